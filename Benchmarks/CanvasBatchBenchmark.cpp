@@ -11,8 +11,8 @@
 
 #include "Benchmarks/BenchmarkSupport.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Testing/CanvasTestInstructions.h"
-#include "Runtime/UI/CanvasBatching.h"
+#include "Runtime/Testing/Rendering/CanvasTestInstructions.h"
+#include "Runtime/UI/Batching/CanvasBatching.h"
 
 namespace
 {

@@ -19,7 +19,7 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
-#include "Runtime/Testing/MeshFixtures.h"
+#include "Runtime/Testing/Rendering/MeshFixtures.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

@@ -2,8 +2,8 @@
 
 #include "Benchmarks/BenchmarkSupport.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 
 namespace
 {

@@ -25,7 +25,7 @@
 #include "Runtime/SerializedData/BinaryStreamWrite.h"
 #include "Runtime/SerializedData/BlockMemoryCacheWriter.h"
 #include "Runtime/SerializedData/MemoryCacherReadBlocks.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 
 namespace SerializationBenchmark
 {

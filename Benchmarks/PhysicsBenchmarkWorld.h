@@ -9,8 +9,8 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include "Runtime/Math/Geometry/Ray.h"
 #include "Runtime/Math/Quaternionf.h"
-#include "Runtime/Math/Ray.h"
 #include "Runtime/Math/Vector3f.h"
 
 struct PhysicsBenchmarkWorld

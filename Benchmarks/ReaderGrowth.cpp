@@ -13,7 +13,7 @@
 #include "Runtime/SerializedData/ConvertingBinaryRead.h"
 #include "Runtime/SerializedData/MemoryCacherReadBlocks.h"
 #include "Runtime/SerializedData/TypeTree.h"
-#include "Runtime/Testing/LargeReaderInputs.h"
+#include "Runtime/Testing/Serialization/LargeReaderInputs.h"
 
 namespace
 {

@@ -16,7 +16,7 @@
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "managed/engine-api/math/Mathf.h"
 #include "managed/engine-api/services/Time.h"

@@ -15,7 +15,7 @@
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/Canvas.h"
 #include "managed/engine-api/core/RectTransform.h"

@@ -26,8 +26,8 @@
 #include "Modules/TLS/TLSInterface.h"
 #include "Modules/VorelWebRequest/DownloadHandler/DownloadHandler.h"
 #include "Modules/VorelWebRequest/VorelWebRequest.h"
-#include "Runtime/Testing/LoopbackServer.h"
-#include "Runtime/Testing/TLSTestStreams.h"
+#include "Runtime/Testing/Network/LoopbackServer.h"
+#include "Runtime/Testing/Network/TLSTestStreams.h"
 #include "Runtime/Threads/ThreadUtility.h"
 
 namespace

@@ -31,7 +31,7 @@
 #include "PlatformDependent/iPhonePlayer/ShellKeyboard.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Testing/ScopedScreenManager.h"
+#include "Runtime/Testing/Managers/ScopedScreenManager.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include "PlatformDependent/iPhonePlayer/ShellKeyboard.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
-#include "Runtime/Testing/PlatformTouchFixture.h"
+#include "Runtime/Testing/Player/PlatformTouchFixture.h"
 
 namespace
 {

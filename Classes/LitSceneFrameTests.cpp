@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Modules/ImageConversion/PngDecoder.h"
-#include "Runtime/Testing/SampleGameFile.h"
+#include "Runtime/Testing/Player/SampleGameFile.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 
 // The player, headless on Mesa, renders a lit scene that the data builder wrote from the sample

@@ -3,8 +3,8 @@
 #include "Fuzz/FuzzSupport.h"
 #include "Modules/JSONSerialize/JsonSerializationTestClasses.h"
 #include "Modules/JSONSerialize/JsonUtility.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char*** argv)
 {

@@ -6,7 +6,7 @@
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Platform/ManagedRuntime/OrvaneMetadata.h"
 #include "Platform/ManagedRuntime/OrvaneMetadataFormat.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 
 namespace
 {

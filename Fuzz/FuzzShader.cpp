@@ -4,7 +4,7 @@
 #include "Fuzz/FuzzSupport.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Testing/ProgramTestDevice.h"
+#include "Runtime/Testing/Rendering/ProgramTestDevice.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char*** argv)
 {

@@ -28,8 +28,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/Testing/ScopedPlayerSettings.h"
-#include "Runtime/Testing/ScopedScreenManager.h"
+#include "Runtime/Testing/Managers/ScopedPlayerSettings.h"
+#include "Runtime/Testing/Managers/ScopedScreenManager.h"
 
 namespace
 {

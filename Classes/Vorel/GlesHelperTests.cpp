@@ -26,8 +26,8 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Surfaces/RenderSurfaceGLES.h"
 #include "Runtime/Graphics/RenderTextures/LowerResBlitTexture.h"
-#include "Runtime/Testing/GLTestObjects.h"
-#include "Runtime/Testing/ScopedScreenManager.h"
+#include "Runtime/Testing/Rendering/GLTestObjects.h"
+#include "Runtime/Testing/Managers/ScopedScreenManager.h"
 
 namespace
 {

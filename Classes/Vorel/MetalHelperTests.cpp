@@ -15,7 +15,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
-#include "Runtime/Testing/ScopedScreenManager.h"
+#include "Runtime/Testing/Managers/ScopedScreenManager.h"
 
 namespace
 {

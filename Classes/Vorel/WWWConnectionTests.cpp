@@ -22,7 +22,7 @@
 #include "Platform/iOS/HostConfiguration.h"
 #include "Platform/iOS/NSOperationQueue.h"
 #include "Platform/iOS/SecTrust.h"
-#include "Runtime/Testing/LoopbackServer.h"
+#include "Runtime/Testing/Network/LoopbackServer.h"
 #include "Runtime/Testing/WaitUntil.h"
 
 namespace

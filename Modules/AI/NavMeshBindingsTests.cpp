@@ -8,10 +8,10 @@
 #include "Modules/AI/NavMeshAgentTestFixture.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
-#include "Runtime/Testing/InternalCallTestSupport.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/InternalCallTestSupport.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include "Runtime/SerializedData/GenerateIDFunctor.h"
 #include "Runtime/SerializedData/RemapPPtr.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ObjectRoundTrip.h"
+#include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include "Modules/AI/carving/CarvingVolume.h"
 #include "Runtime/BaseClasses/Behaviour.h"
-#include "Runtime/Math/AABB.h"
+#include "Runtime/Math/Geometry/AABB.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/SerializedData/SerializeDefines.h"

@@ -15,7 +15,7 @@
 #include "Platform/iOS/Sandbox.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 
 using namespace VorelEngine::CloudWebService;

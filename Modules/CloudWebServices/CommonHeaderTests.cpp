@@ -9,7 +9,7 @@
 #include "Modules/CloudWebServices/PersistentValues.h"
 #include "PlatformDependent/iPhonePlayer/Preferences.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
-#include "Runtime/Testing/ScopedPreferencesSandbox.h"
+#include "Runtime/Testing/Player/ScopedPreferencesSandbox.h"
 
 using namespace VorelEngine::CloudWebService;
 

@@ -26,8 +26,8 @@
 #include "Runtime/Math/Hash/SpookyHash.h"
 #include "Runtime/Testing/ChildProcess.h"
 #include "Runtime/Testing/FakeFileSystemHandler.h"
-#include "Runtime/Testing/LoopbackServer.h"
-#include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/Network/LoopbackServer.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Runtime/Testing/WaitUntil.h"
 

@@ -7,7 +7,7 @@
 #include "Classes/Vorel/WWWConnection.h"
 #include "Platform/iOS/NSURLConnection.h"
 #include "Platform/iOS/Sandbox.h"
-#include "Runtime/Testing/LoopbackServer.h"
+#include "Runtime/Testing/Network/LoopbackServer.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 
 // Web requests over the app shell's URL connection to loopback test hosts only, with the

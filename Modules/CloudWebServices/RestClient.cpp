@@ -3,6 +3,7 @@
 #include "Modules/VorelWebRequest/UploadHandler/UploadHandler.h"
 #include "Modules/VorelWebRequest/VorelWebRequest.h"
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/File/FileSystemHandler.h"
 #include "Runtime/Paths/FileUtilities.h"
 #include "Runtime/Paths/PathNameUtility.h"
 
@@ -10,12 +11,6 @@ namespace VorelEngine
 {
 namespace CloudWebService
 {
-namespace
-{
-// The file attribute that keeps a file out of device backups.
-const uint32_t kExcludedFromBackup = 0x8;
-}
-
 void RestDownloader::Finish(bool failed)
 {
     m_Failed.store(failed ? 1 : 0);
@@ -77,7 +72,7 @@ uint32_t RestFileDownloader::OnData(const void* bytes, uint32_t length)
     {
         m_Opened = 1;
         EnsureFileExists(temporary);
-        SetFileAttributes(temporary, kExcludedFromBackup, kExcludedFromBackup);
+        SetFileAttributes(temporary, kFileAttributeExcludedFromBackup, kFileAttributeExcludedFromBackup);
         if (!m_File.OpenPath(temporary.c_str(), kFileOpenWrite, 0))
         {
             m_OpenFailed = 1;

@@ -16,8 +16,8 @@
 #include "Platform/iOS/NSURLConnection.h"
 #include "Platform/iOS/Sandbox.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
-#include "Runtime/Testing/LoopbackServer.h"
-#include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
+#include "Runtime/Testing/Network/LoopbackServer.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Runtime/Testing/WaitUntil.h"
 

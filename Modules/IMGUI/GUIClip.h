@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Math/Geometry/Rect.h"
 #include "Runtime/Math/Matrix4x4f.h"
-#include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2f.h"
 
 struct InputEvent;

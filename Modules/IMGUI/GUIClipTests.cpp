@@ -15,7 +15,7 @@
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ScopedScreenManager.h"
+#include "Runtime/Testing/Managers/ScopedScreenManager.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include "Modules/IMGUI/GUIWindows.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ManagedStringLayout.h"
+#include "Runtime/Testing/Managed/ManagedStringLayout.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
-#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Geometry/Rect.h"
 #include "Runtime/Math/Vector2f.h"
 
 class GUIState;

@@ -11,7 +11,7 @@
 #include "Modules/TextRendering/TextMeshCache.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Math/Color/PackedColorRGBA.h"
 #include "Runtime/Testing/LogRecorder.h"

@@ -6,8 +6,8 @@
 #include "Modules/IMGUI/GUIState.h"
 #include "Runtime/Core/UTF16String.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
+#include "Runtime/Math/Geometry/Rect.h"
 #include "Runtime/Math/Matrix4x4f.h"
-#include "Runtime/Math/Rect.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 
 // One GUI window of a display, declared by a behaviour's OnGUI and drawn through its delegate.

@@ -12,7 +12,7 @@
 #include "Runtime/Graphics/Textures/SharedTextureData.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/TextureTestDevice.h"
+#include "Runtime/Testing/Rendering/TextureTestDevice.h"
 #include "Tools/DataBuilder/JpegWriter.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Scripting/Serialization/SerializationCommandBuilder.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 
 using namespace SerializationTests;
 

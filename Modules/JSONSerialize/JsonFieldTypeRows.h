@@ -7,14 +7,14 @@
 // unnamed namespace a weak, name-based symbol, so two kinds' rows of one name would be folded into
 // one table by the linker wherever the call is not inlined.
 #include "Modules/JSONSerialize/JsonEngineForms.h"
-#include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Animation/AnimationCurve.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
 #include "Runtime/Math/Color/Gradient.h"
 #include "Runtime/Math/Color/PackedColorRGBA.h"
+#include "Runtime/Math/Geometry/AABB.h"
+#include "Runtime/Math/Geometry/Rect.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Quaternionf.h"
-#include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/Math/Vector4f.h"
 #include "Runtime/Scripting/Serialization/ManagedFieldTypeTable.h"

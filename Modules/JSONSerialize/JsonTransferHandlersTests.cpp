@@ -27,7 +27,7 @@
 #include "Runtime/Scripting/Serialization/TransferScriptingObject.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 
 using namespace JsonTests;
 using namespace SerializationTests;

@@ -12,11 +12,11 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Animation/AnimationCurve.h"
 #include "Runtime/Math/Color/Gradient.h"
+#include "Runtime/Math/Geometry/AABB.h"
+#include "Runtime/Math/Geometry/Rect.h"
 #include "Runtime/Math/Matrix4x4f.h"
-#include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector4f.h"
 #include "Runtime/Strings/StringUtility.h"
 

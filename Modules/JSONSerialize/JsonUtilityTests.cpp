@@ -9,8 +9,8 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Platform/ManagedRuntime/OrvaneException.h"
 #include "Runtime/Scripting/Serialization/ManagedRecordBindings.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 
 using namespace JsonTests;
 

@@ -289,7 +289,7 @@ PayloadBuffer* BufferPool::Acquire()
     if (block == nullptr)
         return nullptr;
     PayloadBuffer* buffer = static_cast<PayloadBuffer*>(block);
-    buffer->kind = 0;
+    buffer->kind = kBufferFromPool;
     buffer->refCount.store(1);
     buffer->pool = this;
     outstanding.fetch_add(1);
@@ -308,13 +308,13 @@ void ReturnPacket(Manager& manager, Packet* packet)
 {
     if (!(packet->marker == 255 && packet->count != 0) && packet->payload != nullptr)
     {
-        if (packet->payload->kind == 1)
+        if (packet->payload->kind == kBufferFromAllocator)
             manager.payloadAllocator->Free(packet->payload);
         else
             ReleasePooledBuffer(packet->payload);
         packet->payload = nullptr;
     }
-    if (packet->kind == 1 || packet->host == nullptr || (packet->marker == 255 && packet->count != 0))
+    if (packet->kind == kBufferFromAllocator || packet->host == nullptr || (packet->marker == 255 && packet->count != 0))
     {
         manager.packetAllocator->Free(packet);
         return;

@@ -66,12 +66,19 @@ private:
 
 struct BufferPool;
 
-// A payload buffer: kind 1 from the payload allocator, kind 0 from a pool and counted.
+// Where a payload buffer or a packet came from, which says where it goes back.
+enum : uint8_t
+{
+    kBufferFromPool = 0,       // a payload: from a pool, counted; a packet: from its host's free-packet queue
+    kBufferFromAllocator = 1,  // from the payload or the packet allocator
+};
+
+// A payload buffer, from the payload allocator or from a pool.
 struct PayloadBuffer
 {
     uint8_t kind;
     std::atomic<int32_t> refCount;
-    BufferPool* pool;  // kind 0
+    BufferPool* pool;  // kBufferFromPool only
 };
 
 struct BufferPool
@@ -90,7 +97,7 @@ struct Host;
 
 struct Packet
 {
-    uint8_t kind;     // 1: from the packet allocator; 0: from its host's free-packet queue
+    uint8_t kind;     // kBufferFromAllocator or kBufferFromPool (its host's free-packet queue)
     uint8_t marker;   // 255 with a nonzero count: a whole packet without a payload of its own
     uint16_t count;
     PayloadBuffer* payload;

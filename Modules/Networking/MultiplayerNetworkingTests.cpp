@@ -62,10 +62,10 @@ struct TestLayer
         manager->hosts[0] = { host, 1, Allocate(32, 16) };
         manager->hostCount = 1;
 
-        // Kind-1 packet with a kind-1 payload; kind-0 packet with a pooled payload; a whole packet.
-        host->received.Push(MakePacket(1, 0, 0, LinearPayload()));
-        host->received.Push(MakePacket(0, 0, 0, manager->pools[0]->Acquire()));
-        host->received.Push(MakePacket(1, 255, 3, nullptr));
+        // An allocated packet with an allocated payload; a queue packet with a pooled payload; a whole packet.
+        host->received.Push(MakePacket(kBufferFromAllocator, 0, 0, LinearPayload()));
+        host->received.Push(MakePacket(kBufferFromPool, 0, 0, manager->pools[0]->Acquire()));
+        host->received.Push(MakePacket(kBufferFromAllocator, 255, 3, nullptr));
 
         GroupRecord* group = MakeRecord<GroupRecord>();
         group->incoming.Push(MakePacket(1, 0, 0, manager->pools[1]->Acquire()));
@@ -88,7 +88,7 @@ struct TestLayer
     PayloadBuffer* LinearPayload()
     {
         PayloadBuffer* payload = static_cast<PayloadBuffer*>(manager->payloadAllocator->AllocateBlock());
-        payload->kind = 1;
+        payload->kind = kBufferFromAllocator;
         payload->refCount.store(1);
         payload->pool = nullptr;
         return payload;
@@ -98,7 +98,7 @@ struct TestLayer
     {
         Packet* packet = static_cast<Packet*>(manager->packetAllocator->AllocateBlock());
         *packet = { kind, marker, count, payload, host };
-        if (kind == 0)
+        if (kind == kBufferFromPool)
             host->freePacketCounts[0].fetch_add(1);
         return packet;
     }

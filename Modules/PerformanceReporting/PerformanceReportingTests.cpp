@@ -17,8 +17,8 @@
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Misc/FramePresentation.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
-#include "Runtime/Testing/ScopedManager.h"
-#include "Runtime/Testing/ScopedPreferencesSandbox.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
+#include "Runtime/Testing/Player/ScopedPreferencesSandbox.h"
 
 using VorelEngine::Analytics::CreateVorelAnalytics;
 using VorelEngine::Analytics::DestroyVorelAnalytics;

@@ -18,8 +18,8 @@
 #include "Modules/TLS/TLSThreading.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Platform/iOS/SecTrust.h"
-#include "Runtime/Testing/LoopbackServer.h"
-#include "Runtime/Testing/TLSTestStreams.h"
+#include "Runtime/Testing/Network/LoopbackServer.h"
+#include "Runtime/Testing/Network/TLSTestStreams.h"
 #include "Runtime/Threads/Mutex.h"
 
 namespace

@@ -5,9 +5,9 @@
 #include "Modules/TextRendering/TextGenerator.h"
 #include "Modules/TextRendering/TextLayoutTestFont.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
-#include "Runtime/Testing/InternalCallTestSupport.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/InternalCallTestSupport.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/text/TextGenerator.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Core/UTF16String.h"
 #include "Runtime/Math/Color/PackedColorRGBA.h"
-#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Geometry/Rect.h"
 #include "Runtime/Math/Vector2f.h"
 
 class Mesh;

@@ -9,7 +9,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
 
 using namespace TextRendering;
 

@@ -4,7 +4,7 @@
 
 #include "Modules/TextRendering/FormatTag.h"
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Geometry/Rect.h"
 #include "Runtime/Math/Vector2f.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/UI/UIStructs.h"

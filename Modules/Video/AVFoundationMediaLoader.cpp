@@ -118,7 +118,7 @@ void AVFoundationMediaLoader::ResetState()
     m_PlayState = kPlayStateStopped;
     m_TimeScale = 0;
     m_PlaybackRate = 1.0f;
-    m_Status = 0;
+    m_Status = kLoaderStatusNone;
     m_ErrorCallback = nullptr;
     m_ReadyCallback = nullptr;
     m_ReachedEndCallback = nullptr;
@@ -163,11 +163,11 @@ bool AVFoundationMediaLoader::SchemeSupported(const std::string& scheme)
 
 // ----- opening ------------------------------------------------------------------------------
 
-// Closing resets the status, so the failure is recorded after it: the owner reads status 2.
+// Closing resets the status, so the failure is recorded after it: the owner reads kLoaderStatusFailed.
 void AVFoundationMediaLoader::FailOpen()
 {
     Close();
-    m_Status = 2;
+    m_Status = kLoaderStatusFailed;
 }
 
 bool AVFoundationMediaLoader::Open(const std::string& url)
@@ -247,7 +247,7 @@ void AVFoundationMediaLoader::Prepare(std::shared_ptr<AVURLAsset> asset, const s
             if (Open(url))
                 return;
         }
-        m_Status = 2;
+        m_Status = kLoaderStatusFailed;
         ReportError("Player failed to load \"%s\"", asset->URL().c_str());
         return;
     }

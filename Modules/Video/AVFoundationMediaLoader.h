@@ -88,6 +88,12 @@ public:
     CMTime GetCurrentTime() const;
     bool GetLoop() const { return m_Looping; }
     void SetLoop(bool loop);
+    // Values of the status word that opening sets.
+    enum : int32_t
+    {
+        kLoaderStatusNone = 0,
+        kLoaderStatusFailed = 2,
+    };
     int32_t GetStatus() const { return m_Status; }
     void SetStatus(int32_t status) { m_Status = status; }
 

@@ -1,7 +1,7 @@
 #include "Modules/Video/AVFoundationVideoPlayback.h"
 
 #include "Modules/Audio/Public/AudioSampleProviderChannel.h"
-#include "Modules/Audio/Public/AudioSource.h"
+#include "Modules/Audio/Public/components/AudioSource.h"
 
 AVFoundationVideoPlayback::AVFoundationVideoPlayback() : m_AudioTracks(kMemVideo)
 {

@@ -53,7 +53,7 @@ public:
     void OnConfigRequestDone(const core::string& fileName, const core::string& etag, bool changed, uint32_t status) override;
     void OnConfigData(const core::string& fileName, const core::string& text, bool result) override;
 
-    // Stops the client and lets go of its handler; false in state 0, without a handler or
+    // Stops the client and lets go of its handler; false in kConnectClientNone, without a handler or
     // while a state change runs.
     virtual bool Shutdown();
     // Hands the entry (its reference) to the handler once started or when asked to, else keeps

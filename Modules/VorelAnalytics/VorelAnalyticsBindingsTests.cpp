@@ -12,11 +12,11 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Testing/InternalCallTestSupport.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
-#include "Runtime/Testing/ScopedManager.h"
-#include "Runtime/Testing/ScopedPreferencesSandbox.h"
+#include "Runtime/Testing/Managed/InternalCallTestSupport.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
+#include "Runtime/Testing/Player/ScopedPreferencesSandbox.h"
 
 namespace
 {

@@ -13,9 +13,9 @@
 #include "Platform/iOS/Uptime.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Runtime/Utilities/Argv.h"
-#include "Runtime/Testing/ScopedPreferencesSandbox.h"
+#include "Runtime/Testing/Player/ScopedPreferencesSandbox.h"
 
 using namespace VorelEngine::Analytics;
 using VorelEngine::CloudWebService::EventEntry;

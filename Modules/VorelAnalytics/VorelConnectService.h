@@ -36,7 +36,7 @@ public:
     VorelConnectService(const VorelConnectService&) = delete;
     VorelConnectService& operator=(const VorelConnectService&) = delete;
 
-    // Only a start leaves state 0; a repeated state changes nothing.
+    // Only a start leaves kAnalyticsSessionStopped; a repeated state changes nothing.
     void SetSessionState(int32_t state);
     int32_t GetSessionState() const { return m_State; }
     // At most 63 bits; 0 before the first start.

@@ -11,9 +11,9 @@
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Strings/StringUtility.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ScopedManager.h"
-#include "Runtime/Testing/ScopedPreferencesSandbox.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
+#include "Runtime/Testing/Player/ScopedPreferencesSandbox.h"
 
 namespace
 {

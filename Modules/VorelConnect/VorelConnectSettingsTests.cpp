@@ -6,9 +6,9 @@
 
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/SerializedData/PersistentManager.h"
-#include "Runtime/Testing/ObjectRoundTrip.h"
-#include "Runtime/Testing/ScopedManager.h"
-#include "Runtime/Testing/ScopedPreferencesSandbox.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
+#include "Runtime/Testing/Player/ScopedPreferencesSandbox.h"
+#include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
 

@@ -14,7 +14,8 @@ public:
     void ReleaseConnection() override {}
     void CancelConnection() override {}
     int32_t GetError() const override;
-    // GET only (36 otherwise); a file that cannot be opened gives status 404 and 10, a short one 12.
+    // GET only (kWebErrorInvalidMethod otherwise); a file that cannot be opened gives status 404
+    // and kWebErrorGenericHttp, a short one kWebErrorReadData.
     int32_t Send(const TransportRequest& request) override;
     int32_t GetErrorForStatus() const override { return 0; }
     int64_t GetResponseCode() const override { return m_Status; }

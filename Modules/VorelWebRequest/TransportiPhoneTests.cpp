@@ -21,8 +21,8 @@
 #include "PlatformDependent/iPhonePlayer/WWWTransportCallbacks.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
-#include "Runtime/Testing/LoopbackServer.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/Network/LoopbackServer.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/WaitUntil.h"
 
 namespace

@@ -59,7 +59,8 @@ const char* GetWebErrorString(int64_t code);
 
 // One HTTP(S) exchange or one read of a local file: configured while modifiable, sent once, then
 // run as a stack of steps on the background job queue under the request's lock until it
-// finishes in state 3, 4 or 5. The first error recorded wins. Reference counted: the creator
+// finishes in kWebRequestStateDone, kWebRequestStateNetworkError or kWebRequestStateHttpError.
+// The first error recorded wins. Reference counted: the creator
 // holds the first reference, a running pipeline one, the asynchronous operation one.
 class VorelWebRequest
 {

@@ -16,9 +16,9 @@
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
-#include "Runtime/Testing/InternalCallTestSupport.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/InternalCallTestSupport.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Runtime/Testing/WaitUntil.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Runtime/Camera/Culling/CullingGeometry.h"
-#include "Runtime/Math/AABB.h"
+#include "Runtime/Math/Geometry/AABB.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LazyGlobal.h"
 

@@ -4,9 +4,9 @@
 
 #include "Modules/Wind/WindZones.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Math/AABB.h"
+#include "Runtime/Math/Geometry/AABB.h"
 #include "Runtime/Misc/ObjectDestruction.h"
-#include "Runtime/Testing/RecordingComponent.h"
+#include "Runtime/Testing/Objects/RecordingComponent.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

@@ -16,7 +16,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
 
 namespace
 {

@@ -26,8 +26,8 @@ public:
     {
         int32_t feature;
         int32_t featureType;
-        int32_t target;        // joystick axis (types 3, 4) or button (type 1)
-        int32_t secondTarget;  // the y axis of type 4; -1 when none
+        int32_t target;        // joystick axis (kXRFeatureAxis1D, kXRFeatureAxis2D) or button (kXRFeatureBinary)
+        int32_t secondTarget;  // the y axis of kXRFeatureAxis2D; -1 when none
     };
     struct MappedDevice
     {

@@ -16,8 +16,8 @@
 #include "Runtime/Input/NativeInputSystem.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ScopedInputManager.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managers/ScopedInputManager.h"
 
 namespace
 {

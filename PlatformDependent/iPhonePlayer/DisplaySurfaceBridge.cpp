@@ -24,7 +24,7 @@
 #include "Runtime/Graphics/RenderTextures/LowerResBlitTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Math/Color/ColorSpaceConversion.h"
 #include "Runtime/Misc/PlayerSettings.h"
 
 namespace

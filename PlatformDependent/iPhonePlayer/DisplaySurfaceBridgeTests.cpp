@@ -29,9 +29,9 @@
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/GLTestObjects.h"
-#include "Runtime/Testing/ScopedManager.h"
-#include "Runtime/Testing/ScopedScreenManager.h"
+#include "Runtime/Testing/Rendering/GLTestObjects.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
+#include "Runtime/Testing/Managers/ScopedScreenManager.h"
 #include "Runtime/GfxDevice/opengles/Api/GLEnums.h"
 #include "Runtime/GfxDevice/opengles/Surfaces/GLFramebufferSet.h"
 

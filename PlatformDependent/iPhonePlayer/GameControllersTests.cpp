@@ -12,7 +12,7 @@
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ScopedInputManager.h"
+#include "Runtime/Testing/Managers/ScopedInputManager.h"
 
 namespace
 {

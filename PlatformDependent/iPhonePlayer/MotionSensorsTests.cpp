@@ -13,7 +13,7 @@
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Math/Vector3f.h"
-#include "Runtime/Testing/ScopedPlayerSettings.h"
+#include "Runtime/Testing/Managers/ScopedPlayerSettings.h"
 
 namespace
 {

@@ -11,8 +11,8 @@
 #include "Platform/iOS/GameController.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/PlatformTouchFixture.h"
-#include "Runtime/Testing/ScopedScreenManager.h"
+#include "Runtime/Testing/Managers/ScopedScreenManager.h"
+#include "Runtime/Testing/Player/PlatformTouchFixture.h"
 
 namespace
 {

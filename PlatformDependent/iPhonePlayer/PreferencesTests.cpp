@@ -18,7 +18,7 @@
 #include "Runtime/Testing/ChildProcess.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Utilities/Argv.h"
-#include "Runtime/Testing/ScopedPreferencesSandbox.h"
+#include "Runtime/Testing/Player/ScopedPreferencesSandbox.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 
 namespace

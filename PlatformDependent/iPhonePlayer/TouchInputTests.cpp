@@ -8,8 +8,8 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/PlatformTouchFixture.h"
-#include "Runtime/Testing/ScopedScreenManager.h"
+#include "Runtime/Testing/Managers/ScopedScreenManager.h"
+#include "Runtime/Testing/Player/PlatformTouchFixture.h"
 
 namespace
 {

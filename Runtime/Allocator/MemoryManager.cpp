@@ -601,7 +601,7 @@ void ReportOutOfMemory(uint64_t size, uint64_t alignment, MemLabelId label, int 
     PrintToConsole("%s", text);
     LogEntry entry;
     entry.message = text;
-    entry.mode = 0x8011;
+    entry.mode = kLogModeError | kLogModeFatal | kLogModeDontPreprocessCondition;
     entry.line = line;
     LogMessage(entry);
 

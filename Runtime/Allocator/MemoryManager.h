@@ -129,5 +129,6 @@ inline MemoryManager& GetMemoryManager()
 // the memory manager; a test measures what its own thread allocates without other threads' noise.
 uint64_t GetThreadAllocationRequestCount();
 
-// Out-of-memory report: printed on the console and logged as an error (mode 0x8011).
+// Out-of-memory report: printed on the console and logged as a fatal error whose condition is not
+// preprocessed.
 void ReportOutOfMemory(uint64_t size, uint64_t alignment, MemLabelId label, int line, const char* file);

@@ -7,8 +7,8 @@
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Director/Core/DirectorTestPlayables.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 
 namespace EvaluatorTests
 {

@@ -10,8 +10,8 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Animation/AnimationCurve.h"
+#include "Runtime/Math/Geometry/AABB.h"
 
 class Component;
 class MonoScript;

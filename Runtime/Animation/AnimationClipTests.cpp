@@ -18,8 +18,8 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Graphics/Mesh/Compression/CompressedAnimationCurve.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
-#include "Runtime/Testing/TestTypeRegistration.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
+#include "Runtime/Testing/Objects/TestTypeRegistration.h"
 
 namespace
 {

@@ -17,9 +17,9 @@
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/SerializedData/RemapPPtr.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace EventScripts

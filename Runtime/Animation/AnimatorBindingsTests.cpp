@@ -17,7 +17,7 @@
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
-#include "Runtime/Testing/TestTypeRegistration.h"
+#include "Runtime/Testing/Objects/TestTypeRegistration.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Crc32.h"
 

@@ -6,7 +6,7 @@
 #include "Runtime/Animation/Blobs/ControllerConstant.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/Testing/TestTypeRegistration.h"
+#include "Runtime/Testing/Objects/TestTypeRegistration.h"
 
 // Counts the "OnDidModifyAnimatorController" messages of the controller it is linked to.
 class ControllerChangeCounter : public Object

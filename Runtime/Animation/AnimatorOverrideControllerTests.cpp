@@ -7,7 +7,7 @@
 
 #include "Runtime/Animation/AnimatorControllerTestFixture.h"
 #include "Runtime/Animation/ControllerBindingSet.h"
-#include "Runtime/Testing/ObjectRoundTrip.h"
+#include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
 
 namespace
 {

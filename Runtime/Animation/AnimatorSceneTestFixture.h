@@ -14,7 +14,7 @@
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Testing/RecordingComponent.h"
+#include "Runtime/Testing/Objects/RecordingComponent.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DataBuilder/AnimatorControllerWriter.h"
 

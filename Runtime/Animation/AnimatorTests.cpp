@@ -9,7 +9,7 @@
 
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/SerializedData/SerializedFile.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
 

@@ -18,8 +18,8 @@
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingApi.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "Runtime/Utilities/Crc32.h"
 
 namespace AnimatorScripts

@@ -8,7 +8,7 @@
 #include "Runtime/Animation/Pose/Skeleton.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/ObjectDestruction.h"
-#include "Runtime/Testing/RecordingComponent.h"
+#include "Runtime/Testing/Objects/RecordingComponent.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Crc32.h"
 

@@ -7,7 +7,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/Testing/TestTypeRegistration.h"
+#include "Runtime/Testing/Objects/TestTypeRegistration.h"
 
 namespace
 {

@@ -7,8 +7,8 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/ObjectDestruction.h"
-#include "Runtime/Testing/RecordingBehaviour.h"
-#include "Runtime/Testing/RecordingComponent.h"
+#include "Runtime/Testing/Objects/RecordingBehaviour.h"
+#include "Runtime/Testing/Objects/RecordingComponent.h"
 
 namespace
 {

@@ -8,9 +8,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/SerializedData/TypeTree.h"
-#include "Runtime/Testing/RecordingBehaviour.h"
-#include "Runtime/Testing/RecordingComponent.h"
-#include "Runtime/Testing/ObjectRoundTrip.h"
+#include "Runtime/Testing/Objects/RecordingBehaviour.h"
+#include "Runtime/Testing/Objects/RecordingComponent.h"
+#include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
 
 namespace
 {

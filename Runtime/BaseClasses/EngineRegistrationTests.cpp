@@ -17,7 +17,7 @@
 #include "Runtime/Dynamics/Joints/Joint.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/SerializedTestObject.h"
+#include "Runtime/Testing/Serialization/SerializedTestObject.h"
 
 namespace
 {

@@ -8,8 +8,8 @@
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/SerializedData/TypeTree.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/RecordingComponent.h"
-#include "Runtime/Testing/ObjectRoundTrip.h"
+#include "Runtime/Testing/Objects/RecordingComponent.h"
+#include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 

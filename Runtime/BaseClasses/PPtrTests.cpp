@@ -1,4 +1,4 @@
-#include "Runtime/Testing/TestTypeRegistration.h"
+#include "Runtime/Testing/Objects/TestTypeRegistration.h"
 #include "Runtime/BaseClasses/PPtr.h"
 
 #include <gtest/gtest.h>

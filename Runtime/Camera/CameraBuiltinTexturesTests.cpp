@@ -23,8 +23,8 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Strings/StringUtility.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ScopedManager.h"
-#include "Runtime/Testing/TextureTestDevice.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
+#include "Runtime/Testing/Rendering/TextureTestDevice.h"
 
 namespace
 {

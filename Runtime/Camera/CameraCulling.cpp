@@ -12,7 +12,7 @@
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Math/Plane.h"
+#include "Runtime/Math/Geometry/Plane.h"
 #include "Runtime/Shaders/ShaderTagID.h"
 
 void Camera::Cull(const CameraCullingCall& call, CullResults& results, bool sendPreCull)

@@ -5,8 +5,8 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Math/Matrix4x4f.h"
-#include "Runtime/Math/Plane.h"
-#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Geometry/Plane.h"
+#include "Runtime/Math/Geometry/Rect.h"
 #include "Runtime/Math/Vector3f.h"
 
 // What LOD bookkeeping keys a camera by.

@@ -25,7 +25,7 @@
 #include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Math/Color/ColorSpaceConversion.h"
 #include "Runtime/Misc/FramePresentation.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"

@@ -14,8 +14,8 @@
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ScopedManager.h"
-#include "Runtime/Testing/TextureTestDevice.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
+#include "Runtime/Testing/Rendering/TextureTestDevice.h"
 
 namespace
 {

@@ -20,11 +20,11 @@
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ObjectRoundTrip.h"
-#include "Runtime/Testing/ScopedGraphicsCaps.h"
-#include "Runtime/Testing/ScopedManager.h"
-#include "Runtime/Testing/ScopedScreenManager.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
+#include "Runtime/Testing/Rendering/ScopedGraphicsCaps.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
+#include "Runtime/Testing/Managers/ScopedScreenManager.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

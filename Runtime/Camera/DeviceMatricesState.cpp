@@ -4,7 +4,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Math/Plane.h"
+#include "Runtime/Math/Geometry/Plane.h"
 #include "Runtime/Math/Vector4f.h"
 
 DeviceMatricesState::DeviceMatricesState(GfxDevice& device)

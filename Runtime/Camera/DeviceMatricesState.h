@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "Runtime/Math/Geometry/Rect.h"
 #include "Runtime/Math/Matrix4x4f.h"
-#include "Runtime/Math/Rect.h"
 
 class Camera;
 class GfxDevice;

@@ -13,7 +13,7 @@
 #include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Math/Color/ColorSpaceConversion.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Vector4f.h"
 #include "Runtime/Shaders/FastPropertyName.h"

@@ -19,10 +19,10 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Testing/ScopedGraphicsCaps.h"
-#include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/Rendering/ScopedGraphicsCaps.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Runtime/Testing/TemporaryFolder.h"
-#include "Runtime/Testing/TextureTestDevice.h"
+#include "Runtime/Testing/Rendering/TextureTestDevice.h"
 #include "Tools/DataBuilder/BuiltinShaderWriter.h"
 #include "Tools/DataBuilder/DataFolderWriter.h"
 

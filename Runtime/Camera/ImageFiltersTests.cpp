@@ -19,12 +19,12 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeyword.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Testing/DrawRecordingDevice.h"
+#include "Runtime/Testing/Rendering/DrawRecordingDevice.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/RecordingComponent.h"
-#include "Runtime/Testing/ScopedGraphicsCaps.h"
-#include "Runtime/Testing/TextureTestDevice.h"
-#include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/Objects/RecordingComponent.h"
+#include "Runtime/Testing/Rendering/ScopedGraphicsCaps.h"
+#include "Runtime/Testing/Rendering/TextureTestDevice.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "Runtime/Graphics/Mesh/RenderNode.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Testing/ChildProcess.h"
-#include "Runtime/Testing/VisibleRendererLists.h"
+#include "Runtime/Testing/Rendering/VisibleRendererLists.h"
 
 namespace
 {

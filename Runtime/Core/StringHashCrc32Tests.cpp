@@ -5,7 +5,7 @@
 #include <string>
 #include <zlib.h>
 
-#include "Runtime/Testing/ManagedStringLayout.h"
+#include "Runtime/Testing/Managed/ManagedStringLayout.h"
 
 namespace
 {

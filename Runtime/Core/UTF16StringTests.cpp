@@ -6,7 +6,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/BaseAllocator.h"
-#include "Runtime/Testing/ManagedStringLayout.h"
+#include "Runtime/Testing/Managed/ManagedStringLayout.h"
 #include "Runtime/Testing/SystemHeapBuild.h"
 
 namespace

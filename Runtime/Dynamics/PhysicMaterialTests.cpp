@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Dynamics/PhysicsManager.h"
-#include "Runtime/Testing/ObjectRoundTrip.h"
-#include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
+#include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
 
 namespace
 {

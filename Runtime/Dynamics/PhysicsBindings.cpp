@@ -8,7 +8,7 @@
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Queries/PhysicsQuery.h"
-#include "Runtime/Math/Ray.h"
+#include "Runtime/Math/Geometry/Ray.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"

@@ -14,7 +14,7 @@
 #include "Runtime/Dynamics/MessageParameters.h"
 #include "Runtime/Dynamics/PhysicsBodyNode.h"
 #include "Runtime/Jobs/JobFence.h"
-#include "Runtime/Math/AABB.h"
+#include "Runtime/Math/Geometry/AABB.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/SerializedData/SerializeDefines.h"
 

@@ -5,8 +5,8 @@
 #include "Runtime/Dynamics/KitCallbacks.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ObjectRoundTrip.h"
-#include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
+#include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 
 namespace

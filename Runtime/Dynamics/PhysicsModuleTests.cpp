@@ -10,7 +10,7 @@
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Testing/MeshFixtures.h"
+#include "Runtime/Testing/Rendering/MeshFixtures.h"
 
 namespace
 {

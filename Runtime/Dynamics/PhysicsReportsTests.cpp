@@ -14,8 +14,8 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/RecordingComponent.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Objects/RecordingComponent.h"
 #include "managed/engine-api/physics/Collision.h"
 
 namespace

@@ -16,8 +16,8 @@
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/RecordingComponent.h"
-#include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
+#include "Runtime/Testing/Objects/RecordingComponent.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

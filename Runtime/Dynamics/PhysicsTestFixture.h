@@ -11,7 +11,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
-#include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Runtime/Transform/Transform.h"
 
 class PhysicsTest : public ::testing::Test

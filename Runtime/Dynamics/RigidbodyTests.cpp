@@ -13,12 +13,12 @@
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
 #include "Runtime/Dynamics/RigidbodyBindings.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Testing/InternalCallTestSupport.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
-#include "Runtime/Testing/ObjectRoundTrip.h"
-#include "Runtime/Testing/RecordingComponent.h"
+#include "Runtime/Testing/Managed/InternalCallTestSupport.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
+#include "Runtime/Testing/Objects/RecordingComponent.h"
+#include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
 
 namespace
 {

@@ -12,9 +12,9 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
-#include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
 #include "managed/engine-api/services/Debug.h"
 
 namespace

@@ -9,11 +9,11 @@
 #include "Platform/ManagedRuntime/OrvaneCollector.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
-#include "Runtime/Testing/PlatformTouchFixture.h"
-#include "Runtime/Testing/ScopedInputManager.h"
-#include "Runtime/Testing/ScopedScreenManager.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
+#include "Runtime/Testing/Managers/ScopedInputManager.h"
+#include "Runtime/Testing/Managers/ScopedScreenManager.h"
+#include "Runtime/Testing/Player/PlatformTouchFixture.h"
 #include "managed/engine-api/services/Input.h"
 
 namespace

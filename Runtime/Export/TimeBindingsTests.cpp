@@ -7,7 +7,7 @@
 #include "Platform/iOS/Uptime.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/math/Mathf.h"
 #include "managed/engine-api/services/Time.h"
 

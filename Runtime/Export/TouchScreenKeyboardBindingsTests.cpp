@@ -7,8 +7,8 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "PlatformDependent/iPhonePlayer/ShellKeyboard.h"
 #include "Runtime/Scripting/Serialization/ManagedRecordBindings.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/services/Application.h"
 #include "managed/engine-api/services/TouchScreenKeyboard.h"
 

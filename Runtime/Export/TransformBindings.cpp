@@ -1,8 +1,8 @@
 #include "Runtime/Export/TransformBindings.h"
 
+#include "Runtime/Math/Geometry/Rect.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Quaternionf.h"
-#include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2f.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"

@@ -7,6 +7,7 @@
 #include "Runtime/File/ApplicationDataFolders.h"
 #include "Runtime/File/FileEntry.h"
 #include "Runtime/File/FileSystem.h"
+#include "Runtime/File/FileSystemHandler.h"
 #include "Runtime/File/LocalFileSystemHandler.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 
@@ -71,8 +72,12 @@ TEST_F(SandboxFolders, BackupMarkFollowsAttributeBitsZeroAndThree)
         uint32_t value;
         bool excludedAfter;
     };
+    const uint32_t keep = kFileAttributeKeepOutOfBackup;
+    const uint32_t excluded = kFileAttributeExcludedFromBackup;
+    const uint32_t unrelated = 0x2;
     const Case cases[] = {
-        { 0x1, 0x1, true }, { 0x1, 0x0, true }, { 0x8, 0x0, false }, { 0x8, 0x8, true }, { 0x2, 0x0, true }, { 0x9, 0x0, false },
+        { keep, keep, true }, { keep, 0, true }, { excluded, 0, false }, { excluded, excluded, true }, { unrelated, 0, true },
+        { keep | excluded, 0, false },
     };
     for (const Case& test : cases)
     {
@@ -80,5 +85,5 @@ TEST_F(SandboxFolders, BackupMarkFollowsAttributeBitsZeroAndThree)
         EXPECT_EQ(SandboxIsExcludedFromBackup(file.path), test.excludedAfter) << test.mask << " " << test.value;
     }
     FileEntry missing(root.Child("missing").c_str());
-    EXPECT_FALSE(missing.SetAttributes(0x1, 0x1));
+    EXPECT_FALSE(missing.SetAttributes(kFileAttributeKeepOutOfBackup, kFileAttributeKeepOutOfBackup));
 }

@@ -12,7 +12,7 @@ class AssetCatalogFileSystemHandler : public FileSystemHandler
 public:
     explicit AssetCatalogFileSystemHandler(const char* prefix);
 
-    // Only mode 0 opens.
+    // Only kFileOpenRead opens.
     bool Open(FileEntry& entry, FileOpenMode mode, uint32_t flags) override;
     // Past the end answers true with 0 bytes.
     bool ReadAt(FileEntry& entry, uint64_t offset, uint64_t size, void* buffer, uint64_t& bytesRead) override;

@@ -16,11 +16,22 @@ enum FileLockMode : int32_t
     kFileLockUnlock = 8,
 };
 
+// Attribute bits of SetAttributes. Either backup bit in the mask, with a backup bit in the value,
+// sets the platform's do-not-back-up mark; only kFileAttributeExcludedFromBackup in the mask also
+// removes it when the value has neither. The memory handler keeps every bit; kFileAttributeBit2 is
+// the one HasAttributeBit2 reports, and no other code gives it a meaning.
+enum FileAttributeBits : uint32_t
+{
+    kFileAttributeKeepOutOfBackup = 0x1,
+    kFileAttributeBit2 = 0x4,
+    kFileAttributeExcludedFromBackup = 0x8,
+};
+
 // The full handler interface: one handler serves the paths of one kind of storage. Entries are
 // bound to the handler that serves their path; paths are UTF-8 with "/" separators. Operations
 // answer false, 0 or an empty string on failure, with the detail in the entry's `error` where
 // the handler sets one. Operations with a body here are what a handler gets when it has nothing
-// better: refusals (error 15) or neutral answers.
+// better: refusals (kFileSystemErrorNotSupported) or neutral answers.
 class FileSystemHandler : public FileAccessorHandler
 {
 public:
@@ -67,12 +78,12 @@ public:
     // The real file that holds the entry's bytes, and where in it.
     virtual bool GetFileLocation(FileEntry& entry, core::string& filePath, uint64_t& offset, uint64_t& size);
     // Appends the entries under a directory to the list, leaving out what the filter (an
-    // EnumerationFilter mask) names; total receives the sizes that filter bit 0x80 asks for.
+    // EnumerationFilter mask) names; total receives the sizes that kEnumerationSumSizesOnly asks for.
     virtual bool Enumerate(const char* path, FileEntryList& list, bool recursive, uint64_t& total, uint32_t filter) = 0;
     // Modification time to now.
     virtual bool Touch(FileEntry& entry);
     virtual bool Exists(FileEntry& entry) = 0;
-    // Sets error 15 and answers false.
+    // Sets kFileSystemErrorNotSupported and answers false.
     virtual bool UnsupportedOperation(FileEntry& entry);
     // True only where relative paths mean something (the local disk).
     virtual bool ResolvesRelativePaths(const char* path);

@@ -2,17 +2,18 @@
 
 #include "PlatformDependent/iPhonePlayer/iPhoneFolders.h"
 #include "Runtime/File/FileEntry.h"
+#include "Runtime/File/FileSystemHandler.h"
 
 namespace
 {
-const uint32_t kBackupAttributeBits = 0x1 | 0x8;
+const uint32_t kBackupAttributeBits = kFileAttributeKeepOutOfBackup | kFileAttributeExcludedFromBackup;
 }
 
 bool LocalFileSystemiPhone::SetAttributes(FileEntry& entry, uint32_t mask, uint32_t value)
 {
     bool touchesMark = (mask & kBackupAttributeBits) != 0;
     bool setsMark = (value & kBackupAttributeBits) != 0;
-    if (!touchesMark || !(setsMark || (mask & 0x8) != 0))
+    if (!touchesMark || !(setsMark || (mask & kFileAttributeExcludedFromBackup) != 0))
         return true;
     return VorelExcludeFromBackup(entry.path, setsMark) > 0;
 }

@@ -16,8 +16,8 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ScopedGraphicsCaps.h"
-#include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
+#include "Runtime/Testing/Rendering/ScopedGraphicsCaps.h"
 
 namespace
 {

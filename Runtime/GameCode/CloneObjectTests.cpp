@@ -12,8 +12,8 @@
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/RecordingComponent.h"
-#include "Runtime/Testing/TestTypeRegistration.h"
+#include "Runtime/Testing/Objects/RecordingComponent.h"
+#include "Runtime/Testing/Objects/TestTypeRegistration.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 

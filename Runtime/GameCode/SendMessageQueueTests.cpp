@@ -10,7 +10,7 @@
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/RecordingComponent.h"
+#include "Runtime/Testing/Objects/RecordingComponent.h"
 
 namespace
 {

@@ -12,9 +12,9 @@
 #include "Runtime/Graphics/Textures/Texture3D.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ScopedReadManager.h"
+#include "Runtime/Testing/Managers/ScopedReadManager.h"
+#include "Runtime/Testing/Rendering/TextureTestDevice.h"
 #include "Runtime/Testing/TemporaryFolder.h"
-#include "Runtime/Testing/TextureTestDevice.h"
 
 namespace
 {

@@ -15,7 +15,7 @@
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/GfxDevice/Vertices/VertexDeclarationLRU.h"
 #include "Runtime/Math/Matrix4x4f.h"
-#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Geometry/Rect.h"
 #include "Runtime/Math/Vector4f.h"
 #include "Runtime/Threads/ThreadUtility.h"
 

@@ -23,8 +23,8 @@
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/NativePluginList.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/DrawRecordingDevice.h"
-#include "Runtime/Testing/ScopedGraphicsCaps.h"
+#include "Runtime/Testing/Rendering/DrawRecordingDevice.h"
+#include "Runtime/Testing/Rendering/ScopedGraphicsCaps.h"
 
 TEST(GfxDevice, InitializingADeviceMakesItCurrentAndRunsTheCreatedList)
 {

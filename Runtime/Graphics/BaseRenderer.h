@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/MemoryLabels.h"
-#include "Runtime/Math/AABB.h"
+#include "Runtime/Math/Geometry/AABB.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Vector4f.h"
 

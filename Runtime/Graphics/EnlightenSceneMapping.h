@@ -4,7 +4,7 @@
 
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/Math/StoredVector4.h"
+#include "Runtime/Math/Stored/StoredVector4.h"
 #include "Runtime/Math/Vector4f.h"
 #include "Runtime/Utilities/Hash128.h"
 

@@ -6,7 +6,7 @@
 
 #include "Runtime/Graphics/BaseRenderer.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 namespace
 {

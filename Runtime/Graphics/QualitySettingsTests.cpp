@@ -13,7 +13,7 @@
 #include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Streaming/TextureStreamingManager.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/ObjectRoundTrip.h"
+#include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 
 namespace

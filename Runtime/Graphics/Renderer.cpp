@@ -10,7 +10,7 @@
 #include "Runtime/Camera/Culling/RendererScene.h"
 #include "Runtime/Graphics/Mesh/RenderNode.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
-#include "Runtime/Math/StoredVector4.h"
+#include "Runtime/Math/Stored/StoredVector4.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/ObjectDestruction.h"

@@ -16,8 +16,8 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
-#include "Runtime/Testing/ObjectRoundTrip.h"
-#include "Runtime/Testing/RecordingComponent.h"
+#include "Runtime/Testing/Objects/RecordingComponent.h"
+#include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

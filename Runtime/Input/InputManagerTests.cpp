@@ -12,7 +12,7 @@
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/ObjectRoundTrip.h"
+#include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
 
 namespace
 {

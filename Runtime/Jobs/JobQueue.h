@@ -26,7 +26,7 @@ public:
     // workerCount threads named workerThreadName, each with a temporary-allocator block of
     // tempBlockSize bytes; firstProcessor -1 leaves them unpinned. The flags are not used.
     JobQueue(int32_t workerCount, uint32_t tempBlockSize, int32_t firstProcessor, uint32_t flags, const char* queueName, const char* workerThreadName);
-    // Shuts down with mode 1 if that has not happened, then releases everything.
+    // Shuts down with kQuitNow if that has not happened, then releases everything.
     ~JobQueue();
 
     JobQueue(const JobQueue&) = delete;

@@ -7,7 +7,7 @@
 #include "Runtime/Misc/BootConfig.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/GrowthOfWork.h"
-#include "Runtime/Testing/LargeReaderInputs.h"
+#include "Runtime/Testing/Serialization/LargeReaderInputs.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 
 namespace

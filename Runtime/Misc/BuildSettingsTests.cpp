@@ -8,7 +8,7 @@
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/ObjectRoundTrip.h"
+#include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
 
 namespace
 {

@@ -12,7 +12,7 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
 

@@ -28,7 +28,7 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Modules/Audio/Public/AudioSource.h"
+#include "Modules/Audio/Public/components/AudioSource.h"
 #include "Runtime/Strings/StringUtility.h"
 #include "Runtime/Transform/Transform.h"
 

@@ -13,7 +13,7 @@
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/RecordingComponent.h"
+#include "Runtime/Testing/Objects/RecordingComponent.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 

@@ -13,7 +13,7 @@
 #include "Runtime/SerializedData/RemapPPtr.h"
 #include "Runtime/Testing/ChildProcess.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/TestTypeRegistration.h"
+#include "Runtime/Testing/Objects/TestTypeRegistration.h"
 
 namespace
 {

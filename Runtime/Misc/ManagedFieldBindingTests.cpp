@@ -5,8 +5,8 @@
 #include <cstddef>
 
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 
 namespace FieldPathTests
 {

@@ -8,7 +8,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/RecordingComponent.h"
+#include "Runtime/Testing/Objects/RecordingComponent.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

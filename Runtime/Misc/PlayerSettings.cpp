@@ -9,7 +9,7 @@
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Math/StoredRect.h"
+#include "Runtime/Math/Stored/StoredRect.h"
 #include "Runtime/SerializedData/RenamedFieldTable.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 

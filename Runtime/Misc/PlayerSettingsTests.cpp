@@ -15,8 +15,8 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/SerializedData/RemapPPtr.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/ObjectRoundTrip.h"
 #include "Runtime/Testing/ScopedStackTracePolicies.h"
+#include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
 
 namespace
 {

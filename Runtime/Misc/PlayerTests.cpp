@@ -33,7 +33,7 @@
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Testing/ChildProcess.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/RecordingComponent.h"
+#include "Runtime/Testing/Objects/RecordingComponent.h"
 #include "Runtime/Testing/ScopedCurrentDirectory.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Runtime/Testing/WaitUntil.h"

@@ -6,7 +6,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/SerializedData/RemapPPtr.h"
-#include "Runtime/Testing/ObjectRoundTrip.h"
+#include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Runtime/SerializedData/RemapPPtr.h"
-#include "Runtime/Testing/ObjectRoundTrip.h"
+#include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
 
 namespace
 {

@@ -7,9 +7,9 @@
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
-#include "Runtime/Testing/ObjectRoundTrip.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
+#include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
 
 namespace InitializeOnLoadTests
 {

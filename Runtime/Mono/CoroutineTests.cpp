@@ -21,10 +21,10 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
-#include "Runtime/Testing/RecordingComponent.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
+#include "Runtime/Testing/Objects/RecordingComponent.h"
 
 namespace CoroutineScripts
 {

@@ -25,9 +25,9 @@
 #include "Runtime/Mono/ScriptExecutionOrderRegistry.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
-#include "Runtime/Testing/RecordingComponent.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
+#include "Runtime/Testing/Objects/RecordingComponent.h"
 #include "managed/engine-api/textures/RenderTexture.h"
 #include "managed/engine-api/physics/Collision.h"
 

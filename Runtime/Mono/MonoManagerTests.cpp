@@ -12,9 +12,9 @@
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Runtime/Testing/ChildProcess.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/ScopedCurrentDirectory.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 
 namespace

@@ -24,7 +24,7 @@ public:
     // "m_Namespace"; reading also takes "m_AssemblyName", which is never written.
     DECLARE_OBJECT_SERIALIZE()
 
-    // Rebuilds the cache unless mode has bit 2.
+    // Rebuilds the cache unless mode has kAwakeKeepsCache.
     void AwakeFromLoad(int32_t mode) override;
     void CleanupBeforeDestroy() override;
 

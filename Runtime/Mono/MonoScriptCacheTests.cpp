@@ -14,9 +14,9 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 namespace CacheScripts
 {

@@ -5,7 +5,7 @@
 #include "Runtime/ParticleSystem/CurveTestKeys.h"
 
 #include "Runtime/SerializedData/TypeTree.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include "Runtime/ParticleSystem/ClampedFieldTransfer.h"
 #include "Runtime/ParticleSystem/MinMaxCurveEvaluation.h"
 #include "Runtime/SerializedData/TypeTree.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/RecordingComponent.h"
+#include "Runtime/Testing/Objects/RecordingComponent.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

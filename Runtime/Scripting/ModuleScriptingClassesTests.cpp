@@ -6,7 +6,7 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 
 namespace
 {

@@ -6,8 +6,8 @@
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 
 namespace
 {

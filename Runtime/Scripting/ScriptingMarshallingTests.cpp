@@ -15,7 +15,7 @@
 #include "Runtime/Scripting/ScriptingMarshalling.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/TextAsset.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 
 // Managed callers of the test bindings: each member only calls its internal call, as generated
 // code does, so the bindings run exactly as they would under managed code.

@@ -5,7 +5,7 @@
 #include "Runtime/Scripting/ScriptingProxies.h"
 #include "Runtime/Scripting/ScriptingProxyRegistry.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Testing/ManagedStringLayout.h"
+#include "Runtime/Testing/Managed/ManagedStringLayout.h"
 
 TEST(ScriptingStrings, NullStringReadsAsEmpty)
 {

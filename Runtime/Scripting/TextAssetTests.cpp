@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "Runtime/Testing/ObjectRoundTrip.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Testing/TestTypeRegistration.h"
+#include "Runtime/Testing/Objects/TestTypeRegistration.h"
 #include "Runtime/Testing/WaitUntil.h"
 #include "Runtime/Threads/ThreadUtility.h"
 

@@ -10,7 +10,7 @@
 #include "Runtime/SerializedData/BlockMemoryCacheWriter.h"
 #include "Runtime/SerializedData/MemoryCacherReadBlocks.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 namespace
 {

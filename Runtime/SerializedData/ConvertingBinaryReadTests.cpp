@@ -7,8 +7,8 @@
 #include "Runtime/SerializedData/ConverterTable.h"
 #include "Runtime/SerializedData/RenamedFieldTable.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/LargeReaderInputs.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Serialization/LargeReaderInputs.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 
 #include "Runtime/SerializedData/BlockCacheReader.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/ScopedReadManager.h"
+#include "Runtime/Testing/Managers/ScopedReadManager.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 
 namespace

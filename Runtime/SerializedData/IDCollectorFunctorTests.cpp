@@ -7,7 +7,7 @@
 #include "Runtime/SerializedData/IDCollectorFunctor.h"
 #include "Runtime/SerializedData/RemapFunctorTempRemapTable.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
-#include "Runtime/Testing/TestTypeRegistration.h"
+#include "Runtime/Testing/Objects/TestTypeRegistration.h"
 
 namespace
 {

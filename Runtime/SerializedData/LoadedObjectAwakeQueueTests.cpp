@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "Modules/Audio/Public/AudioSource.h"
+#include "Modules/Audio/Public/components/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -14,7 +14,7 @@
 #include "Runtime/Mono/ScriptExecutionOrderRegistry.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Transform/RectTransform.h"
-#include "Runtime/Testing/TestTypeRegistration.h"
+#include "Runtime/Testing/Objects/TestTypeRegistration.h"
 
 namespace
 {

@@ -13,8 +13,8 @@
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/SerializedData/SerializedFile.h"
 #include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/Objects/TestTypeRegistration.h"
 #include "Runtime/Testing/TemporaryFolder.h"
-#include "Runtime/Testing/TestTypeRegistration.h"
 #include "Runtime/Threads/Thread.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
 

@@ -11,7 +11,7 @@
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "Runtime/SerializedData/TypeIDRemapTable.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/SerializedTestObject.h"
+#include "Runtime/Testing/Serialization/SerializedTestObject.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/SerializedData/StreamedResource.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 TEST(StreamedResource, LayoutAndEveryByteOrder)
 {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Runtime/SerializedData/StreamingInfo.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include "Runtime/SerializedData/TypeTree.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/GrowthOfWork.h"
-#include "Runtime/Testing/LargeReaderInputs.h"
+#include "Runtime/Testing/Serialization/LargeReaderInputs.h"
 
 namespace
 {

@@ -8,9 +8,9 @@
 #include "Runtime/Shaders/ShaderScripting.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/InternalCallTestSupport.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/InternalCallTestSupport.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 
 TEST(ShaderScripting, NullNameHasNoId)
 {

@@ -20,9 +20,9 @@
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/SerializedData/RemapPPtr.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ObjectRoundTrip.h"
-#include "Runtime/Testing/ProgramTestDevice.h"
-#include "Runtime/Testing/ScopedPlayerSettings.h"
+#include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
+#include "Runtime/Testing/Rendering/ProgramTestDevice.h"
+#include "Runtime/Testing/Managers/ScopedPlayerSettings.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
 

@@ -9,7 +9,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/SerializedData/RemapPPtr.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Testing/ObjectRoundTrip.h"
+#include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 
 #include "Runtime/SerializedData/TransferMap.h"
 #include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 namespace
 {

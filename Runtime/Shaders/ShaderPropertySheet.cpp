@@ -7,7 +7,7 @@
 #include "Runtime/Graphics/Images/Image.h"
 #include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Math/Color/ColorSpaceConversion.h"
 #include "Runtime/Math/Hash/XXHash32.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Strings/StringUtility.h"

@@ -8,7 +8,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ScopedPlayerSettings.h"
+#include "Runtime/Testing/Managers/ScopedPlayerSettings.h"
 
 namespace
 {

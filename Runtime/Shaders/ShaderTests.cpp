@@ -14,8 +14,8 @@
 #include "Runtime/Shaders/SharedMaterialData.h"
 #include "Runtime/Shaders/ShaderKeyword.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ObjectRoundTrip.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 #include "Tools/DataBuilder/ShaderWriter.h"
 
 namespace

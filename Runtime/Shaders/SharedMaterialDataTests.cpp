@@ -4,7 +4,7 @@
 #include "Runtime/Shaders/Tintrix/PassApplication.h"
 #include "Runtime/Shaders/Tintrix/Program.h"
 #include "Runtime/Shaders/Tintrix/RuntimeShader.h"
-#include "Runtime/Testing/ProgramTestDevice.h"
+#include "Runtime/Testing/Rendering/ProgramTestDevice.h"
 
 TEST(SharedMaterialData, StartsEmptyAndCopiesWithACountOfOne)
 {

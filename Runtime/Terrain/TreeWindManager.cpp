@@ -4,7 +4,7 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Math/AABB.h"
+#include "Runtime/Math/Geometry/AABB.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Terrain/TerrainStatics.h"

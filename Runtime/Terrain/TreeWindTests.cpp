@@ -8,7 +8,7 @@
 #include "Runtime/Terrain/TerrainStatics.h"
 #include "Runtime/Terrain/TreeWind.h"
 #include "Runtime/Terrain/TreeWindManager.h"
-#include "Runtime/Testing/RecordingComponent.h"
+#include "Runtime/Testing/Objects/RecordingComponent.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/FixedBlockPool.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Geometry/Rect.h"
 #include "Runtime/Math/Vector2f.h"
 #include "Runtime/Transform/Transform.h"
 

@@ -11,8 +11,8 @@
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/SerializedData/TransferFlags.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/RecordingComponent.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Objects/RecordingComponent.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 

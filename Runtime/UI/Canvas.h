@@ -3,9 +3,9 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/Math/AABB.h"
+#include "Runtime/Math/Geometry/AABB.h"
 #include "Runtime/Math/Matrix4x4f.h"
-#include "Runtime/UI/CanvasRenderData.h"
+#include "Runtime/UI/Batching/CanvasRenderData.h"
 
 class Camera;
 class Transform;

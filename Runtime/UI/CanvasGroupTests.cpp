@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Runtime/Testing/InternalCallTestSupport.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
-#include "Runtime/Testing/ObjectRoundTrip.h"
+#include "Runtime/Testing/Managed/InternalCallTestSupport.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
+#include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
 #include "Runtime/UI/CanvasBindings.h"
 #include "Runtime/UI/UITestScene.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Testing/ScopedScreenManager.h"
+#include "Runtime/Testing/Managers/ScopedScreenManager.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/RectTransformUtil.h"
 #include "Runtime/UI/UITestScene.h"

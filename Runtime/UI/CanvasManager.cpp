@@ -24,7 +24,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/Canvas.h"
-#include "Runtime/UI/CanvasBatchIntermediateRenderer.h"
+#include "Runtime/UI/Batching/CanvasBatchIntermediateRenderer.h"
 #include "Runtime/UI/CanvasLayout.h"
 #include "Content/Shaders/UIDefaultShaderNames.h"
 

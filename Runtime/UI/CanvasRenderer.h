@@ -4,7 +4,7 @@
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/UI/CanvasRenderData.h"
+#include "Runtime/UI/Batching/CanvasRenderData.h"
 
 class Mesh;
 class Texture;

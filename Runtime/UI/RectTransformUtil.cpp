@@ -6,7 +6,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullingGeometry.h"
 #include "Runtime/Math/Matrix4x4f.h"
-#include "Runtime/Math/Ray.h"
+#include "Runtime/Math/Geometry/Ray.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/UI/Canvas.h"
 

@@ -12,8 +12,8 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/RecordingComponent.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Objects/RecordingComponent.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/UI/Canvas.h"
 

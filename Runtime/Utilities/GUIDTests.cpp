@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 #include "Runtime/Utilities/GUID.h"
 
 TEST(GUID, TextStartsEachWordWithItsLowestNibble)

@@ -4,7 +4,7 @@
 
 #include "Runtime/Animation/AnimatorSceneTestFixture.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
-#include "Runtime/Testing/RecordingComponent.h"
+#include "Runtime/Testing/Objects/RecordingComponent.h"
 
 namespace
 {

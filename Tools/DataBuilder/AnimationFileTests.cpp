@@ -7,9 +7,9 @@
 #include "Runtime/Animation/Blobs/ValueArray.h"
 #include "Runtime/Animation/Pose/AvatarConstant.h"
 #include "Runtime/SerializedData/SerializedFile.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Objects/TestTypeRegistration.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 #include "Runtime/Testing/TemporaryFolder.h"
-#include "Runtime/Testing/TestTypeRegistration.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
 
 namespace

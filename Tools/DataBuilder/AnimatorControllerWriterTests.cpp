@@ -8,7 +8,7 @@
 #include "Runtime/Animation/Blobs/ChainedAllocator.h"
 #include "Runtime/Animation/Blobs/ControllerConstant.h"
 #include "Runtime/Animation/Blobs/ValueArray.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 #include "Runtime/Utilities/Crc32.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/Testing/ArchiveFixtures.h"
+#include "Runtime/Testing/Serialization/ArchiveFixtures.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Tools/DataBuilder/ArchiveWriter.h"
 

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "Modules/Audio/Public/AudioClip.h"
-#include "Modules/Audio/Public/AudioSceneTestFixture.h"
+#include "Modules/Audio/Public/components/AudioSceneTestFixture.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Testing/ScopedCurrentDirectory.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 #include "Runtime/Threads/Thread.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
 

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <functional>
 
-#include "Modules/Audio/Public/AudioMixer.h"
-#include "Modules/Audio/Public/AudioMixerConstant.h"
-#include "Modules/Audio/Public/AudioMixerGroup.h"
-#include "Modules/Audio/Public/AudioMixerSnapshot.h"
+#include "Modules/Audio/Public/mixer/AudioMixer.h"
+#include "Modules/Audio/Public/mixer/AudioMixerConstant.h"
+#include "Modules/Audio/Public/mixer/AudioMixerGroup.h"
+#include "Modules/Audio/Public/mixer/AudioMixerSnapshot.h"
 #include "Runtime/Animation/Blobs/RuntimeBaseAllocator.h"
 #include "Runtime/BaseClasses/GameObject.h"
 

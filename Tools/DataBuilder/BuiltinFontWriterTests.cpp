@@ -15,7 +15,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Testing/TextureTestDevice.h"
+#include "Runtime/Testing/Rendering/TextureTestDevice.h"
 #include "Tools/DataBuilder/BuiltinContentWriter.h"
 #include "Tools/DataBuilder/DefaultResourcesTest.h"
 

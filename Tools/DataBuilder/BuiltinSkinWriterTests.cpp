@@ -17,7 +17,7 @@
 #include "Runtime/Scripting/Serialization/ManagedFieldAccess.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Tools/DataBuilder/BuiltinFontWriter.h"
 #include "Tools/DataBuilder/DefaultResourcesTest.h"
 #include "managed/engine-api/imgui/GUIStyle.h"

@@ -8,8 +8,8 @@
 #include "Runtime/Graphics/Textures/CubemapTexture.h"
 #include "Runtime/Graphics/Textures/SharedTextureData.h"
 #include "Runtime/SerializedData/PersistentManager.h"
+#include "Runtime/Testing/Rendering/TextureTestDevice.h"
 #include "Runtime/Testing/TemporaryFolder.h"
-#include "Runtime/Testing/TextureTestDevice.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
 
 namespace

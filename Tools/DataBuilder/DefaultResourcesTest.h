@@ -4,8 +4,8 @@
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/SerializedData/PersistentManager.h"
+#include "Runtime/Testing/Rendering/TextureTestDevice.h"
 #include "Runtime/Testing/TemporaryFolder.h"
-#include "Runtime/Testing/TextureTestDevice.h"
 
 // Tests of a Data folder, in a temporary folder, whose default resources start-up's path remap
 // points at. The registry is the fixture's own; what it loaded is destroyed after the test and

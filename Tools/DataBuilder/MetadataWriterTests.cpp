@@ -6,7 +6,7 @@
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Platform/ManagedRuntime/OrvaneMetadata.h"
 #include "Platform/ManagedRuntime/OrvaneObject.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Tools/DataBuilder/MetadataWriter.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Testing/SerializedTestObject.h"
+#include "Runtime/Testing/Serialization/SerializedTestObject.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Tools/DataBuilder/SceneTextWriter.h"
 

@@ -37,7 +37,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
-#include "Runtime/Testing/PreferenceCallJournal.h"
+#include "Runtime/Testing/Managed/PreferenceCallJournal.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DataBuilder/ConnectSettingsWriter.h"
 #include "Tools/Playthrough/PlaythroughCollector.h"

@@ -1,6 +1,6 @@
 #include "Tools/Playthrough/PlaythroughCollector.h"
 
-#include "Runtime/Testing/LoopbackServer.h"
+#include "Runtime/Testing/Network/LoopbackServer.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include "Runtime/Dynamics/Colliders/Collider.h"
 #include "Runtime/Dynamics/Queries/PhysicsQuery.h"
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Math/Ray.h"
+#include "Runtime/Math/Geometry/Ray.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/Canvas.h"

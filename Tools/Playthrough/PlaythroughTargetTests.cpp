@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "Runtime/Dynamics/PhysicsManager.h"
-#include "Runtime/Testing/ScopedManager.h"
-#include "Runtime/Testing/ScopedScreenManager.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
+#include "Runtime/Testing/Managers/ScopedScreenManager.h"
 #include "Tools/Playthrough/PlaythroughTarget.h"
 #include "managed/engine-api/graphics/Camera.h"
 #include "managed/engine-api/physics/Colliders.h"

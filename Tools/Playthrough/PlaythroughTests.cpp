@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Testing/SampleGameFile.h"
+#include "Runtime/Testing/Player/SampleGameFile.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 
 // The harness itself, run as the command line runs it, on Data folders the data builder writes

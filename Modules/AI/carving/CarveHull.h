@@ -2,8 +2,8 @@
 
 #include "Modules/AI/carving/DynamicMesh.h"
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/Math/AABB.h"
-#include "Runtime/Math/Plane.h"
+#include "Runtime/Math/Geometry/AABB.h"
+#include "Runtime/Math/Geometry/Plane.h"
 #include "Runtime/Math/Vector2f.h"
 #include "Runtime/Math/Vector3f.h"
 

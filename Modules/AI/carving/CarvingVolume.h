@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Math/AABB.h"
+#include "Runtime/Math/Geometry/AABB.h"
 #include "Runtime/Math/Vector3f.h"
 
 // The shape a carving obstacle cuts out of the tiles, in world space; copied by value into carve

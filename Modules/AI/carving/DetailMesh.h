@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/Math/Plane.h"
+#include "Runtime/Math/Geometry/Plane.h"
 #include "Runtime/Math/Vector3f.h"
 
 // A baked polygon's share of the decoded detail mesh. Vertices are the polygon's own followed by

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/Math/Plane.h"
+#include "Runtime/Math/Geometry/Plane.h"
 #include "Runtime/Math/Vector3f.h"
 
 struct NavMeshPoly;

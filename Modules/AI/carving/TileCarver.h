@@ -5,7 +5,7 @@
 #include "Modules/AI/carving/CarvingVolume.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Jobs/JobFence.h"
-#include "Runtime/Math/AABB.h"
+#include "Runtime/Math/Geometry/AABB.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Math/Vector3f.h"
 

@@ -92,7 +92,7 @@ int PathSearchSlot::Step(int budget)
         status = query->UpdateSlicedFindPath(budget, &used);
     if (status & kNavMeshSuccess)
     {
-        const NavMeshStatus details = status & 0xFFFFFF;
+        const NavMeshStatus details = status & kNavMeshStatusDetailMask;
         int count = 0;
         NavMeshStatus last = query->FinalizeSlicedFindPath(&count);
         if (NavMeshStatusSucceed(last))

@@ -33,7 +33,7 @@ inline const NavMeshTile* GroundTileBeside(const NavMesh& mesh, NavMeshPolyRef r
 
 NavMeshStatus KeepDetail(NavMeshStatus status, NavMeshStatus top)
 {
-    return (status & 0xFFFFFF) | top;
+    return (status & kNavMeshStatusDetailMask) | top;
 }
 
 // The part of the owner's edge that a ground link covers, in world space.

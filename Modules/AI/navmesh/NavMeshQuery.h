@@ -34,8 +34,9 @@ public:
     // The path search and the local queries need Init first.
     explicit NavMeshQuery(const NavMesh* mesh = nullptr) : m_Mesh(mesh) {}
 
-    // Creates the small pool and, for maxNodes > 0, the main pool and the open list. 0x80000008 for
-    // more nodes than 16-bit indices can name, 0x80000004 when memory runs out.
+    // Creates the small pool and, for maxNodes > 0, the main pool and the open list.
+    // kNavMeshFailure | kNavMeshInvalidParam for more nodes than 16-bit indices can name,
+    // kNavMeshFailure | kNavMeshOutOfMemory when memory runs out.
     NavMeshStatus Init(const NavMesh* mesh, int maxNodes);
 
     // Sliced path search: Init once, Update until no longer in progress, one Finalize, GetPath.

@@ -104,7 +104,8 @@ bool NavMeshHeaderSwapEndian(unsigned char* data);
 // past size.
 bool NavMeshDataSwapEndian(unsigned char* data, int size);
 
-// Every check a blob passes before the mesh points into it: magic (0x80000001), version
-// (0x80000002), then the size rule and the consistency of counts, indices, ranges and the BV tree
-// (0x80000000). 0x40000000 when the blob is sound.
+// Every check a blob passes before the mesh points into it: magic (kNavMeshFailure |
+// kNavMeshWrongMagic), version (kNavMeshFailure | kNavMeshWrongVersion), then the size rule and the
+// consistency of counts, indices, ranges and the BV tree (kNavMeshFailure). kNavMeshSuccess when the
+// blob is sound.
 NavMeshStatus ValidateNavMeshData(const unsigned char* data, int size);

@@ -95,12 +95,12 @@ TEST(NavMeshTileFormatTests, HeaderChecks_ReportMagicThenVersionThenSize)
         std::function<void(std::vector<uint8_t>&)> breakBlob;
         NavMeshStatus expected;
     } cases[] = {
-        {"one byte long", [](std::vector<uint8_t>& b) { b.push_back(0); }, 0x80000000u},
-        {"one byte short", [](std::vector<uint8_t>& b) { b.pop_back(); }, 0x80000000u},
-        {"version 15", [](std::vector<uint8_t>& b) { Patch<int32_t>(b, 4, 15); }, 0x80000002u},
-        {"version 15 and short", [](std::vector<uint8_t>& b) { Patch<int32_t>(b, 4, 15); b.pop_back(); }, 0x80000002u},
-        {"magic", [](std::vector<uint8_t>& b) { Patch<uint32_t>(b, 0, 0x444E4157u); Patch<int32_t>(b, 4, 15); }, 0x80000001u},
-        {"shorter than a header", [](std::vector<uint8_t>& b) { b.resize(40); }, 0x80000000u},
+        {"one byte long", [](std::vector<uint8_t>& b) { b.push_back(0); }, kNavMeshFailure},
+        {"one byte short", [](std::vector<uint8_t>& b) { b.pop_back(); }, kNavMeshFailure},
+        {"version 15", [](std::vector<uint8_t>& b) { Patch<int32_t>(b, 4, 15); }, kNavMeshFailure | kNavMeshWrongVersion},
+        {"version 15 and short", [](std::vector<uint8_t>& b) { Patch<int32_t>(b, 4, 15); b.pop_back(); }, kNavMeshFailure | kNavMeshWrongVersion},
+        {"magic", [](std::vector<uint8_t>& b) { Patch<uint32_t>(b, 0, 0x444E4157u); Patch<int32_t>(b, 4, 15); }, kNavMeshFailure | kNavMeshWrongMagic},
+        {"shorter than a header", [](std::vector<uint8_t>& b) { b.resize(40); }, kNavMeshFailure},
     };
     for (const Case& testCase : cases)
     {
@@ -118,7 +118,7 @@ TEST(NavMeshTileFormatTests, ForeignByteOrder_IsRejectedUntilConvertedThenMatche
     std::vector<uint8_t> foreign = WriteNavMeshTile(MakeDetailedTile(true));
     ASSERT_EQ(foreign.size(), native.size());
     NavMesh mesh;
-    EXPECT_EQ(AddBlob(mesh, foreign), 0x80000001u);
+    EXPECT_EQ(AddBlob(mesh, foreign), kNavMeshFailure | kNavMeshWrongMagic);
 
     const std::vector<uint8_t> untouched = foreign;
     EXPECT_FALSE(NavMeshDataSwapEndian(foreign.data(), int(foreign.size()))) << "the header is still foreign";
@@ -165,7 +165,7 @@ TEST(NavMeshTileFormatTests, InconsistentContents_AreRejectedBeforeTheMeshPoints
         std::vector<uint8_t> blob = good;
         testCase.breakBlob(blob);
         NavMesh mesh;
-        EXPECT_EQ(AddBlob(mesh, blob), 0x80000000u) << testCase.name;
+        EXPECT_EQ(AddBlob(mesh, blob), kNavMeshFailure) << testCase.name;
         EXPECT_EQ(mesh.GetTileCapacity(), 0u) << testCase.name;
         EXPECT_EQ(mesh.FindNearestPoly(-1, Vector3f(0.5f, 0.5f, 0.5f), Vector3f(5, 5, 5), nullptr), 0u) << testCase.name;
     }
@@ -174,6 +174,6 @@ TEST(NavMeshTileFormatTests, InconsistentContents_AreRejectedBeforeTheMeshPoints
     fewDetails.detailMeshes.pop_back();
     std::vector<uint8_t> blob = WriteNavMeshTile(fewDetails);
     NavMesh mesh;
-    EXPECT_EQ(AddBlob(mesh, blob), 0x80000000u) << "fewer detail meshes than polygons";
+    EXPECT_EQ(AddBlob(mesh, blob), kNavMeshFailure) << "fewer detail meshes than polygons";
 }
 }

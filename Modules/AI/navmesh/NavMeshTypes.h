@@ -22,6 +22,7 @@ enum : NavMeshStatus
     kNavMeshBufferTooSmall = 0x10,
     kNavMeshOutOfNodes = 0x20,
     kNavMeshPartialResult = 0x40,
+    kNavMeshStatusDetailMask = 0x00FFFFFFu,  // the detail bits below the top three
 };
 
 inline bool NavMeshStatusFailed(NavMeshStatus status) { return (status & kNavMeshFailure) != 0; }

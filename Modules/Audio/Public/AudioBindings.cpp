@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "Modules/Audio/Public/AudioClip.h"
-#include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
-#include "Modules/Audio/Public/AudioMixer.h"
-#include "Modules/Audio/Public/AudioMixerSnapshot.h"
 #include "Modules/Audio/Public/AudioPluginBridge.h"
 #include "Modules/Audio/Public/AudioSampleProvider.h"
-#include "Modules/Audio/Public/AudioSource.h"
+#include "Modules/Audio/Public/components/AudioListener.h"
+#include "Modules/Audio/Public/components/AudioSource.h"
+#include "Modules/Audio/Public/mixer/AudioMixer.h"
+#include "Modules/Audio/Public/mixer/AudioMixerSnapshot.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/ScriptingApi.h"

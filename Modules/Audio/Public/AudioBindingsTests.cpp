@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "Modules/Audio/Public/AudioSceneTestFixture.h"
+#include "Modules/Audio/Public/components/AudioSceneTestFixture.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
-#include "Runtime/Testing/InternalCallTestSupport.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/InternalCallTestSupport.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 
 namespace
 {

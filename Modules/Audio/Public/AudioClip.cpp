@@ -5,7 +5,7 @@
 
 #include "Modules/Audio/Public/AudioKitResult.h"
 #include "Modules/Audio/Public/AudioManager.h"
-#include "Modules/Audio/Public/IWWWStream.h"
+#include "Modules/Audio/Public/streaming/IWWWStream.h"
 #include "Modules/Audio/Public/ScriptingPCMBuffers.h"
 #include "Modules/Audio/Public/sound/SoundChannel.h"
 #include "Runtime/Allocator/Memory.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Modules/Audio/Public/AudioSceneTestFixture.h"
+#include "Modules/Audio/Public/components/AudioSceneTestFixture.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"

@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "Modules/Audio/Public/AudioClip.h"
-#include "Modules/Audio/Public/AudioCustomFilter.h"
+#include "Modules/Audio/Public/components/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioHostState.h"
 #include "Modules/Audio/Public/AudioKitResult.h"
-#include "Modules/Audio/Public/AudioListener.h"
-#include "Modules/Audio/Public/AudioMixer.h"
-#include "Modules/Audio/Public/AudioSource.h"
+#include "Modules/Audio/Public/components/AudioListener.h"
+#include "Modules/Audio/Public/mixer/AudioMixer.h"
+#include "Modules/Audio/Public/components/AudioSource.h"
 #include "Modules/Audio/Public/AudioPluginBridge.h"
 #include "Modules/Audio/Public/ScriptingPCMBuffers.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"

@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "Modules/Audio/Public/AudioBehaviour.h"
+#include "Modules/Audio/Public/components/AudioBehaviour.h"
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioHostState.h"
-#include "Modules/Audio/Public/AudioListener.h"
+#include "Modules/Audio/Public/components/AudioListener.h"
 #include "Modules/Audio/Public/AudioPluginBridge.h"
-#include "Modules/Audio/Public/AudioSource.h"
+#include "Modules/Audio/Public/components/AudioSource.h"
 #include "Modules/Audio/Public/AudioTestSupport.h"
 #include "Modules/Audio/Public/IAudio.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
@@ -25,11 +25,11 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ObjectRoundTrip.h"
-#include "Runtime/Testing/RecordingBehaviour.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
-#include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
+#include "Runtime/Testing/Objects/RecordingBehaviour.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
 #include "managed/engine-api/audio/AudioExtensionManager.h"
 #include "managed/engine-api/audio/SourceAudioExtension.h"
 

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Modules/Audio/Public/AudioMixerTestFixture.h"
 #include "Modules/Audio/Public/AudioSampleProviderChannel.h"
+#include "Modules/Audio/Public/mixer/AudioMixerTestFixture.h"
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"

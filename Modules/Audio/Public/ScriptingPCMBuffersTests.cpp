@@ -4,8 +4,8 @@
 
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Runtime/Scripting/ScriptingApi.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
 
 TEST(ScriptingPCMBuffers, RequestsReuseTheArraysAndALargerReaderRequestGrowsIt)
 {

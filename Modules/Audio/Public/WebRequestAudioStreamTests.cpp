@@ -1,4 +1,4 @@
-#include "Modules/Audio/Public/WebRequestAudioStream.h"
+#include "Modules/Audio/Public/streaming/WebRequestAudioStream.h"
 
 #include <cstring>
 #include <string>
@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "Classes/Vorel/WWWConnection.h"
-#include "Modules/Audio/Public/AudioSceneTestFixture.h"
-#include "Runtime/Testing/LoopbackServer.h"
+#include "Modules/Audio/Public/components/AudioSceneTestFixture.h"
+#include "Runtime/Testing/Network/LoopbackServer.h"
 #include "Runtime/Testing/WaitUntil.h"
 
 namespace

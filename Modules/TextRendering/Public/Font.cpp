@@ -11,7 +11,7 @@
 #include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Math/StoredRect.h"
+#include "Runtime/Math/Stored/StoredRect.h"
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"

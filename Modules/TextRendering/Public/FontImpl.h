@@ -8,7 +8,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Geometry/Rect.h"
 
 struct FT_FaceRec_;
 typedef FT_FaceRec_* FontFace;

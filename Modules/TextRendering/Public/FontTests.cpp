@@ -15,11 +15,11 @@
 #include "Modules/TextRendering/Public/FontImpl.h"
 #include "Platform/iOS/FontDescriptor.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
-#include "Runtime/Math/StoredRect.h"
+#include "Runtime/Math/Stored/StoredRect.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ObjectRoundTrip.h"
-#include "Runtime/Testing/TextureTestDevice.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
+#include "Runtime/Testing/Rendering/TextureTestDevice.h"
 #include "managed/engine-api/text/Font.h"
 
 using namespace TextRendering;

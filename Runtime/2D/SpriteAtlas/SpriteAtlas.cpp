@@ -2,8 +2,8 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
-#include "Runtime/Math/StoredRect.h"
-#include "Runtime/Math/StoredVector4.h"
+#include "Runtime/Math/Stored/StoredRect.h"
+#include "Runtime/Math/Stored/StoredVector4.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/SerializedData/TransferMap.h"
 

@@ -9,9 +9,9 @@
 #include "Runtime/Graphics/Sprites/SpriteFrame.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ObjectRoundTrip.h"
-#include "Runtime/Testing/SpriteAtlasFixture.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/SpriteAtlasFixture.h"
+#include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "Runtime/Animation/Blobs/LiveBlockAllocator.h"
 #include "Runtime/Animation/Blobs/ValueArray.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 using anvora::memory::ChainedAllocator;
 

@@ -17,8 +17,8 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "Runtime/Utilities/Crc32.h"
 #include "managed/engine-api/animation/StateMachineBehaviour.h"
 

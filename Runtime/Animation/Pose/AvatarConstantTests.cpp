@@ -5,7 +5,7 @@
 
 #include "Runtime/Animation/Blobs/ChainedAllocator.h"
 #include "Runtime/Animation/Pose/AvatarConstant.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 using anvora::memory::ChainedAllocator;
 

@@ -30,9 +30,9 @@
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Testing/ChildProcess.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/MeshFixtures.h"
-#include "Runtime/Testing/RecordingComponent.h"
-#include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
+#include "Runtime/Testing/Objects/RecordingComponent.h"
+#include "Runtime/Testing/Rendering/MeshFixtures.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

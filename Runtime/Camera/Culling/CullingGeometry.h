@@ -3,11 +3,11 @@
 #include <cstdint>
 
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Float4.h"
-#include "Runtime/Math/Plane.h"
-#include "Runtime/Math/Ray.h"
-#include "Runtime/Math/Sphere.h"
+#include "Runtime/Math/Geometry/AABB.h"
+#include "Runtime/Math/Geometry/Plane.h"
+#include "Runtime/Math/Geometry/Ray.h"
+#include "Runtime/Math/Geometry/Sphere.h"
 #include "Runtime/Math/Vector2f.h"
 
 class GameObject;

@@ -4,7 +4,7 @@
 
 #include "Runtime/Camera/Culling/RendererScene.h"
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/Math/AABB.h"
+#include "Runtime/Math/Geometry/AABB.h"
 
 class BaseRenderer;
 

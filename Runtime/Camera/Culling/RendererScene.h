@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/Math/AABB.h"
+#include "Runtime/Math/Geometry/AABB.h"
 
 class BaseRenderer;
 class IntermediateRendererList;

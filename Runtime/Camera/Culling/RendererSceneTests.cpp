@@ -11,7 +11,7 @@
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/RecordingComponent.h"
+#include "Runtime/Testing/Objects/RecordingComponent.h"
 
 namespace
 {

@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "Runtime/Jobs/JobFence.h"
-#include "Runtime/Math/AABB.h"
+#include "Runtime/Math/Geometry/AABB.h"
+#include "Runtime/Math/Geometry/Plane.h"
 #include "Runtime/Math/Matrix4x4f.h"
-#include "Runtime/Math/Plane.h"
 
 struct LODDataSet;
 struct SceneNode;

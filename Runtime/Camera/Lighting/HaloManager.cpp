@@ -11,7 +11,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
-#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Math/Color/ColorSpaceConversion.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Vector2f.h"
 #include "Runtime/Shaders/Material.h"

@@ -11,9 +11,9 @@
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Testing/DrawRecordingDevice.h"
-#include "Runtime/Testing/OnePassShader.h"
-#include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
+#include "Runtime/Testing/Rendering/DrawRecordingDevice.h"
+#include "Runtime/Testing/Rendering/OnePassShader.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

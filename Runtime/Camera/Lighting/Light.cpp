@@ -16,7 +16,7 @@
 #include "Runtime/Camera/Lighting/LightManager.h"
 #include "Runtime/Camera/Settings/RenderSettings.h"
 #include "Runtime/Graphics/Images/PixelAccess.h"
-#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Math/Color/ColorSpaceConversion.h"
 #include "Runtime/SerializedData/RenamedFieldTable.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/Transform/Transform.h"

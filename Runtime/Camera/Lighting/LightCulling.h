@@ -7,9 +7,9 @@
 #include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Jobs/JobFence.h"
 #include "Runtime/Jobs/WorkRanges.h"
-#include "Runtime/Math/AABB.h"
+#include "Runtime/Math/Geometry/AABB.h"
+#include "Runtime/Math/Geometry/Plane.h"
 #include "Runtime/Math/Matrix4x4f.h"
-#include "Runtime/Math/Plane.h"
 #include "Runtime/Math/Vector4f.h"
 
 class Light;

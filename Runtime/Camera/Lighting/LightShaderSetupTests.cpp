@@ -8,7 +8,7 @@
 #include "Runtime/Camera/Lighting/LightCulling.h"
 #include "Runtime/Camera/Lighting/SharedLightData.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
-#include "Runtime/Math/AABB.h"
+#include "Runtime/Math/Geometry/AABB.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeyword.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"

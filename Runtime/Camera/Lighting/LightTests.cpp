@@ -8,7 +8,7 @@
 
 #include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Animation/IAnimation.h"
-#include "Runtime/Testing/NullAnimation.h"
+#include "Runtime/Testing/Objects/NullAnimation.h"
 #include "Runtime/Animation/IAnimationBinding.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/BaseClasses/EngineRegistration.h"
@@ -20,10 +20,10 @@
 #include "Runtime/Camera/Settings/RenderSettings.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
-#include "Runtime/Testing/ObjectRoundTrip.h"
-#include "Runtime/Testing/RecordingComponent.h"
-#include "Runtime/Testing/ScopedManager.h"
-#include "Runtime/Testing/ScopedPlayerSettings.h"
+#include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
+#include "Runtime/Testing/Objects/RecordingComponent.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
+#include "Runtime/Testing/Managers/ScopedPlayerSettings.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

@@ -15,8 +15,8 @@
 #include "Runtime/Graphics/Mesh/RenderNode.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Testing/ChildProcess.h"
-#include "Runtime/Testing/CulledLightFixtures.h"
-#include "Runtime/Testing/RenderNodeFixtures.h"
+#include "Runtime/Testing/Rendering/CulledLightFixtures.h"
+#include "Runtime/Testing/Rendering/RenderNodeFixtures.h"
 
 namespace
 {

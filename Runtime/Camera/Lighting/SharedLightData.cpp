@@ -9,7 +9,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Settings/GraphicsSettings.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Math/Color/ColorSpaceConversion.h"
 #include "Runtime/Math/Color/ColorUtility.h"
 #include "Runtime/Transform/Transform.h"
 

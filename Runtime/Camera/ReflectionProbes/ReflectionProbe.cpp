@@ -8,7 +8,7 @@
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Math/Color/ColorSpaceConversion.h"
 #include "Runtime/SerializedData/BitField.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/Transform/Transform.h"

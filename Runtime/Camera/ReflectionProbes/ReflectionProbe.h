@@ -4,8 +4,8 @@
 
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
+#include "Runtime/Math/Geometry/AABB.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/SerializedData/SerializeDefines.h"
 

@@ -4,7 +4,7 @@
 
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/OpenHashMap.h"
-#include "Runtime/Math/AABB.h"
+#include "Runtime/Math/Geometry/AABB.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"

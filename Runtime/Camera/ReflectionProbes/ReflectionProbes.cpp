@@ -20,7 +20,7 @@
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Jobs/WorkRanges.h"
-#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Math/Color/ColorSpaceConversion.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"

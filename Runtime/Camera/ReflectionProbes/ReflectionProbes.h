@@ -5,7 +5,7 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Jobs/JobFence.h"
-#include "Runtime/Math/AABB.h"
+#include "Runtime/Math/Geometry/AABB.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Threads/Mutex.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Runtime/Math/Geometry/Rect.h"
 #include "Runtime/Math/Matrix4x4f.h"
-#include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2f.h"
 
 // The drawing state the immediate-mode GUI sets before it draws: the matrix from GUI

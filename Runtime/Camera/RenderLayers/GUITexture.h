@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Math/Color/ColorRGBAf.h"
-#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Geometry/Rect.h"
 
 class Material;
 class Texture;

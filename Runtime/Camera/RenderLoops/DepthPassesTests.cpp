@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "Runtime/Testing/RenderPassTestScene.h"
+#include "Runtime/Testing/Rendering/RenderPassTestScene.h"
 
 namespace
 {

@@ -23,10 +23,10 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeyword.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
-#include "Runtime/Testing/ProgramTestDevice.h"
-#include "Runtime/Testing/RenderNodeFixtures.h"
-#include "Runtime/Testing/ScopedGraphicsCaps.h"
-#include "Runtime/Testing/TextureTestDevice.h"
+#include "Runtime/Testing/Rendering/ProgramTestDevice.h"
+#include "Runtime/Testing/Rendering/RenderNodeFixtures.h"
+#include "Runtime/Testing/Rendering/ScopedGraphicsCaps.h"
+#include "Runtime/Testing/Rendering/TextureTestDevice.h"
 
 namespace
 {

@@ -12,8 +12,8 @@
 #include "Runtime/Camera/Settings/GraphicsSettings.h"
 #include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Shaders/ShaderKeyword.h"
-#include "Runtime/Testing/RenderPassTestScene.h"
-#include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
+#include "Runtime/Testing/Rendering/RenderPassTestScene.h"
 
 namespace
 {

@@ -14,7 +14,7 @@
 #include "Runtime/Shaders/ShaderKeyword.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
 #include "Runtime/Shaders/Tintrix/RuntimeShader.h"
-#include "Runtime/Testing/ProgramTestDevice.h"
+#include "Runtime/Testing/Rendering/ProgramTestDevice.h"
 
 namespace
 {

@@ -16,7 +16,7 @@
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Math/Color/ColorSpaceConversion.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"

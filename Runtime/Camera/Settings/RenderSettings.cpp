@@ -14,7 +14,7 @@
 #include "Runtime/Graphics/Textures/BuiltinTextures.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Math/Color/ColorSpaceConversion.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/GlobalCallbacks.h"

@@ -9,7 +9,7 @@
 #include "Runtime/Camera/Settings/LightmapSettings.h"
 #include "Runtime/Camera/Settings/RenderSettings.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
-#include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
 
 TEST(RenderSettingsSnapshot, KeepsTheAppliedAmbientWithItsConstantsAndNoProbesWithoutProbeData)
 {

@@ -41,7 +41,8 @@ enum PlayableBaseOperations : uint8_t
     kPlayableBaseAll = 0x7,
 };
 
-// Output kind 3 feeds any output; 0 is the animation kind.
+// The output kind of a playable that feeds any output (an animation output's own kind is
+// AnimationPlayableOutput::kAnimationOutputKind).
 enum : int32_t { kPlayableOutputKindAny = 3 };
 
 // A node of a playable graph: weighted, ordered inputs, outputs, and a local clock. Code outside

@@ -3,7 +3,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Director/Core/DirectorTestPlayables.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 
 namespace
 {

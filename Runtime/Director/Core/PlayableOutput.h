@@ -36,7 +36,7 @@ public:
     virtual bool IsOfType(ScriptingClassPtr klass) const { return klass == GetManagedClass(); }
     virtual int32_t GetKind() const = 0;
     virtual void CollectPhaseCallbacks(dynamic_array<OutputPhaseCallbackEntry>& callbacks) = 0;
-    // Refuses a playable whose output kind is neither 3 nor this output's kind.
+    // Refuses a playable whose output kind is neither kPlayableOutputKindAny nor this output's kind.
     virtual bool SetSourcePlayable(Playable* playable);
     virtual void OnObjectGoingAway(Object*) {}
     virtual void SetSourcePort(int32_t port) { m_SourcePort = port; }

@@ -5,8 +5,8 @@
 
 #include "Runtime/Director/Core/DirectorTestPlayables.h"
 #include "Runtime/Scripting/ScriptingApi.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 
 namespace DirectorScripts
 {

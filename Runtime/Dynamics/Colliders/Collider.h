@@ -5,7 +5,7 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/Math/AABB.h"
+#include "Runtime/Math/Geometry/AABB.h"
 #include "Runtime/Math/Vector3f.h"
 
 namespace PhysicsKit

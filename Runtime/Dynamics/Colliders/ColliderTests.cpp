@@ -13,8 +13,8 @@
 #include "Runtime/Dynamics/Colliders/SphereCollider.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ObjectRoundTrip.h"
-#include "Runtime/Testing/TestTypeRegistration.h"
+#include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
+#include "Runtime/Testing/Objects/TestTypeRegistration.h"
 #include "Runtime/Utilities/LogOnce.h"
 
 namespace

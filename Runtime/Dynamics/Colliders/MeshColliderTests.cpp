@@ -13,8 +13,8 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/MeshFixtures.h"
-#include "Runtime/Testing/ObjectRoundTrip.h"
+#include "Runtime/Testing/Rendering/MeshFixtures.h"
+#include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "Platform/PhysicsKit/PhysicsKitJoints.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
 #include "Runtime/Dynamics/Rigidbody.h"
-#include "Runtime/Testing/ObjectRoundTrip.h"
+#include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
 
 namespace
 {

@@ -9,8 +9,8 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Queries/PhysicsQuery.h"
 #include "Runtime/Dynamics/Rigidbody.h"
-#include "Runtime/Math/AABB.h"
-#include "Runtime/Math/Ray.h"
+#include "Runtime/Math/Geometry/AABB.h"
+#include "Runtime/Math/Geometry/Ray.h"
 
 namespace
 {

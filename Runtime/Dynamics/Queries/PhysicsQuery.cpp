@@ -8,7 +8,7 @@
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Math/Quaternionf.h"
-#include "Runtime/Math/Ray.h"
+#include "Runtime/Math/Geometry/Ray.h"
 
 namespace
 {

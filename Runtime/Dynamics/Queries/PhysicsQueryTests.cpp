@@ -11,8 +11,8 @@
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
 #include "Runtime/Dynamics/Queries/IRaycast.h"
 #include "Runtime/Math/Quaternionf.h"
-#include "Runtime/Math/Ray.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Math/Geometry/Ray.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 namespace
 {

@@ -10,9 +10,9 @@
 #include "Runtime/File/FileAccessor.h"
 #include "Runtime/File/FileEntryList.h"
 #include "Runtime/File/FileSystem.h"
-#include "Runtime/Testing/ArchiveFixtures.h"
 #include "Runtime/Testing/ChildProcess.h"
 #include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/Serialization/ArchiveFixtures.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 
 namespace
@@ -128,7 +128,7 @@ TEST_F(ArchiveFileSystemTest, MembersReadAndSeekWithinTheirSize)
 
     FileEntry missing = Entry("absent");
     EXPECT_FALSE(handler.Open(missing, kFileOpenRead, 0));
-    EXPECT_EQ(0, missing.error);
+    EXPECT_EQ(kFileSystemErrorNone, missing.error);
     EXPECT_FALSE(handler.Exists(missing));
 }
 

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "Runtime/File/Compression/Decompressor.h"
-#include "Runtime/Testing/ArchiveFixtures.h"
 #include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/Serialization/ArchiveFixtures.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 
 namespace

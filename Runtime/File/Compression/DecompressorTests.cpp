@@ -7,8 +7,8 @@
 
 #include "Runtime/File/Compression/Decompressor.h"
 #include "Runtime/File/Compression/LzmaDecompressor.h"
-#include "Runtime/Testing/ArchiveFixtures.h"
 #include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/Serialization/ArchiveFixtures.h"
 #include "Tools/DataBuilder/BlockCompressor.h"
 
 namespace

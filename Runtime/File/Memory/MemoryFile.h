@@ -6,8 +6,8 @@
 
 class MemoryFileData;
 
-// An open file over memory-file data, in one FileOpenMode: mode 0 only reads, mode 1 and 3 only
-// write, mode 2 does both.
+// An open file over memory-file data, in one FileOpenMode: kFileOpenRead only reads,
+// kFileOpenWrite and kFileOpenAppend only write, kFileOpenReadWrite does both.
 class MemoryFile : public IFile
 {
 public:

@@ -310,7 +310,7 @@ bool MemoryFileSystem::HasAttributeBit2(FileEntry& entry)
 {
     ScopedMutexLock lock(m_Mutex);
     MemoryNode* node = FindNode(entry.path);
-    return node != nullptr && (node->attributes & 4) != 0;
+    return node != nullptr && (node->attributes & kFileAttributeBit2) != 0;
 }
 
 int64_t MemoryFileSystem::GetModificationTime(FileEntry& entry)

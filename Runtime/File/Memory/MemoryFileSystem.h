@@ -60,7 +60,7 @@ public:
     bool IsLocked(FileEntry& entry) override;
     bool SetAttributes(FileEntry& entry, uint32_t mask, uint32_t value) override;
     bool CreateAsFile(FileEntry& entry) override;
-    // Error 7 when something exists there.
+    // kFileSystemErrorAlreadyExists when something exists there.
     bool CreateAsDirectory(FileEntry& entry) override;
     // A folder with children goes only when recursive is set; the root never goes.
     bool Delete(FileEntry& entry, bool recursive) override;

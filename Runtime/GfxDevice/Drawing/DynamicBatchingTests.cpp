@@ -6,8 +6,8 @@
 #include "Runtime/Graphics/Mesh/Vertices/TransformVertices.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/DrawRecordingDevice.h"
-#include "Runtime/Testing/MeshFixtures.h"
+#include "Runtime/Testing/Rendering/DrawRecordingDevice.h"
+#include "Runtime/Testing/Rendering/MeshFixtures.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/DrawRecordingDevice.h"
+#include "Runtime/Testing/Rendering/DrawRecordingDevice.h"
 
 namespace
 {

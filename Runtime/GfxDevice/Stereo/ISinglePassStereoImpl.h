@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Geometry/Rect.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 
 class VertexDeclaration;

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "Runtime/Math/Geometry/Rect.h"
 #include "Runtime/Math/Matrix4x4f.h"
-#include "Runtime/Math/Rect.h"
 
 // Per-eye matrices, viewports and scissors of a device that renders both eyes. Matrix kinds are
 // the indices of the built-in matrices: 0 projection, 1 view, 3 view-projection.

@@ -10,7 +10,7 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Graphics/Images/PixelFormatLayout.h"
 #include "Runtime/Graphics/Images/SharedExponentColor.h"
-#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Math/Color/ColorSpaceConversion.h"
 #include "Runtime/Math/Half.h"
 
 ImageReference::ImageReference(int32_t width, int32_t height, int32_t rowBytes, TextureFormat format, void* image)

@@ -4,7 +4,7 @@
 #include "Runtime/Graphics/Mesh/BlendShapeData.h"
 #include "Runtime/Graphics/Mesh/CollisionMeshData.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
-#include "Runtime/Math/AABB.h"
+#include "Runtime/Math/Geometry/AABB.h"
 #include "Runtime/SerializedData/UserList.h"
 
 class MessageIdentifier;

@@ -17,11 +17,11 @@
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
-#include "Runtime/Testing/DrawRecordingDevice.h"
-#include "Runtime/Testing/MeshFixtures.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
-#include "Runtime/Testing/VisibleRendererLists.h"
-#include "Runtime/Testing/RecordingComponent.h"
+#include "Runtime/Testing/Rendering/DrawRecordingDevice.h"
+#include "Runtime/Testing/Rendering/MeshFixtures.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
+#include "Runtime/Testing/Rendering/VisibleRendererLists.h"
+#include "Runtime/Testing/Objects/RecordingComponent.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

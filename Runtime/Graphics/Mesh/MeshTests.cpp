@@ -8,10 +8,10 @@
 
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Math/Vector2f.h"
-#include "Runtime/Testing/DrawRecordingDevice.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/MeshFixtures.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Rendering/DrawRecordingDevice.h"
+#include "Runtime/Testing/Rendering/MeshFixtures.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 TEST(Mesh, StripAndQuadSubMeshesGetTriangulatedRanges)
 {

@@ -19,7 +19,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
 #include "Runtime/Testing/ChildProcess.h"
-#include "Runtime/Testing/ScopedGraphicsCaps.h"
+#include "Runtime/Testing/Rendering/ScopedGraphicsCaps.h"
 
 namespace
 {

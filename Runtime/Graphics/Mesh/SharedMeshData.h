@@ -6,7 +6,7 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/Mesh/Vertices/VertexData.h"
-#include "Runtime/Math/AABB.h"
+#include "Runtime/Math/Geometry/AABB.h"
 #include "Runtime/Math/Matrix4x4f.h"
 
 class GfxDevice;

@@ -11,8 +11,8 @@
 #include "Runtime/GfxDevice/GfxDoubleCache.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Math/ColorSpaceConversion.h"
-#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Color/ColorSpaceConversion.h"
+#include "Runtime/Math/Geometry/Rect.h"
 #include "Runtime/Strings/StringUtility.h"
 #include "Runtime/Utilities/BitUtility.h"
 

@@ -7,7 +7,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/TextureTestDevice.h"
+#include "Runtime/Testing/Rendering/TextureTestDevice.h"
 
 namespace
 {

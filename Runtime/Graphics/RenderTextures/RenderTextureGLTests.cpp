@@ -4,7 +4,7 @@
 
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESTestFixture.h"
 #include "Runtime/GfxDevice/opengles/Surfaces/GLTextureRecord.h"
-#include "Runtime/Testing/TextureTestDevice.h"
+#include "Runtime/Testing/Rendering/TextureTestDevice.h"
 
 namespace
 {

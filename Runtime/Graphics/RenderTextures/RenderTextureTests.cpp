@@ -8,8 +8,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ObjectRoundTrip.h"
-#include "Runtime/Testing/TextureTestDevice.h"
+#include "Runtime/Testing/Rendering/TextureTestDevice.h"
+#include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
 
 namespace
 {

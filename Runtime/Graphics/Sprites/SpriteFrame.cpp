@@ -12,8 +12,8 @@
 #include "Runtime/Core/VersionedIndexAllocator.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Math/StoredRect.h"
-#include "Runtime/Math/StoredVector4.h"
+#include "Runtime/Math/Stored/StoredRect.h"
+#include "Runtime/Math/Stored/StoredVector4.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 
 TypeRecord Sprite::s_TypeRecord {};

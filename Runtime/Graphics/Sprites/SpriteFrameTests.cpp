@@ -11,7 +11,7 @@
 #include "Runtime/2D/SpriteAtlas/SpriteAtlas.h"
 #include "Runtime/2D/SpriteAtlas/SpriteAtlasManager.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
-#include "Runtime/Testing/ObjectRoundTrip.h"
+#include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
 #include "Runtime/Testing/LogRecorder.h"
 
 namespace

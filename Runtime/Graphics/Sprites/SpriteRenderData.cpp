@@ -12,9 +12,9 @@
 #include "Runtime/Graphics/Sprites/SpriteUtility.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Math/StoredMatrix.h"
-#include "Runtime/Math/StoredRect.h"
-#include "Runtime/Math/StoredVector4.h"
+#include "Runtime/Math/Stored/StoredMatrix.h"
+#include "Runtime/Math/Stored/StoredRect.h"
+#include "Runtime/Math/Stored/StoredVector4.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 
 namespace

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Geometry/Rect.h"
 #include "Runtime/Math/Vector2f.h"
 #include "Runtime/Math/Vector4f.h"
 

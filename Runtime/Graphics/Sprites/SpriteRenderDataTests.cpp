@@ -12,11 +12,11 @@
 #include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
 #include "Runtime/Graphics/Sprites/SpriteFrame.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
-#include "Runtime/Math/StoredMatrix.h"
-#include "Runtime/Math/StoredRect.h"
-#include "Runtime/Math/StoredVector4.h"
+#include "Runtime/Math/Stored/StoredMatrix.h"
+#include "Runtime/Math/Stored/StoredRect.h"
+#include "Runtime/Math/Stored/StoredVector4.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 namespace
 {

@@ -25,7 +25,7 @@
 #include "Runtime/Graphics/Sprites/SpriteRenderer.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Math/Color/ColorSpaceConversion.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"

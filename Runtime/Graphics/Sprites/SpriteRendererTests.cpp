@@ -8,7 +8,7 @@
 
 #include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Animation/IAnimation.h"
-#include "Runtime/Testing/NullAnimation.h"
+#include "Runtime/Testing/Objects/NullAnimation.h"
 #include "Runtime/Animation/IAnimationBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
@@ -26,13 +26,13 @@
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
-#include "Runtime/Testing/DrawRecordingDevice.h"
-#include "Runtime/Testing/InternalCallTestSupport.h"
+#include "Runtime/Testing/Rendering/DrawRecordingDevice.h"
+#include "Runtime/Testing/Managed/InternalCallTestSupport.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ObjectRoundTrip.h"
-#include "Runtime/Testing/RecordingComponent.h"
-#include "Runtime/Testing/VisibleRendererLists.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
+#include "Runtime/Testing/Objects/RecordingComponent.h"
+#include "Runtime/Testing/Rendering/VisibleRendererLists.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

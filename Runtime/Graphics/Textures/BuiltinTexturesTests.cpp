@@ -10,8 +10,8 @@
 #include "Runtime/Graphics/Textures/SharedTextureData.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ScopedPlayerSettings.h"
-#include "Runtime/Testing/TextureTestDevice.h"
+#include "Runtime/Testing/Managers/ScopedPlayerSettings.h"
+#include "Runtime/Testing/Rendering/TextureTestDevice.h"
 
 TEST(BuiltinTextureGenerators, DitherLayersCountTheirTexels)
 {

@@ -12,8 +12,8 @@
 #include "Runtime/Graphics/Textures/SharedTextureData.h"
 #include "Runtime/Graphics/Textures/TextureUpload.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ObjectRoundTrip.h"
-#include "Runtime/Testing/TextureTestDevice.h"
+#include "Runtime/Testing/Rendering/TextureTestDevice.h"
+#include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
 
 namespace
 {

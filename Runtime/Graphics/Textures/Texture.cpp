@@ -11,7 +11,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Images/Image.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Math/Color/ColorSpaceConversion.h"
 #include "Runtime/Misc/GenericSlowGarbageCollector.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"

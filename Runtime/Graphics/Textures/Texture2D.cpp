@@ -15,7 +15,7 @@
 #include "Runtime/Graphics/Textures/SharedTextureData.h"
 #include "Runtime/Graphics/Textures/TextureUpload.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Geometry/Rect.h"
 #include "Runtime/Misc/GenericSlowGarbageCollector.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/Strings/StringUtility.h"

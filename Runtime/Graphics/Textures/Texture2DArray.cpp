@@ -8,7 +8,7 @@
 #include "Runtime/Graphics/Formats/TextureSize.h"
 #include "Runtime/Graphics/Images/Image.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Math/Color/ColorSpaceConversion.h"
 #include "Runtime/Misc/GenericSlowGarbageCollector.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 

@@ -13,10 +13,10 @@
 #include "Runtime/Graphics/Formats/TextureSize.h"
 #include "Runtime/Graphics/Textures/TextureUpload.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ObjectRoundTrip.h"
+#include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Testing/TemporaryFolder.h"
-#include "Runtime/Testing/TextureTestDevice.h"
+#include "Runtime/Testing/Rendering/TextureTestDevice.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
 
 namespace

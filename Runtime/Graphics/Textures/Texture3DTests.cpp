@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
-#include "Runtime/Testing/TextureTestDevice.h"
+#include "Runtime/Testing/Rendering/TextureTestDevice.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 TEST(Texture3D, AllocatesTheVolumeChainWithOnePixelOfSlack)
 {

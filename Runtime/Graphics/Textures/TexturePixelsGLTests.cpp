@@ -15,7 +15,7 @@
 #include "Runtime/Graphics/Textures/BuiltinTextures.h"
 #include "Runtime/Graphics/Textures/CubemapTexture.h"
 #include "Runtime/Graphics/Textures/SharedTextureData.h"
-#include "Runtime/Testing/TextureTestDevice.h"
+#include "Runtime/Testing/Rendering/TextureTestDevice.h"
 
 namespace
 {

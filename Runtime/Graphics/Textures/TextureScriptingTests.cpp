@@ -9,7 +9,7 @@
 #include "Runtime/Graphics/Textures/Texture2DArray.h"
 #include "Runtime/Graphics/Textures/Texture3D.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/TextureTestDevice.h"
+#include "Runtime/Testing/Rendering/TextureTestDevice.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 #include "Runtime/Graphics/Textures/SharedTextureData.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
-#include "Runtime/Testing/TextureTestDevice.h"
+#include "Runtime/Testing/Rendering/TextureTestDevice.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 namespace
 {

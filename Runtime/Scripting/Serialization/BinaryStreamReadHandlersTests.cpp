@@ -13,8 +13,8 @@
 #include "Runtime/Scripting/Serialization/SerializationCallbackInvocation.h"
 #include "Runtime/SerializedData/BinaryStreamRead.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 namespace BinaryReadTests
 {

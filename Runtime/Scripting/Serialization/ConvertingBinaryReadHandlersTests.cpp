@@ -18,8 +18,8 @@
 #include "Runtime/SerializedData/RenamedFieldTable.h"
 #include "Runtime/SerializedData/SerializedFile.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
 

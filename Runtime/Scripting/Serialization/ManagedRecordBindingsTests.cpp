@@ -17,7 +17,7 @@
 #include "Platform/ManagedRuntime/OrvaneException.h"
 #include "Runtime/Math/Animation/AnimationCurve.h"
 #include "Runtime/Math/Color/Gradient.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/EngineRecordWrappers.h"
 
 static_assert(sizeof(VorelEngine::Keyframe) == sizeof(Keyframe));

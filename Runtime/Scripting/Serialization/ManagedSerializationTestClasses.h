@@ -7,7 +7,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/List.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/EngineRecordWrappers.h"
 #include "managed/engine-api/imgui/GUIStyle.h"
 #include "managed/engine-api/ValueTypes.h"

@@ -14,7 +14,7 @@
 #include "Runtime/Scripting/Serialization/ScriptingTransferHandlerTable.h"
 #include "Runtime/Scripting/Serialization/SerializationCommandBuilder.h"
 #include "Runtime/SerializedData/RemapPPtr.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 
 using namespace SerializationTests;
 

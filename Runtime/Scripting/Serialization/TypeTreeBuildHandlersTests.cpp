@@ -5,8 +5,8 @@
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/Serialization/ManagedSerializationTestClasses.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 using namespace SerializationTests;
 

@@ -8,8 +8,8 @@
 #include "Runtime/Shaders/ShaderTagID.h"
 #include "Runtime/Shaders/Tintrix/Program.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ProgramTestDevice.h"
-#include "Runtime/Testing/ScopedGraphicsCaps.h"
+#include "Runtime/Testing/Rendering/ProgramTestDevice.h"
+#include "Runtime/Testing/Rendering/ScopedGraphicsCaps.h"
 
 namespace
 {

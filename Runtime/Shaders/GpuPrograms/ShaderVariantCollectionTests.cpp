@@ -7,8 +7,8 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Tintrix/RuntimeShader.h"
 #include "Runtime/Strings/StringUtility.h"
-#include "Runtime/Testing/ProgramTestDevice.h"
-#include "Runtime/Testing/ScopedGraphicsCaps.h"
+#include "Runtime/Testing/Rendering/ProgramTestDevice.h"
+#include "Runtime/Testing/Rendering/ScopedGraphicsCaps.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Geometry/Rect.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 class Camera;

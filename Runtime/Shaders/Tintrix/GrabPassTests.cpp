@@ -12,8 +12,8 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Tintrix/PassApplication.h"
 #include "Runtime/Shaders/Tintrix/RuntimeShader.h"
-#include "Runtime/Testing/ScopedManager.h"
-#include "Runtime/Testing/TextureTestDevice.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
+#include "Runtime/Testing/Rendering/TextureTestDevice.h"
 
 namespace
 {

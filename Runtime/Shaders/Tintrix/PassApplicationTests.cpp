@@ -16,7 +16,7 @@
 #include "Runtime/Shaders/Tintrix/Program.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Shaders/Tintrix/RuntimeShader.h"
-#include "Runtime/Testing/ProgramTestDevice.h"
+#include "Runtime/Testing/Rendering/ProgramTestDevice.h"
 
 namespace
 {

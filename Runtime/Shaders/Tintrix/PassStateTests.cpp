@@ -6,7 +6,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Testing/ProgramTestDevice.h"
+#include "Runtime/Testing/Rendering/ProgramTestDevice.h"
 
 namespace
 {

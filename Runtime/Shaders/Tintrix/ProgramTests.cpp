@@ -6,7 +6,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Shaders/Tintrix/PassState.h"
-#include "Runtime/Testing/ProgramTestDevice.h"
+#include "Runtime/Testing/Rendering/ProgramTestDevice.h"
 
 namespace
 {

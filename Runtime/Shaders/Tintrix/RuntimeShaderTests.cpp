@@ -13,7 +13,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ProgramTestDevice.h"
+#include "Runtime/Testing/Rendering/ProgramTestDevice.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"

@@ -9,8 +9,8 @@
 #include "Modules/AI/NavMeshBindings.h"
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 
 namespace
 {

@@ -8,8 +8,8 @@
 #include "Modules/VorelAnalytics/VorelAnalytics.h"
 #include "Modules/VorelConnect/VorelConnectSettings.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Testing/ScopedManager.h"
-#include "Runtime/Testing/ScopedPreferencesSandbox.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
+#include "Runtime/Testing/Player/ScopedPreferencesSandbox.h"
 #include "managed/engine-api/analytics/Analytics.h"
 #include "managed/engine-api/analytics/VorelAnalyticsHandler.h"
 

@@ -12,7 +12,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/List.h"
 #include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "managed/engine-api/analytics/AnalyticsSessionInfo.h"
 #include "managed/engine-api/analytics/AnalyticsTestClient.h"
 #include "managed/engine-api/analytics/VorelAnalyticsHandler.h"

@@ -7,7 +7,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
 #include "Runtime/Export/DebugBindings.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "managed/engine-api/analytics/VorelAnalyticsHandler.h"
 
 using VorelEngine::Analytics::AnalyticsSendResult;

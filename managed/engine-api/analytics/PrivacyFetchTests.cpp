@@ -11,7 +11,7 @@
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/WaitUntil.h"
 #include "managed/engine-api/analytics/AnalyticsTestClient.h"
 #include "managed/engine-api/analytics/PrivacySettings.h"

@@ -9,7 +9,7 @@
 #include "Modules/VorelAnalytics/VorelAnalyticsBindings.h"
 #include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "managed/engine-api/analytics/RemoteConfigSettings.h"
 
 using VorelEngine::RemoteSettings;

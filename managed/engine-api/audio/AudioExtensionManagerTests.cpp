@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "Modules/Audio/Public/AudioSceneTestFixture.h"
+#include "Modules/Audio/Public/components/AudioSceneTestFixture.h"
 #include "Runtime/Export/ApplicationBindings.h"
 #include "Runtime/Export/ComponentBindings.h"
 #include "Runtime/Export/MonoBehaviourBindings.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/audio/AudioExtensionDescriptor.h"
 #include "managed/engine-api/audio/AudioListener.h"
 #include "managed/engine-api/audio/AudioSettings.h"

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Modules/Audio/Public/AudioMixerTestFixture.h"
+#include "Modules/Audio/Public/mixer/AudioMixerTestFixture.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/audio/AudioMixerGroup.h"
 #include "managed/engine-api/audio/AudioMixerSnapshot.h"
 

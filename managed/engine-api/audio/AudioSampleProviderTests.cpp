@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "Modules/Audio/Public/AudioBindings.h"
-#include "Modules/Audio/Public/AudioMixerTestFixture.h"
 #include "Modules/Audio/Public/AudioSampleProvider.h"
+#include "Modules/Audio/Public/mixer/AudioMixerTestFixture.h"
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/audio/AudioClip.h"
 
 namespace

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "Modules/Audio/Public/AudioSceneTestFixture.h"
+#include "Modules/Audio/Public/components/AudioSceneTestFixture.h"
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
 #include "Runtime/Export/ComponentBindings.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/audio/AudioSettings.h"
 
 namespace

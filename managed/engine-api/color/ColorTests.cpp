@@ -12,7 +12,7 @@
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
 #include "Runtime/Math/Color/PackedColorRGBA.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/ValueTypes.h"
 #include "managed/engine-api/color/Color32.h"
 

@@ -4,7 +4,7 @@
 
 #include "Platform/ManagedRuntime/ClassLibrary/Reflection/CustomAttributes.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 
 using namespace VorelEngine;
 

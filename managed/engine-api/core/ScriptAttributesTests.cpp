@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/ValueTypes.h"
 
 namespace

@@ -5,7 +5,7 @@
 
 #include "Runtime/Export/DebugBindings.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/events/InstancePool.h"
 #include "managed/engine-api/events/ListedSet.h"
 

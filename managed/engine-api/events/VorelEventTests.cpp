@@ -8,9 +8,9 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Primitives.h"
 #include "Runtime/Scripting/Serialization/ManagedSerializationTestClasses.h"
 #include "Runtime/SerializedData/TypeTree.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 #include "managed/engine-api/core/CoreModule.h"
 #include "managed/engine-api/events/EventRegistration.h"
 

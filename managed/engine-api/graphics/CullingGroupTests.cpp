@@ -11,8 +11,8 @@
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Scripting/ScriptingObjectOperations.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 
 namespace
 {

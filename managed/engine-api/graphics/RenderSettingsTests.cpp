@@ -7,8 +7,8 @@
 #include "Runtime/Camera/Settings/RenderSettings.h"
 #include "Runtime/Export/GizmoBindings.h"
 #include "Runtime/Export/RenderSettingsBindings.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
 #include "managed/engine-api/graphics/Gizmos.h"
 
 TEST(ManagedRenderSettings, SkyboxIsNullWithoutOneAndWireSpheresDrawNothing)

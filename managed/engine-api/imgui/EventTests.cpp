@@ -7,8 +7,8 @@
 #include "Modules/IMGUI/GUIState.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
-#include "Runtime/Testing/InternalCallTestSupport.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/InternalCallTestSupport.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 
 namespace
 {

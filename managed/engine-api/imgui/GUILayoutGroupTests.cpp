@@ -4,8 +4,8 @@
 
 #include "Modules/IMGUI/GUIStyle.h"
 #include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
-#include "Runtime/Testing/InternalCallTestSupport.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/InternalCallTestSupport.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "managed/engine-api/EngineRecordWrappers.h"
 #include "managed/engine-api/imgui/Event.h"
 #include "managed/engine-api/imgui/GUIContent.h"

@@ -7,7 +7,7 @@
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "managed/engine-api/imgui/GUI.h"
 #include "managed/engine-api/imgui/GUIContent.h"
 #include "managed/engine-api/imgui/GUILayoutGroup.h"

@@ -4,9 +4,9 @@
 
 #include "Modules/IMGUI/GUIStyle.h"
 #include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
-#include "Runtime/Testing/InternalCallTestSupport.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/InternalCallTestSupport.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "managed/engine-api/EngineRecordWrappers.h"
 #include "managed/engine-api/imgui/GUIContent.h"
 #include "managed/engine-api/imgui/GUIPassTestSupport.h"

@@ -6,7 +6,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Reflection/CustomAttributes.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Reflection/MemberInfo.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Type.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "managed/engine-api/imgui/GUI.h"
 #include "managed/engine-api/imgui/GUIContent.h"
 #include "managed/engine-api/imgui/GUILayout.h"

@@ -6,7 +6,7 @@
 #include "Platform/iOS/UILocalNotification.h"
 #include "PlatformDependent/iPhonePlayer/NotificationScripting.h"
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "managed/engine-api/ios/LocalNotification.h"
 #include "managed/engine-api/ios/RemoteNotification.h"
 

@@ -5,8 +5,8 @@
 
 #include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
 #include "Platform/ManagedRuntime/OrvaneException.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/math/Bounds.h"
 #include "managed/engine-api/math/IndexRange.h"
 #include "managed/engine-api/math/Matrix4x4.h"

@@ -4,11 +4,11 @@
 
 #include <cstddef>
 
-#include "Runtime/Math/AABB.h"
+#include "Runtime/Math/Geometry/AABB.h"
+#include "Runtime/Math/Geometry/Plane.h"
+#include "Runtime/Math/Geometry/Rect.h"
 #include "Runtime/Math/Matrix4x4f.h"
-#include "Runtime/Math/Plane.h"
 #include "Runtime/Math/Quaternionf.h"
-#include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2f.h"
 #include "Runtime/Math/Vector4f.h"
 #include "managed/engine-api/math/Bounds.h"

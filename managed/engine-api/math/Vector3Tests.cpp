@@ -7,7 +7,7 @@
 
 #include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
 #include "Platform/ManagedRuntime/OrvaneException.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "managed/engine-api/math/Vector4.h"
 
 namespace

@@ -13,7 +13,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/WaitUntil.h"
 #include "managed/engine-api/networking/VorelWebRequest.h"
 #include "managed/engine-api/networking/WebRequestTexts.h"

@@ -5,7 +5,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 
 namespace
 {

@@ -12,7 +12,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemBindings.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

@@ -9,8 +9,8 @@
 #include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
 #include "Runtime/Director/Core/PlayableHandle.h"
 #include "Runtime/Director/Core/PlayableHandleBindings.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/graphics/ReflectionProbe.h"
 
 namespace

@@ -9,8 +9,8 @@
 #include "Platform/ManagedRuntime/OrvaneException.h"
 #include "Runtime/Export/DebugBindings.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/services/BeforeRenderHelper.h"
 
 namespace

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Export/JsonUtilityBindings.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/math/Vector3.h"
 #include "managed/engine-api/EngineObjects.h"
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/scenes/Scene.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Diagnostics/StackTrace.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Reflection/MethodInfo.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 
 namespace
 {

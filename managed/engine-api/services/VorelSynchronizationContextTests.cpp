@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/core/BindingAttributes.h"
 
 namespace

@@ -12,8 +12,8 @@
 #include "Platform/iOS/HostConfiguration.h"
 #include "Runtime/Export/DebugBindings.h"
 #include "Runtime/Graphics/Textures/TextureScripting.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/TextureTestDevice.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Rendering/TextureTestDevice.h"
 #include "managed/engine-api/social/GameCenterPlatform.h"
 
 inline void ResetManagedGameCenterPlatform()

@@ -3,7 +3,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Runtime/Export/DebugBindings.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "managed/engine-api/social/GcAchievementData.h"
 #include "managed/engine-api/social/GcScoreData.h"
 #include "managed/engine-api/social/GcUserProfileData.h"

@@ -11,8 +11,8 @@
 #include "Runtime/2D/SpriteAtlas/SpriteAtlasManager.h"
 #include "Runtime/Graphics/Sprites/SpriteFrame.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/SpriteAtlasFixture.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/SpriteAtlasFixture.h"
 #include "managed/engine-api/sprites/Sprite.h"
 #include "managed/engine-api/sprites/SpriteDataUtility.h"
 

@@ -9,8 +9,8 @@
 #include "Modules/TextRendering/TextLayoutTestFont.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 
 namespace
 {

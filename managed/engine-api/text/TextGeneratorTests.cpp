@@ -12,8 +12,8 @@
 #include "Runtime/Export/DebugBindings.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/text/Font.h"
 
 namespace

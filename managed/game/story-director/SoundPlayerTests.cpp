@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Modules/Audio/Public/AudioSource.h"
+#include "Modules/Audio/Public/components/AudioSource.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "managed/game/story-director/SoundPlayer.h"
 #include "managed/game/testing/StorySceneTest.h"

@@ -7,7 +7,7 @@
 
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/animation/Animator.h"
 #include "managed/engine-api/core/RectTransform.h"
 #include "managed/engine-api/events/EventListener.h"

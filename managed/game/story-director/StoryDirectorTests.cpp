@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/ManagedRuntime/OrvaneCollector.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/core/RectTransform.h"
 #include "managed/engine-api/ui/CanvasGroup.h"
 #include "managed/game/story-world/camera-and-effects/CameraControllers.h"

@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "Runtime/Transform/Transform.h"
 #include "managed/engine-api/scenes/SceneManager.h"
 #include "managed/engine-api/services/PlayerPrefs.h"

@@ -9,7 +9,7 @@
 
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
-#include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
 #include "managed/engine-api/ai/NavMeshAgent.h"
 #include "managed/engine-api/audio/AudioSource.h"
 #include "managed/engine-api/core/RectTransform.h"

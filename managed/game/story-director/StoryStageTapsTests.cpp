@@ -6,8 +6,8 @@
 
 #include "Modules/VorelAnalytics/VorelAnalyticsBindings.h"
 #include "Runtime/BaseClasses/TagManager.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
-#include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
 #include "managed/engine-api/analytics/AnalyticsTestClient.h"
 #include "managed/engine-api/animation/Animator.h"
 #include "managed/engine-api/audio/AudioSource.h"

@@ -5,7 +5,7 @@
 
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
 #include "managed/game/story-director/StoryDirector.h"
 #include "managed/game/story-world/camera-and-effects/CameraControllers.h"
 #include "managed/game/story-world/characters/NavCharacter.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Testing/ScopedInputManager.h"
+#include "Runtime/Testing/Managers/ScopedInputManager.h"
 #include "managed/game/story-director/StoryPlayerRigTest.h"
 
 namespace

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <fstream>
 
-#include "Modules/Audio/Public/AudioMixer.h"
-#include "Modules/Audio/Public/AudioMixerSnapshot.h"
-#include "Modules/Audio/Public/AudioSource.h"
+#include "Modules/Audio/Public/components/AudioSource.h"
+#include "Modules/Audio/Public/mixer/AudioMixer.h"
+#include "Modules/Audio/Public/mixer/AudioMixerSnapshot.h"
 #include "Modules/Audio/Public/sound/SoundChannel.h"
 #include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"

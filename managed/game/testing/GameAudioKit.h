@@ -9,7 +9,7 @@
 
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioManager.h"
-#include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Tools/DataBuilder/AudioMixerWriter.h"
 #include "managed/engine-api/audio/AudioClip.h"

@@ -15,7 +15,7 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingMessaging.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
-#include "Runtime/Testing/PreferenceCallJournal.h"
+#include "Runtime/Testing/Managed/PreferenceCallJournal.h"
 #include "Runtime/Transform/Transform.h"
 #include "managed/engine-api/imgui/GUILayoutUtility.h"
 #include "managed/engine-api/imgui/GUIPassTestSupport.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ScopedPreferencesSandbox.h"
-#include "Runtime/Testing/ScopedScreenManager.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managers/ScopedScreenManager.h"
+#include "Runtime/Testing/Player/ScopedPreferencesSandbox.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/game/testing/GameFrameClock.h"

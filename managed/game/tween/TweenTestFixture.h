@@ -6,7 +6,7 @@
 
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/game/testing/GameSceneTest.h"
 #include "managed/game/tween/TweenArgsAccess.h"
 

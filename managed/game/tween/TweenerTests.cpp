@@ -2,8 +2,8 @@
 
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioManager.h"
-#include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Audio/Public/AudioTestSupport.h"
+#include "Modules/Audio/Public/components/AudioSource.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
@@ -12,7 +12,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialScripting.h"
 #include "Runtime/Shaders/ShaderScripting.h"
-#include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
 #include "managed/engine-api/graphics/Light.h"
 #include "managed/engine-api/graphics/Material.h"
 #include "managed/engine-api/graphics/Renderer.h"

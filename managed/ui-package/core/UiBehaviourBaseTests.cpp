@@ -5,7 +5,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Scripting/ScriptingMessaging.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/game/testing/GameSceneTest.h"
 #include "managed/ui-package/core/UiBehaviourBase.h"
 

@@ -3,7 +3,7 @@
 
 #include "Platform/ManagedRuntime/OrvaneCollector.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
-#include "Runtime/Testing/PlatformTouchFixture.h"
+#include "Runtime/Testing/Player/PlatformTouchFixture.h"
 #include "managed/ui-package/events/InputModuleTestScene.h"
 
 namespace

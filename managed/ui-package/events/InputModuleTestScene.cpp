@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/ui-package/events/UiAxisEventData.h"
 #include "managed/ui-package/events/UiGraphicRaycaster.h"
 #include "managed/ui-package/events/UiPointerEventData.h"

@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "Runtime/Testing/ScopedScreenManager.h"
+#include "Runtime/Testing/Managers/ScopedScreenManager.h"
 #include "managed/engine-api/services/Input.h"
 #include "managed/ui-package/events/EventSystem.h"
 #include "managed/ui-package/events/StandaloneInputModule.h"

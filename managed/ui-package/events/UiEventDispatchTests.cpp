@@ -7,7 +7,7 @@
 
 #include "Platform/ManagedRuntime/OrvaneCollector.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/ui-package/core/UiBehaviourBase.h"
 #include "managed/ui-package/events/UiAxisEventData.h"
 #include "managed/ui-package/events/UiEventTestScene.h"

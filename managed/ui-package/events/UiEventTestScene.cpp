@@ -1,7 +1,7 @@
 #include "managed/ui-package/events/UiEventTestScene.h"
 
 #include "Platform/ManagedRuntime/ClassLibrary/List.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/graphics/Camera.h"
 #include "managed/ui-package/events/UiPointerEventData.h"
 #include "managed/ui-package/events/receivers/IUiDeselectReceiver.h"

@@ -8,7 +8,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Testing/ScopedScreenManager.h"
+#include "Runtime/Testing/Managers/ScopedScreenManager.h"
 #include "Runtime/UI/Canvas.h"
 #include "managed/engine-api/graphics/Camera.h"
 #include "managed/engine-api/math/Quaternion.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "Platform/ManagedRuntime/OrvaneCollector.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/ui-package/events/UiEventTestScene.h"
 #include "managed/ui-package/events/UiInputSource.h"
 #include "managed/ui-package/events/UiPointerEventData.h"

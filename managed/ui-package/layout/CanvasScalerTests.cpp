@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "Runtime/Testing/ScopedScreenManager.h"
+#include "Runtime/Testing/Managers/ScopedScreenManager.h"
 #include "Runtime/UI/Canvas.h"
 #include "managed/engine-api/ui/Canvas.h"
 #include "managed/ui-package/layout/UiLayoutTestScene.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/core/RectTransform.h"
 #include "managed/ui-package/layout/LayoutElement.h"
 #include "managed/ui-package/layout/UiLayoutTestScene.h"

@@ -1,6 +1,6 @@
 #include "managed/ui-package/layout/UiLayoutTestScene.h"
 
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/ui-package/layout/IUiLayoutGroupDriver.h"
 #include "managed/ui-package/layout/IUiLayoutSelfDriver.h"
 #include "managed/ui-package/layout/IUiLayoutSource.h"

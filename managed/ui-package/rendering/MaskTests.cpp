@@ -8,7 +8,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Content/Shaders/UIDefaultShaderNames.h"
 #include "managed/engine-api/graphics/Material.h"

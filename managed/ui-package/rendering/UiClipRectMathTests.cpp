@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Platform/ManagedRuntime/ClassLibrary/List.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/ui-package/rendering/UiClipRectMath.h"
 
 namespace UiClipTests

@@ -1,6 +1,6 @@
 #include "managed/ui-package/rendering/UiGraphicTestScene.h"
 
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "Runtime/UI/Canvas.h"
 #include "managed/engine-api/ui/Canvas.h"
 #include "managed/ui-package/rendering/UiStencilMaterialCache.h"

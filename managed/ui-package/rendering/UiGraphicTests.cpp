@@ -7,7 +7,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/UI/CanvasGroup.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "managed/engine-api/graphics/Material.h"
 #include "managed/engine-api/graphics/Mesh.h"

@@ -3,7 +3,7 @@
 // (with borders, padding, packing and alpha-split textures as a test asks) and images under a canvas.
 #include <vector>
 
-#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Geometry/Rect.h"
 #include "Runtime/Math/Vector4f.h"
 #include "managed/ui-package/rendering/UiGraphicTestScene.h"
 #include "managed/ui-package/rendering/UiImage.h"

@@ -12,7 +12,7 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/ui/Canvas.h"
 #include "managed/game/testing/GameSceneTest.h"
 #include "managed/ui-package/rendering/IUiClipper.h"

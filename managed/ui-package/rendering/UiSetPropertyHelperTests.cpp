@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/ui-package/rendering/UiSetPropertyHelper.h"
 
 namespace

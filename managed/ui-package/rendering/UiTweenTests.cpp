@@ -4,7 +4,7 @@
 
 #include "Runtime/Export/DebugBindings.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/events/TweenDriver.h"
 #include "managed/engine-api/events/VorelEvent.h"
 #include "managed/ui-package/rendering/ColorTween.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/graphics/Mesh.h"
 #include "managed/game/testing/GameSceneTest.h"
 #include "managed/ui-package/rendering/IMeshModifier.h"

@@ -7,7 +7,7 @@
 #include "Runtime/Misc/FramePresentation.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "managed/engine-api/text/Font.h"
 #include "managed/engine-api/graphics/Mesh.h"

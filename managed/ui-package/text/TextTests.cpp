@@ -8,7 +8,7 @@
 #include "Modules/TextRendering/TextLayoutTestFont.h"
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "Runtime/UI/Canvas.h"
 #include "managed/engine-api/text/Font.h"
 #include "managed/ui-package/rendering/UiGraphicTestScene.h"

@@ -4,8 +4,8 @@
 
 #include "Runtime/Scripting/Serialization/ManagedSerializationTestClasses.h"
 #include "Runtime/SerializedData/ConvertingBinaryRead.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/imgui/Event.h"
 #include "managed/engine-api/text/Font.h"
 #include "managed/ui-package/text/Text.h"

@@ -6,8 +6,8 @@
 #include <limits>
 #include <new>
 
-#include "Modules/Audio/Public/AudioMixerConstant.h"
 #include "Modules/Audio/Public/AudioPluginBridge.h"
+#include "Modules/Audio/Public/mixer/AudioMixerConstant.h"
 #include "Modules/Audio/Public/mixer/MixerBuiltinEffects.h"
 #include "Modules/Audio/Public/mixer/MixerFastMath.h"
 #include "Runtime/Animation/Blobs/RuntimeBaseAllocator.h"

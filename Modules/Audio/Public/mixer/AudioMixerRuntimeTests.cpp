@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Modules/Audio/Public/AudioMixerTestFixture.h"
+#include "Modules/Audio/Public/mixer/AudioMixerTestFixture.h"
 #include "Modules/Audio/Public/mixer/MixerBuiltinEffects.h"
 #include "Modules/Audio/Public/mixer/MixerFastMath.h"
 #include "Runtime/Testing/LogRecorder.h"

@@ -11,8 +11,8 @@
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/sound/SoundChannel.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/ManagedModuleFixture.h"
-#include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Tools/DataBuilder/SoundBankWriter.h"
 

@@ -11,7 +11,7 @@
 #include "Runtime/GfxDevice/opengles/Api/GLEnums.h"
 #include "Runtime/GfxDevice/opengles/Api/GLTranslationTables.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Math/Color/ColorSpaceConversion.h"
 #include "Runtime/Utilities/Argv.h"
 
 namespace

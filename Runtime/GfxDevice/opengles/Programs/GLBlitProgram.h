@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/opengles/Api/GLEntryPoints.h"
-#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Geometry/Rect.h"
 
 class GLApiLayer;
 class GLFramebufferSet;

@@ -8,7 +8,7 @@
 #include "Runtime/GfxDevice/opengles/Api/GLApiLayer.h"
 #include "Runtime/GfxDevice/opengles/Programs/GLBlitProgram.h"
 #include "Runtime/GfxDevice/opengles/Surfaces/RenderSurfaceGLES.h"
-#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Geometry/Rect.h"
 
 // What a render target is made of: up to eight colour surfaces and a depth surface, the mip level,
 // cube face and layer rendered to, and what happens to each attachment's contents when the target

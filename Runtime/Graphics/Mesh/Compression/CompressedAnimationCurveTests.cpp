@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Runtime/Math/Quaternionf.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 namespace
 {

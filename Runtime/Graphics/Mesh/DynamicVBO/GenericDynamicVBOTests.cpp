@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Testing/DrawRecordingDevice.h"
+#include "Runtime/Testing/Rendering/DrawRecordingDevice.h"
 
 namespace
 {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
-#include "Runtime/Testing/DrawRecordingDevice.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/MeshFixtures.h"
+#include "Runtime/Testing/Rendering/DrawRecordingDevice.h"
+#include "Runtime/Testing/Rendering/MeshFixtures.h"
 
 namespace
 {

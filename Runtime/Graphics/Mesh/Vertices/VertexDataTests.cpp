@@ -9,7 +9,7 @@
 #include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
 #include "Runtime/Math/Half.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/SerializationTestUtilities.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 namespace
 {

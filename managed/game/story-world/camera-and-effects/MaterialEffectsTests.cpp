@@ -5,7 +5,7 @@
 #include "Runtime/Camera/Settings/RenderSettings.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
 #include "managed/engine-api/graphics/Material.h"
 #include "managed/engine-api/graphics/Mesh.h"
 #include "managed/engine-api/math/Quaternion.h"

@@ -2,8 +2,8 @@
 
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
-#include "Runtime/Testing/ScopedInputManager.h"
-#include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/Managers/ScopedInputManager.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
 #include "managed/engine-api/graphics/Camera.h"
 #include "managed/engine-api/physics/Colliders.h"
 #include "managed/engine-api/services/PlayerPrefs.h"

@@ -3,7 +3,7 @@
 #include "Platform/ManagedRuntime/OrvaneCollector.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/graphics/Mesh.h"
 #include "managed/game/story-director/StoryDirector.h"
 #include "managed/game/story-world/movers/Followers.h"

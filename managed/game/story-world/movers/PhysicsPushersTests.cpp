@@ -9,7 +9,7 @@
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
 #include "managed/engine-api/physics/Rigidbody.h"
 #include "managed/game/story-world/movers/MoverSceneTest.h"
 #include "managed/game/story-world/movers/PhysicsPushers.h"

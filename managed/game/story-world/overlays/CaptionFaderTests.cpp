@@ -4,7 +4,7 @@
 #include "managed/game/story-world/overlays/CaptionFader.h"
 #include "managed/game/testing/StorySceneTest.h"
 #include "managed/ui-package/text/Text.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/game/story-world/characters/NavCharacter.h"
 #include "managed/game/story-world/movers/MoverSceneTest.h"
 #include "managed/game/story-world/movers/RandomMovers.h"

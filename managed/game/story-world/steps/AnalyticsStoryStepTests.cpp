@@ -5,7 +5,7 @@
 #include "Modules/VorelAnalytics/VorelAnalyticsBindings.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
 #include "managed/engine-api/analytics/AnalyticsTestClient.h"
 #include "managed/game/story-world/steps/AnalyticsStoryStep.h"
 #include "managed/game/story-world/steps/StepSceneTest.h"

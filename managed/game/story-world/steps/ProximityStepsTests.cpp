@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Platform/ManagedRuntime/OrvaneCollector.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/ScopedManager.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
 #include "managed/engine-api/animation/Animator.h"
 #include "managed/game/story-world/camera-and-effects/CameraControllers.h"
 #include "managed/game/story-world/movers/Followers.h"

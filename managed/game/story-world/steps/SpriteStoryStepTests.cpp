@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Runtime/Graphics/Sprites/SpriteRenderer.h"
-#include "Runtime/Testing/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/sprites/SpriteRenderer.h"
 #include "managed/game/story-director/StoryDirector.h"
 #include "managed/game/story-world/movers/Followers.h"

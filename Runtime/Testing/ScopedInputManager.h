@@ -1,7 +1,0 @@
-#pragma once
-
-#include "Runtime/Input/InputManager.h"
-#include "Runtime/Testing/ScopedManager.h"
-
-// A fresh input manager in the manager table for the extent of a scope.
-using ScopedInputManager = ScopedManager<InputManager, kInputManagerSlot>;

@@ -1,7 +1,0 @@
-#pragma once
-
-#include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Testing/ScopedManager.h"
-
-// Fresh player settings in the manager table for the extent of a scope.
-using ScopedPlayerSettings = ScopedManager<PlayerSettings, kPlayerSettingsSlot>;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
+
+// The object form of CheckThroughEverySerializer: source is written, then read back into a fresh
+// object from make() through BinaryStreamRead, through ConvertingBinaryRead over its own tree and
+// through ConvertingBinaryRead over the byte-swapped twin; describe of each copy must equal
+// describe of source. The copies are destroyed afterwards.
+template<class T, class Make, class Describe>
+void CheckObjectThroughEverySerializer(T& source, Make make, Describe describe)
+{
+    const std::string expected = describe(source);
+    dynamic_array<uint8_t> bytes = WriteBinaryBytes(source);
+    TypeTree tree;
+    BuildTypeTree(source, tree);
+
+    T* binary = make();
+    EXPECT_TRUE(ReadBinaryBytes(*binary, bytes)) << "binary read";
+    EXPECT_EQ(describe(*binary), expected) << "binary read";
+
+    T* converted = make();
+    EXPECT_TRUE(ReadConvertingBytes(*converted, bytes, tree)) << "converting read";
+    EXPECT_EQ(describe(*converted), expected) << "converting read";
+
+    SwapBytesAlongTree(bytes, tree);
+    T* swapped = make();
+    EXPECT_TRUE(ReadConvertingBytes(*swapped, bytes, tree, kTransferSwapEndianness)) << "byte-swapped converting read";
+    EXPECT_EQ(describe(*swapped), expected) << "byte-swapped converting read";
+
+    for (T* copy : { binary, converted, swapped })
+        Object::DestroySingleObject(copy);
+}
