@@ -100,10 +100,10 @@ struct LookCycle
 };
 
 const LookCycle kLookCycles[] = {
-    { 3, 107, 3, true },
-    { 4, 108, 6, true },
-    { 2, 109, 2, true },
-    { 8, 110, 5, false },
+    { 3, StoryGlobals::kSlotWalkerVariant, 3, true },
+    { 4, StoryGlobals::kSlotWalkerColour, 6, true },
+    { 2, StoryGlobals::kSlotWalkerExtra, 2, true },
+    { 8, StoryGlobals::kSlotWalkerPair, 5, false },
 };
 
 void CycleLook(StoryDirector& director, int32_t kind)

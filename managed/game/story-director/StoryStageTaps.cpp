@@ -24,8 +24,6 @@ using Game::Show;
 
 namespace
 {
-constexpr int32_t kTallySlot = 9;
-constexpr int32_t kPaidCoinsSlot = 19;   // coins picked up and not yet paid into the stage 7 box
 
 int32_t& Slot(int32_t n)
 {
@@ -76,7 +74,7 @@ void CopyRevealAt(StoryDirector& d, GameObject* tapped)
 enum class PickupEffect
 {
     None,
-    CountCoin,        // slot 19 += 1, in memory
+    CountCoin,        // the unpaid coins += 1, in memory
     SaveOne,          // the slot := 1 (saved)
     SaveOneWhenZero,  // the same, only while the slot is 0
 };
@@ -92,13 +90,13 @@ struct PickupKind
 const PickupKind kPickupKinds[] = {
     { CaptionPickup01, PickupEffect::None, 0 },
     { CaptionPickup02, PickupEffect::None, 0 },
-    { CaptionPickup03, PickupEffect::CountCoin, kPaidCoinsSlot },
+    { CaptionPickup03, PickupEffect::CountCoin, StoryGlobals::kSlotUnpaidCoins },
     { CaptionPickup04, PickupEffect::None, 0 },
-    { CaptionPickup05, PickupEffect::CountCoin, kPaidCoinsSlot },
+    { CaptionPickup05, PickupEffect::CountCoin, StoryGlobals::kSlotUnpaidCoins },
     { CaptionPickup06, PickupEffect::SaveOne, 97 },
     { CaptionPickup07, PickupEffect::SaveOneWhenZero, 66 },
     { CaptionPickup08, PickupEffect::SaveOne, 68 },
-    { CaptionPickup09, PickupEffect::CountCoin, kPaidCoinsSlot },
+    { CaptionPickup09, PickupEffect::CountCoin, StoryGlobals::kSlotUnpaidCoins },
     { CaptionPickup10, PickupEffect::None, 0 },
     { CaptionPickup11, PickupEffect::SaveOne, 64 },
 };
@@ -153,14 +151,14 @@ void TapTappableA(StoryDirector& d, GameObject* tapped)
     }
     if (d.stage == 7 && !d.busy)
     {
-        if (Slot(kPaidCoinsSlot) < 1)
+        if (Slot(StoryGlobals::kSlotUnpaidCoins) < 1)
         {
             d.PostCaption(CaptionStage7Empty);
         }
         else
         {
             d.PostCaption(CaptionStage7Paid);
-            Slot(kPaidCoinsSlot) = 0;
+            Slot(StoryGlobals::kSlotUnpaidCoins) = 0;
             Show(d.spawnPoint4);
         }
         d.BusyStep();
@@ -383,7 +381,7 @@ void TapPickup(StoryDirector& d, GameObject* tapped)
     if (!(d.DistanceTo(tapped) < 8.0f))
         return;
     const PickupMarker* pickup = ComponentOf<PickupMarker>(tapped);
-    if (Slot(kTallySlot) < pickup->price)
+    if (Slot(StoryGlobals::kSlotTally) < pickup->price)
     {
         d.PostCaption(CaptionPickupShort);
         return;

@@ -208,7 +208,7 @@ void ProgressSwitchStep::ApplyStageState()
             Hide(stageObjectC);
         }
     }
-    if (Slot(103) == 3 && Slot(105) == 0)
+    if (Slot(103) == 3 && Slot(StoryGlobals::kSlotCompanionAtSpawn) == 0)
     {
         Debug::Log(GameText(TextStageLog));
         Hide(stageObjectA);
