@@ -4,14 +4,14 @@
 #include "Runtime/Export/DebugBindings.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
-#include "managed/engine-api/social/GcAchievementData.h"
-#include "managed/engine-api/social/GcScoreData.h"
-#include "managed/engine-api/social/GcUserProfileData.h"
 #include "managed/engine-api/social/SocialAchievement.h"
 #include "managed/engine-api/social/SocialLeaderboard.h"
 #include "managed/engine-api/social/SocialScore.h"
 #include "managed/engine-api/social/SocialTexts.h"
 #include "managed/engine-api/social/SocialUserProfile.h"
+#include "managed/engine-api/social/game-center/GcAchievementData.h"
+#include "managed/engine-api/social/game-center/GcScoreData.h"
+#include "managed/engine-api/social/game-center/GcUserProfileData.h"
 
 namespace
 {

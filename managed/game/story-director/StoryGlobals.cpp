@@ -8,7 +8,7 @@
 #include "managed/engine-api/audio/AudioMixerSnapshot.h"
 #include "managed/engine-api/audio/AudioSource.h"
 #include "managed/engine-api/math/Random.h"
-#include "managed/engine-api/services/PlayerPrefs.h"
+#include "managed/engine-api/services/application/PlayerPrefs.h"
 
 using namespace VorelEngine;
 using VorelEngine::Audio::AudioMixerSnapshot;

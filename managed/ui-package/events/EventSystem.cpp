@@ -7,7 +7,7 @@
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/engine-api/graphics/Camera.h"
-#include "managed/engine-api/services/Debug.h"
+#include "managed/engine-api/services/logging/Debug.h"
 #include "managed/engine-api/sprites/SortingLayer.h"
 #include "managed/ui-package/UiModule.h"
 #include "managed/ui-package/UiStoredFields.h"

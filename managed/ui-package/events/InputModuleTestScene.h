@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Runtime/Testing/ScopedScreenManager.h"
-#include "managed/engine-api/services/Input.h"
+#include "managed/engine-api/services/display-and-input/Input.h"
 #include "managed/ui-package/events/EventSystem.h"
 #include "managed/ui-package/events/StandaloneInputModule.h"
 #include "managed/ui-package/events/UiInputSource.h"

@@ -2,8 +2,8 @@
 
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "managed/engine-api/math/Mathf.h"
-#include "managed/engine-api/services/SystemInfo.h"
 #include "managed/engine-api/services/Time.h"
+#include "managed/engine-api/services/application/SystemInfo.h"
 #include "managed/ui-package/UiModule.h"
 #include "managed/ui-package/UiStoredFields.h"
 #include "managed/ui-package/events/EventSystem.h"

@@ -6,7 +6,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/engine-api/events/InstancePool.h"
-#include "managed/engine-api/services/Debug.h"
+#include "managed/engine-api/services/logging/Debug.h"
 #include "managed/ui-package/UiModule.h"
 #include "managed/ui-package/events/UiAxisEventData.h"
 #include "managed/ui-package/events/UiPointerEventData.h"

@@ -1,7 +1,7 @@
 #pragma once
 // What the input modules read input through. Each query forwards to the engine's input; a
 // subclass set as a module's source override can feed other input.
-#include "managed/engine-api/services/Input.h"
+#include "managed/engine-api/services/display-and-input/Input.h"
 #include "managed/ui-package/core/UiBehaviourBase.h"
 
 namespace VorelEngine::UI

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "managed/engine-api/services/Cursor.h"
 #include "managed/engine-api/services/Time.h"
+#include "managed/engine-api/services/display-and-input/Cursor.h"
 #include "managed/ui-package/UiModule.h"
 #include "managed/ui-package/events/EventSystem.h"
 #include "managed/ui-package/events/UiEventDispatch.h"

@@ -4,7 +4,7 @@
 // frame; the hover and drag state of a pointer; and dropping the selection when a press lands on
 // something else that takes selections.
 #include "Platform/ManagedRuntime/ClassLibrary/Collections/Dictionary.h"
-#include "managed/engine-api/services/Input.h"
+#include "managed/engine-api/services/display-and-input/Input.h"
 #include "managed/ui-package/events/UiInputModuleBase.h"
 #include "managed/ui-package/events/UiMouseState.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "managed/engine-api/services/Cursor.h"
+#include "managed/engine-api/services/display-and-input/Cursor.h"
 #include "managed/ui-package/events/InputModuleTestScene.h"
 #include "managed/ui-package/events/UiPointerEventData.h"
 

@@ -3,7 +3,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Reflection/CustomAttributes.h"
 #include "managed/engine-api/EngineRecordWrappers.h"
-#include "managed/engine-api/core/ScriptAttributes.h"
+#include "managed/engine-api/core/attributes/ScriptAttributes.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Type.h"
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
 #include "managed/engine-api/color/Color32.h"

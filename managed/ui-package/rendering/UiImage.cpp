@@ -10,7 +10,7 @@
 #include "managed/engine-api/graphics/Camera.h"
 #include "managed/engine-api/graphics/Material.h"
 #include "managed/engine-api/math/Mathf.h"
-#include "managed/engine-api/services/Debug.h"
+#include "managed/engine-api/services/logging/Debug.h"
 #include "managed/engine-api/sprites/Sprite.h"
 #include "managed/engine-api/sprites/SpriteAtlasManager.h"
 #include "managed/engine-api/textures/Texture2D.h"

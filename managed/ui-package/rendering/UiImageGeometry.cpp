@@ -6,7 +6,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"
 #include "managed/engine-api/core/RectTransform.h"
 #include "managed/engine-api/math/Mathf.h"
-#include "managed/engine-api/services/Debug.h"
+#include "managed/engine-api/services/logging/Debug.h"
 #include "managed/engine-api/sprites/Sprite.h"
 #include "managed/engine-api/textures/Texture2D.h"
 #include "managed/ui-package/rendering/UiImage.h"

@@ -3,7 +3,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Reflection/CustomAttributes.h"
 #include "managed/engine-api/EngineRecordWrappers.h"
-#include "managed/engine-api/core/ScriptAttributes.h"
+#include "managed/engine-api/core/attributes/ScriptAttributes.h"
 #include "managed/engine-api/core/RectTransform.h"
 #include "managed/engine-api/graphics/Material.h"
 #include "managed/engine-api/math/Matrix4x4.h"

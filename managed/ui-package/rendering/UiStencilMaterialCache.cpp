@@ -3,8 +3,8 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Content/Shaders/UIDefaultShaderNames.h"
 #include "managed/engine-api/graphics/Material.h"
-#include "managed/engine-api/services/Debug.h"
-#include "managed/engine-api/services/TextFormat.h"
+#include "managed/engine-api/services/logging/Debug.h"
+#include "managed/engine-api/services/logging/TextFormat.h"
 #include "managed/ui-package/UiModule.h"
 #include "managed/ui-package/rendering/UiObjectDestroy.h"
 

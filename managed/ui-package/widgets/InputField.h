@@ -10,7 +10,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Action.h"
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"
 #include "managed/engine-api/events/VorelEvent.h"
-#include "managed/engine-api/services/Input.h"
+#include "managed/engine-api/services/display-and-input/Input.h"
 #include "managed/engine-api/text/UIVertex.h"
 #include "managed/ui-package/rendering/IUiRebuildTarget.h"
 #include "managed/ui-package/widgets/Selectable.h"

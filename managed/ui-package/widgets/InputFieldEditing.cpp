@@ -5,7 +5,7 @@
 
 #include "managed/engine-api/imgui/Event.h"
 #include "managed/engine-api/imgui/GUIUtility.h"
-#include "managed/engine-api/services/SystemInfo.h"
+#include "managed/engine-api/services/application/SystemInfo.h"
 #include "managed/engine-api/text/Font.h"
 #include "managed/engine-api/text/TextGenerator.h"
 #include "managed/ui-package/events/UiEventData.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "managed/engine-api/services/TouchScreenKeyboard.h"
+#include "managed/engine-api/services/display-and-input/TouchScreenKeyboard.h"
 #include "managed/ui-package/widgets/InputFieldTestScene.h"
 
 namespace

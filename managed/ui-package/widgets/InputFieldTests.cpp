@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "managed/engine-api/services/Input.h"
-#include "managed/engine-api/services/TouchScreenKeyboard.h"
+#include "managed/engine-api/services/display-and-input/Input.h"
+#include "managed/engine-api/services/display-and-input/TouchScreenKeyboard.h"
 #include "managed/ui-package/text/Text.h"
 #include "managed/ui-package/widgets/InputFieldTestScene.h"
 

@@ -2,7 +2,7 @@
 
 #include "Platform/ManagedRuntime/OrvaneCoroutine.h"
 #include "managed/engine-api/animation/Animator.h"
-#include "managed/engine-api/services/Debug.h"
+#include "managed/engine-api/services/logging/Debug.h"
 #include "managed/game/story-director/StoryDirector.h"
 #include "managed/game/story-director/StoryGlobals.h"
 #include "managed/game/story-world/StoryActions.h"
