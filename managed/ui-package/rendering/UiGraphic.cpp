@@ -21,7 +21,7 @@
 #include "managed/ui-package/UiModule.h"
 #include "managed/ui-package/UiStoredFields.h"
 #include "managed/ui-package/layout/UiLayoutRebuilder.h"
-#include "managed/ui-package/rendering/IMeshModifier.h"
+#include "managed/ui-package/rendering/effects/IMeshModifier.h"
 #include "managed/ui-package/rendering/IUiMaterialModifier.h"
 #include "managed/ui-package/rendering/UiGraphicRegistry.h"
 #include "managed/ui-package/rendering/UiRebuildRegistry.h"

@@ -9,7 +9,7 @@
 #include "managed/engine-api/ui/UISystemProfilerApi.h"
 #include "managed/engine-api/services/logging/Debug.h"
 #include "managed/ui-package/UiModule.h"
-#include "managed/ui-package/rendering/UiClipperRegistry.h"
+#include "managed/ui-package/rendering/masking/UiClipperRegistry.h"
 
 namespace
 {
