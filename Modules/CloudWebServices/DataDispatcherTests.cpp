@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Vorel/WWWConnection.h"
 #include "Modules/CloudWebServices/CloudServiceEvent.h"
 #include "Modules/CloudWebServices/CloudServiceHandler.h"
 #include "Modules/CloudWebServices/CloudWebServicesManager.h"

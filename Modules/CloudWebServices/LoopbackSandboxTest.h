@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "Classes/Vorel/WWWConnection.h"
 #include "Platform/iOS/NSURLConnection.h"
 #include "Platform/iOS/Sandbox.h"
 #include "Runtime/Testing/Network/LoopbackServer.h"
 #include "Runtime/Testing/TemporaryFolder.h"
+#include "Runtime/Testing/Web/TestWebTransport.h"
 
 // Web requests over the app shell's URL connection to loopback test hosts only, with the
 // application's folders in a sandbox of the test's own.
@@ -17,7 +17,7 @@ class LoopbackSandboxTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        InstallWWWConnectionCalls();
+        ASSERT_TRUE(InstallTestWebTransport());
         NSURLConnection::SetHostResolver(ResolveLoopbackTestHosts);
         m_PreviousRoot = GetSandboxRoot();
         SetSandboxRoot(m_Folder.Path());

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Vorel/WWWConnection.h"
 #include "Modules/CloudWebServices/CloudServiceHandler.h"
 #include "Modules/CloudWebServices/CloudWebServicesManager.h"
 #include "Modules/CloudWebServices/LoopbackSandboxTest.h"

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Vorel/WWWConnection.h"
 #include "Modules/CloudWebServices/CloudWebServicesManager.h"
 #include "Modules/VorelAnalytics/UserCustomEvent.h"
 #include "Modules/VorelAnalytics/VorelConnectService.h"
@@ -26,6 +25,7 @@
 #include "Runtime/Testing/Player/ScopedPreferencesSandbox.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Runtime/Testing/WaitUntil.h"
+#include "Runtime/Testing/Web/TestWebTransport.h"
 #include "Tools/DataBuilder/ConnectSettingsWriter.h"
 
 using namespace VorelEngine::Analytics;
@@ -116,7 +116,7 @@ class VorelConnectClientTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        InstallWWWConnectionCalls();
+        ASSERT_TRUE(InstallTestWebTransport());
         NSURLConnection::SetHostResolver(ResolveLoopbackTestHosts);
         SetTimestampWallClock(FixedWallClock);
         GetApplicationInfo().bundleVersion = "1.0";

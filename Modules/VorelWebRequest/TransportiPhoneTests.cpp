@@ -11,7 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include "Classes/Vorel/WWWConnection.h"
 #include "Modules/VorelWebRequest/CertificateHandler/CertificateHandler.h"
 #include "Modules/VorelWebRequest/UploadHandler/UploadHandler.h"
 #include "Modules/VorelWebRequest/VorelWebRequestManager.h"
@@ -24,6 +23,7 @@
 #include "Runtime/Testing/Network/LoopbackServer.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/WaitUntil.h"
+#include "Runtime/Testing/Web/TestWebTransport.h"
 
 namespace
 {
@@ -59,7 +59,7 @@ ShellWWWConnectionCalls s_InstalledCalls;
 
 void InstallCountingConnectionCalls()
 {
-    InstallWWWConnectionCalls();
+    ASSERT_TRUE(InstallTestWebTransport());
     s_InstalledCalls = GetShellWWWConnectionCalls();
     ShellWWWConnectionCalls counting = s_InstalledCalls;
     counting.create = [](void* udata, const char* method, const NSHTTPHeaderFields* headers, const char* url) {

@@ -1,136 +1,9 @@
 #include "Runtime/Camera/Camera.h"
 
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/Camera/Culling/CullResults.h"
-#include "Runtime/Camera/Settings/GraphicsSettings.h"
-#include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
-#include "Runtime/Graphics/RenderTextures/RenderTexture.h"
-#include "Runtime/Misc/ComponentDependencies.h"
-#include "Runtime/Misc/ObjectDestruction.h"
-#include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderKeyword.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Strings/StringUtility.h"
-#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
-#include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
-#include "Runtime/Testing/Objects/RecordingComponent.h"
-#include "Runtime/Testing/Managers/ScopedManager.h"
-#include "Runtime/Testing/Rendering/TextureTestDevice.h"
-#include "Runtime/Transform/Transform.h"
-#include "managed/engine-api/graphics/Camera.h"
+#include "Runtime/Camera/CameraRenderTestFixture.h"
 
 namespace
 {
-// Counts the scene draws a render hands to it.
-class RecordingPerform : public Camera::PerformRenderFunction
-{
-public:
-    void Perform(Camera* camera, int32_t renderingPath, CullResults* results) override
-    {
-        if (camera != nullptr && results != nullptr)
-            RecordingComponent::Journal() += FormatString("perform%d ", renderingPath).c_str();
-    }
-};
-
-enum PreRenderAction
-{
-    kNothing,
-    kDeactivateGameObject,
-    kStandaloneRenderAgain,
-};
-
-class CameraRenderTest : public RenderTextureDeviceTest
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        RecordingComponent::EnsureRegistered();
-        MessageHandler& handler = GetMessageHandler();
-        handler.RegisterMessageCallback(&RecordingComponent::s_TypeRecord, kPreRender, OnPreRender, nullptr);
-        handler.RegisterMessageCallback(&RecordingComponent::s_TypeRecord, kPostRender, OnPostRender, nullptr);
-        handler.Initialize();
-    }
-
-    void SetUp() override
-    {
-        RenderTextureDeviceTest::SetUp();
-        if (!m_Device)
-            return;
-        s_Action = kNothing;
-        m_GameObject = MakeGameObject("Eye");
-        AddRecording(*m_GameObject, "eye");
-        m_Camera = static_cast<Camera*>(AddComponentByType(*m_GameObject, &Camera::s_TypeRecord, nullptr, nullptr));
-        m_Camera->SetupRenderTarget(nullptr);
-        RecordingComponent::Journal().clear();
-        Device().ClearCalls();
-    }
-
-    void TearDown() override
-    {
-        if (m_Device)
-        {
-            GetRenderManager().SetCurrentCamera(nullptr);
-            DestroyObjectImmediate(m_GameObject);
-            GetRenderBufferManager().ReleaseAll();
-        }
-        RenderTextureDeviceTest::TearDown();
-    }
-
-    // Culls and renders the camera once with the recording perform function.
-    void RenderOnce(uint32_t flags = kRenderSetTargetAndViewport)
-    {
-        CullResults results;
-        m_Camera->CullDefault(results, 0);
-        m_Camera->Render(results, m_Context, nullptr, flags, m_Perform, nullptr);
-    }
-
-    static void OnPreRender(void* receiver, int32_t, MessageData&)
-    {
-        RecordingComponent& component = *static_cast<RecordingComponent*>(receiver);
-        RecordingComponent::Journal() += component.m_Label + ":prerender ";
-        GameObject* gameObject = component.GetGameObjectPtr();
-        Camera* camera = static_cast<Camera*>(gameObject->QueryComponentByType(&Camera::s_TypeRecord));
-        if (s_Action == kDeactivateGameObject)
-            gameObject->Deactivate(0);
-        else if (s_Action == kStandaloneRenderAgain && camera != nullptr)
-            camera->StandaloneRender(0, nullptr, nullptr);
-    }
-
-    static void OnPostRender(void* receiver, int32_t, MessageData&)
-    {
-        RecordingComponent::Journal() += static_cast<RecordingComponent*>(receiver)->m_Label + ":postrender ";
-    }
-
-    std::vector<std::string> Clears() const
-    {
-        std::vector<std::string> clears;
-        for (const core::string& call : m_Device->device->GetCalls())
-        {
-            if (call.find("Clear ") == 0)
-                clears.push_back(call.c_str());
-        }
-        return clears;
-    }
-
-    static PreRenderAction s_Action;
-    GameObject* m_GameObject = nullptr;
-    Camera* m_Camera = nullptr;
-    ShaderPassContext m_Context;
-    RecordingPerform m_Perform;
-};
-
-PreRenderAction CameraRenderTest::s_Action = kNothing;
-
 std::string Text(const RectInt& rect)
 {
     return FormatString("%d %d %d %d", rect.x, rect.y, rect.width, rect.height).c_str();
@@ -392,52 +265,6 @@ TEST_F(CameraRenderTest, DepthNormalsModeRendersTheTextureBeforeTheSceneAndGives
 
 namespace
 {
-void NoteCullFirst(VorelEngine::Camera*) { RecordingComponent::Journal() += "cull-a "; }
-void NoteCullSecond(VorelEngine::Camera*) { RecordingComponent::Journal() += "cull-b "; }
-void NotePreRenderThrows(VorelEngine::Camera*)
-{
-    RecordingComponent::Journal() += "pre-a ";
-    System::RaiseNew<System::InvalidOperationException>("listener failed");
-}
-void NotePreRenderSecond(VorelEngine::Camera*) { RecordingComponent::Journal() += "pre-b "; }
-void NotePostRender(VorelEngine::Camera* camera) { RecordingComponent::Journal() += camera != nullptr ? "post " : "post:null "; }
-
-template<class... F>
-VorelEngine::Camera::CameraEventCallback* Chain(F*... functions)
-{
-    using Callback = VorelEngine::Camera::CameraEventCallback;
-    OrvaneDelegate* chain = nullptr;
-    for (OrvaneDelegate* single : { static_cast<OrvaneDelegate*>(OrvaneNewDelegate<Callback>(nullptr, functions))... })
-        chain = OrvaneDelegateCombine(chain, single);
-    return static_cast<Callback*>(chain);
-}
-}
-
-// The managed camera callbacks run around cull and render; a throwing listener stops those after
-// it, is logged, and the camera renders on; skipping script messages skips the render callbacks.
-TEST_F(CameraRenderTest, ManagedCameraCallbacksRunAroundCullAndRender)
-{
-    ScopedFixtureMonoManager scripting;
-    using ManagedCamera = VorelEngine::Camera;
-    ManagedCamera::preCullCallback = Chain(&NoteCullFirst, &NoteCullSecond);
-    ManagedCamera::preRenderCallback = Chain(&NotePreRenderThrows, &NotePreRenderSecond);
-    ManagedCamera::postRenderCallback = Chain(&NotePostRender);
-    {
-        LogRecorder log;
-        RenderOnce();
-        EXPECT_EQ(RecordingComponent::Journal(), "cull-a cull-b eye:prerender pre-a perform1 eye:postrender post ");
-        EXPECT_EQ(log.OfType(kLogTypeException).size(), 1u);
-    }
-    RecordingComponent::Journal().clear();
-    RenderOnce(kRenderSetTargetAndViewport | kRenderNoScriptMessages);
-    EXPECT_EQ(RecordingComponent::Journal(), "cull-a cull-b perform1 ");
-    ManagedCamera::preCullCallback = nullptr;
-    ManagedCamera::preRenderCallback = nullptr;
-    ManagedCamera::postRenderCallback = nullptr;
-}
-
-namespace
-{
 struct EffectCall
 {
     RenderTexture* source;
@@ -477,7 +304,6 @@ TEST_F(CameraRenderTest, ACameraWithAnImageEffectRendersIntoAnIntermediateThatTh
     if (ownsGlobalContext)
         CleanupGlobalShaderPassContext();
 }
-
 
 namespace
 {

@@ -1,22 +1,6 @@
 #include "Runtime/Dynamics/SimulationCallbackReceiver.h"
 
-#include <gtest/gtest.h>
-
-#include <initializer_list>
-#include <string>
-
-#include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/Dynamics/Colliders/BoxCollider.h"
-#include "Runtime/Dynamics/Colliders/SphereCollider.h"
-#include "Runtime/Dynamics/Joints/HingeJoint.h"
-#include "Runtime/Dynamics/MessageParameters.h"
-#include "Runtime/Dynamics/PhysicsTestFixture.h"
-#include "Runtime/Dynamics/Rigidbody.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
-#include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
-#include "Runtime/Testing/Objects/RecordingComponent.h"
-#include "managed/engine-api/physics/Collision.h"
+#include "Runtime/Dynamics/PhysicsReportsTestFixture.h"
 
 namespace
 {
@@ -35,68 +19,6 @@ size_t Count(const std::string& text, const std::string& part)
         ++count;
     return count;
 }
-
-class PhysicsReportsTest : public PhysicsTest
-{
-protected:
-    PhysicsReportsTest()
-    {
-        RecordingComponent::EnsureRegistered();
-        RecordingComponent::Journal().clear();
-    }
-
-    // A recording component named label on the collider's game object, which takes the name.
-    static RecordingComponent& Listen(Component& component, const char* name, const char* label, uint32_t supported = 0)
-    {
-        GameObject& gameObject = component.GetGameObject();
-        gameObject.SetName(name);
-        RecordingComponent& recording = *AddRecording(gameObject, label);
-        recording.m_SupportedMessages = supported;
-        gameObject.UpdateSupportedMessages();
-        return recording;
-    }
-
-    // A body with a sphere of radius 0.5, floating unless gravity is asked for.
-    SphereCollider& AddBall(const Vector3f& position, bool gravity = false)
-    {
-        Rigidbody& body = Add<Rigidbody>(position);
-        body.SetUseGravity(gravity);
-        return *static_cast<SphereCollider*>(AddComponentByType(body.GetGameObject(), &SphereCollider::s_TypeRecord, nullptr, nullptr));
-    }
-
-    BoxCollider& AddBox(const Vector3f& position, const Vector3f& size, bool trigger)
-    {
-        BoxCollider& box = Add<BoxCollider>(position);
-        box.SetSize(size);
-        box.SetIsTrigger(trigger);
-        return box;
-    }
-
-    // A static trigger zone with a floating ball inside, and a body far away that keeps the
-    // scene stepping whatever happens to the ball.
-    void MakeZoneWithBall()
-    {
-        zone = &AddBox(Vector3f(0, 0, 0), Vector3f(4, 4, 4), true);
-        zoneRecording = &Listen(*zone, "Zone", "zone");
-        ball = &AddBall(Vector3f(0, 0, 0));
-        ballRecording = &Listen(*ball, "Ball", "ball");
-        AddBall(Vector3f(100, 0, 0));
-        RecordingComponent::Journal().clear();
-    }
-
-    std::string Step(int32_t count = 1)
-    {
-        RecordingComponent::Journal().clear();
-        for (int32_t i = 0; i < count; ++i)
-            Manager().Simulate(0.02f);
-        return RecordingComponent::Journal();
-    }
-
-    BoxCollider* zone = nullptr;
-    RecordingComponent* zoneRecording = nullptr;
-    SphereCollider* ball = nullptr;
-    RecordingComponent* ballRecording = nullptr;
-};
 
 TEST_F(PhysicsReportsTest, PairEventsSendEnterThenExitThenStayToBothSides)
 {
@@ -132,56 +54,6 @@ TEST_F(PhysicsReportsTest, PairEventsSendEnterThenExitThenStayToBothSides)
         RecordingComponent::Journal().clear();
         Manager().DispatchPhysicsReports();
         EXPECT_EQ(RecordingComponent::Journal(), test.journal) << "events " << test.events;
-    }
-}
-
-TEST_F(PhysicsReportsTest, ManagedCollisionDescribesTheOtherSide)
-{
-    ScopedFixtureMonoManager scripting;
-    BoxCollider& ground = AddBox(Vector3f(0, 0, 0), Vector3f(4, 1, 4), false);
-    SphereCollider& sphere = AddBall(Vector3f(0, 1, 0));
-    Rigidbody* body = sphere.GetAttachedRigidbody();
-    ASSERT_NE(body, nullptr);
-    Collision record;
-    record.events = PhysicsKit::kPairTouchFound;
-    record.bodyA = body;
-    record.colliderA = &sphere;
-    record.colliderB = &ground;
-    record.impulse = Vector3f(0, 2, 0);
-    record.relativeVelocity = Vector3f(0, -3, 0);
-    record.contacts.push_back({ &sphere, &ground, Vector3f(1, 0, 0), Vector3f(0, 1, 0), -0.01f });
-
-    struct Side
-    {
-        uint8_t flipped;
-        Object* otherBody;
-        Collider* otherCollider;
-        float relativeVelocityY;
-        float normalY;
-        Collider* self;
-    };
-    // The static ground's side has no body; the ball's side sees the ground's normal reversed.
-    const Side sides[] = {
-        { 0, nullptr, &ground, 3.0f, 1.0f, &sphere },
-        { 1, body, &sphere, -3.0f, -1.0f, &ground },
-    };
-    for (const Side& side : sides)
-    {
-        record.flipped = side.flipped;
-        auto* collision = reinterpret_cast<VorelEngine::Collision*>(CreateManagedCollision(record));
-        ASSERT_NE(collision, nullptr);
-        EXPECT_EQ(reinterpret_cast<ScriptingObjectPtr>(collision->m_Rigidbody), GetOrCreateScriptingWrapper(side.otherBody));
-        EXPECT_EQ(reinterpret_cast<ScriptingObjectPtr>(collision->m_Collider), GetOrCreateScriptingWrapper(side.otherCollider));
-        EXPECT_FLOAT_EQ(collision->m_Impulse.y, 2.0f);
-        EXPECT_FLOAT_EQ(collision->m_RelativeVelocity.y, side.relativeVelocityY);
-        ASSERT_NE(collision->m_Contacts, nullptr);
-        ASSERT_EQ(collision->m_Contacts->Length(), 1);
-        const VorelEngine::ContactPoint& point = collision->m_Contacts->Elements()[0];
-        EXPECT_FLOAT_EQ(point.m_Point.x, 1.0f);
-        EXPECT_FLOAT_EQ(point.m_Normal.y, side.normalY);
-        EXPECT_EQ(point.m_ThisColliderInstanceID, side.self->GetInstanceID());
-        EXPECT_EQ(point.m_OtherColliderInstanceID, side.otherCollider->GetInstanceID());
-        EXPECT_FLOAT_EQ(point.m_Separation, -0.01f);
     }
 }
 

@@ -1,46 +1,6 @@
 #include "Runtime/Misc/Player.h"
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cstdlib>
-#include <string>
-
-#include "Platform/iOS/DeviceLog.h"
-#include "Platform/iOS/Sandbox.h"
-#include "Platform/iOS/UserDefaults.h"
-#include "PlatformDependent/iPhonePlayer/Preferences.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/BaseClasses/ModuleRegistry.h"
-#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
-#include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Misc/EngineRuntime.h"
-#include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Misc/GlobalCallbacks.h"
-#include "Runtime/Misc/ObjectDestruction.h"
-#include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Misc/PlayerPause.h"
-#include "Runtime/Misc/PreloadData.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/PreloadManager/LoadSceneOperation.h"
-#include "Runtime/PreloadManager/PreloadManager.h"
-#include "Runtime/SceneManager/RuntimeSceneManager.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
-#include "Runtime/Scripting/ScriptingApi.h"
-#include "Runtime/SerializedData/PersistentManager.h"
-#include "Runtime/Testing/ChildProcess.h"
-#include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/Objects/RecordingComponent.h"
-#include "Runtime/Testing/ScopedCurrentDirectory.h"
-#include "Runtime/Testing/TemporaryFolder.h"
-#include "Runtime/Testing/WaitUntil.h"
-#include "Runtime/Transform/Transform.h"
-#include "Runtime/Utilities/Argv.h"
-#include "Tools/DataBuilder/DataFolderWriter.h"
-#include "managed/engine-api/services/BeforeRenderHelper.h"
+#include "Runtime/Misc/PlayerTestSupport.h"
 
 namespace
 {
@@ -98,11 +58,6 @@ void RegisterList(CallbackArray<>& list, const char* label)
     list.Register(nullptr, RecordList, const_cast<char*>(label));
 }
 
-std::string DataFolderArgument()
-{
-    return GetCommandLineArgumentValue("test-data-folder").c_str();
-}
-
 size_t CountOf(const std::string& text, const char* part)
 {
     size_t count = 0;
@@ -111,41 +66,6 @@ size_t CountOf(const std::string& text, const char* part)
     return count;
 }
 
-// A Data folder with the managers the first stage needs and the assets file of the graphics
-// stage, written by the parent process; with scripting, the script manager starts the managed
-// runtime too.
-void WriteStartupDataFolder(const TemporaryFolder& folder, bool withScripting = false)
-{
-    DataFolderWriter writer(folder.Path());
-    std::vector<int32_t> slots = { kPlayerSettingsSlot, kInputManagerSlot, kBuildSettingsSlot, kGraphicsSettingsSlot, kQualitySettingsSlot,
-        kRuntimeInitializeOnLoadManagerSlot };
-    if (withScripting)
-        slots.push_back(kMonoManagerSlot);
-    std::vector<Object*> managers;
-    for (int32_t slot : slots)
-    {
-        const TypeRecord* type = GetManagerTable().types[slot];
-        ASSERT_NE(type, nullptr) << slot;
-        Object* manager = Object::Produce(type, type, 0, kMemBaseObject, kCreateObjectDefault);
-        if (slot == kMonoManagerSlot)
-        {
-            MonoManager& scripting = *static_cast<MonoManager*>(manager);
-            for (const char* assembly : { "VorelEngine.dll", "VorelEngine.CoreModule.dll" })
-            {
-                scripting.m_AssemblyNames.push_back(core::string(assembly));
-                scripting.m_AssemblyTypes.push_back(2);
-            }
-        }
-        managers.push_back(manager);
-        writer.AddGlobalManager(slot, *manager);
-    }
-    EXPECT_TRUE(writer.WriteGlobalGameManagers());
-    Object* preload = Object::Produce(&PreloadData::s_TypeRecord, &PreloadData::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault);
-    EXPECT_TRUE(writer.WriteFile("globalgamemanagers.assets", { { 1, preload } }));
-    managers.push_back(preload);
-    for (Object* object : managers)
-        Object::DestroySingleObject(object);
-}
 }
 
 // The player's stages on a fresh engine runtime, then the forced quit and the runtime clean-up.
@@ -233,20 +153,6 @@ TEST(PlayerStartup, FirstStageWithoutGlobalManagersNamesTheFolderAndFails)
     EXPECT_EQ(CountOf(child.output, kNativeAlert), 0u) << child.output;
 }
 
-namespace
-{
-// A child's player over the Data folder: scripting, both start-up stages on the null device and
-// the first scene.
-void StartPlayerWithScripting(const std::string& folder)
-{
-    ASSERT_TRUE(MonoManager::InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 0, nullptr));
-    ASSERT_TRUE(PlayerInitEngineNoGraphics(folder.c_str(), folder.c_str()));
-    InitializeGfxDevice(NewObjectWithLabel<GfxDeviceNull>(kMemGfxDevice));
-    ASSERT_TRUE(PlayerInitEngineGraphics());
-    EXPECT_EQ(PlayerLoadFirstScene(false), nullptr);
-}
-}
-
 // Frames of a started player whose build uses mouse events: the managed dispatcher runs in each
 // and reaches the engine through its bindings.
 TEST(PlayerFrames, DISABLED_ChildFramesDispatchMouseEvents)
@@ -279,52 +185,6 @@ TEST(PlayerFrames, FramesOfABuildThatUsesMouseEventsLogNoException)
     // A logged managed exception names its class, or at least the file that managed code has none of.
     EXPECT_EQ(child.output.find("MissingMethodException"), std::string::npos) << child.output;
     EXPECT_EQ(child.output.find("currently not available on orvane"), std::string::npos) << child.output;
-}
-
-namespace
-{
-int32_t s_BeforeRenderCalls = 0;
-void CountBeforeRender() { ++s_BeforeRenderCalls; }
-}
-
-// A started player with scripting: the frames reach the engine API's before-render registry, and
-// the quit writes the preferences out.
-TEST(PlayerFrames, DISABLED_ChildFramesReachTheApplicationServicesAndTheQuitSavesPreferences)
-{
-    if (!IsChildTestProcess())
-        return;
-    const std::string folder = DataFolderArgument();
-    SetSandboxRoot(folder + "/sandbox");
-    ResetStandardUserDefaults();
-    StartPlayerWithScripting(folder);
-    ASSERT_FALSE(HasFatalFailure());
-
-    VorelEngine::BeforeRenderHelper::RegisterCallback(0, OrvaneNewDelegate<System::Action>(nullptr, &CountBeforeRender));
-    for (int frame = 0; frame < 3; ++frame)
-        PlayerLoop();
-    EXPECT_EQ(s_BeforeRenderCalls, 3);
-
-    PrefsSetInt("quit-check", 5);
-    EXPECT_TRUE(PlayerQuit(true));
-    UserDefaults written(StandardUserDefaultsPath());
-    UserDefaultsValue value;
-    ASSERT_TRUE(written.ValueForKey("quit-check", value));
-    EXPECT_EQ(value.IntValue(), 5);
-    DestroyGfxDevice();
-    CleanupEngineRuntime();
-}
-
-TEST(PlayerFrames, EngineCalledApplicationDisplayAndSceneMembersAreFound)
-{
-    TemporaryFolder folder;
-    WriteStartupDataFolder(folder, true);
-    const ChildProcessResult child = RunTestInChildProcess("PlayerFrames.DISABLED_ChildFramesReachTheApplicationServicesAndTheQuitSavesPreferences",
-        { "-runtime-only", "-test-data-folder", folder.Path().c_str() });
-    EXPECT_EQ(child.exitCode, 0) << child.output;
-    EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
-    for (const char* owner : { "VorelEngine.Application", "VorelEngine.Display", "VorelEngine.SceneManagement.SceneManager",
-             "VorelEngine.U2D.SpriteAtlasManager", "VorelEngine.CullingGroup", "VorelEngine.ReflectionProbe", "VorelEngine.Playables.PlayableAsset" })
-        EXPECT_EQ(child.output.find(std::string("]") + owner), std::string::npos) << owner << " reported missing\n" << child.output;
 }
 
 namespace

@@ -1,100 +1,9 @@
-#include <cmath>
-#include <cstring>
-#include <vector>
-
-#include <gtest/gtest.h>
-
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
-#include "Runtime/Animation/GenericBinding.h"
-#include "Runtime/Animation/IAnimation.h"
-#include "Runtime/Testing/Objects/NullAnimation.h"
-#include "Runtime/Animation/IAnimationBinding.h"
-#include "Runtime/BaseClasses/EngineRegistration.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
-#include "Runtime/Graphics/Sprites/SpriteRenderer.h"
-#include "Runtime/Graphics/Sprites/SpriteFrame.h"
-#include "Runtime/Misc/ComponentDependencies.h"
-#include "Runtime/Misc/ObjectDestruction.h"
-#include "Runtime/SceneManager/RuntimeSceneManager.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
-#include "Runtime/Scripting/ScriptingApi.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
-#include "Runtime/SerializedData/TransferFlags.h"
-#include "Runtime/Testing/ConsoleCapture.h"
-#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
-#include "Runtime/Testing/Managed/ManagedTestClasses.h"
-#include "Runtime/Testing/Objects/RecordingComponent.h"
-#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
-#include "Runtime/Transform/RectTransform.h"
-#include "managed/engine-api/core/RectTransform.h"
+#include "Runtime/Transform/RectTransformTestFixture.h"
 
 using UI::RectTransform;
 
 namespace
 {
-void RecordRectMessage(void* receiver, int32_t messageIndex, MessageData&)
-{
-    const RecordingComponent& component = *static_cast<RecordingComponent*>(receiver);
-    RecordingComponent::Journal() += component.m_Label + ":" + GetMessageIdentifierByIndex(messageIndex).name + " ";
-}
-
-// Runs the class's clean-up and initialisation with the given animation module in place.
-void ReinitializeClassWith(IAnimation* animation)
-{
-    RectTransform::CleanupClass();
-    SetIAnimation(animation);
-    RectTransform::InitializeClass();
-    SetIAnimation(nullptr);
-}
-
-class RectTransformTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        RecordingComponent::EnsureRegistered();
-        static bool s_Handlers = false;
-        if (!s_Handlers)
-        {
-            MessageHandler& handler = GetMessageHandler();
-            handler.RegisterMessageCallback(&RecordingComponent::s_TypeRecord, kRectTransformDimensionsChange, RecordRectMessage, nullptr);
-            handler.RegisterMessageCallback(&RecordingComponent::s_TypeRecord, kRectTransformRemoved, RecordRectMessage, nullptr);
-            handler.Initialize();
-            s_Handlers = true;
-            // Registering test classes renumbers the runtime types; the class's change system
-            // is registered again so that its interest follows the current numbers.
-            ReinitializeClassWith(nullptr);
-        }
-        RecordingComponent::Journal().clear();
-    }
-    void TearDown() override
-    {
-        for (Object* object : m_Owned)
-            DestroyObjectImmediate(object);
-    }
-
-    // A game object with a RectTransform, destroyed after the test unless it has a parent.
-    RectTransform& Rect(const char* name, Transform* parent = nullptr)
-    {
-        GameObject* gameObject = CreateGameObject(name, "RectTransform", nullptr);
-        RectTransform& rect = static_cast<RectTransform&>(*gameObject->QueryTransform());
-        if (parent != nullptr)
-            EXPECT_TRUE(rect.SetParent(parent, false));
-        else
-            m_Owned.push_back(gameObject);
-        return rect;
-    }
-
-    void Record(Transform& transform, const char* label)
-    {
-        AddRecording(transform.GetGameObject(), label);
-    }
-
-    std::vector<Object*> m_Owned;
-};
-
 void ExpectRect(const Rectf& expected, const Rectf& actual)
 {
     EXPECT_FLOAT_EQ(expected.x, actual.x);
@@ -417,46 +326,6 @@ TEST_F(RectTransformTest, RemovalBroadcastsOnlyInModeOne)
     EXPECT_EQ("", RecordingComponent::Journal());
     parent.Deactivate(1);
     EXPECT_EQ("parent:OnRectTransformRemoved child:OnRectTransformRemoved ", RecordingComponent::Journal());
-}
-
-int32_t s_ReappliedCount = 0;
-void* s_LastReapplied = nullptr;
-void RecordReapplied(VorelEngine::RectTransform* driven)
-{
-    ++s_ReappliedCount;
-    s_LastReapplied = driven;
-}
-
-TEST_F(RectTransformTest, DrivenPropertiesAreReappliedByManagedCodeOnlyWhileScriptingRuns)
-{
-    RectTransform& rect = Rect("Rect");
-    s_ReappliedCount = 0;
-    rect.Deactivate(0);
-    EXPECT_EQ(0, s_ReappliedCount);
-
-    ScopedFixtureMonoManager manager;
-    ASSERT_STREQ("SendReapplyDrivenProperties", GetScriptingMethodName(GetCoreScriptingClasses().Method(kCoreRectTransformSendReapplyDrivenProperties)));
-    auto* listener = OrvaneNewDelegate<VorelEngine::RectTransform::ReapplyDrivenProperties>(nullptr, &RecordReapplied);
-    VorelEngine::RectTransform::add_reapplyDrivenProperties(listener);
-    ScriptingObjectPtr wrapper = GetOrCreateScriptingWrapper(&rect);
-    ASSERT_NE(nullptr, wrapper);
-    rect.Deactivate(0);
-    EXPECT_EQ(1, s_ReappliedCount);
-    EXPECT_EQ(static_cast<void*>(wrapper), s_LastReapplied);
-
-    // Waking from a load: after a plain load and the mode-8 wake, not after the quiet ones.
-    const struct
-    {
-        int32_t mode;
-        int32_t calls;
-    } wakes[] = { { 0, 1 }, { 8, 1 }, { 1, 0 }, { 4, 0 }, { 8 | 1, 0 } };
-    for (const auto& wake : wakes)
-    {
-        s_ReappliedCount = 0;
-        rect.AwakeFromLoad(wake.mode);
-        EXPECT_EQ(wake.calls, s_ReappliedCount) << "mode " << wake.mode;
-    }
-    VorelEngine::RectTransform::remove_reapplyDrivenProperties(listener);
 }
 
 // ---------------------------------------------------------------------------------------------

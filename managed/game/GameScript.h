@@ -9,7 +9,7 @@
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "managed/engine-api/Coroutines.h"
 #include "managed/engine-api/EngineObjects.h"
-#include "managed/engine-api/services/Debug.h"
+#include "managed/engine-api/services/logging/Debug.h"
 #include "managed/game/GameLiterals.h"
 
 namespace Game

@@ -6,7 +6,7 @@
 
 #include "Platform/ManagedRuntime/ClassLibrary/Reflection/CustomAttributes.h"
 #include "managed/engine-api/EngineRecordWrappers.h"
-#include "managed/engine-api/core/ScriptAttributes.h"
+#include "managed/engine-api/core/attributes/ScriptAttributes.h"
 #include "managed/ui-package/UiStoredFieldTable.h"
 
 namespace

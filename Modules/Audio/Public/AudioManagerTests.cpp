@@ -1,95 +1,11 @@
 #include "Modules/Audio/Public/AudioManager.h"
 
-#include <cstring>
-#include <deque>
-#include <string>
-#include <thread>
-#include <vector>
-
-#include <gtest/gtest.h>
-
-#include "Modules/Audio/Public/components/AudioBehaviour.h"
-#include "Modules/Audio/Public/AudioClip.h"
-#include "Modules/Audio/Public/AudioHostState.h"
-#include "Modules/Audio/Public/components/AudioListener.h"
-#include "Modules/Audio/Public/AudioPluginBridge.h"
-#include "Modules/Audio/Public/components/AudioSource.h"
-#include "Modules/Audio/Public/AudioTestSupport.h"
-#include "Modules/Audio/Public/IAudio.h"
-#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
-#include "Runtime/BaseClasses/NamedObject.h"
-#include "Runtime/BaseClasses/TypeRegistry.h"
-#include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Misc/GlobalCallbacks.h"
-#include "Runtime/Misc/NativePluginList.h"
-#include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Misc/PlayerPause.h"
-#include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
-#include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
-#include "Runtime/Testing/Objects/RecordingBehaviour.h"
-#include "Runtime/Testing/Managed/ManagedTestClasses.h"
-#include "Runtime/Testing/Managers/ScopedManager.h"
-#include "managed/engine-api/audio/AudioExtensionManager.h"
-#include "managed/engine-api/audio/SourceAudioExtension.h"
+#include "Modules/Audio/Public/AudioManagerTestFixture.h"
 
 using namespace AudioKit;
 
 namespace
 {
-struct UpdateCountingExtension : VorelEngine::SourceAudioExtension
-{
-    int32_t updates;
-};
-void CountUpdate(UpdateCountingExtension* self) { ++self->updates; }
-}
-
-ORVANE_CLASS(UpdateCountingExtension, "VorelEngineTests", "UpdateCountingExtension", kTestScriptImage, VorelEngine::SourceAudioExtension)
-{
-    ORVANE_FIELD(updates, kOrvaneFieldPublic);
-    ORVANE_METHOD("ExtensionUpdate", &CountUpdate, kOrvaneInstance, VorelEngine::SourceAudioExtension::kSlotExtensionUpdate);
-}
-
-namespace
-{
-// An audio manager in its slot over the fixture's scripting, on the kit's no-sound output with
-// the host's devices as each test sets them.
-class AudioManagerTest : public ::testing::Test
-{
-protected:
-    AudioManagerTest() { ResetHostAudioDevices(); }
-    ~AudioManagerTest() override
-    {
-        manager.Get().CleanupBeforeDestroy();
-        ResetHostAudioDevices();
-    }
-
-    AudioManager& Manager() { return manager.Get(); }
-    void Start()
-    {
-        Manager().Reset();
-        Manager().AwakeFromLoad(0);
-    }
-    // Pumps blocks of the running mix on a thread of its own, as the device would.
-    std::vector<float> Pump(uint32_t blocks)
-    {
-        return PumpKitBlocks(Manager().GetFMODSystem(), static_cast<uint32_t>(Manager().GetDSPBufferSize()), blocks);
-    }
-    ManagedModuleFixtureCalls& Calls() { return GetManagedModuleFixtureCalls(); }
-    // Counts the managed audio updates through an extension without a source in the active list:
-    // each update runs it, the first also drops it.
-    UpdateCountingExtension* CountManagedUpdates()
-    {
-        auto* extension = OrvaneNew<UpdateCountingExtension>();
-        extension->m_UpdateIndex = -1;
-        VorelEngine::AudioExtensionManager::AddExtensionToManager(extension);
-        return extension;
-    }
-
-    ScopedFixtureMonoManager scripting;
-    ScopedManager<AudioManager, kAudioManagerSlot> manager;
-};
-
 bool HasMessage(const LogRecorder& log, const char* prefix)
 {
     return !log.WithPrefix(prefix).empty();
@@ -249,23 +165,6 @@ TEST_F(AudioManagerTest, SettingsGoThroughEverySerializerInTheirStoredLayout)
     EXPECT_EQ(0, settings[46]);
 }
 
-TEST_F(AudioManagerTest, DisabledAudioNeverStartsTheKit)
-{
-    Manager().Reset();
-    Manager().SetDisableAudio(true);
-    Manager().AwakeFromLoad(0);
-    UpdateCountingExtension* counter = CountManagedUpdates();
-    Manager().Update();
-    EXPECT_EQ(nullptr, Manager().GetFMODSystem());
-    EXPECT_EQ(0u, Manager().GetDSPClock());
-    EXPECT_EQ(0, Manager().GetOutputSampleRate());
-    EXPECT_EQ(0, Manager().GetDSPBufferSize());
-    EXPECT_EQ(0, Manager().GetNumDrivers());
-    EXPECT_EQ(2, Manager().GetSpeakerModeChannelCount());
-    EXPECT_EQ(0, counter->updates);
-    VorelEngine::AudioExtensionManager::RemoveExtensionFromManager(counter);
-}
-
 namespace
 {
 int s_NativeNotifications = 0;
@@ -306,23 +205,6 @@ TEST_F(AudioManagerTest, PausedTicksRunFromTheFirstFlagSetToTheLastCleared)
     Manager().SetPlayerPause(false);
     Pump(1);
     EXPECT_EQ(6u * 1024u, Manager().GetPausedTicks());
-}
-
-TEST_F(AudioManagerTest, TenBlocksAdvanceTheDSPClockAndTheHostState)
-{
-    GetHostAudioDevices().defaultBlockLength = 1024;
-    Start();
-    const uint64_t before = GetAudioHostState().dspClock.load();
-    Pump(10);
-    EXPECT_EQ(10240u, Manager().GetDSPClock());
-    EXPECT_EQ(before + 10240u, GetAudioHostState().dspClock.load());
-    Manager().SetPlayerPause(true);
-    UpdateCountingExtension* counter = CountManagedUpdates();
-    Manager().Update();
-    EXPECT_EQ(kAudioHostUpdated | kAudioHostPlayerPaused, GetAudioHostState().flags.load());
-    EXPECT_EQ(1024u, GetAudioHostState().mixerBlockLength);
-    EXPECT_EQ(1, counter->updates);
-    EXPECT_EQ(-1, counter->m_UpdateIndex) << "its missing source stopped it";
 }
 
 namespace

@@ -5,10 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "Classes/Vorel/WWWConnection.h"
 #include "Modules/Audio/Public/components/AudioSceneTestFixture.h"
+#include "Platform/iOS/NSURLConnection.h"
 #include "Runtime/Testing/Network/LoopbackServer.h"
 #include "Runtime/Testing/WaitUntil.h"
+#include "Runtime/Testing/Web/TestWebTransport.h"
 
 namespace
 {
@@ -48,7 +49,7 @@ class WebStreamPlaybackTest : public AudioSceneTest
 protected:
     WebStreamPlaybackTest()
     {
-        InstallWWWConnectionCalls();
+        EXPECT_TRUE(InstallTestWebTransport());
         NSURLConnection::SetHostResolver(ResolveLoopbackTestHosts);
     }
     ~WebStreamPlaybackTest() override { NSURLConnection::SetHostResolver(nullptr); }

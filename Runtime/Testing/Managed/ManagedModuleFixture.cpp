@@ -21,8 +21,8 @@
 #include "Runtime/Testing/Managed/SpriteAtlasFixture.h"
 #include "managed/engine-api/audio/AudioSettings.h"
 #include "managed/engine-api/analytics/AnalyticsSessionInfo.h"
-#include "managed/engine-api/services/Application.h"
-#include "managed/engine-api/services/StackTraceUtility.h"
+#include "managed/engine-api/services/application/Application.h"
+#include "managed/engine-api/services/logging/StackTraceUtility.h"
 #include "managed/engine-api/sprites/SpriteAtlasManager.h"
 
 namespace

@@ -4,7 +4,7 @@
 #include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
 #include "managed/engine-api/Coroutines.h"
 #include "managed/engine-api/core/CoreModule.h"
-#include "managed/engine-api/services/Debug.h"
+#include "managed/engine-api/services/logging/Debug.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include "managed/engine-api/EngineRecordWrappers.h"
 #include "managed/engine-api/color/Color.h"
 #include "managed/engine-api/core/CoreModule.h"
-#include "managed/engine-api/core/ScriptAttributes.h"
+#include "managed/engine-api/core/attributes/ScriptAttributes.h"
 #include "managed/engine-api/events/EventRegistration.h"
 #include "managed/engine-api/events/TweenDriver.h"
 #include "managed/engine-api/math/Vector2.h"

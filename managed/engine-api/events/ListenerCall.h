@@ -8,7 +8,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Type.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/engine-api/events/EventListener.h"
-#include "managed/engine-api/services/TextFormat.h"
+#include "managed/engine-api/services/logging/TextFormat.h"
 
 namespace VorelEngineInternal
 {

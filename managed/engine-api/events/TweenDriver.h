@@ -8,8 +8,8 @@
 #include "Platform/ManagedRuntime/ClassLibrary/IEnumerator.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/engine-api/math/Mathf.h"
-#include "managed/engine-api/services/Debug.h"
 #include "managed/engine-api/services/Time.h"
+#include "managed/engine-api/services/logging/Debug.h"
 
 namespace VorelEngine::Events
 {

@@ -6,7 +6,7 @@
 
 #include "Platform/ManagedRuntime/OrvaneObject.h"
 #include "managed/engine-api/math/Vector2.h"
-#include "managed/engine-api/services/Input.h"
+#include "managed/engine-api/services/display-and-input/Input.h"
 
 namespace VorelEngine
 {

@@ -16,8 +16,8 @@
 #include "managed/engine-api/imgui/GUIUtility.h"
 #include "managed/engine-api/imgui/IMGUIModule.h"
 #include "managed/engine-api/math/Mathf.h"
-#include "managed/engine-api/services/Debug.h"
-#include "managed/engine-api/services/Screen.h"
+#include "managed/engine-api/services/logging/Debug.h"
+#include "managed/engine-api/services/display-and-input/Screen.h"
 
 namespace
 {

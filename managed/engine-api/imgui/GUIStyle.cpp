@@ -9,7 +9,7 @@
 #include "managed/engine-api/EngineRecordWrappers.h"
 #include "managed/engine-api/imgui/GUIContent.h"
 #include "managed/engine-api/imgui/IMGUIModule.h"
-#include "managed/engine-api/services/Debug.h"
+#include "managed/engine-api/services/logging/Debug.h"
 #include "managed/engine-api/text/Font.h"
 
 namespace

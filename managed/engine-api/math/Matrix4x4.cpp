@@ -4,7 +4,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "managed/engine-api/core/CoreModule.h"
 #include "managed/engine-api/math/ValueFormat.h"
-#include "managed/engine-api/services/TextFormat.h"
+#include "managed/engine-api/services/logging/TextFormat.h"
 
 namespace VorelEngine
 {

@@ -9,7 +9,7 @@
 #include "managed/engine-api/networking/NativeHandle.h"
 #include "managed/engine-api/networking/WebRequestTexts.h"
 #include "managed/engine-api/networking/WebRequestUtils.h"
-#include "managed/engine-api/services/Debug.h"
+#include "managed/engine-api/services/logging/Debug.h"
 
 namespace
 {

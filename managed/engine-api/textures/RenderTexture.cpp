@@ -4,7 +4,7 @@
 #include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "managed/engine-api/core/CoreModule.h"
-#include "managed/engine-api/services/QualitySettings.h"
+#include "managed/engine-api/services/application/QualitySettings.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "managed/engine-api/core/CoreModule.h"
 #include "managed/engine-api/textures/GraphicsFormatUtility.h"
-#include "managed/engine-api/services/Debug.h"
-#include "managed/engine-api/services/TextFormat.h"
+#include "managed/engine-api/services/logging/Debug.h"
+#include "managed/engine-api/services/logging/TextFormat.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "managed/engine-api/EngineObjects.h"
-#include "managed/engine-api/services/SystemInfo.h"
+#include "managed/engine-api/services/application/SystemInfo.h"
 
 namespace VorelEngine
 {

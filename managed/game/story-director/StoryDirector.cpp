@@ -46,7 +46,7 @@ void StoryDirector::PlacePlayerAtSpawn()
             agent->Warp(spawn->get_position());
         get_transform()->set_rotation(spawn->get_rotation());
     }
-    if (Game::Alive(spawnCompanion) && StoryGlobals::Slot(105) == 1)
+    if (Game::Alive(spawnCompanion) && StoryGlobals::Slot(StoryGlobals::kSlotCompanionAtSpawn) == 1)
     {
         spawnCompanion->SetActive(true);
         spawnCompanion->get_transform()->set_position(Need(currentSpawnPoint)->get_transform()->get_position());

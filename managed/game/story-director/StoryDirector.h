@@ -212,7 +212,7 @@ struct StoryDirector : VorelEngine::MonoBehaviour
     System::Collections::IEnumerator* AmbientAnimatorLoop();
     // wandererB's follower heads for its rest target from 1 s to 4 s, then for its destination.
     System::Collections::IEnumerator* FollowerDetour();
-    // The tally (slot 9) as a caption: after 2 s, n steps of 0.25 s each raise or lower it by one
+    // The tally slot as a caption: after 2 s, n steps of 0.25 s each raise or lower it by one
     // (down no further than 0) and post it. Slot 9 is saved with the bulk save only.
     static System::Collections::IEnumerator* CountUpCaption(int32_t n);
     static System::Collections::IEnumerator* CountDownCaption(int32_t n);

@@ -23,8 +23,6 @@ using Game::Seconds;
 
 namespace
 {
-constexpr int32_t kTallySlot = 9;
-
 NavCharacter* CharacterOf(GameObject* object)
 {
     return Need(Need(object)->GetComponent<NavCharacter>());
@@ -155,7 +153,7 @@ OrvaneCoroutine CountTally(int32_t steps, int32_t change)
     for (int32_t step = 0; step < steps; ++step)
     {
         co_yield Seconds(0.25f);
-        int32_t& tally = StoryGlobals::Slot(kTallySlot);
+        int32_t& tally = StoryGlobals::Slot(StoryGlobals::kSlotTally);
         tally += change;
         if (change < 0 && tally < 0)
             tally = 0;
@@ -168,7 +166,7 @@ OrvaneCoroutine ShowThenDecrementTally()
     co_yield Seconds(2.0f);
     PostTally();
     co_yield Seconds(2.0f);
-    StoryGlobals::Slot(kTallySlot) -= 1;
+    StoryGlobals::Slot(StoryGlobals::kSlotTally) -= 1;
     PostTally();
 }
 

@@ -8,7 +8,7 @@
 #include "managed/engine-api/audio/AudioMixerSnapshot.h"
 #include "managed/engine-api/audio/AudioSource.h"
 #include "managed/engine-api/math/Random.h"
-#include "managed/engine-api/services/PlayerPrefs.h"
+#include "managed/engine-api/services/application/PlayerPrefs.h"
 
 using namespace VorelEngine;
 using VorelEngine::Audio::AudioMixerSnapshot;
@@ -37,7 +37,8 @@ namespace
 constexpr int32_t kBulkSlots[] = { 9, 19, 11, 14, 15, 17, 18, 20, 21, 22, 23, 24, 25, 26, 27, 107, 108, 109, 110 };
 // The slots the load reads before 28 ... 106 (89 is read again there).
 constexpr int32_t kLoadedFirst[] = { 0, 1, 9, 19, 11, 14, 15, 17, 18, 20, 21, 22, 23, 24, 25, 26, 27, 89 };
-constexpr int32_t kLoadedLate[] = { 107, 108, 109, 110, 78 };
+constexpr int32_t kLoadedLate[] = { StoryGlobals::kSlotWalkerVariant, StoryGlobals::kSlotWalkerColour, StoryGlobals::kSlotWalkerExtra,
+    StoryGlobals::kSlotWalkerPair, 78 };
 
 enum CueKind : uint8_t
 {
@@ -125,7 +126,7 @@ void StoryGlobals::StaticInit()
     triggerLatch = false;
     for (int32_t& slot : progress)
         slot = 0;
-    progress[107 - kFirstProgressSlot] = 3;
+    progress[kSlotWalkerVariant - kFirstProgressSlot] = 3;
     narrationLines = OrvaneNewArrayOf<OrvaneString*>(kNarrationEntries);
     captionPending = false;
     pendingCaption = nullptr;

@@ -6,7 +6,7 @@
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "Runtime/Transform/Transform.h"
 #include "managed/engine-api/scenes/SceneManager.h"
-#include "managed/engine-api/services/PlayerPrefs.h"
+#include "managed/engine-api/services/application/PlayerPrefs.h"
 #include "managed/game/testing/StorySceneTest.h"
 
 namespace

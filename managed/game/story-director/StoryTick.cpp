@@ -15,9 +15,9 @@
 #include "managed/engine-api/physics/Colliders.h"
 #include "managed/engine-api/physics/Physics.h"
 #include "managed/engine-api/physics/RaycastHit.h"
-#include "managed/engine-api/services/Input.h"
-#include "managed/game/story-director/StoryDirectorTaps.h"
+#include "managed/engine-api/services/display-and-input/Input.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-director/taps/StoryDirectorTaps.h"
 #include "managed/game/story-world/camera-and-effects/CameraControllers.h"
 
 using namespace VorelEngine;

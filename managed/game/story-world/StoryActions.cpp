@@ -48,13 +48,13 @@ NavCharacter* MoveWaypointOnto(GameObject* waypoint, GameObject* point, GameObje
 
 OrvaneString* TallyText()
 {
-    return System::String_Concat(System::Number_ToString(StoryGlobals::Slot(9)), GameText(TextTallySuffix));
+    return System::String_Concat(System::Number_ToString(StoryGlobals::Slot(StoryGlobals::kSlotTally)), GameText(TextTallySuffix));
 }
 
 void SendTallyEvent(GameLiteral event)
 {
     Analytics::EventParameters* parameters = Analytics::EventParameters::New();
     parameters->Add(GameText(EventKeyArea), OrvaneBoxValue<int32_t>(StoryGlobals::currentArea));
-    parameters->Add(GameText(EventKeyTally), OrvaneBoxValue<int32_t>(StoryGlobals::Slot(9)));
+    parameters->Add(GameText(EventKeyTally), OrvaneBoxValue<int32_t>(StoryGlobals::Slot(StoryGlobals::kSlotTally)));
     Analytics::Analytics::CustomEvent(GameText(event), parameters);
 }

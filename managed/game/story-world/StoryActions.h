@@ -22,8 +22,8 @@ bool ProximityStartDue(bool& waitForProximity, float triggerDistance, VorelEngin
 // Moves the character's waypoint object onto the point; the character's NavCharacter when it is
 // live, to walk it there, else null.
 NavCharacter* MoveWaypointOnto(VorelEngine::GameObject* waypoint, VorelEngine::GameObject* point, VorelEngine::GameObject* character);
-// The tally caption: progress slot 9 in decimal, directly followed by TextTallySuffix.
+// The tally caption: the tally slot in decimal, directly followed by TextTallySuffix.
 OrvaneString* TallyText();
 // The analytics custom event with its two parameters, EventKeyArea (the current area) then
-// EventKeyTally (progress slot 9); its result is not used, and nothing is sent without a service.
+// EventKeyTally (the tally slot); its result is not used, and nothing is sent without a service.
 void SendTallyEvent(GameLiteral event);

@@ -3,7 +3,7 @@
 // Reads follow the table's rules: a missing key reads as null, and unboxing null or a value of
 // another type raises the runtime's null-reference or invalid-cast error.
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"
-#include "managed/engine-api/services/Debug.h"
+#include "managed/engine-api/services/logging/Debug.h"
 #include "managed/game/tween/Tweener.h"
 
 namespace GameTween

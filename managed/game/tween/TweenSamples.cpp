@@ -1,7 +1,7 @@
 #include "managed/game/tween/TweenSamples.h"
 
 #include "managed/engine-api/imgui/GUILayout.h"
-#include "managed/engine-api/services/Application.h"
+#include "managed/engine-api/services/application/Application.h"
 #include "managed/game/tween/TweenArgsAccess.h"
 
 using namespace VorelEngine;

@@ -7,16 +7,16 @@
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/engine-api/graphics/Camera.h"
-#include "managed/engine-api/services/Debug.h"
+#include "managed/engine-api/services/logging/Debug.h"
 #include "managed/engine-api/sprites/SortingLayer.h"
 #include "managed/ui-package/UiModule.h"
 #include "managed/ui-package/UiStoredFields.h"
 #include "managed/ui-package/events/UiEventDispatch.h"
 #include "managed/ui-package/events/UiEventText.h"
-#include "managed/ui-package/events/UiInputModuleBase.h"
-#include "managed/ui-package/events/UiPointerEventData.h"
-#include "managed/ui-package/events/UiRaycasterBase.h"
-#include "managed/ui-package/events/UiRaycasterRegistry.h"
+#include "managed/ui-package/events/event-data/UiPointerEventData.h"
+#include "managed/ui-package/events/input-modules/UiInputModuleBase.h"
+#include "managed/ui-package/events/raycasters/UiRaycasterBase.h"
+#include "managed/ui-package/events/raycasters/UiRaycasterRegistry.h"
 
 namespace
 {

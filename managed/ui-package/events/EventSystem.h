@@ -6,7 +6,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/List.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Predicate.h"
 #include "managed/ui-package/core/UiBehaviourBase.h"
-#include "managed/ui-package/events/RaycastResult.h"
+#include "managed/ui-package/events/raycasters/RaycastResult.h"
 
 namespace VorelEngine::UI
 {

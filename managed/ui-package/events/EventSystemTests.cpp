@@ -7,7 +7,7 @@
 #include "Runtime/Testing/LogRecorder.h"
 #include "managed/engine-api/graphics/Camera.h"
 #include "managed/ui-package/events/UiEventTestScene.h"
-#include "managed/ui-package/events/UiPointerEventData.h"
+#include "managed/ui-package/events/event-data/UiPointerEventData.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/List.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/engine-api/events/VorelEvent.h"
-#include "managed/ui-package/events/UiEventData.h"
+#include "managed/ui-package/events/event-data/UiEventData.h"
 
 namespace VorelEngine::UI
 {

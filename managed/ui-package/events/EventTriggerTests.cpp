@@ -9,7 +9,7 @@
 #include "Runtime/Testing/LogRecorder.h"
 #include "managed/ui-package/events/UiEventDispatch.h"
 #include "managed/ui-package/events/UiEventTestScene.h"
-#include "managed/ui-package/events/UiPointerEventData.h"
+#include "managed/ui-package/events/event-data/UiPointerEventData.h"
 
 namespace
 {

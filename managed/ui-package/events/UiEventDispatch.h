@@ -4,7 +4,7 @@
 // component order, and one that fails is logged while delivery goes on. Main thread only.
 #include "Platform/ManagedRuntime/ClassLibrary/List.h"
 #include "Platform/ManagedRuntime/OrvaneException.h"
-#include "managed/ui-package/events/UiEventData.h"
+#include "managed/ui-package/events/event-data/UiEventData.h"
 
 namespace VorelEngine
 {

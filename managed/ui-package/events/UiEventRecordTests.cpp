@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "managed/ui-package/events/UiAxisEventData.h"
 #include "managed/ui-package/events/UiEventTestScene.h"
-#include "managed/ui-package/events/UiPointerEventData.h"
+#include "managed/ui-package/events/event-data/UiAxisEventData.h"
+#include "managed/ui-package/events/event-data/UiPointerEventData.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/List.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/graphics/Camera.h"
-#include "managed/ui-package/events/UiPointerEventData.h"
+#include "managed/ui-package/events/event-data/UiPointerEventData.h"
 #include "managed/ui-package/events/receivers/IUiDeselectReceiver.h"
 #include "managed/ui-package/events/receivers/IUiPointerEnterReceiver.h"
 #include "managed/ui-package/events/receivers/IUiPointerExitReceiver.h"

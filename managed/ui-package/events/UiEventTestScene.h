@@ -7,8 +7,8 @@
 
 #include "managed/game/testing/GameSceneTest.h"
 #include "managed/ui-package/events/EventSystem.h"
-#include "managed/ui-package/events/UiInputModuleBase.h"
-#include "managed/ui-package/events/UiRaycasterBase.h"
+#include "managed/ui-package/events/input-modules/UiInputModuleBase.h"
+#include "managed/ui-package/events/raycasters/UiRaycasterBase.h"
 
 namespace UiEventTests
 {

@@ -2,8 +2,8 @@
 
 #include "Platform/ManagedRuntime/ClassLibrary/Enum.h"
 #include "managed/engine-api/math/Mathf.h"
-#include "managed/engine-api/services/Display.h"
-#include "managed/engine-api/services/Screen.h"
+#include "managed/engine-api/services/display-and-input/Display.h"
+#include "managed/engine-api/services/display-and-input/Screen.h"
 #include "managed/engine-api/ui/Canvas.h"
 #include "managed/ui-package/UiModule.h"
 #include "managed/ui-package/UiStoredFields.h"

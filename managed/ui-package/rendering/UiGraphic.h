@@ -10,8 +10,8 @@
 #include "managed/engine-api/events/TweenDriver.h"
 #include "managed/engine-api/math/Rect.h"
 #include "managed/ui-package/core/UiBehaviourBase.h"
-#include "managed/ui-package/rendering/ColorTween.h"
 #include "managed/ui-package/rendering/IUiRebuildTarget.h"
+#include "managed/ui-package/rendering/tweens/ColorTween.h"
 
 namespace VorelEngine
 {

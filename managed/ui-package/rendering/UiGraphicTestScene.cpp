@@ -3,7 +3,7 @@
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "Runtime/UI/Canvas.h"
 #include "managed/engine-api/ui/Canvas.h"
-#include "managed/ui-package/rendering/UiStencilMaterialCache.h"
+#include "managed/ui-package/rendering/masking/UiStencilMaterialCache.h"
 
 namespace UiGraphicTests
 {

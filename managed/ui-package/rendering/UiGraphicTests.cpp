@@ -12,7 +12,7 @@
 #include "managed/engine-api/graphics/Material.h"
 #include "managed/engine-api/graphics/Mesh.h"
 #include "managed/engine-api/ui/CanvasGroup.h"
-#include "managed/ui-package/rendering/IMeshModifier.h"
+#include "managed/ui-package/rendering/effects/IMeshModifier.h"
 #include "managed/ui-package/rendering/IUiMaterialModifier.h"
 #include "managed/ui-package/rendering/UiGraphicRegistry.h"
 #include "managed/ui-package/rendering/UiGraphicTestScene.h"

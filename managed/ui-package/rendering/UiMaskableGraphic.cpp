@@ -3,7 +3,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Reflection/CustomAttributes.h"
 #include "managed/engine-api/EngineRecordWrappers.h"
-#include "managed/engine-api/core/ScriptAttributes.h"
+#include "managed/engine-api/core/attributes/ScriptAttributes.h"
 #include "managed/engine-api/core/RectTransform.h"
 #include "managed/engine-api/graphics/Material.h"
 #include "managed/engine-api/math/Matrix4x4.h"
@@ -12,13 +12,13 @@
 #include "managed/engine-api/ui/UISystemProfilerApi.h"
 #include "managed/ui-package/UiModule.h"
 #include "managed/ui-package/UiStoredFields.h"
-#include "managed/ui-package/rendering/IUiClippable.h"
-#include "managed/ui-package/rendering/IUiMaskable.h"
+#include "managed/ui-package/rendering/masking/IUiClippable.h"
+#include "managed/ui-package/rendering/masking/IUiMaskable.h"
 #include "managed/ui-package/rendering/IUiMaterialModifier.h"
-#include "managed/ui-package/rendering/Mask.h"
-#include "managed/ui-package/rendering/RectMask2D.h"
-#include "managed/ui-package/rendering/UiMaskUtility.h"
-#include "managed/ui-package/rendering/UiStencilMaterialCache.h"
+#include "managed/ui-package/rendering/masking/Mask.h"
+#include "managed/ui-package/rendering/masking/RectMask2D.h"
+#include "managed/ui-package/rendering/masking/UiMaskUtility.h"
+#include "managed/ui-package/rendering/masking/UiStencilMaterialCache.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "managed/ui-package/rendering/UiObjectDestroy.h"
 
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "managed/engine-api/services/Application.h"
+#include "managed/engine-api/services/application/Application.h"
 #include "managed/ui-package/UiModule.h"
 
 namespace VorelEngine::UI

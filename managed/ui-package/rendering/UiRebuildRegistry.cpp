@@ -7,9 +7,9 @@
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/engine-api/ui/Canvas.h"
 #include "managed/engine-api/ui/UISystemProfilerApi.h"
-#include "managed/engine-api/services/Debug.h"
+#include "managed/engine-api/services/logging/Debug.h"
 #include "managed/ui-package/UiModule.h"
-#include "managed/ui-package/rendering/UiClipperRegistry.h"
+#include "managed/ui-package/rendering/masking/UiClipperRegistry.h"
 
 namespace
 {

@@ -15,8 +15,8 @@
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/ui/Canvas.h"
 #include "managed/game/testing/GameSceneTest.h"
-#include "managed/ui-package/rendering/IUiClipper.h"
-#include "managed/ui-package/rendering/UiClipperRegistry.h"
+#include "managed/ui-package/rendering/masking/IUiClipper.h"
+#include "managed/ui-package/rendering/masking/UiClipperRegistry.h"
 #include "managed/ui-package/rendering/UiRebuildRegistry.h"
 
 namespace UiRebuildTests

@@ -7,8 +7,8 @@
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/graphics/Mesh.h"
 #include "managed/game/testing/GameSceneTest.h"
-#include "managed/ui-package/rendering/IMeshModifier.h"
 #include "managed/ui-package/rendering/VertexHelper.h"
+#include "managed/ui-package/rendering/effects/IMeshModifier.h"
 
 namespace VertexHelperTests
 {

@@ -11,7 +11,7 @@
 #include "Runtime/UI/CanvasRenderer.h"
 #include "managed/engine-api/text/Font.h"
 #include "managed/engine-api/graphics/Mesh.h"
-#include "managed/ui-package/rendering/IMeshModifier.h"
+#include "managed/ui-package/rendering/effects/IMeshModifier.h"
 #include "managed/ui-package/rendering/VertexHelper.h"
 #include "managed/ui-package/rendering/UiGraphicTestScene.h"
 #include "managed/ui-package/text/Text.h"

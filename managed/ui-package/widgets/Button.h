@@ -2,7 +2,7 @@
 // The push button: raises its click event on a primary-button click or a submit, and after a
 // submit shows the pressed look for the length of the colour fade.
 #include "managed/engine-api/events/VorelEvent.h"
-#include "managed/ui-package/widgets/Selectable.h"
+#include "managed/ui-package/widgets/selectable/Selectable.h"
 
 namespace System::Collections
 {

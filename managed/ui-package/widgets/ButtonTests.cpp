@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Input/TimeManager.h"
-#include "managed/ui-package/events/UiPointerEventData.h"
+#include "managed/ui-package/events/event-data/UiPointerEventData.h"
 #include "managed/ui-package/widgets/WidgetTestScene.h"
 
 namespace

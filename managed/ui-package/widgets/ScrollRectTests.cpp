@@ -8,7 +8,7 @@
 #include "Platform/iOS/Uptime.h"
 #include "Runtime/Input/TimeManager.h"
 #include "managed/engine-api/core/RectTransform.h"
-#include "managed/ui-package/events/UiPointerEventData.h"
+#include "managed/ui-package/events/event-data/UiPointerEventData.h"
 #include "managed/ui-package/rendering/UiRebuildRegistry.h"
 #include "managed/ui-package/widgets/Scrollbar.h"
 #include "managed/ui-package/widgets/WidgetTestScene.h"

@@ -5,8 +5,8 @@
 // with the (stepped) value.
 #include "managed/engine-api/core/DrivenPropertiesTracker.h"
 #include "managed/engine-api/events/VorelEvent.h"
-#include "managed/ui-package/widgets/Selectable.h"
 #include "managed/ui-package/widgets/UiBarDirection.h"
+#include "managed/ui-package/widgets/selectable/Selectable.h"
 
 namespace System::Collections
 {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "managed/engine-api/core/RectTransform.h"
-#include "managed/ui-package/events/UiAxisEventData.h"
-#include "managed/ui-package/events/UiPointerEventData.h"
+#include "managed/ui-package/events/event-data/UiAxisEventData.h"
+#include "managed/ui-package/events/event-data/UiPointerEventData.h"
 #include "managed/ui-package/widgets/WidgetTestScene.h"
 
 namespace

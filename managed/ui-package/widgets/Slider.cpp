@@ -5,12 +5,12 @@
 #include "managed/engine-api/ui/UISystemProfilerApi.h"
 #include "managed/ui-package/UiModule.h"
 #include "managed/ui-package/UiStoredFields.h"
-#include "managed/ui-package/events/UiAxisEventData.h"
-#include "managed/ui-package/events/UiPointerEventData.h"
+#include "managed/ui-package/events/event-data/UiAxisEventData.h"
+#include "managed/ui-package/events/event-data/UiPointerEventData.h"
 #include "managed/ui-package/events/receivers/IUiDragReceiver.h"
 #include "managed/ui-package/events/receivers/IUiPotentialDragReceiver.h"
-#include "managed/ui-package/rendering/UiImage.h"
 #include "managed/ui-package/rendering/UiSetPropertyHelper.h"
+#include "managed/ui-package/rendering/images/UiImage.h"
 #include "managed/ui-package/widgets/InertRebuildTarget.h"
 
 namespace VorelEngine::UI

@@ -6,8 +6,8 @@
 #include "managed/engine-api/core/DrivenPropertiesTracker.h"
 #include "managed/engine-api/events/VorelEvent.h"
 #include "managed/engine-api/math/Mathf.h"
-#include "managed/ui-package/widgets/Selectable.h"
 #include "managed/ui-package/widgets/UiBarDirection.h"
+#include "managed/ui-package/widgets/selectable/Selectable.h"
 
 namespace VorelEngine
 {

@@ -6,8 +6,8 @@
 
 #include "managed/engine-api/core/RectTransform.h"
 #include "managed/engine-api/ui/CanvasRenderer.h"
-#include "managed/ui-package/rendering/UiImage.h"
-#include "managed/ui-package/events/UiPointerEventData.h"
+#include "managed/ui-package/rendering/images/UiImage.h"
+#include "managed/ui-package/events/event-data/UiPointerEventData.h"
 #include "managed/ui-package/widgets/WidgetTestScene.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include "managed/engine-api/ui/UISystemProfilerApi.h"
 #include "managed/ui-package/UiModule.h"
 #include "managed/ui-package/UiStoredFields.h"
-#include "managed/ui-package/events/UiPointerEventData.h"
+#include "managed/ui-package/events/event-data/UiPointerEventData.h"
 #include "managed/ui-package/events/receivers/IUiPointerClickReceiver.h"
 #include "managed/ui-package/events/receivers/IUiSubmitReceiver.h"
 #include "managed/ui-package/rendering/UiGraphic.h"

@@ -3,7 +3,7 @@
 // or out, and it raises its value-changed event with the new flag. In a toggle group, turning
 // one on turns the others off.
 #include "managed/engine-api/events/VorelEvent.h"
-#include "managed/ui-package/widgets/Selectable.h"
+#include "managed/ui-package/widgets/selectable/Selectable.h"
 
 namespace VorelEngine::UI
 {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "managed/ui-package/events/UiPointerEventData.h"
+#include "managed/ui-package/events/event-data/UiPointerEventData.h"
 #include "managed/ui-package/widgets/ToggleGroup.h"
 #include "managed/ui-package/widgets/WidgetTestScene.h"
 

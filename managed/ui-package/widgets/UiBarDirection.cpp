@@ -3,8 +3,8 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Enum.h"
 #include "managed/engine-api/ui/RectTransformUtility.h"
 #include "managed/ui-package/UiModule.h"
-#include "managed/ui-package/events/UiAxisEventData.h"
-#include "managed/ui-package/widgets/Selectable.h"
+#include "managed/ui-package/events/event-data/UiAxisEventData.h"
+#include "managed/ui-package/widgets/selectable/Selectable.h"
 
 namespace VorelEngine::UI
 {

@@ -8,17 +8,17 @@
 #include "managed/engine-api/sprites/Sprite.h"
 #include "managed/engine-api/ui/CanvasRenderer.h"
 #include "managed/ui-package/UiModule.h"
-#include "managed/ui-package/rendering/Mask.h"
-#include "managed/ui-package/rendering/RawImage.h"
-#include "managed/ui-package/rendering/UiImage.h"
+#include "managed/ui-package/rendering/images/RawImage.h"
+#include "managed/ui-package/rendering/images/UiImage.h"
+#include "managed/ui-package/rendering/masking/Mask.h"
 #include "managed/ui-package/text/Text.h"
 #include "managed/ui-package/widgets/Button.h"
-#include "managed/ui-package/widgets/Dropdown.h"
-#include "managed/ui-package/widgets/InputField.h"
 #include "managed/ui-package/widgets/ScrollRect.h"
 #include "managed/ui-package/widgets/Scrollbar.h"
 #include "managed/ui-package/widgets/Slider.h"
 #include "managed/ui-package/widgets/Toggle.h"
+#include "managed/ui-package/widgets/dropdown/Dropdown.h"
+#include "managed/ui-package/widgets/input-field/InputField.h"
 
 namespace VorelEngine::UI
 {

@@ -5,10 +5,10 @@
 #include "Runtime/Testing/LogRecorder.h"
 #include "managed/engine-api/core/RectTransform.h"
 #include "managed/ui-package/text/Text.h"
-#include "managed/ui-package/widgets/Dropdown.h"
-#include "managed/ui-package/widgets/InputField.h"
 #include "managed/ui-package/widgets/Toggle.h"
 #include "managed/ui-package/widgets/WidgetTestScene.h"
+#include "managed/ui-package/widgets/dropdown/Dropdown.h"
+#include "managed/ui-package/widgets/input-field/InputField.h"
 
 namespace
 {

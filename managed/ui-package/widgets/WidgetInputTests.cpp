@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "managed/engine-api/core/RectTransform.h"
-#include "managed/ui-package/events/InputModuleTestScene.h"
+#include "managed/ui-package/events/input-modules/InputModuleTestScene.h"
 #include "managed/ui-package/widgets/Button.h"
 #include "managed/ui-package/widgets/Slider.h"
 #include "managed/ui-package/widgets/WidgetTestScene.h"

@@ -1,8 +1,8 @@
 #include "managed/ui-package/widgets/WidgetTestScene.h"
 
-#include "managed/ui-package/events/UiAxisEventData.h"
-#include "managed/ui-package/events/UiPointerEventData.h"
-#include "managed/ui-package/widgets/Selectable.h"
+#include "managed/ui-package/events/event-data/UiAxisEventData.h"
+#include "managed/ui-package/events/event-data/UiPointerEventData.h"
+#include "managed/ui-package/widgets/selectable/Selectable.h"
 
 namespace WidgetTests
 {

@@ -7,9 +7,9 @@
 #include "managed/engine-api/math/Quaternion.h"
 #include "managed/engine-api/math/Vector2.h"
 #include "managed/engine-api/math/Vector3.h"
-#include "managed/engine-api/services/Cursor.h"
-#include "managed/engine-api/services/Input.h"
 #include "managed/engine-api/services/Time.h"
+#include "managed/engine-api/services/display-and-input/Cursor.h"
+#include "managed/engine-api/services/display-and-input/Input.h"
 #include "managed/game/story-director/StoryGlobals.h"
 #include "managed/game/story-world/characters/NavCharacter.h"
 

@@ -4,7 +4,7 @@
 
 #include "managed/engine-api/graphics/Camera.h"
 #include "managed/engine-api/math/Quaternion.h"
-#include "managed/engine-api/services/Input.h"
+#include "managed/engine-api/services/display-and-input/Input.h"
 #include "managed/game/story-world/camera-and-effects/CameraControllers.h"
 #include "managed/game/story-world/characters/NavCharacter.h"
 #include "managed/game/testing/StorySceneTest.h"

@@ -8,7 +8,7 @@
 #include "managed/engine-api/math/Random.h"
 #include "managed/engine-api/math/Vector2.h"
 #include "managed/engine-api/math/Vector4.h"
-#include "managed/engine-api/services/Application.h"
+#include "managed/engine-api/services/application/Application.h"
 #include "managed/engine-api/textures/Texture.h"
 
 using namespace VorelEngine;

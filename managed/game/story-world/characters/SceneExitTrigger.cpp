@@ -6,7 +6,7 @@
 #include "managed/engine-api/graphics/Gizmos.h"
 #include "managed/engine-api/math/Vector3.h"
 #include "managed/engine-api/scenes/SceneManager.h"
-#include "managed/engine-api/services/Debug.h"
+#include "managed/engine-api/services/logging/Debug.h"
 #include "managed/game/story-director/StoryDirector.h"
 #include "managed/game/story-director/StoryGlobals.h"
 #include "managed/game/story-world/movers/Followers.h"

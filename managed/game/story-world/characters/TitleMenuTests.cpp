@@ -6,7 +6,7 @@
 #include "Runtime/Testing/Managers/ScopedManager.h"
 #include "managed/engine-api/graphics/Camera.h"
 #include "managed/engine-api/physics/Colliders.h"
-#include "managed/engine-api/services/PlayerPrefs.h"
+#include "managed/engine-api/services/application/PlayerPrefs.h"
 #include "managed/engine-api/ui/CanvasGroup.h"
 #include "managed/game/story-world/characters/TitleMenu.h"
 #include "managed/game/story-world/movers/AmbientAnimator.h"

@@ -3,8 +3,8 @@
 #include "Platform/ManagedRuntime/OrvaneCoroutine.h"
 #include "managed/engine-api/color/Color.h"
 #include "managed/engine-api/math/Vector3.h"
-#include "managed/engine-api/services/Debug.h"
 #include "managed/engine-api/services/Time.h"
+#include "managed/engine-api/services/logging/Debug.h"
 
 using namespace VorelEngine;
 using Game::Need;

@@ -6,7 +6,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"
 #include "Platform/ManagedRuntime/OrvaneCoroutine.h"
 #include "managed/engine-api/math/Random.h"
-#include "managed/engine-api/services/Debug.h"
+#include "managed/engine-api/services/logging/Debug.h"
 #include "managed/engine-api/ui/CanvasGroup.h"
 #include "managed/game/story-director/StoryGlobals.h"
 #include "managed/game/story-world/characters/NavCharacter.h"

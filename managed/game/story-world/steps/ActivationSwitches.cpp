@@ -90,7 +90,7 @@ void ActivationEnableSwitch::ApplyProgress()
 {
     if (Slot(92) != 1)
         Hide(slot92Hide);
-    if (Slot(9) <= 1)
+    if (Slot(StoryGlobals::kSlotTally) <= 1)
         Hide(slot9Hide);
     if (Slot(100) == 3)
     {

@@ -56,7 +56,7 @@ void Tally(int32_t slot, GameLiteral caption)
 
 void CountInTally()
 {
-    ++StoryGlobals::Slot(9);
+    ++StoryGlobals::Slot(StoryGlobals::kSlotTally);
     StoryGlobals::pendingCaption = TallyText();
 }
 
@@ -73,7 +73,7 @@ void AnalyticsStoryStep::SetUp()
     const Milestone* milestone = MilestoneOf(kind);
     if (milestone != nullptr && StoryGlobals::Slot(milestone->slot) != 0)
         Need(Need(Need(moverObject)->GetComponent<TaggingMoverStep>())->tagTarget)->set_tag(GameText(TagTweenCollider));
-    if (HasMarker(marker) && StoryGlobals::Slot(19 + marker) == 1)
+    if (HasMarker(marker) && StoryGlobals::Slot(StoryGlobals::kSlotFirstPickupTaken - 1 + marker) == 1)
         get_gameObject()->SetActive(false);
     if (itemType == 9 && Random::Range(1, 5) == 2)
         get_gameObject()->SetActive(false);
@@ -169,7 +169,7 @@ void AnalyticsStoryStep::PickUp()
     StoryGlobals::captionPending = true;
     get_gameObject()->SetActive(false);
     if (HasMarker(marker))
-        StoryGlobals::Slot(19 + marker) = 1;
+        StoryGlobals::Slot(StoryGlobals::kSlotFirstPickupTaken - 1 + marker) = 1;
     collected = true;
 }
 

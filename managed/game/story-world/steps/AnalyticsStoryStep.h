@@ -12,7 +12,7 @@ struct AnalyticsStoryStep : VorelEngine::MonoBehaviour
     int32_t kind;                            // 1 to 14: the milestone slot; others mark nothing
     VorelEngine::GameObject* moverObject;    // optional; carries a TaggingMoverStep
     VorelEngine::GameObject* animatedObject; // optional; carries an AmbientAnimator
-    int32_t marker;                          // 1 to 6: the item's own taken slot, 19 + marker
+    int32_t marker;                          // 1 to 6: the item's own taken slot, the marker-th from kSlotFirstPickupTaken
     float playerDistance;                    // last measured distance to the player
     VorelEngine::GameObject* playerObject;   // found by name at set-up
     bool collected;                          // the pick-up has run

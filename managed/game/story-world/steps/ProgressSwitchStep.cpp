@@ -2,7 +2,7 @@
 
 #include "Platform/ManagedRuntime/OrvaneCoroutine.h"
 #include "managed/engine-api/animation/Animator.h"
-#include "managed/engine-api/services/Debug.h"
+#include "managed/engine-api/services/logging/Debug.h"
 #include "managed/game/story-director/StoryDirector.h"
 #include "managed/game/story-director/StoryGlobals.h"
 #include "managed/game/story-world/StoryActions.h"
@@ -208,7 +208,7 @@ void ProgressSwitchStep::ApplyStageState()
             Hide(stageObjectC);
         }
     }
-    if (Slot(103) == 3 && Slot(105) == 0)
+    if (Slot(103) == 3 && Slot(StoryGlobals::kSlotCompanionAtSpawn) == 0)
     {
         Debug::Log(GameText(TextStageLog));
         Hide(stageObjectA);

@@ -3,7 +3,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"
 #include "managed/engine-api/math/Mathf.h"
 #include "managed/engine-api/math/Quaternion.h"
-#include "managed/engine-api/services/Application.h"
+#include "managed/engine-api/services/application/Application.h"
 #include "managed/game/story-director/SoundPlayer.h"
 #include "managed/game/story-world/movers/TimedComponents.h"
 #include "managed/game/story-world/tween-objects/TweenColliderHelper.h"

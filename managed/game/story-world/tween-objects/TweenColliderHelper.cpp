@@ -3,7 +3,7 @@
 #include "managed/engine-api/graphics/Renderer.h"
 #include "managed/engine-api/math/Bounds.h"
 #include "managed/engine-api/physics/Colliders.h"
-#include "managed/engine-api/services/Application.h"
+#include "managed/engine-api/services/application/Application.h"
 #include "managed/game/story-director/SoundPlayer.h"
 #include "managed/game/story-world/tween-objects/TweenAnimator.h"
 #include "managed/game/story-world/tween-objects/TweenTransformHelper.h"

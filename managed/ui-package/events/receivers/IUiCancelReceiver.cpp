@@ -1,7 +1,7 @@
 #include "managed/ui-package/events/receivers/IUiCancelReceiver.h"
 
 #include "managed/ui-package/UiModule.h"
-#include "managed/ui-package/events/UiEventData.h"
+#include "managed/ui-package/events/event-data/UiEventData.h"
 
 using VorelEngine::UI::IUiCancelReceiver;
 

@@ -1,7 +1,7 @@
 #include "managed/ui-package/events/receivers/IUiEndDragReceiver.h"
 
 #include "managed/ui-package/UiModule.h"
-#include "managed/ui-package/events/UiPointerEventData.h"
+#include "managed/ui-package/events/event-data/UiPointerEventData.h"
 
 using VorelEngine::UI::IUiEndDragReceiver;
 

@@ -1,7 +1,7 @@
 #include "managed/ui-package/events/receivers/IUiMoveReceiver.h"
 
 #include "managed/ui-package/UiModule.h"
-#include "managed/ui-package/events/UiAxisEventData.h"
+#include "managed/ui-package/events/event-data/UiAxisEventData.h"
 
 using VorelEngine::UI::IUiMoveReceiver;
 

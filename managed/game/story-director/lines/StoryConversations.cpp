@@ -1,0 +1,114 @@
+// Talking with the three story characters: a tap from near stops the player and runs one step of
+// the conversation (open a line with its effects, or close the open one); a tap from farther walks
+// the player to the character's look target. Walking away closes an open line.
+#include "managed/engine-api/ai/NavMeshAgent.h"
+#include "managed/game/story-director/lines/StoryLines.h"
+#include "managed/game/story-director/taps/StoryDirectorTaps.h"
+#include "managed/game/story-world/characters/NavCharacter.h"
+#include "managed/game/story-world/overlays/NarrationOverlay.h"
+
+using namespace VorelEngine;
+using Game::Need;
+using StoryLines::kCharacterA;
+using StoryLines::kCharacterB;
+
+namespace
+{
+constexpr float kNear = 4.0f;
+constexpr float kClosing = 6.0f;
+constexpr float kStage12Reach = 8.0f;   // characterB's near and closing distance in stage 12
+
+bool IsNear(StoryDirector& director, int32_t character, GameObject* object)
+{
+    if (character == kCharacterA && director.stage == 18)
+        return true;
+    const float near = character == kCharacterB && director.stage == 12 ? kStage12Reach : kNear;
+    return director.DistanceTo(object) < near;
+}
+
+bool WalkedAway(StoryDirector& director, int32_t character, GameObject* object)
+{
+    if (character == kCharacterA && director.stage == 18)
+        return false;
+    const float closing = character == kCharacterB && director.stage == 12 ? kStage12Reach : kClosing;
+    return director.DistanceTo(object) > closing;
+}
+
+NavCharacter* NavOf(GameObject* object)
+{
+    return Need(Need(object)->GetComponent<NavCharacter>());
+}
+
+void TalkNear(StoryDirector& director, int32_t character)
+{
+    const StoryLines::CharacterFields& fields = StoryLines::FieldsOf(character);
+    director.StopWalking();
+    int32_t line = StoryLines::ChooseLine(director, character);
+    NarrationOverlay* overlay = StoryLines::OverlayOf(director, character);
+    int32_t& open = director.*fields.openCounter;
+    if (overlay->done)
+    {
+        NavOf(director.*fields.object)->WalkToWaypoint(0);
+        const int32_t old = open;
+        open = old + 1;
+        if (old == 1)
+            overlay->Dismiss();
+        if (open == 1)
+        {
+            StoryDirector::SetModelBool(director.*fields.model, AnimParamActionA);
+            line = StoryLines::LineAtShowTime(director, character, line);
+            overlay->ShowLine(line);
+            director.PlayCue(3);
+            StoryLines::RunLineEffects(director, character, line);
+        }
+    }
+    if (open == 2)
+        open = 0;
+}
+
+void WalkToLookTarget(StoryDirector& director, GameObject* object)
+{
+    if (Need(director.agent)->get_isOnNavMesh())
+    {
+        Transform* lookTarget = NavOf(object)->currentLookTarget;
+        if (Game::Alive(lookTarget))
+        {
+            director.agent->set_destination(lookTarget->get_position());
+            Game::Hide(director.destinationMarker);
+        }
+    }
+    director.StartWalking();
+}
+}
+
+namespace StoryTaps
+{
+void TalkToCharacter(StoryDirector& director, int32_t character)
+{
+    GameObject* object = director.*StoryLines::FieldsOf(character).object;
+    if (IsNear(director, character, object))
+        TalkNear(director, character);
+    else
+        WalkToLookTarget(director, object);
+    director.tapHandled = true;
+}
+
+void CloseWalkedAwayLines(StoryDirector& director)
+{
+    for (int32_t character = kCharacterA; character <= StoryLines::kCharacterC; ++character)
+    {
+        const StoryLines::CharacterFields& fields = StoryLines::FieldsOf(character);
+        GameObject* object = director.*fields.object;
+        if (!Game::Alive(object))
+            continue;
+        int32_t& open = director.*fields.openCounter;
+        if (open != 1 || !WalkedAway(director, character, object))
+            continue;
+        NarrationOverlay* overlay = StoryLines::OverlayOf(director, character);
+        if (!overlay->done)
+            continue;
+        overlay->Dismiss();
+        open = 0;
+    }
+}
+}
