@@ -21,7 +21,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DataBuilder/AnimatorControllerWriter.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkSupport.h"
-#include "Runtime/Misc/BootConfig.h"
+#include "Runtime/Misc/Settings/BootConfig.h"
 #include "Runtime/SerializedData/ConvertingBinaryRead.h"
 #include "Runtime/SerializedData/MemoryCacherReadBlocks.h"
 #include "Runtime/SerializedData/TypeTree.h"

@@ -24,7 +24,7 @@
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/ObjectDestruction.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Transform/Transform.h"

@@ -4,7 +4,7 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 
 using VorelEngine::CloudWebService::CloudServiceHandler;
 

@@ -14,7 +14,7 @@
 #include "Modules/CloudWebServices/CloudServiceHandler.h"
 #include "Platform/iOS/Sandbox.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Testing/ScopedManager.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 

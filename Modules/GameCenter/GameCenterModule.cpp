@@ -2,7 +2,7 @@
 
 #include "Modules/GameCenter/GameCenterCallbacks.h"
 #include "Runtime/BaseClasses/ModuleRegistry.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 
 namespace
 {

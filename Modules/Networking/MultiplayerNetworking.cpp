@@ -9,7 +9,7 @@
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 
 namespace Multiplayer
 {

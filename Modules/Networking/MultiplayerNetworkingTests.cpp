@@ -5,7 +5,7 @@
 #include "Modules/Networking/MultiplayerNetworking.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Testing/LogRecorder.h"
 
 using namespace Multiplayer;

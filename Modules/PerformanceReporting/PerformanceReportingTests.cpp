@@ -15,8 +15,8 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
-#include "Runtime/Misc/FramePresentation.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/PlayerLoop/FramePresentation.h"
 #include "Runtime/Testing/ScopedManager.h"
 #include "Runtime/Testing/ScopedPreferencesSandbox.h"
 

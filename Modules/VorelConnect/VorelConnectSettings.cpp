@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/File/ApplicationDataFolders.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/Settings/PlayerSettings.h"
 #include "Runtime/Paths/FileUtilities.h"
 #include "Runtime/Paths/PathNameUtility.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"

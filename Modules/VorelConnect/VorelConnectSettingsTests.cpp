@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/Settings/PlayerSettings.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"
 #include "Runtime/Testing/ScopedManager.h"

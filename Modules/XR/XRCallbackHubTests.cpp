@@ -13,9 +13,9 @@
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/PluginInterfaces.h"
-#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
+#include "Runtime/Misc/Settings/BuildSettings.h"
 #include "Runtime/Testing/ScopedManager.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include "Modules/XR/StaticServiceHolder.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/GfxDevice/PluginInterfaces.h"
-#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/Settings/BuildSettings.h"
 
 namespace
 {

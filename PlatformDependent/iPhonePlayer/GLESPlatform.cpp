@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/opengles/GLEnums.h"
 #include "Runtime/GfxDevice/opengles/GLFramebufferSet.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/Misc/FramePresentation.h"
+#include "Runtime/Misc/PlayerLoop/FramePresentation.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/Settings/PlayerSettings.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/PlatformTouchFixture.h"
 #include "Runtime/Testing/ScopedScreenManager.h"

@@ -2,7 +2,7 @@
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
-#include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Misc/Resources/PreloadData.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Strings/StringUtility.h"
 

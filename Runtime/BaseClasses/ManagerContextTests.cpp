@@ -8,8 +8,8 @@
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/TagManager.h"
-#include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Misc/Resources/PreloadData.h"
+#include "Runtime/Misc/Settings/BuildSettings.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/TemporaryFolder.h"

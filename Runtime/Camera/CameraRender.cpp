@@ -26,7 +26,7 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
-#include "Runtime/Misc/FramePresentation.h"
+#include "Runtime/Misc/PlayerLoop/FramePresentation.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"

@@ -14,7 +14,7 @@
 #include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 

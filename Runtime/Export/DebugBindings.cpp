@@ -2,7 +2,7 @@
 
 #include "PlatformDependent/iPhonePlayer/CrashReportTexts.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/Settings/BuildSettings.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"

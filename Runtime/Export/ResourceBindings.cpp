@@ -1,6 +1,6 @@
 #include "Runtime/Export/ResourceBindings.h"
 
-#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/Resources/BuiltinResourceManager.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"

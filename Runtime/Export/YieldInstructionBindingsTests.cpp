@@ -7,7 +7,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/AppDomain.h"
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/Loading/AsyncOperation.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"

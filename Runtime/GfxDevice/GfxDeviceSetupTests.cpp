@@ -6,8 +6,8 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
-#include "Runtime/Misc/BootConfig.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/Settings/BootConfig.h"
 
 TEST(GfxDeviceSetup, ThreadingModeFromSwitchesAndSession)
 {

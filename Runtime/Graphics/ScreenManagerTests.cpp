@@ -9,7 +9,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Graphics/LowerResBlitTexture.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/Settings/PlayerSettings.h"
 
 namespace
 {

@@ -8,9 +8,9 @@
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/SpriteFrame.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/Resources/BuiltinResourceManager.h"
+#include "Runtime/Misc/Settings/PlayerSettings.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/Loading/AsyncOperation.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"

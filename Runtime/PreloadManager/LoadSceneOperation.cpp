@@ -14,7 +14,7 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/Player.h"
-#include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Misc/Resources/PreloadData.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/PreloadManager/IntegrationQueues.h"
 #include "Runtime/PreloadManager/SceneLoadTimes.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/Settings/BuildSettings.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Testing/ConsoleCapture.h"

@@ -2,7 +2,7 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Containers/CoreString.h"
-#include "Runtime/Misc/AsyncReadManager.h"
+#include "Runtime/Misc/Loading/AsyncReadManager.h"
 #include "Runtime/SerializedData/CacheReaderBase.h"
 
 class FileAccessor;

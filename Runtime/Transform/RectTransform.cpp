@@ -19,7 +19,7 @@
 #include "Runtime/Graphics/SpriteFrame.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Matrix4x4f.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"

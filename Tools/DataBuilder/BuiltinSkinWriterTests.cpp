@@ -9,7 +9,7 @@
 #include "Modules/TextRendering/Public/Font.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Color/PackedColorRGBA.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/Resources/BuiltinResourceManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingApi.h"

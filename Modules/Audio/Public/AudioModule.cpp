@@ -12,7 +12,7 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/BaseClasses/ModuleRegistry.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

@@ -11,7 +11,7 @@
 #include "Runtime/Graphics/SpriteFrame.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Hash/XXHash32.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"

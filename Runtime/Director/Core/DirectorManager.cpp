@@ -15,7 +15,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Threads/AtomicStack.h"

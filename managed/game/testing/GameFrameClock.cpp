@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Tools/DataBuilder/GameLiteralTable.h"
 #include "Tools/DataBuilder/MetadataWriter.h"
 

@@ -4,8 +4,8 @@
 
 #include "Modules/TextRendering/TextLayoutTestFont.h"
 #include "Platform/ManagedRuntime/OrvaneCollector.h"
-#include "Runtime/Misc/FramePresentation.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoop/FramePresentation.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 #include "Runtime/UI/CanvasRenderer.h"
