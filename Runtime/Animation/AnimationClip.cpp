@@ -21,7 +21,7 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/EulerAngles.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/SerializedData/RenamedFieldTable.h"
+#include "Runtime/SerializedData/TypeTrees/RenamedFieldTable.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/SerializedData/TransferTypeID.h"
 #include "Runtime/Utilities/Crc32.h"

@@ -7,7 +7,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/ObjectDestruction.h"
-#include "Runtime/SerializedData/TypeTree.h"
+#include "Runtime/SerializedData/TypeTrees/TypeTree.h"
 #include "Runtime/Testing/RecordingBehaviour.h"
 #include "Runtime/Testing/RecordingComponent.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"

@@ -43,7 +43,7 @@
 #include "Runtime/Math/StoredRect.h"
 #include "Runtime/Math/Vector4f.h"
 #include "Runtime/SerializedData/BitField.h"
-#include "Runtime/SerializedData/RenamedFieldTable.h"
+#include "Runtime/SerializedData/TypeTrees/RenamedFieldTable.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"

@@ -17,7 +17,7 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Graphics/PixelAccess.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
-#include "Runtime/SerializedData/RenamedFieldTable.h"
+#include "Runtime/SerializedData/TypeTrees/RenamedFieldTable.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformHierarchy.h"

@@ -18,7 +18,7 @@
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/Misc/Resources/BuiltinResourceManager.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
-#include "Runtime/SerializedData/RenamedFieldTable.h"
+#include "Runtime/SerializedData/TypeTrees/RenamedFieldTable.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"

@@ -14,7 +14,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingLiveness.h"
 #include "Runtime/SerializedData/BatchDelete.h"
-#include "Runtime/SerializedData/RemapPPtr.h"
+#include "Runtime/SerializedData/Remapping/RemapPPtr.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
-#include "Runtime/SerializedData/SerializeTypeName.h"
+#include "Runtime/SerializedData/TypeTrees/SerializeTypeName.h"
 
 TypeRecord MonoScript::s_TypeRecord {};
 

@@ -5,8 +5,8 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
-#include "Runtime/SerializedData/RenamedFieldTable.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
+#include "Runtime/SerializedData/TypeTrees/RenamedFieldTable.h"
 
 TypeRecord MeshFilter::s_TypeRecord {};
 

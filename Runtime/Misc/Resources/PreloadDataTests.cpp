@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/SerializedData/RemapPPtr.h"
+#include "Runtime/SerializedData/Remapping/RemapPPtr.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"
 
 namespace

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Runtime/SerializedData/RemapPPtr.h"
+#include "Runtime/SerializedData/Remapping/RemapPPtr.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"
 
 namespace

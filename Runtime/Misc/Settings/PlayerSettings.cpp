@@ -10,8 +10,8 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/StoredRect.h"
-#include "Runtime/SerializedData/RenamedFieldTable.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
+#include "Runtime/SerializedData/TypeTrees/RenamedFieldTable.h"
 
 TypeRecord PlayerSettings::s_TypeRecord {};
 

@@ -13,7 +13,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/SerializedData/RemapPPtr.h"
+#include "Runtime/SerializedData/Remapping/RemapPPtr.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"
 #include "Runtime/Testing/ScopedStackTracePolicies.h"

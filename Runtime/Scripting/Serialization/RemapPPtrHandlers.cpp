@@ -5,7 +5,7 @@
 #include "Runtime/Scripting/Serialization/ManagedFieldAccess.h"
 #include "Runtime/Scripting/Serialization/ManagedFieldTypeTable.h"
 #include "Runtime/Scripting/Serialization/SerializationCallbackInvocation.h"
-#include "Runtime/SerializedData/RemapPPtr.h"
+#include "Runtime/SerializedData/Remapping/RemapPPtr.h"
 
 // Kind 7: every object reference held in a managed object's serialized fields passes through the
 // remapper's functor. With write-back the field then holds the object of the returned id;

@@ -13,7 +13,7 @@
 #include "Runtime/Scripting/Serialization/ManagedSerializationTestClasses.h"
 #include "Runtime/Scripting/Serialization/ScriptingTransferHandlerTable.h"
 #include "Runtime/Scripting/Serialization/SerializationCommandBuilder.h"
-#include "Runtime/SerializedData/RemapPPtr.h"
+#include "Runtime/SerializedData/Remapping/RemapPPtr.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 
 using namespace SerializationTests;

@@ -12,7 +12,7 @@
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/Serialization/ScriptingTransferHandlerTable.h"
-#include "Runtime/SerializedData/RenamedFieldTable.h"
+#include "Runtime/SerializedData/TypeTrees/RenamedFieldTable.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/ThreadUtility.h"
 #include "Runtime/Strings/StringUtility.h"
