@@ -12,9 +12,9 @@
 
 #include "Benchmarks/BenchmarkSupport.h"
 #include "Platform/iOS/Uptime.h"
-#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
-#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Animation/Controllers/AnimatorController.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Director/Core/DirectorManager.h"

@@ -1,9 +1,9 @@
 #include "Runtime/Animation/AnimationModule.h"
 
-#include "Runtime/Animation/AnimatedPropertyEvaluator.h"
-#include "Runtime/Animation/AnimationBindingRegistry.h"
 #include "Runtime/Animation/Animator.h"
-#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/Avatars/Avatar.h"
+#include "Runtime/Animation/Bindings/AnimatedPropertyEvaluator.h"
+#include "Runtime/Animation/Bindings/AnimationBindingRegistry.h"
 #include "Runtime/Animation/Pose/AvatarConstant.h"
 #include "Runtime/Animation/Pose/Skeleton.h"
 #include "Runtime/Animation/SkinPoseJob.h"

@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "Platform/ManagedRuntime/OrvaneClass.h"
-#include "Runtime/Animation/AnimationBindingRegistry.h"
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/AnimatorEvaluationRecords.h"
 #include "Runtime/Animation/AnimatorSceneTestFixture.h"
-#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/Avatars/Avatar.h"
+#include "Runtime/Animation/Bindings/AnimationBindingRegistry.h"
+#include "Runtime/Animation/Bindings/GenericBinding.h"
 #include "Runtime/Animation/Blobs/RuntimeBaseAllocator.h"
-#include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Animation/Pose/AvatarConstant.h"
 #include "Runtime/Animation/Pose/Skeleton.h"
 #include "Runtime/Animation/SkinPoseJob.h"

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "Platform/iOS/Uptime.h"
-#include "Runtime/Animation/AnimationClipTestFixture.h"
 #include "Runtime/Animation/Animator.h"
-#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Clips/AnimationClipTestFixture.h"
+#include "Runtime/Animation/Controllers/AnimatorController.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Input/TimeManager.h"

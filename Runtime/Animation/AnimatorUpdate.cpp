@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
-#include "Runtime/Animation/AnimatorBindings.h"
+#include "Runtime/Animation/Bindings/AnimatorBindings.h"
 #include "Runtime/Animation/AnimatorEvaluationRecords.h"
 #include "Runtime/Animation/Blobs/ControllerMemory.h"
 #include "Runtime/Animation/Blobs/ControllerConstant.h"

@@ -6,7 +6,7 @@
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 
 #include "Runtime/Animation/AnimatorSceneTestFixture.h"
-#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/Avatars/Avatar.h"
 #include "Runtime/Animation/Pose/AvatarConstant.h"
 #include "Runtime/Animation/Pose/HumanTestRig.h"
 #include "Runtime/Animation/Director/AnimationClipPlayable.h"

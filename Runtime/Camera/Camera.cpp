@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Runtime/Animation/GenericPropertyBinding.h"
+#include "Runtime/Animation/Bindings/GenericPropertyBinding.h"
 #include "Runtime/Animation/IAnimation.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/EngineRegistration.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Animation/GenericBinding.h"
+#include "Runtime/Animation/Bindings/GenericBinding.h"
 #include "Runtime/Animation/IAnimation.h"
 #include "Runtime/Testing/NullAnimation.h"
-#include "Runtime/Animation/IAnimationBinding.h"
+#include "Runtime/Animation/Bindings/IAnimationBinding.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/BaseClasses/EngineRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/Animation/GenericBinding.h"
+#include "Runtime/Animation/Bindings/GenericBinding.h"
 #include "Runtime/Animation/IAnimation.h"
 #include "Runtime/BaseClasses/EngineRegistration.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Runtime/Animation/GenericBinding.h"
-#include "Runtime/Animation/GenericPropertyBinding.h"
+#include "Runtime/Animation/Bindings/GenericBinding.h"
+#include "Runtime/Animation/Bindings/GenericPropertyBinding.h"
 #include "Runtime/Animation/IAnimation.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/EngineRegistration.h"

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
-#include "Runtime/Animation/GenericBinding.h"
+#include "Runtime/Animation/Bindings/GenericBinding.h"
 #include "Runtime/Animation/IAnimation.h"
 #include "Runtime/Testing/NullAnimation.h"
-#include "Runtime/Animation/IAnimationBinding.h"
+#include "Runtime/Animation/Bindings/IAnimationBinding.h"
 #include "Runtime/BaseClasses/EngineRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"

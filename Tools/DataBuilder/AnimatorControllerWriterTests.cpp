@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Blobs/ChainedAllocator.h"
 #include "Runtime/Animation/Blobs/ControllerConstant.h"
 #include "Runtime/Animation/Blobs/ValueArray.h"
+#include "Runtime/Animation/Controllers/AnimatorController.h"
 #include "Runtime/Testing/SerializationTestUtilities.h"
 #include "Runtime/Utilities/Crc32.h"
 

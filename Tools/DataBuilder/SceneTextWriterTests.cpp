@@ -15,7 +15,7 @@
 #include "Modules/Audio/Public/AudioMixerGroup.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/Animation/Animator.h"
-#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Controllers/AnimatorController.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"

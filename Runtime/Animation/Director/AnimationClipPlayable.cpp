@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Bindings/ControllerBindingSet.h"
 #include "Runtime/Animation/Blobs/ClipMuscleConstant.h"
-#include "Runtime/Animation/ControllerBindingSet.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Director/AnimationClipSampling.h"
 #include "Runtime/Animation/Pose/ClipEvaluation.h"
 #include "Runtime/Animation/Pose/ClipMotionResult.h"

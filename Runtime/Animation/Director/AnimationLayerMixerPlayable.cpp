@@ -1,8 +1,8 @@
 #include "Runtime/Animation/Director/AnimationLayerMixerPlayable.h"
 
+#include "Runtime/Animation/Bindings/ControllerBindingSet.h"
 #include "Runtime/Animation/Blobs/ValueArray.h"
 #include "Runtime/Animation/Blobs/ValueArrayKernels.h"
-#include "Runtime/Animation/ControllerBindingSet.h"
 #include "Runtime/Animation/Director/EvaluationBuffer.h"
 #include "Runtime/Animation/Pose/AvatarConstant.h"
 #include "Runtime/Animation/Pose/ClipMotionResult.h"

@@ -1,7 +1,7 @@
 #include "Runtime/Animation/Director/AnimationPlayable.h"
 
+#include "Runtime/Animation/Bindings/ControllerBindingSet.h"
 #include "Runtime/Animation/Blobs/ValueArray.h"
-#include "Runtime/Animation/ControllerBindingSet.h"
 #include "Runtime/Animation/Pose/HumanPose.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"

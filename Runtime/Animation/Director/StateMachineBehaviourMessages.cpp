@@ -2,7 +2,7 @@
 
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Director/AnimationPlayable.h"
-#include "Runtime/Animation/StateMachineBehaviourVectorDescription.h"
+#include "Runtime/Animation/Controllers/StateMachineBehaviourVectorDescription.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
