@@ -15,9 +15,9 @@
 #include "Benchmarks/VirtualCallBaseline.h"
 #include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
+#include "Runtime/Scripting/Marshalling/ScriptingMarshalling.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
-#include "Runtime/Scripting/ScriptingMarshalling.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 
 namespace

@@ -13,7 +13,7 @@
 #include "Runtime/Misc/Settings/BuildSettings.h"
 #include "Runtime/Misc/Settings/PlayerSettings.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/ModuleScriptingClasses.h"
 #include "Runtime/Strings/StringUtility.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/GUID.h"

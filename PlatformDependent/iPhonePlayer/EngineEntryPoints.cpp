@@ -39,7 +39,7 @@
 #include "Runtime/Paths/PathNameUtility.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Threads/ThreadUtility.h"
 #include "Runtime/Utilities/Argv.h"

@@ -4,9 +4,9 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/Settings/BuildSettings.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
+#include "Runtime/Scripting/Marshalling/ScriptingStrings.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
-#include "Runtime/Scripting/ScriptingStrings.h"
 #include "Runtime/Threads/ThreadUtility.h"
 
 namespace

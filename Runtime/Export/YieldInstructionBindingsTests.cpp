@@ -9,7 +9,7 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Misc/Loading/AsyncOperation.h"
 #include "Runtime/Mono/Coroutine.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"

@@ -12,7 +12,7 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Scripting/ScriptingLiveness.h"
+#include "Runtime/Scripting/Objects/ScriptingLiveness.h"
 #include "Runtime/SerializedData/BatchDelete.h"
 #include "Runtime/SerializedData/Remapping/RemapPPtr.h"
 #include "Runtime/Transform/Transform.h"

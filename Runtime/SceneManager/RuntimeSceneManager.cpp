@@ -14,7 +14,7 @@
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/PreloadManager/UnloadUnusedAssetsOperation.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/SerializedData/LoadedObjectAwakeQueue.h"
 #include "Runtime/SerializedData/PersistentManager.h"

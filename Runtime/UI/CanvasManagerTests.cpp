@@ -22,7 +22,7 @@
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/InternalCallTestSupport.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasBindings.h"

@@ -9,7 +9,7 @@
 #include "Modules/Audio/Public/AudioMixerTestFixture.h"
 #include "Modules/Audio/Public/AudioSampleProviderChannel.h"
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
-#include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/ModuleScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "managed/engine-api/audio/AudioSampleProvider.h"

@@ -17,8 +17,8 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Strings/StringUtility.h"
-#include "Runtime/Scripting/ModuleScriptingClasses.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/ClassHandles/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/Transform/Transform.h"
 

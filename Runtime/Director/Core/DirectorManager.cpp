@@ -17,7 +17,7 @@
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Scripting/ScriptingApi.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/CoreScriptingClasses.h"
 #include "Runtime/Threads/AtomicStack.h"
 #include "Runtime/Threads/ThreadUtility.h"
 

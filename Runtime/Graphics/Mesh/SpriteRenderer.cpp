@@ -16,7 +16,7 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
-#include "Runtime/Scripting/ScriptingMarshalling.h"
+#include "Runtime/Scripting/Marshalling/ScriptingMarshalling.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/Math/StoredVector4.h"
 #include "Runtime/Shaders/FastPropertyName.h"

@@ -1,7 +1,7 @@
 #include "Runtime/Misc/Loading/AsyncOperation.h"
 
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 

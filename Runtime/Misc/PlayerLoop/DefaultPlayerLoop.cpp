@@ -17,7 +17,7 @@
 #include "Runtime/Misc/PlayerLoop/FramePresentation.h"
 #include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Misc/Settings/BuildSettings.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/Argv.h"

@@ -6,9 +6,9 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Utilities/LazyGlobal.h"
 

@@ -10,7 +10,7 @@
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/UI/Canvas.h"
 #include "Tools/DataBuilder/AnimatorControllerWriter.h"
 #include "Tools/DataBuilder/NavMeshDataWriter.h"

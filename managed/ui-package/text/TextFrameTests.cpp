@@ -6,7 +6,7 @@
 #include "Platform/ManagedRuntime/OrvaneCollector.h"
 #include "Runtime/Misc/PlayerLoop/FramePresentation.h"
 #include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "managed/engine-api/text/Font.h"

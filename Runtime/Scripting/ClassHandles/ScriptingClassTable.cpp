@@ -1,4 +1,4 @@
-#include "Runtime/Scripting/ScriptingClassTable.h"
+#include "Runtime/Scripting/ClassHandles/ScriptingClassTable.h"
 
 #include <cstring>
 

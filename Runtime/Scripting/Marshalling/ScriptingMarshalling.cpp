@@ -1,9 +1,9 @@
-#include "Runtime/Scripting/ScriptingMarshalling.h"
+#include "Runtime/Scripting/Marshalling/ScriptingMarshalling.h"
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 
 void* GetNativeSelfOrThrowRaw(ScriptingObjectPtr self)
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Scripting/ScriptingLiveness.h"
+#include "Runtime/Scripting/Objects/ScriptingLiveness.h"
 
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 

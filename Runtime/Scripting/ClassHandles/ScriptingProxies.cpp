@@ -1,11 +1,11 @@
-#include "Runtime/Scripting/ScriptingProxies.h"
+#include "Runtime/Scripting/ClassHandles/ScriptingProxies.h"
 
 #include <cstring>
 #include <utility>
 
 #include "Runtime/Callbacks/StaticInitRegistry.h"
+#include "Runtime/Scripting/ClassHandles/ScriptingProxyRegistry.h"
 #include "Runtime/Scripting/ScriptingApi.h"
-#include "Runtime/Scripting/ScriptingProxyRegistry.h"
 
 namespace
 {

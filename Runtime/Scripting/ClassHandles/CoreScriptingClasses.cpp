@@ -1,4 +1,4 @@
-#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/CoreScriptingClasses.h"
 
 #include "Runtime/Scripting/ScriptingInvocation.h"
 

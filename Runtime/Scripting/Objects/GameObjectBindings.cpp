@@ -1,14 +1,14 @@
-#include "Runtime/Scripting/GameObjectBindings.h"
+#include "Runtime/Scripting/Objects/GameObjectBindings.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/CoreScriptingClasses.h"
+#include "Runtime/Scripting/Marshalling/ScriptingMarshalling.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
-#include "Runtime/Scripting/ScriptingMarshalling.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "Runtime/Scripting/ScriptingArguments.h"
+#include "Runtime/Scripting/Marshalling/ScriptingArguments.h"
 
 #include <cstring>
 

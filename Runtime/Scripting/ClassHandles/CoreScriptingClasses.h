@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Scripting/ScriptingClassTable.h"
+#include "Runtime/Scripting/ClassHandles/ScriptingClassTable.h"
 
 enum : uint32_t { kCoreScriptingClassCount = 318 };
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Scripting/ScriptingComponentQueries.h"
+#include "Runtime/Scripting/Objects/ScriptingComponentQueries.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 
 // A scan of the managed heap for live instances of one tracked class.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Scripting/ScriptingClassTable.h"
+#include "Runtime/Scripting/ClassHandles/ScriptingClassTable.h"
 
 // Class-handle tables of the engine modules, each looked up in its module's assembly. A table is
 // built by its first getter call, built again at every domain set-up that finds it freed, and freed

@@ -1,4 +1,4 @@
-#include "Runtime/Scripting/ScriptingObjectOperations.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectOperations.h"
 
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -13,12 +13,12 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/CoreScriptingClasses.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/ManagedAttributeManager.h"
+#include "Runtime/Scripting/Marshalling/ScriptingMarshalling.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingApi.h"
-#include "Runtime/Scripting/ScriptingMarshalling.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 
 namespace
 {

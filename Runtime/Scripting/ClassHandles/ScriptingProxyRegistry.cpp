@@ -1,4 +1,4 @@
-#include "Runtime/Scripting/ScriptingProxyRegistry.h"
+#include "Runtime/Scripting/ClassHandles/ScriptingProxyRegistry.h"
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "Runtime/Scripting/ScriptingProxies.h"
-#include "Runtime/Scripting/ScriptingProxyRegistry.h"
+#include "Runtime/Scripting/ClassHandles/ScriptingProxies.h"
+#include "Runtime/Scripting/ClassHandles/ScriptingProxyRegistry.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/Scripting/NoAllocHelpers.h"
+#include "Runtime/Scripting/Marshalling/NoAllocHelpers.h"
 
 #include <cstring>
 

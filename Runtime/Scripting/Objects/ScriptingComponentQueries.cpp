@@ -1,4 +1,4 @@
-#include "Runtime/Scripting/ScriptingComponentQueries.h"
+#include "Runtime/Scripting/Objects/ScriptingComponentQueries.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Scripting/ScriptingStrings.h"
+#include "Runtime/Scripting/Marshalling/ScriptingStrings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Runtime/Scripting/ScriptingMessaging.h"
+#include "Runtime/Scripting/Objects/ScriptingMessaging.h"
 
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/GameObject.h"
