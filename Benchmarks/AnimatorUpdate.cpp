@@ -16,7 +16,7 @@
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Controllers/AnimatorController.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/ComponentDependencies.h"

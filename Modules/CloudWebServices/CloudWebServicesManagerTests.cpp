@@ -13,7 +13,7 @@
 
 #include "Modules/CloudWebServices/CloudServiceHandler.h"
 #include "Platform/iOS/Sandbox.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Testing/ScopedManager.h"
 #include "Runtime/Testing/TemporaryFolder.h"

@@ -5,7 +5,7 @@
 
 #include "PlatformDependent/iPhonePlayer/TimeBase.h"
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/GlobalCallbacks.h"

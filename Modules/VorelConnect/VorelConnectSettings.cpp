@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "Modules/CloudWebServices/DataBlock.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/File/ApplicationDataFolders.h"
 #include "Runtime/Misc/Settings/PlayerSettings.h"
 #include "Runtime/Paths/FileUtilities.h"

@@ -9,7 +9,7 @@
 #include "Modules/XR/XRCallbackHub.h"
 #include "Modules/XR/XRFeatureUsage.h"
 #include "Modules/XR/XRSubsystemDescriptors.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/PluginInterfaces.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Modules/XR/StaticServiceHolder.h"
-#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/Misc/Settings/BuildSettings.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Misc/Settings/PlayerSettings.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/PlatformTouchFixture.h"

@@ -8,7 +8,7 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Clips/AnimationClipTestFixture.h"
 #include "Runtime/Animation/Controllers/AnimatorController.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/ComponentDependencies.h"

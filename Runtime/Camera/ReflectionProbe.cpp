@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Logging/LogSystem.h"

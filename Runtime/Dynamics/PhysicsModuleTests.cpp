@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
-#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/IRaycast.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"

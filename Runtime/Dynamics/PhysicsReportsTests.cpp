@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/HingeJoint.h"
 #include "Runtime/Dynamics/MessageParameters.h"

@@ -8,7 +8,7 @@
 #include "Platform/iOS/HostConfiguration.h"
 #include "Platform/iOS/UserDefaults.h"
 #include "PlatformDependent/iPhonePlayer/Preferences.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Misc/Settings/PlayerSettings.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"

@@ -5,7 +5,7 @@
 #include "Platform/GIKit/GeoAllocator.h"
 #include "Platform/GIKit/GeoArray.h"
 #include "Platform/GIKit/MultithreadCpuWorker.h"
-#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/LightmapSettings.h"

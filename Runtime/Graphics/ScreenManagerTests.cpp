@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Graphics/LowerResBlitTexture.h"
 #include "Runtime/Input/InputManager.h"

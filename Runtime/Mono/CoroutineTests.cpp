@@ -10,7 +10,7 @@
 #include "Platform/ManagedRuntime/OrvaneException.h"
 #include "Platform/iOS/Uptime.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Export/DebugBindings.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Input/TimeManager.h"

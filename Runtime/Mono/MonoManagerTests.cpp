@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/TagManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/ClassHandles/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"

@@ -7,7 +7,7 @@
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Allocator/STLAllocator.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Messaging/MessageHandler.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/GlobalCallbacks.h"

@@ -1,7 +1,7 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/ParticleSystem/ParticleArrays.h"
 #include "Runtime/ParticleSystem/ParticleEmitterTransform.h"
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"

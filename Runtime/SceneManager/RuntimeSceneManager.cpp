@@ -4,8 +4,8 @@
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
+#include "Runtime/BaseClasses/Registration/TypeRegistry.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/Settings/BuildSettings.h"
 #include "Runtime/Misc/GenericSlowGarbageCollector.h"

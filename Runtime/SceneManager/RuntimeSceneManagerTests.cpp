@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/Settings/BuildSettings.h"
 #include "Runtime/Misc/ObjectDestruction.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/RecordingComponent.h"
 #include "Runtime/Transform/Transform.h"

@@ -6,7 +6,7 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/OpenHashMap.h"
-#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/BaseClasses/Registration/TypeRegistry.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/SerializedData/Caches/FileCacherRead.h"
 #include "Runtime/SerializedData/Streams/BinaryStreamRead.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/SerializedData/Remapping/RemapPPtr.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"

@@ -1,7 +1,7 @@
 #include "Tools/DataBuilder/ConnectSettingsWriter.h"
 
 #include "Modules/VorelConnect/VorelConnectSettings.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Misc/Resources/PreloadData.h"
 #include "Tools/DataBuilder/DataFolderWriter.h"
 

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Misc/Resources/ResourceManager.h"
 #include "Runtime/Misc/Settings/BuildSettings.h"
 #include "Runtime/SerializedData/PersistentManager.h"

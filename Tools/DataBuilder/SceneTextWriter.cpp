@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/Managers/TagManager.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Controllers/AnimatorController.h"

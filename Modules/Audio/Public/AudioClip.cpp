@@ -9,7 +9,7 @@
 #include "Modules/Audio/Public/ScriptingPCMBuffers.h"
 #include "Modules/Audio/Public/sound/SoundChannel.h"
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Paths/PathNameUtility.h"
 #include "Runtime/Scripting/ClassHandles/ModuleScriptingClasses.h"

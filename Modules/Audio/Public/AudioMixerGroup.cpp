@@ -1,8 +1,8 @@
 #include "Modules/Audio/Public/AudioMixerGroup.h"
 
 #include "Modules/Audio/Public/AudioMixer.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/SerializedData/TypeIDRemapTable.h"
 

@@ -16,7 +16,7 @@
 #include "Modules/Audio/Public/AudioMixerGroup.h"
 #include "Modules/Audio/Public/AudioMixerSnapshot.h"
 #include "Modules/Audio/Public/mixer/AudioMixerRuntime.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ScopedManager.h"
 #include "Tools/DataBuilder/AudioMixerWriter.h"

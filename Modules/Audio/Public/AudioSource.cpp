@@ -11,7 +11,7 @@
 #include "Modules/Audio/Public/AudioMixerGroup.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogSystem.h"

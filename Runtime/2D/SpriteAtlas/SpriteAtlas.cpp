@@ -1,6 +1,6 @@
 #include "Runtime/2D/SpriteAtlas/SpriteAtlas.h"
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/StoredRect.h"
 #include "Runtime/Math/StoredVector4.h"

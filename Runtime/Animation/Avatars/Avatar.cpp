@@ -2,8 +2,8 @@
 
 #include "Runtime/Animation/Blobs/BlobStreamTransfer.h"
 #include "Runtime/Animation/Pose/AvatarConstant.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 
 TypeRecord Avatar::s_TypeRecord {};

@@ -4,8 +4,8 @@
 
 #include "Runtime/Animation/Avatars/Avatar.h"
 #include "Runtime/Animation/Pose/AvatarConstant.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Messaging/MessageHandler.h"
+#include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"
 #include "Runtime/Testing/TestTypeRegistration.h"

@@ -2,7 +2,7 @@
 
 #include "Runtime/Animation/Bindings/GenericBinding.h"
 #include "Runtime/Animation/Bindings/GenericPropertyBinding.h"
-#include "Runtime/BaseClasses/EngineRegistration.h"
+#include "Runtime/BaseClasses/Registration/EngineRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"

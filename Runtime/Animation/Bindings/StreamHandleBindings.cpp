@@ -6,7 +6,7 @@
 #include "Runtime/Animation/Director/AnimationPlayable.h"
 #include "Runtime/Animation/Pose/AvatarConstant.h"
 #include "Runtime/Animation/Pose/AvatarEvaluation.h"
-#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/BaseClasses/Registration/TypeRegistry.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Transform/Transform.h"

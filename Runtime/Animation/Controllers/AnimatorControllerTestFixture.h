@@ -4,8 +4,8 @@
 #include "Runtime/Animation/Clips/AnimationClipTestFixture.h"
 #include "Runtime/Animation/Controllers/AnimatorController.h"
 #include "Runtime/Animation/Controllers/AnimatorOverrideController.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Messaging/MessageHandler.h"
+#include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
 #include "Runtime/Testing/TestTypeRegistration.h"
 
 // Counts the "OnDidModifyAnimatorController" messages of the controller it is linked to.

@@ -4,9 +4,9 @@
 
 #include "Runtime/Animation/Bindings/ControllerBindingSet.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Messaging/MessageHandler.h"
+#include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 
 TypeRecord AnimatorOverrideController::s_TypeRecord {};

@@ -1,9 +1,9 @@
 #include "Runtime/Animation/Controllers/RuntimeAnimatorController.h"
 
 #include "Runtime/Animation/Clips/AnimationClip.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Messaging/MessageHandler.h"
+#include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 
 TypeRecord RuntimeAnimatorController::s_TypeRecord {};
 

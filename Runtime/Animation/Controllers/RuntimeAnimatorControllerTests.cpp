@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Runtime/Animation/Clips/AnimationClip.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Messaging/MessageHandler.h"
+#include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
 #include "Runtime/Testing/TestTypeRegistration.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/Camera/RenderLayers/GUIElement.h"
 #include "Runtime/Math/Vector2f.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"

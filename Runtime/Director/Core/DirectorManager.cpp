@@ -7,7 +7,7 @@
 
 #include "Modules/Audio/Public/IAudio.h"
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/Director/Core/Playable.h"
 #include "Runtime/Director/Core/PlayableGraph.h"

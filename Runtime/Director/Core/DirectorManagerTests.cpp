@@ -4,7 +4,7 @@
 
 #include "Modules/Audio/Public/IAudio.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/Director/Core/DirectorTestPlayables.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"

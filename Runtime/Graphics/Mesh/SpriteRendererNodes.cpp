@@ -8,7 +8,7 @@
 #include "Runtime/Animation/Bindings/IAnimationBinding.h"
 #include "Runtime/Animation/IAnimation.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/Camera/RenderNodePreparation.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/DrawUtil.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/Settings/BuildSettings.h"
 #include "Runtime/Misc/Settings/PlayerSettings.h"

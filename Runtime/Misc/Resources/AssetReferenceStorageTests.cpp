@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/BaseClasses/Registration/TypeRegistry.h"
 #include "Runtime/Misc/GenericSlowGarbageCollector.h"
 #include "Runtime/Testing/ChildProcess.h"
 

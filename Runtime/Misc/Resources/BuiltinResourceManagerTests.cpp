@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/BaseClasses/Registration/TypeRegistry.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Scripting/ScriptingApi.h"

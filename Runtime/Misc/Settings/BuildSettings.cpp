@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/Core/EngineVersion.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Paths/PathNameUtility.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/BaseClasses/Registration/TypeRegistry.h"
 #include "Runtime/Misc/Resources/PreloadData.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/ObjectRoundTrip.h"

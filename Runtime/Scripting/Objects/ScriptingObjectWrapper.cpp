@@ -4,7 +4,7 @@
 
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/BaseClasses/Registration/TypeRegistry.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scripting/ClassHandles/CoreScriptingClasses.h"

@@ -4,7 +4,7 @@
 
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Runtime/BaseClasses/NamedObject.h"
-#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/BaseClasses/Registration/TypeRegistry.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scripting/Objects/ScriptingComponentQueries.h"
 #include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"

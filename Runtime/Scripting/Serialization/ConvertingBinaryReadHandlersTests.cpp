@@ -6,7 +6,7 @@
 #include "Modules/IMGUI/GUIStyle.h"
 #include "Modules/IMGUI/IIMGUI.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
-#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/Math/Animation/AnimationCurve.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingApi.h"

@@ -5,7 +5,7 @@
 #include "Modules/IMGUI/IIMGUI.h"
 #include "Platform/ManagedRuntime/ClassLibrary/FixedBufferAttribute.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
-#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/Serialization/ManagedFieldAccess.h"

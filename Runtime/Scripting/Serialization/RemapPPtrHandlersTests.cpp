@@ -5,7 +5,7 @@
 #include "Modules/IMGUI/GUIStyle.h"
 #include "Modules/IMGUI/IIMGUI.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
-#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/Scripting/ClassHandles/CoreScriptingClasses.h"
 #include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingApi.h"

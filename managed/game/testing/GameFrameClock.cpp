@@ -3,7 +3,7 @@
 #include "Platform/ManagedRuntime/OrvaneMetadata.h"
 #include "Platform/iOS/Uptime.h"
 #include "Runtime/BaseClasses/BaseBehaviourManager.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PlayerLoop/PlayerLoop.h"

@@ -1,6 +1,6 @@
 #include "Runtime/2D/Common/ScriptBindings/SpritesMarshalling.h"
 
-#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/Managers/TagManager.h"
 #include "Runtime/Graphics/SpriteFrame.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/BaseClasses/Registration/TypeRegistry.h"
 
 #include <cstring>
 #include <map>

@@ -1,4 +1,4 @@
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/Managers/TagManager.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Misc/Resources/PreloadData.h"
 #include "Runtime/Misc/Settings/BuildSettings.h"
 #include "Runtime/SerializedData/PersistentManager.h"

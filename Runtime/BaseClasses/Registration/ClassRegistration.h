@@ -3,7 +3,7 @@
 #include <type_traits>
 
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/BaseClasses/Registration/TypeRegistry.h"
 
 enum ClassKind : uint8_t
 {

@@ -1,4 +1,4 @@
-#include "Runtime/BaseClasses/ModuleRegistry.h"
+#include "Runtime/BaseClasses/Registration/ModuleRegistry.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/BaseClasses/Registration/TypeRegistry.h"
 #include "Runtime/Misc/Resources/PreloadData.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Strings/StringUtility.h"

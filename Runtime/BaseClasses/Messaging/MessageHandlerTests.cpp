@@ -1,4 +1,4 @@
-#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Messaging/MessageHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/BaseClasses/EngineRegistration.h"
-#include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/Managers/GameManager.h"
+#include "Runtime/BaseClasses/Managers/TagManager.h"
+#include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Registration/EngineRegistration.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 
 namespace

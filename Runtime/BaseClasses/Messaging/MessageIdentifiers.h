@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Messaging/MessageHandler.h"
 
 // Every engine message, in the order of the areas that send them.
 

@@ -1,4 +1,4 @@
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 
 void RegisterClassType(const ClassDescription& description, TypeRecord* storage, const TypeRecord* base, TypeFactory factory, int32_t size, const ClassCallbacks& callbacks,
     const ClassAttributes& attributes)

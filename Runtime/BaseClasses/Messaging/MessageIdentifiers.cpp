@@ -1,8 +1,8 @@
-#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
 
 #include "Runtime/BaseClasses/Component.h"
-#include "Runtime/BaseClasses/EngineRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Registration/EngineRegistration.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 

@@ -1,11 +1,11 @@
-#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/Managers/TagManager.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/SerializedData/Caches/BlockMemoryCacheWriter.h"
 #include "Runtime/SerializedData/Caches/MemoryCacherReadBlocks.h"
 #include "Runtime/SerializedData/Streams/BinaryStreamRead.h"
