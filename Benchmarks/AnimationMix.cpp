@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkSupport.h"
-#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Bindings/ControllerBindingSet.h"
+#include "Runtime/Animation/Bindings/GenericBindingNames.h"
 #include "Runtime/Animation/Blobs/ValueArray.h"
-#include "Runtime/Animation/ControllerBindingSet.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Director/AnimationClipPlayable.h"
 #include "Runtime/Animation/Director/AnimationMixerPlayable.h"
 #include "Runtime/Animation/Director/EvaluationBuffer.h"
-#include "Runtime/Animation/GenericBindingNames.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 

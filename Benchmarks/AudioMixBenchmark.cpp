@@ -8,7 +8,7 @@
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Platform/AudioKit/AudioKit.h"
 #include "Platform/AudioKit/SoundBankLayout.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 
 // The kit mixing 32 channels (mono 16-bit at 22,050 Hz, each with its own volume, pitch and 3D
 // position) through the manager's four groups and the master DSP into one 1,024-frame 48 kHz

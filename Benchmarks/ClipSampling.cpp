@@ -13,7 +13,7 @@
 #include "Runtime/Animation/Blobs/ChainedAllocator.h"
 #include "Runtime/Animation/Blobs/ClipMuscleConstant.h"
 #include "Runtime/Animation/Blobs/RuntimeBaseAllocator.h"
-#include "Runtime/Animation/ClipCurveCollector.h"
+#include "Runtime/Animation/Clips/ClipCurveCollector.h"
 #include "Runtime/Animation/Pose/ClipSampler.h"
 
 namespace

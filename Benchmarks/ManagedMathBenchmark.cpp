@@ -19,7 +19,7 @@
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Transform/Transform.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/engine-api/math/Quaternion.h"

@@ -15,7 +15,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshScripting.h"
 #include "Runtime/Misc/ObjectDestruction.h"
-#include "Runtime/Scripting/NoAllocHelpers.h"
+#include "Runtime/Scripting/Marshalling/NoAllocHelpers.h"
 #include "managed/engine-api/graphics/Mesh.h"
 
 namespace

@@ -18,13 +18,13 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Scripting/ScriptingApi.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/Serialization/TransferScriptingObject.h"
 #include "Runtime/Scripting/TextAsset.h"
-#include "Runtime/SerializedData/BinaryStreamRead.h"
-#include "Runtime/SerializedData/BinaryStreamWrite.h"
-#include "Runtime/SerializedData/BlockMemoryCacheWriter.h"
-#include "Runtime/SerializedData/MemoryCacherReadBlocks.h"
+#include "Runtime/SerializedData/Streams/BinaryStreamRead.h"
+#include "Runtime/SerializedData/Streams/BinaryStreamWrite.h"
+#include "Runtime/SerializedData/Caches/BlockMemoryCacheWriter.h"
+#include "Runtime/SerializedData/Caches/MemoryCacherReadBlocks.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
 
 namespace SerializationBenchmark

@@ -13,7 +13,7 @@
 
 #include "Benchmarks/BenchmarkSupport.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/BaseClasses/Registration/TypeRegistry.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"

@@ -7,7 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"
 #include "Runtime/Dynamics/Colliders/SphereCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkSupport.h"
-#include "Runtime/Misc/BootConfig.h"
-#include "Runtime/SerializedData/ConvertingBinaryRead.h"
-#include "Runtime/SerializedData/MemoryCacherReadBlocks.h"
-#include "Runtime/SerializedData/TypeTree.h"
+#include "Runtime/Misc/Settings/BootConfig.h"
+#include "Runtime/SerializedData/Streams/ConvertingBinaryRead.h"
+#include "Runtime/SerializedData/Caches/MemoryCacherReadBlocks.h"
+#include "Runtime/SerializedData/TypeTrees/TypeTree.h"
 #include "Runtime/Testing/Serialization/LargeReaderInputs.h"
 
 namespace

@@ -17,7 +17,7 @@
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
-#include "Runtime/Scripting/ScriptingMarshalling.h"
+#include "Runtime/Scripting/Marshalling/ScriptingMarshalling.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
 
 namespace

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkSupport.h"
-#include "Runtime/SerializedData/BinaryStreamRead.h"
-#include "Runtime/SerializedData/MemoryCacherReadBlocks.h"
+#include "Runtime/SerializedData/Caches/MemoryCacherReadBlocks.h"
+#include "Runtime/SerializedData/Streams/BinaryStreamRead.h"
 
 namespace
 {

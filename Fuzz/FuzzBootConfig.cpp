@@ -1,7 +1,7 @@
 // "boot.config" as the player reads it at start-up, merged with a command line, then queried as
 // its parameters are.
 #include "Fuzz/FuzzSupport.h"
-#include "Runtime/Misc/BootConfig.h"
+#include "Runtime/Misc/Settings/BootConfig.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

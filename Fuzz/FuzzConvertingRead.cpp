@@ -5,10 +5,10 @@
 
 #include "Fuzz/FuzzSupport.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/BaseClasses/TypeRegistry.h"
-#include "Runtime/SerializedData/ConvertingBinaryRead.h"
+#include "Runtime/BaseClasses/Registration/TypeRegistry.h"
 #include "Runtime/SerializedData/SerializedFile.h"
-#include "Runtime/SerializedData/TypeTree.h"
+#include "Runtime/SerializedData/Streams/ConvertingBinaryRead.h"
+#include "Runtime/SerializedData/TypeTrees/TypeTree.h"
 
 namespace
 {

@@ -7,10 +7,10 @@
 
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/BaseClasses/Registration/TypeRegistry.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/Player.h"
-#include "Runtime/SerializedData/BinaryStreamRead.h"
+#include "Runtime/SerializedData/Streams/BinaryStreamRead.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/SerializedData/MemoryCacherReadBlocks.h"
+#include "Runtime/SerializedData/Caches/MemoryCacherReadBlocks.h"
 
 class Object;
 

@@ -4,9 +4,9 @@
 
 #include "Fuzz/FuzzSupport.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/BaseClasses/TypeRegistry.h"
-#include "Runtime/SerializedData/BinaryStreamRead.h"
-#include "Runtime/SerializedData/MemoryCacherReadBlocks.h"
+#include "Runtime/BaseClasses/Registration/TypeRegistry.h"
+#include "Runtime/SerializedData/Caches/MemoryCacherReadBlocks.h"
+#include "Runtime/SerializedData/Streams/BinaryStreamRead.h"
 
 namespace
 {

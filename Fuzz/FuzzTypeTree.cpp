@@ -2,7 +2,7 @@
 // the stored form: node by node or blob) and, with bit 3, the other byte order; the rest is the
 // stored tree. A tree that reads is walked as its users walk it.
 #include "Fuzz/FuzzSupport.h"
-#include "Runtime/SerializedData/TypeTree.h"
+#include "Runtime/SerializedData/TypeTrees/TypeTree.h"
 
 namespace
 {

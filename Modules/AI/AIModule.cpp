@@ -1,6 +1,6 @@
-#include "Runtime/BaseClasses/EngineRegistration.h"
+#include "Runtime/BaseClasses/Registration/EngineRegistration.h"
 
-#include "Runtime/BaseClasses/ModuleRegistry.h"
+#include "Runtime/BaseClasses/Registration/ModuleRegistry.h"
 
 // The navigation module's record: it names no component dependencies.
 const ModuleSpec* GetModuleSpec_AI()

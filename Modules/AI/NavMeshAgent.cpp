@@ -7,7 +7,7 @@
 #include "Modules/AI/NavMeshManager.h"
 #include "Modules/AI/NavMeshProjectSettings.h"
 #include "Modules/AI/crowd/CrowdManager.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Culling/CullingGeometry.h"
 #include "Runtime/Logging/LogSystem.h"

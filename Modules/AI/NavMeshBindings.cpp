@@ -2,7 +2,7 @@
 
 #include "Modules/AI/NavMeshAgent.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
-#include "Runtime/Scripting/ScriptingMarshalling.h"
+#include "Runtime/Scripting/Marshalling/ScriptingMarshalling.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include "Modules/AI/NavMeshManager.h"
 #include "Modules/AI/navmesh/NavMeshTileFormat.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Modules/AI/navmesh/NavMeshTestFixtures.h"
-#include "Runtime/SerializedData/GenerateIDFunctor.h"
-#include "Runtime/SerializedData/RemapPPtr.h"
+#include "Runtime/SerializedData/Remapping/GenerateIDFunctor.h"
+#include "Runtime/SerializedData/Remapping/RemapPPtr.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Modules/AI/NavMeshBuildSettings.h"
-#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/Managers/GameManager.h"
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/SerializedData/SerializeDefines.h"

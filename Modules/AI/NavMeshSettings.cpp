@@ -2,8 +2,8 @@
 
 #include "Modules/AI/NavMeshData.h"
 #include "Modules/AI/NavMeshManager.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/Misc/GenericSlowGarbageCollector.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/Managers/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/SerializedData/SerializeDefines.h"
 

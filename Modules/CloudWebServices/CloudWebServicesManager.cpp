@@ -2,9 +2,9 @@
 
 #include "Modules/CloudWebServices/CloudServiceHandler.h"
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 
 using VorelEngine::CloudWebService::CloudServiceHandler;
 

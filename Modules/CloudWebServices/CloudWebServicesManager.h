@@ -4,7 +4,7 @@
 #include <list>
 #include <map>
 
-#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/Managers/GameManager.h"
 
 namespace VorelEngine
 {

@@ -13,8 +13,8 @@
 
 #include "Modules/CloudWebServices/CloudServiceHandler.h"
 #include "Platform/iOS/Sandbox.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 

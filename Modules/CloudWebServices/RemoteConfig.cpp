@@ -10,7 +10,7 @@
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/ModuleScriptingClasses.h"
 #include "Runtime/Strings/StringUtility.h"
 
 namespace VorelEngine

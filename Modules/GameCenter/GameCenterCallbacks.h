@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Scripting/ScriptingArguments.h"
+#include "Runtime/Scripting/Marshalling/ScriptingArguments.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 

@@ -1,8 +1,8 @@
-#include "Runtime/BaseClasses/EngineRegistration.h"
+#include "Runtime/BaseClasses/Registration/EngineRegistration.h"
 
 #include "Modules/GameCenter/GameCenterCallbacks.h"
-#include "Runtime/BaseClasses/ModuleRegistry.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/BaseClasses/Registration/ModuleRegistry.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 #include "Platform/iOS/GameKit.h"
 #include "Platform/iOS/UIView.h"
 #include "Platform/iOS/UIViewController.h"
-#include "Runtime/Misc/PlayerPause.h"
+#include "Runtime/Misc/PlayerLoop/PlayerPause.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 

@@ -5,7 +5,7 @@
 #include "Modules/GameCenter/GameKitClasses.h"
 #include "Platform/iOS/GameKit.h"
 #include "Platform/iOS/UIView.h"
-#include "Runtime/Misc/PlayerPause.h"
+#include "Runtime/Misc/PlayerLoop/PlayerPause.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "Platform/iOS/GameKit.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Utilities/LazyGlobal.h"
 
 namespace

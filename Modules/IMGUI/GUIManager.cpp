@@ -12,8 +12,8 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
-#include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/ModuleScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 
 namespace

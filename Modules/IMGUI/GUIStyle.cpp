@@ -9,7 +9,7 @@
 #include "Modules/IMGUI/GUIUtility.h"
 #include "Modules/TextRendering/ITextRendering.h"
 #include "Modules/TextRendering/Public/Font.h"
-#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/Camera/RenderLayers/GUIDrawing.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/GfxDevice/Drawing/DrawUtil.h"

@@ -11,7 +11,7 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Color/ColorSpaceConversion.h"
 #include "Runtime/Math/Color/PackedColorRGBA.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/Resources/BuiltinResourceManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"

@@ -9,7 +9,7 @@
 #include "Modules/IMGUI/GUIStyleResources.h"
 #include "Modules/TextRendering/TextLayoutTestFont.h"
 #include "Modules/TextRendering/TextMeshCache.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"

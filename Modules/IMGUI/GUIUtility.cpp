@@ -4,7 +4,7 @@
 #include "Modules/IMGUI/GUIState.h"
 #include "Modules/IMGUI/GUIWindows.h"
 #include "Runtime/Input/InputEvent.h"
-#include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/ModuleScriptingClasses.h"
 
 namespace
 {

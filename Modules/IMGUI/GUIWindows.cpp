@@ -6,7 +6,7 @@
 #include "Modules/IMGUI/GUIUtility.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Input/InputEvent.h"
-#include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/ModuleScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 
 namespace

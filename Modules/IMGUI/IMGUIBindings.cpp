@@ -14,7 +14,7 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
-#include "Runtime/Scripting/ScriptingMarshalling.h"
+#include "Runtime/Scripting/Marshalling/ScriptingMarshalling.h"
 
 namespace
 {

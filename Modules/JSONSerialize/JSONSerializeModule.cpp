@@ -1,8 +1,8 @@
-#include "Runtime/BaseClasses/EngineRegistration.h"
+#include "Runtime/BaseClasses/Registration/EngineRegistration.h"
 
 #include "Modules/JSONSerialize/JsonClassCache.h"
 #include "Modules/JSONSerialize/JsonTransferHandlers.h"
-#include "Runtime/BaseClasses/ModuleRegistry.h"
+#include "Runtime/BaseClasses/Registration/ModuleRegistry.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Scripting/Serialization/ScriptingTransferHandlerTable.h"
 #include "Runtime/Scripting/Serialization/SerializationCommandBuilder.h"

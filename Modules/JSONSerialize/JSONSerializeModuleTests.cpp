@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Modules/JSONSerialize/JsonSerializationTestClasses.h"
-#include "Runtime/BaseClasses/EngineRegistration.h"
-#include "Runtime/BaseClasses/ModuleRegistry.h"
+#include "Runtime/BaseClasses/Registration/EngineRegistration.h"
+#include "Runtime/BaseClasses/Registration/ModuleRegistry.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Scripting/Serialization/SerializationCommandBuilder.h"

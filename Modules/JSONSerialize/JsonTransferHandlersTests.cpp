@@ -18,7 +18,7 @@
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Scripting/ScriptingApi.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/Serialization/ManagedFieldAccess.h"
 #include "Runtime/Scripting/Serialization/ManagedFieldTypeTable.h"
 #include "Runtime/Scripting/Serialization/ScriptingTransferHandlerTable.h"

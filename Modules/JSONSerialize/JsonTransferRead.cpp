@@ -16,7 +16,7 @@
 #include "Runtime/Math/Geometry/Rect.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Vector4f.h"
-#include "Runtime/SerializedData/RenamedFieldTable.h"
+#include "Runtime/SerializedData/TypeTrees/RenamedFieldTable.h"
 #include "Runtime/Strings/StringUtility.h"
 
 namespace

@@ -6,8 +6,8 @@
 #include "Modules/JSONSerialize/JsonAllocator.h"
 #include "Modules/JSONSerialize/JsonTransferWrite.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
-#include "Runtime/SerializedData/SerializeTypeName.h"
 #include "Runtime/SerializedData/TransferBase.h"
+#include "Runtime/SerializedData/TypeTrees/SerializeTypeName.h"
 
 template<class T> struct KeyframeTpl;
 

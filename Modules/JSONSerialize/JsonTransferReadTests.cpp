@@ -6,7 +6,7 @@
 #include "Modules/JSONSerialize/JsonTransferRead.h"
 #include "Runtime/Math/Animation/AnimationCurve.h"
 #include "Runtime/Math/Color/Gradient.h"
-#include "Runtime/SerializedData/RenamedFieldTable.h"
+#include "Runtime/SerializedData/TypeTrees/RenamedFieldTable.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 
 namespace

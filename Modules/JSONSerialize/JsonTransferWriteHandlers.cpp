@@ -6,8 +6,8 @@
 
 #include "Modules/JSONSerialize/JsonFieldTypeRows.h"
 #include "Modules/JSONSerialize/JsonTransferWrite.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingApi.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/Serialization/ManagedFieldAccess.h"
 #include "Runtime/Scripting/Serialization/ManagedFieldTypeTable.h"
 #include "Runtime/Scripting/Serialization/SerializationCallbackInvocation.h"

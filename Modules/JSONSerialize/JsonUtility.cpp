@@ -5,9 +5,9 @@
 #include "Modules/JSONSerialize/JsonClassCache.h"
 #include "Modules/JSONSerialize/JsonTransferRead.h"
 #include "Modules/JSONSerialize/JsonTransferWrite.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/Serialization/TransferScriptingObject.h"
 
 namespace JsonUtility

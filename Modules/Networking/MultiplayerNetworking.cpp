@@ -5,11 +5,11 @@
 
 #include "PlatformDependent/iPhonePlayer/TimeBase.h"
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 
 namespace Multiplayer
 {

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "Modules/Networking/MultiplayerNetworking.h"
-#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Testing/LogRecorder.h"
 
 using namespace Multiplayer;

@@ -14,7 +14,7 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
-#include "Runtime/Misc/FramePresentation.h"
+#include "Runtime/Misc/PlayerLoop/FramePresentation.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 
 using VorelEngine::Analytics::GetVorelAnalytics;

@@ -5,10 +5,10 @@
 #include "Modules/VorelAnalytics/VorelAnalytics.h"
 #include "Modules/VorelAnalytics/VorelConnectService.h"
 #include "PlatformDependent/iPhonePlayer/TimeBase.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 
 TypeRecord PerformanceReportingManager::s_TypeRecord {};
 

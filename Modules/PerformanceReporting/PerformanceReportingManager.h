@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "Modules/PerformanceReporting/PerformanceReporting.h"
-#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/Managers/GameManager.h"
 
 struct VorelScene;
 

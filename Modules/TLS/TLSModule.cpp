@@ -1,8 +1,8 @@
-#include "Runtime/BaseClasses/EngineRegistration.h"
+#include "Runtime/BaseClasses/Registration/EngineRegistration.h"
 
 #include "Modules/TLS/TLSInterface.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
-#include "Runtime/BaseClasses/ModuleRegistry.h"
+#include "Runtime/BaseClasses/Registration/ModuleRegistry.h"
 
 namespace
 {

@@ -6,13 +6,13 @@
 #include "Modules/TextRendering/TextGenerator.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Scripting/ClassHandles/ModuleScriptingClasses.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
-#include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/Marshalling/ScriptingMarshalling.h"
+#include "Runtime/Scripting/Marshalling/ScriptingStrings.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
-#include "Runtime/Scripting/ScriptingMarshalling.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
-#include "Runtime/Scripting/ScriptingStrings.h"
 #include "Runtime/Scripting/Serialization/ManagedFieldAccess.h"
 
 using TextRendering::Font;

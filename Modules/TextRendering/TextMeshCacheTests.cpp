@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Modules/TextRendering/TextLayoutTestFont.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Testing/LogRecorder.h"

@@ -4,12 +4,12 @@
 
 #include "Modules/TextRendering/ITextRendering.h"
 #include "Modules/TextRendering/TextLayoutTestFont.h"
-#include "Runtime/BaseClasses/EngineRegistration.h"
-#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
-#include "Runtime/BaseClasses/ModuleRegistry.h"
-#include "Runtime/Misc/FramePresentation.h"
+#include "Runtime/BaseClasses/Registration/EngineRegistration.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/Registration/ModuleRegistry.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoop/FramePresentation.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 
 namespace
 {

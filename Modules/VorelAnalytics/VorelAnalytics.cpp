@@ -8,7 +8,7 @@
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/TimeBase.h"
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/Settings/PlayerSettings.h"
 #include "Runtime/Strings/StringUtility.h"
 
 namespace VorelEngine

@@ -7,10 +7,10 @@
 #include "Modules/VorelAnalytics/VorelConnectService.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
+#include "Runtime/Scripting/Marshalling/ScriptingMarshalling.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
-#include "Runtime/Scripting/ScriptingMarshalling.h"
 
 using VorelEngine::Analytics::UserCustomEvent;
 using VorelEngine::Analytics::VorelAnalytics;

@@ -1,6 +1,6 @@
 #include "Modules/VorelAnalytics/VorelAnalyticsManager.h"
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 
 TypeRecord VorelAnalyticsManager::s_TypeRecord {};
 

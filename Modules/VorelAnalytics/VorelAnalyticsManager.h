@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/Managers/GameManager.h"
 
 // Sends analytics events.
 class VorelAnalyticsManager : public GlobalGameManager

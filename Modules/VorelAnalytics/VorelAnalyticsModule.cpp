@@ -1,8 +1,8 @@
-#include "Runtime/BaseClasses/EngineRegistration.h"
+#include "Runtime/BaseClasses/Registration/EngineRegistration.h"
 
 #include "Modules/VorelAnalytics/VorelAnalytics.h"
 #include "Modules/VorelAnalytics/VorelConnectService.h"
-#include "Runtime/BaseClasses/ModuleRegistry.h"
+#include "Runtime/BaseClasses/Registration/ModuleRegistry.h"
 
 namespace
 {

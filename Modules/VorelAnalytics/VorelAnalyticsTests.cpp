@@ -12,7 +12,7 @@
 #include "Modules/CloudWebServices/ConfigNotifier.h"
 #include "Platform/iOS/Uptime.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Testing/Player/ScopedPreferencesSandbox.h"

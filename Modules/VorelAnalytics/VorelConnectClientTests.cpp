@@ -17,7 +17,7 @@
 #include "Platform/iOS/NSURLConnection.h"
 #include "Platform/iOS/Uptime.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"

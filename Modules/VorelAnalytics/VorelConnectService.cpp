@@ -7,7 +7,7 @@
 #include "Runtime/Math/Hash/CityHash.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/ModuleScriptingClasses.h"
 #include "Runtime/Strings/StringUtility.h"
 #include "Runtime/Utilities/GUID.h"
 

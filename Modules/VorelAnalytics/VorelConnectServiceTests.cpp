@@ -9,7 +9,7 @@
 #include "PlatformDependent/iPhonePlayer/Preferences.h"
 #include "Platform/iOS/UserDefaults.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/Settings/PlayerSettings.h"
 #include "Runtime/Strings/StringUtility.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"

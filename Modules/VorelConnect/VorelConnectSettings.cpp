@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "Modules/CloudWebServices/DataBlock.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/File/ApplicationDataFolders.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/Settings/PlayerSettings.h"
 #include "Runtime/Paths/FileUtilities.h"
 #include "Runtime/Paths/PathNameUtility.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/Settings/PlayerSettings.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Runtime/Testing/Player/ScopedPreferencesSandbox.h"

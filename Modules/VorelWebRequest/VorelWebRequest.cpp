@@ -13,7 +13,7 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/ModuleScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Threads/ThreadUtility.h"

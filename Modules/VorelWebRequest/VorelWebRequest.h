@@ -8,7 +8,7 @@
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Jobs/JobFence.h"
-#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/Loading/AsyncOperation.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Threads/Mutex.h"
 

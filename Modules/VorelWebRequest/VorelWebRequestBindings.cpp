@@ -8,11 +8,11 @@
 #include "Modules/VorelWebRequest/VorelWebRequest.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Scripting/ClassHandles/ModuleScriptingClasses.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
-#include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/Marshalling/ScriptingMarshalling.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
-#include "Runtime/Scripting/ScriptingMarshalling.h"
 
 namespace
 {

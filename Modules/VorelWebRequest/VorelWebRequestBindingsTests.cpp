@@ -13,7 +13,7 @@
 #include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
-#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/Loading/AsyncOperation.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Testing/Managed/InternalCallTestSupport.h"

@@ -4,7 +4,7 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 
 namespace
 {

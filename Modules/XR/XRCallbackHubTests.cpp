@@ -9,13 +9,13 @@
 #include "Modules/XR/XRCallbackHub.h"
 #include "Modules/XR/XRFeatureUsage.h"
 #include "Modules/XR/XRSubsystemDescriptors.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
-#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/Settings/BuildSettings.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
 
 namespace

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "Modules/XR/StaticServiceHolder.h"
-#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/GfxDevice/PluginInterfaces.h"
-#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/Settings/BuildSettings.h"
 
 namespace
 {

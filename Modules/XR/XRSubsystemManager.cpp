@@ -2,7 +2,7 @@
 
 #include "Modules/XR/StaticServiceHolder.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/ModuleScriptingClasses.h"
 
 namespace
 {

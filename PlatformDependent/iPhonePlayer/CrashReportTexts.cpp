@@ -5,7 +5,7 @@
 #include "PlatformDependent/iPhonePlayer/PlatformServices.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
-#include "Runtime/Scripting/ScriptingStrings.h"
+#include "Runtime/Scripting/Marshalling/ScriptingStrings.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include "PlatformDependent/iPhonePlayer/Displays.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/CoreScriptingClasses.h"
 
 namespace
 {

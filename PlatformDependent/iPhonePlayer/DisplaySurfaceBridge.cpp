@@ -25,7 +25,7 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Color/ColorSpaceConversion.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/Settings/PlayerSettings.h"
 
 namespace
 {

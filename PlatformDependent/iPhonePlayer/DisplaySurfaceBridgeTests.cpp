@@ -13,7 +13,7 @@
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/GLESPlatform.h"
 #include "Platform/iOS/HostConfiguration.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"

@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Programs/GLBlitProgram.h"
 #include "Runtime/GfxDevice/opengles/Surfaces/GLFramebufferSet.h"
-#include "Runtime/Misc/FramePresentation.h"
+#include "Runtime/Misc/PlayerLoop/FramePresentation.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 
 #include "PlatformDependent/iPhonePlayer/DisplayListCache.h"
-#include "Runtime/Misc/PlayerPause.h"
+#include "Runtime/Misc/PlayerLoop/PlayerPause.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
+#include "Runtime/Misc/Settings/PlayerSettings.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Managers/ScopedScreenManager.h"
 #include "Runtime/Testing/Player/PlatformTouchFixture.h"

@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "Runtime/Animation/AvatarPlayback.h"
+#include "Runtime/Animation/Avatars/AvatarPlayback.h"
+#include "Runtime/Animation/Bindings/StreamHandleBindings.h"
 #include "Runtime/Animation/Blobs/RuntimeBaseAllocator.h"
 #include "Runtime/Animation/Director/AnimationPlayable.h"
 #include "Runtime/Animation/Director/EvaluationBuffer.h"
-#include "Runtime/Animation/StreamHandleBindings.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/Containers/DynamicArray.h"

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Animation/Bindings/ControllerBindingSet.h"
 #include "Runtime/Animation/Blobs/ControllerMemory.h"
 #include "Runtime/Animation/Blobs/LiveBlockAllocator.h"
 #include "Runtime/Animation/Blobs/ValueArray.h"
-#include "Runtime/Animation/ControllerBindingSet.h"
 #include "Runtime/Animation/Pose/AvatarConstant.h"
 #include "Runtime/Animation/Pose/AvatarEvaluation.h"
 #include "Runtime/Animation/Pose/ClipMotionResult.h"

@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
-#include "Runtime/Animation/AnimatorBindings.h"
+#include "Runtime/Animation/Bindings/AnimatorBindings.h"
 #include "Runtime/Animation/AnimatorEvaluationRecords.h"
 #include "Runtime/Animation/Blobs/ControllerMemory.h"
 #include "Runtime/Animation/Blobs/ControllerConstant.h"
@@ -16,10 +16,10 @@
 #include "Runtime/Animation/Pose/ClipMotionResult.h"
 #include "Runtime/Animation/Pose/Skeleton.h"
 #include "Runtime/Animation/RootMotionData.h"
-#include "Runtime/BaseClasses/EngineRegistration.h"
+#include "Runtime/BaseClasses/Registration/EngineRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Messaging/MessageHandler.h"
+#include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Jobs/JobSystem.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Animation/Motion.h"
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 
 TypeRecord Motion::s_TypeRecord {};
 

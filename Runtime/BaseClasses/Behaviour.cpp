@@ -1,8 +1,8 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 
 #include "Runtime/BaseClasses/BaseBehaviourManager.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 
 TypeRecord Behaviour::s_TypeRecord {};

@@ -7,7 +7,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/ObjectDestruction.h"
-#include "Runtime/SerializedData/TypeTree.h"
+#include "Runtime/SerializedData/TypeTrees/TypeTree.h"
 #include "Runtime/Testing/Objects/RecordingBehaviour.h"
 #include "Runtime/Testing/Objects/RecordingComponent.h"
 #include "Runtime/Testing/Serialization/ObjectRoundTrip.h"

@@ -6,7 +6,7 @@
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/SerializedData/CommonString.h"
+#include "Runtime/SerializedData/TypeTrees/CommonString.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ConstantString.h"
-#include "Runtime/SerializedData/CommonString.h"
+#include "Runtime/SerializedData/TypeTrees/CommonString.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/SystemHeapBuild.h"
 

@@ -1,6 +1,6 @@
 #include "Runtime/BaseClasses/EditorExtension.h"
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 
 TypeRecord EditorExtension::s_TypeRecord {};
 

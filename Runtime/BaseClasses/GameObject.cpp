@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObjectWalk.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Messaging/MessageHandler.h"
+#include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/BaseClasses/SceneStructureVersion.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/ComponentDependencies.h"

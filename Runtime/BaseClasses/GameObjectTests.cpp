@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
-#include "Runtime/SerializedData/TypeTree.h"
+#include "Runtime/SerializedData/TypeTrees/TypeTree.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/Objects/RecordingComponent.h"
 #include "Runtime/Testing/Serialization/ObjectRoundTrip.h"

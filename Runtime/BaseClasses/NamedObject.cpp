@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 

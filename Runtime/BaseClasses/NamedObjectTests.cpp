@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "Runtime/SerializedData/BinaryStreamRead.h"
-#include "Runtime/SerializedData/BinaryStreamWrite.h"
-#include "Runtime/SerializedData/BlockMemoryCacheWriter.h"
-#include "Runtime/SerializedData/CommonString.h"
-#include "Runtime/SerializedData/MemoryCacherReadBlocks.h"
+#include "Runtime/SerializedData/Caches/BlockMemoryCacheWriter.h"
+#include "Runtime/SerializedData/Caches/MemoryCacherReadBlocks.h"
+#include "Runtime/SerializedData/Streams/BinaryStreamRead.h"
+#include "Runtime/SerializedData/Streams/BinaryStreamWrite.h"
+#include "Runtime/SerializedData/TypeTrees/CommonString.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 

@@ -4,7 +4,7 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
-#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/BaseClasses/Registration/TypeRegistry.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 
 class Object;

@@ -11,13 +11,13 @@
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/SerializedData/BinaryStreamRead.h"
-#include "Runtime/SerializedData/BinaryStreamWrite.h"
-#include "Runtime/SerializedData/BlockMemoryCacheWriter.h"
-#include "Runtime/SerializedData/MemoryCacherReadBlocks.h"
-#include "Runtime/SerializedData/RemapPPtr.h"
+#include "Runtime/SerializedData/Caches/BlockMemoryCacheWriter.h"
+#include "Runtime/SerializedData/Caches/MemoryCacherReadBlocks.h"
+#include "Runtime/SerializedData/Remapping/RemapPPtr.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/SerializedData/SerializedFile.h"
+#include "Runtime/SerializedData/Streams/BinaryStreamRead.h"
+#include "Runtime/SerializedData/Streams/BinaryStreamWrite.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
 

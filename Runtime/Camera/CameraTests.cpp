@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/Camera/CameraProperties.h"
 #include "Runtime/Camera/Settings/GraphicsSettings.h"
 #include "Runtime/Camera/Culling/CullResults.h"

@@ -14,7 +14,7 @@
 #include "Runtime/Camera/Lighting/LightManager.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 

@@ -1,6 +1,6 @@
 #include "Runtime/Core/StringHashCrc32.h"
 
-#include "Runtime/Scripting/ScriptingStrings.h"
+#include "Runtime/Scripting/Marshalling/ScriptingStrings.h"
 #include "Runtime/Utilities/Crc32.h"
 
 namespace

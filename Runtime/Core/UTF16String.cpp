@@ -4,7 +4,7 @@
 
 #include "Runtime/2D/UTF8ToUTF16.h"
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/Scripting/ScriptingStrings.h"
+#include "Runtime/Scripting/Marshalling/ScriptingStrings.h"
 
 namespace
 {

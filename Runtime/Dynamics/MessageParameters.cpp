@@ -4,9 +4,9 @@
 
 #include "Runtime/Dynamics/Colliders/Collider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
-#include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingApi.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 
 namespace
 {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/SerializedData/RenamedFieldTable.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
+#include "Runtime/SerializedData/TypeTrees/RenamedFieldTable.h"
 
 TypeRecord PhysicMaterial::s_TypeRecord {};
 

@@ -10,9 +10,9 @@
 #include "Runtime/Dynamics/Queries/PhysicsQuery.h"
 #include "Runtime/Math/Geometry/Ray.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
+#include "Runtime/Scripting/Marshalling/ScriptingMarshalling.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
-#include "Runtime/Scripting/ScriptingMarshalling.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/BaseBehaviourManager.h"
-#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/Managers/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/Containers/DynamicArray.h"

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "Runtime/BaseClasses/EngineRegistration.h"
+#include "Runtime/BaseClasses/Registration/EngineRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
 #include "Runtime/Dynamics/Colliders/Collider.h"
 #include "Runtime/Dynamics/Joints/Joint.h"
 #include "Runtime/Dynamics/Rigidbody.h"

@@ -1,4 +1,4 @@
-#include "Runtime/BaseClasses/EngineRegistration.h"
+#include "Runtime/BaseClasses/Registration/EngineRegistration.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include "Platform/PhysicsKit/PhysicsKitCooking.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
-#include "Runtime/BaseClasses/ModuleRegistry.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/Registration/ModuleRegistry.h"
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"
 #include "Runtime/Dynamics/Colliders/Collider.h"
 #include "Runtime/Dynamics/Colliders/CollisionMeshCooking.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
-#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"
 #include "Runtime/Dynamics/Colliders/MeshCollider.h"
 #include "Runtime/Dynamics/Colliders/SphereCollider.h"

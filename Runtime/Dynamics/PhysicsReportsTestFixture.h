@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"
 #include "Runtime/Dynamics/Joints/HingeJoint.h"
 #include "Runtime/Dynamics/MessageParameters.h"
@@ -15,7 +15,7 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SimulationCallbackReceiver.h"
 #include "Runtime/Dynamics/Colliders/SphereCollider.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/Objects/RecordingComponent.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Runtime/BaseClasses/EngineRegistration.h"
+#include "Runtime/BaseClasses/Registration/EngineRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
 #include "Runtime/Dynamics/Colliders/Collider.h"
 #include "Runtime/Dynamics/KitCallbacks.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"

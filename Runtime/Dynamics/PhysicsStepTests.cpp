@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
 #include "Runtime/Dynamics/Colliders/SphereCollider.h"
 #include "Runtime/Dynamics/KitCallbacks.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Runtime/Testing/Objects/RecordingComponent.h"

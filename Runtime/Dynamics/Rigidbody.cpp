@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "Runtime/Animation/RootMotionData.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/EngineRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
+#include "Runtime/BaseClasses/Registration/EngineRegistration.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Dynamics/Colliders/Collider.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"

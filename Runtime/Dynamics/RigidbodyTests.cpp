@@ -6,8 +6,8 @@
 #include <string>
 
 #include "Runtime/Animation/RootMotionData.h"
-#include "Runtime/BaseClasses/EngineRegistration.h"
-#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Registration/EngineRegistration.h"
+#include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"
 #include "Runtime/Dynamics/Colliders/SphereCollider.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"

@@ -4,12 +4,12 @@
 #include "PlatformDependent/iPhonePlayer/Preferences.h"
 #include "Runtime/Core/StringHashCrc32.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/Settings/PlayerSettings.h"
 #include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
+#include "Runtime/Scripting/Marshalling/ScriptingStrings.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectOperations.h"
 #include "Runtime/Scripting/ScriptingApi.h"
-#include "Runtime/Scripting/ScriptingObjectOperations.h"
-#include "Runtime/Scripting/ScriptingStrings.h"
 
 namespace
 {

@@ -2,14 +2,14 @@
 
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/TagManager.h"
-#include "Runtime/Scripting/GameObjectBindings.h"
+#include "Runtime/BaseClasses/Managers/TagManager.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
+#include "Runtime/Scripting/Marshalling/ScriptingMarshalling.h"
+#include "Runtime/Scripting/Objects/GameObjectBindings.h"
+#include "Runtime/Scripting/Objects/ScriptingMessaging.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectOperations.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
-#include "Runtime/Scripting/ScriptingMarshalling.h"
-#include "Runtime/Scripting/ScriptingMessaging.h"
-#include "Runtime/Scripting/ScriptingObjectOperations.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

@@ -2,11 +2,11 @@
 
 #include "PlatformDependent/iPhonePlayer/CrashReportTexts.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/Settings/BuildSettings.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
+#include "Runtime/Scripting/Marshalling/ScriptingStrings.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
-#include "Runtime/Scripting/ScriptingStrings.h"
 #include "Runtime/Threads/ThreadUtility.h"
 
 namespace

@@ -2,8 +2,8 @@
 
 #include "PlatformDependent/iPhonePlayer/PlatformServices.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
+#include "Runtime/Scripting/Marshalling/ScriptingMarshalling.h"
 #include "Runtime/Scripting/ScriptingApi.h"
-#include "Runtime/Scripting/ScriptingMarshalling.h"
 
 namespace
 {

@@ -7,9 +7,9 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
+#include "Runtime/Scripting/Marshalling/ScriptingMarshalling.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
-#include "Runtime/Scripting/ScriptingMarshalling.h"
 
 namespace
 {

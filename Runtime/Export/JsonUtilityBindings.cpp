@@ -2,9 +2,9 @@
 
 #include "Modules/JSONSerialize/JsonUtility.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
+#include "Runtime/Scripting/Marshalling/ScriptingMarshalling.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
-#include "Runtime/Scripting/ScriptingMarshalling.h"
 
 namespace
 {

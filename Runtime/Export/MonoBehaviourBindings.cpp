@@ -3,8 +3,8 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptInvoke.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
-#include "Runtime/Scripting/ScriptingMarshalling.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/Marshalling/ScriptingMarshalling.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 
 // A null method name matches no delayed call and no coroutine, and schedules nothing.
 namespace

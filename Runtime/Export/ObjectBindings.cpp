@@ -7,9 +7,9 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
-#include "Runtime/Scripting/ScriptingMarshalling.h"
-#include "Runtime/Scripting/ScriptingMessaging.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/Marshalling/ScriptingMarshalling.h"
+#include "Runtime/Scripting/Objects/ScriptingMessaging.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 
 namespace
 {

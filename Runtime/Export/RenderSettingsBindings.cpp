@@ -2,7 +2,7 @@
 
 #include "Runtime/Camera/Settings/RenderSettings.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Shaders/Material.h"
 
 namespace

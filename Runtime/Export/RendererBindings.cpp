@@ -5,9 +5,9 @@
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
+#include "Runtime/Scripting/Marshalling/ScriptingMarshalling.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingApi.h"
-#include "Runtime/Scripting/ScriptingMarshalling.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Shaders/Material.h"
 
 namespace

@@ -1,13 +1,13 @@
 #include "Runtime/Export/ResourceBindings.h"
 
-#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/Resources/BuiltinResourceManager.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/CoreScriptingClasses.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
+#include "Runtime/Scripting/Marshalling/ScriptingMarshalling.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
-#include "Runtime/Scripting/ScriptingMarshalling.h"
 
 namespace
 {

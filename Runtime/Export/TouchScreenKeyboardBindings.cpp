@@ -6,8 +6,8 @@
 #include "PlatformDependent/iPhonePlayer/ShellKeyboard.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
+#include "Runtime/Scripting/Marshalling/ScriptingMarshalling.h"
 #include "Runtime/Scripting/ScriptingApi.h"
-#include "Runtime/Scripting/ScriptingMarshalling.h"
 #include "Runtime/Scripting/Serialization/ManagedRecordBindings.h"
 
 namespace

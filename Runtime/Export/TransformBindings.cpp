@@ -6,10 +6,10 @@
 #include "Runtime/Math/Vector2f.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
+#include "Runtime/Scripting/Marshalling/ScriptingMarshalling.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
-#include "Runtime/Scripting/ScriptingMarshalling.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 

@@ -2,7 +2,7 @@
 
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
-#include "Runtime/Scripting/ScriptingObjectOperations.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectOperations.h"
 
 void RegisterYieldInstructionBindings()
 {

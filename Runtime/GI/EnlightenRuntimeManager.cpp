@@ -5,8 +5,8 @@
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "Platform/GIKit/GeoAllocator.h"
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
-#include "Runtime/BaseClasses/ModuleRegistry.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/Registration/ModuleRegistry.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/Camera/Settings/GraphicsSettings.h"
 #include "Runtime/Camera/Lighting/LightProbes.h"
@@ -16,7 +16,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/SerializedData/RemapFunctorTempRemapTable.h"
+#include "Runtime/SerializedData/Remapping/RemapFunctorTempRemapTable.h"
 
 class Object;
 class Transform;

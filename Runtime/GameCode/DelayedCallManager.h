@@ -3,7 +3,7 @@
 #include <set>
 
 #include "Runtime/Allocator/STLAllocator.h"
-#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/Managers/GameManager.h"
 
 // The steps a delayed call may run in, and how it is timed.
 enum DelayedCallMode : int32_t

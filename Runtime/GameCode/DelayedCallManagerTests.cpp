@@ -7,7 +7,7 @@
 
 #include "Platform/iOS/Uptime.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 

@@ -4,7 +4,7 @@
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Threads/AtomicQueue.h"
 #include "Runtime/Utilities/LazyGlobal.h"
 

@@ -20,7 +20,7 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/Misc/AsyncReadManager.h"
+#include "Runtime/Misc/Loading/AsyncReadManager.h"
 #include "Runtime/Profiler/TimeHelper.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/BitUtility.h"

@@ -21,7 +21,7 @@
 #include "Runtime/Graphics/Textures/SharedTextureData.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
-#include "Runtime/Misc/FramePresentation.h"
+#include "Runtime/Misc/PlayerLoop/FramePresentation.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/NativePluginList.h"
 #include "Runtime/Shaders/FastPropertyName.h"

@@ -7,7 +7,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO/DynamicVBO.h"
-#include "Runtime/Misc/BootConfig.h"
+#include "Runtime/Misc/Settings/BootConfig.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"

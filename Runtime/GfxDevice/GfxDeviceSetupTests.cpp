@@ -6,7 +6,7 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
-#include "Runtime/Misc/BootConfig.h"
+#include "Runtime/Misc/Settings/BootConfig.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 
 TEST(GfxDeviceSetup, ThreadingModeFromSwitchesAndSession)

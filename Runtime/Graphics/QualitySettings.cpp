@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "PlatformDependent/iPhonePlayer/Preferences.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/Graphics/LODGroupManager.h"
 #include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"

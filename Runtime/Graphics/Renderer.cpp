@@ -2,11 +2,11 @@
 
 #include "Runtime/2D/Sorting/SortingGroupManager.h"
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
-#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/Managers/TagManager.h"
 #include "Runtime/Camera/Culling/RendererScene.h"
 #include "Runtime/Graphics/Mesh/RenderNode.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"

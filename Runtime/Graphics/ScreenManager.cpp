@@ -3,7 +3,7 @@
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/Graphics/RenderTextures/LowerResBlitTexture.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/Settings/PlayerSettings.h"
 
 namespace
 {

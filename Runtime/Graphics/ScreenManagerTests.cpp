@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Graphics/RenderTextures/LowerResBlitTexture.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/Settings/PlayerSettings.h"
 
 namespace
 {

@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/BaseClasses/OpenHashMap.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Input/GUIEventManager.h"

@@ -3,7 +3,7 @@
 #include <bitset>
 #include <cstdint>
 
-#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/Managers/GameManager.h"
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Math/Vector2f.h"

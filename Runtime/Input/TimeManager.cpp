@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "PlatformDependent/iPhonePlayer/TimeBase.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 
 TypeRecord TimeManager::s_TypeRecord {};

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/Managers/GameManager.h"
 #include "Runtime/SerializedData/SerializeDefines.h"
 
 // One clock of the time manager.

@@ -6,7 +6,7 @@
 
 #include "Platform/iOS/Uptime.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/SerializedData/TypeTree.h"
+#include "Runtime/SerializedData/TypeTrees/TypeTree.h"
 #include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 namespace

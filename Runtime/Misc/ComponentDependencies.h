@@ -4,7 +4,7 @@
 
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/Scripting/ScriptingComponentQueries.h"
+#include "Runtime/Scripting/Objects/ScriptingComponentQueries.h"
 
 class Component;
 class GameObject;

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "Runtime/BaseClasses/EngineRegistration.h"
-#include "Runtime/BaseClasses/ModuleRegistry.h"
+#include "Runtime/BaseClasses/Registration/EngineRegistration.h"
+#include "Runtime/BaseClasses/Registration/ModuleRegistry.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 
 namespace

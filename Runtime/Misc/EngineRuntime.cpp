@@ -4,7 +4,7 @@
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Threads/ThreadUtility.h"
 
 static bool s_EngineRuntimeInitialized = false;

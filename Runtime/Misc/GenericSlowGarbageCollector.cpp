@@ -4,17 +4,17 @@
 #include <chrono>
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/BaseClasses/OpenHashMap.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Scripting/ScriptingLiveness.h"
+#include "Runtime/Scripting/Objects/ScriptingLiveness.h"
 #include "Runtime/SerializedData/BatchDelete.h"
-#include "Runtime/SerializedData/RemapPPtr.h"
+#include "Runtime/SerializedData/Remapping/RemapPPtr.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

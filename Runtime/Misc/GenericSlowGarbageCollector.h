@@ -5,7 +5,7 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Callbacks/CallbackArray.h"
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/SerializedData/GenerateIDFunctor.h"
+#include "Runtime/SerializedData/Remapping/GenerateIDFunctor.h"
 
 class Object;
 class GenericSlowGarbageCollector;

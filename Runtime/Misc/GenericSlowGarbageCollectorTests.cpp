@@ -4,13 +4,13 @@
 
 #include <cstdio>
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/ObjectDestruction.h"
-#include "Runtime/SerializedData/RemapPPtr.h"
+#include "Runtime/SerializedData/Remapping/RemapPPtr.h"
 #include "Runtime/Testing/ChildProcess.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/Objects/TestTypeRegistration.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Strings/StringUtility.h"
 

@@ -1,7 +1,7 @@
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Mono/MonoManager.h"

@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Sprites/SpriteFrame.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/Resources/BuiltinResourceManager.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/Settings/PlayerSettings.h"
 
 namespace
 {

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/Animation/GenericBinding.h"
+#include "Runtime/Animation/Bindings/GenericBinding.h"
 #include "Runtime/Animation/IAnimation.h"
-#include "Runtime/BaseClasses/EngineRegistration.h"
-#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/Registration/EngineRegistration.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 
 namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Animation/IAnimationBinding.h"
+#include "Runtime/Animation/Bindings/IAnimationBinding.h"
 
 // Lets animation curves drive a script component's enabled state through the attribute
 // "m_Enabled", read and written as a float. The script's own fields are not animated here.

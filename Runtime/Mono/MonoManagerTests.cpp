@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/TagManager.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Runtime/Testing/ChildProcess.h"

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/Misc/GenericSlowGarbageCollector.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
-#include "Runtime/SerializedData/SerializeTypeName.h"
+#include "Runtime/SerializedData/TypeTrees/SerializeTypeName.h"
 
 TypeRecord MonoScript::s_TypeRecord {};
 

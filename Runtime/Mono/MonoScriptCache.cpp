@@ -7,16 +7,16 @@
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Allocator/STLAllocator.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Messaging/MessageHandler.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ManagedAttributeManager.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Strings/StringUtility.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/BaseClasses/Registration/TypeRegistry.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 

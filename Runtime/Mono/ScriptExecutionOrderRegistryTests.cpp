@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Misc/Resources/PreloadData.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scripting/TextAsset.h"
 

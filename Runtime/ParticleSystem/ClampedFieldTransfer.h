@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
-#include "Runtime/SerializedData/ConvertingBinaryRead.h"
-#include "Runtime/SerializedData/TypeTreeBuild.h"
+#include "Runtime/SerializedData/Streams/ConvertingBinaryRead.h"
+#include "Runtime/SerializedData/TypeTrees/TypeTreeBuild.h"
 
 struct Vector3f;
 

@@ -4,7 +4,7 @@
 
 #include "Runtime/ParticleSystem/CurveTestKeys.h"
 
-#include "Runtime/SerializedData/TypeTree.h"
+#include "Runtime/SerializedData/TypeTrees/TypeTree.h"
 #include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 namespace

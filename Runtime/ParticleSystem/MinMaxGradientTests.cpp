@@ -4,7 +4,7 @@
 
 #include "Runtime/Math/Color/GradientEvaluationData.h"
 #include "Runtime/ParticleSystem/GradientEvaluation.h"
-#include "Runtime/SerializedData/TypeTree.h"
+#include "Runtime/SerializedData/TypeTrees/TypeTree.h"
 #include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/ParticleSystem/ClampedFieldTransfer.h"
 #include "Runtime/ParticleSystem/MinMaxCurveEvaluation.h"
-#include "Runtime/SerializedData/TypeTree.h"
+#include "Runtime/SerializedData/TypeTrees/TypeTree.h"
 #include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 namespace

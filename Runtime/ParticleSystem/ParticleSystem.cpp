@@ -1,13 +1,13 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/ParticleSystem/ParticleArrays.h"
 #include "Runtime/ParticleSystem/ParticleEmitterTransform.h"
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
-#include "Runtime/SerializedData/RenamedFieldTable.h"
+#include "Runtime/SerializedData/TypeTrees/RenamedFieldTable.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformHierarchy.h"
 

@@ -4,7 +4,7 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
-#include "Runtime/Scripting/ScriptingMarshalling.h"
+#include "Runtime/Scripting/Marshalling/ScriptingMarshalling.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 
 TypeRecord ParticleSystemRenderer::s_TypeRecord {};

@@ -12,7 +12,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
-#include "Runtime/SerializedData/RenamedFieldTable.h"
+#include "Runtime/SerializedData/TypeTrees/RenamedFieldTable.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include "Runtime/PreloadManager/IntegrationQueues.h"
 
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/BaseClasses/Registration/TypeRegistry.h"
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/Profiler/TimeHelper.h"
 #include "Runtime/SerializedData/PersistentManager.h"

@@ -4,7 +4,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/PreloadManager/PreloadManagerOperation.h"
 #include "Runtime/Profiler/TimeHelper.h"
 #include "Runtime/Scripting/ScriptingApi.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "Runtime/Containers/CoreString.h"
-#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/Loading/AsyncOperation.h"
 
 // An operation of the preload manager's queue: performed on the loading thread, then integrated
 // on the main thread in steps. Status and progress are the only state both threads touch.

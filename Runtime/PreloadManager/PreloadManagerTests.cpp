@@ -10,7 +10,7 @@
 
 #include "Platform/iOS/MachTime.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/BaseClasses/Registration/TypeRegistry.h"
 #include "Runtime/PreloadManager/LoadOperation.h"
 #include "Runtime/PreloadManager/PreloadManagerOperation.h"
 #include "Runtime/Scripting/ScriptingApi.h"

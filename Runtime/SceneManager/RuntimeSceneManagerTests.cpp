@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/Settings/BuildSettings.h"
 #include "Runtime/Misc/ObjectDestruction.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/Objects/RecordingComponent.h"
 #include "Runtime/Transform/Transform.h"

@@ -1,7 +1,7 @@
 #include "Runtime/Scripting/ManagedAttributeManager.h"
 
 #include "Runtime/Callbacks/StaticInitRegistry.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 

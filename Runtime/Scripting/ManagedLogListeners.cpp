@@ -1,7 +1,7 @@
 #include "Runtime/Scripting/ManagedLogListeners.h"
 
 #include "Runtime/Misc/GlobalCallbacks.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"

@@ -9,7 +9,7 @@
 
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/Scripting/ScriptingStrings.h"
+#include "Runtime/Scripting/Marshalling/ScriptingStrings.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 // Managed object layouts the engine relies on (64-bit, little-endian).

@@ -5,7 +5,7 @@
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Strings/StringUtility.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Scripting/ScriptingArguments.h"
+#include "Runtime/Scripting/Marshalling/ScriptingArguments.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 // One call from engine code into a managed method. A managed exception never crosses into the

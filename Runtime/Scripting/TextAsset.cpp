@@ -1,6 +1,6 @@
 #include "Runtime/Scripting/TextAsset.h"
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 
 TypeRecord TextAsset::s_TypeRecord {};

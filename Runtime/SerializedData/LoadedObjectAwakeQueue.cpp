@@ -4,8 +4,8 @@
 #include <new>
 
 #include "Runtime/Animation/Animator.h"
-#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Managers/GameManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Mono/MonoBehaviour.h"

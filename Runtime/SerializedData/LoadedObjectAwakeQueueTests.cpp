@@ -7,7 +7,7 @@
 
 #include "Modules/Audio/Public/components/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/Managers/TagManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Mono/MonoBehaviour.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/SerializedData/ExternalData/ResourceImage.h"
 #include "Runtime/SerializedData/PathNamePersistentManager.h"
-#include "Runtime/SerializedData/ResourceImage.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/SerializedData/SerializedFile.h"
 #include "Runtime/Testing/ConsoleCapture.h"

@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/SerializedData/ResourceImage.h"
+#include "Runtime/SerializedData/ExternalData/ResourceImage.h"
 #include "Runtime/SerializedData/TransferFlags.h"
 #include "Runtime/Utilities/GUID.h"
 #include "Runtime/Utilities/Hash128.h"

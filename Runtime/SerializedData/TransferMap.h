@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/SerializedData/ConvertingBinaryRead.h"
+#include "Runtime/SerializedData/Streams/ConvertingBinaryRead.h"
 
 // A "map" field: an "Array" of "pair" elements named "data", laid out like a vector. Pair has
 // GetTypeString() "pair", a Transfer template and kStoredSize, the fewest bytes one stored pair

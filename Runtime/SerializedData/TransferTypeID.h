@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "Runtime/BaseClasses/TypeRegistry.h"
-#include "Runtime/SerializedData/ConvertingBinaryRead.h"
+#include "Runtime/BaseClasses/Registration/TypeRegistry.h"
+#include "Runtime/SerializedData/Streams/ConvertingBinaryRead.h"
 
 // A class reference as stored: the class's persistent id in a 4-byte leaf typed "Type*".
 template<class TransferFunction>

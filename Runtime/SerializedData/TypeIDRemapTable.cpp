@@ -1,7 +1,7 @@
 #include "Runtime/SerializedData/TypeIDRemapTable.h"
 
 #include "Runtime/BaseClasses/OpenHashMap.h"
-#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/BaseClasses/Registration/TypeRegistry.h"
 
 const TypeRecord kFormerPersistentTypeIDsAttribute = { nullptr, nullptr, "FormerPersistentTypeIDs", "", "undefined", -1, 0, kRuntimeTypeIndexUnassigned, 0, 0, 1, nullptr, 0 };
 const TypeRecord kFormerPersistentTypeIDAttribute = { nullptr, nullptr, "FormerPersistentTypeID", "", "undefined", -1, 0, kRuntimeTypeIndexUnassigned, 0, 0, 1, nullptr, 0 };

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Messaging/MessageHandler.h"
 
 namespace
 {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Messaging/MessageHandler.h"
+#include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Testing/Objects/TestTypeRegistration.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/GfxDevice/Drawing/Instancing.h"
 #include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Logging/LogSystem.h"

@@ -18,7 +18,7 @@
 #include "Runtime/Shaders/Tintrix/Program.h"
 #include "Runtime/Shaders/Tintrix/RuntimeShader.h"
 #include "Runtime/SerializedData/PersistentManager.h"
-#include "Runtime/SerializedData/RemapPPtr.h"
+#include "Runtime/SerializedData/Remapping/RemapPPtr.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
 #include "Runtime/Testing/Rendering/ProgramTestDevice.h"

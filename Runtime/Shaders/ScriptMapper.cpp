@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/SerializedData/TransferMap.h"

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "Runtime/Allocator/STLAllocator.h"
-#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/Managers/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/Containers/DynamicArray.h"

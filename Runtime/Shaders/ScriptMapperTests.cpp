@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/SerializedData/RemapPPtr.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
+#include "Runtime/SerializedData/Remapping/RemapPPtr.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
 

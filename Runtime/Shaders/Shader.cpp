@@ -4,11 +4,11 @@
 #include <climits>
 #include <string_view>
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/Resources/BuiltinResourceManager.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/SerializedData/TransferMap.h"
 #include "Runtime/Shaders/Material.h"

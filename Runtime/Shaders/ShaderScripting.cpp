@@ -1,7 +1,7 @@
 #include "Runtime/Shaders/ShaderScripting.h"
 
 #include "Runtime/Scripting/InternalCallRegistration.h"
-#include "Runtime/Scripting/ScriptingStrings.h"
+#include "Runtime/Scripting/Marshalling/ScriptingStrings.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 
 int32_t ShaderScripting::PropertyToID(ScriptingStringPtr name)

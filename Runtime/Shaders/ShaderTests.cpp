@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
-#include "Runtime/SerializedData/RemapPPtr.h"
+#include "Runtime/SerializedData/Remapping/RemapPPtr.h"
 #include "Runtime/Shaders/GpuPrograms/ShaderProgramBlob.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/FastPropertyName.h"

@@ -5,7 +5,7 @@
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Geometry/AABB.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Terrain/TerrainStatics.h"
 #include "Runtime/Terrain/TreeWind.h"

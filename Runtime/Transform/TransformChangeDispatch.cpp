@@ -6,7 +6,7 @@
 #include "Runtime/Allocator/LabelledBlock.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/BaseClasses/Registration/TypeRegistry.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/Jobs/JobBatch.h"
 #include "Runtime/Jobs/JobSystem.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/Messaging/MessageHandler.h"
+#include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Managers/TagManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/GlobalCallbacks.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Messaging/MessageHandler.h"
+#include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/Math/FloatMath.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/Transform/Transform.h"

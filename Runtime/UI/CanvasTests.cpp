@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/Managers/TagManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/NativePluginList.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <map>
 
-#include "Runtime/Animation/AnimationClip.h"
-#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Animation/Controllers/AnimatorController.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "Tools/DataBuilder/AnimatorControllerWriter.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Animation/Animator.h"
-#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/Avatars/Avatar.h"
 #include "Runtime/Animation/Blobs/ClipMuscleConstant.h"
 #include "Runtime/Animation/Blobs/ControllerConstant.h"
 #include "Runtime/Animation/Blobs/ValueArray.h"

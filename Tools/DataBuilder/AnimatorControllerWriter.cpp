@@ -6,10 +6,10 @@
 #include <new>
 #include <sstream>
 
-#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Blobs/ControllerConstant.h"
 #include "Runtime/Animation/Blobs/RuntimeBaseAllocator.h"
 #include "Runtime/Animation/Blobs/ValueArray.h"
+#include "Runtime/Animation/Controllers/AnimatorController.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Utilities/Crc32.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Animation/TOSMap.h"
+#include "Runtime/Animation/Bindings/TOSMap.h"
 #include "Runtime/BaseClasses/PPtr.h"
 
 class AnimationClip;

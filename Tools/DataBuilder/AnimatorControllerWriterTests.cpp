@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Controllers/AnimatorController.h"
 #include "Runtime/Animation/Blobs/ChainedAllocator.h"
 #include "Runtime/Animation/Blobs/ControllerConstant.h"
 #include "Runtime/Animation/Blobs/ValueArray.h"

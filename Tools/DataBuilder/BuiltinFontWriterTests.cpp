@@ -8,7 +8,7 @@
 #include "Modules/TextRendering/Public/FontImpl.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/Resources/BuiltinResourceManager.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Testing/TemporaryFolder.h"

@@ -1,8 +1,8 @@
 #include "Tools/DataBuilder/ConnectSettingsWriter.h"
 
 #include "Modules/VorelConnect/VorelConnectSettings.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Misc/PreloadData.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
+#include "Runtime/Misc/Resources/PreloadData.h"
 #include "Tools/DataBuilder/DataFolderWriter.h"
 
 VorelConnectSettings* CreateTestConnectSettings(const std::string& configUrl, const std::string& eventUrl)

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/Settings/BuildSettings.h"
 #include "Tools/DataBuilder/ArchiveWriter.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
 

@@ -6,9 +6,9 @@
 #include <iterator>
 #include <string>
 
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
+#include "Runtime/Misc/Resources/ResourceManager.h"
+#include "Runtime/Misc/Settings/BuildSettings.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Tools/DataBuilder/ArchiveWriter.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Runtime/File/FileSystem.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/Resources/BuiltinResourceManager.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Testing/Rendering/TextureTestDevice.h"
 #include "Runtime/Testing/TemporaryFolder.h"

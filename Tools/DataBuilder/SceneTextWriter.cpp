@@ -11,10 +11,10 @@
 #include <sstream>
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/TagManager.h"
-#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/BaseClasses/Managers/TagManager.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
-#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Controllers/AnimatorController.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/Settings/RenderSettings.h"

@@ -6,11 +6,11 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/Serialization/ManagedFieldAccess.h"
-#include "Runtime/SerializedData/BinaryStreamWrite.h"
+#include "Runtime/SerializedData/Streams/BinaryStreamWrite.h"
 #include "Runtime/UI/CanvasRenderer.h"
 
 namespace

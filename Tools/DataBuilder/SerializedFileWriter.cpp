@@ -6,10 +6,10 @@
 
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/SerializedData/BinaryStreamWrite.h"
-#include "Runtime/SerializedData/BlockMemoryCacheWriter.h"
+#include "Runtime/SerializedData/Caches/BlockMemoryCacheWriter.h"
 #include "Runtime/SerializedData/PersistentManager.h"
-#include "Runtime/SerializedData/TypeTree.h"
+#include "Runtime/SerializedData/Streams/BinaryStreamWrite.h"
+#include "Runtime/SerializedData/TypeTrees/TypeTree.h"
 #include "Tools/DataBuilder/BigEndianWriter.h"
 
 namespace

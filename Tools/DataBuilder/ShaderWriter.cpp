@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Runtime/File/Compression/Decompressor.h"
-#include "Runtime/SerializedData/BinaryStreamWrite.h"
+#include "Runtime/SerializedData/Streams/BinaryStreamWrite.h"
 #include "Runtime/SerializedData/TransferMap.h"
 #include "Runtime/Shaders/GpuPrograms/ShaderProgramBlob.h"
 #include "Runtime/Shaders/SerializedShader.h"

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/Managers/TagManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Dynamics/Colliders/Collider.h"
 #include "Runtime/Dynamics/Queries/PhysicsQuery.h"

@@ -12,11 +12,11 @@
 #include "Modules/Audio/Public/mixer/AudioMixerSnapshot.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
+#include "Runtime/Scripting/Marshalling/ScriptingMarshalling.h"
+#include "Runtime/Scripting/Marshalling/ScriptingStrings.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
-#include "Runtime/Scripting/ScriptingMarshalling.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
-#include "Runtime/Scripting/ScriptingStrings.h"
 
 namespace
 {

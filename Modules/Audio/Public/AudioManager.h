@@ -4,7 +4,7 @@
 
 #include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/BaseClasses/BaseBehaviourManager.h"
-#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/Managers/GameManager.h"
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/SerializedData/SerializeDefines.h"

@@ -17,7 +17,7 @@
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/Settings/PlayerSettings.h"
 #include "Runtime/Utilities/Argv.h"
 
 using namespace AudioKit;

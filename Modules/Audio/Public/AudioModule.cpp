@@ -1,4 +1,4 @@
-#include "Runtime/BaseClasses/EngineRegistration.h"
+#include "Runtime/BaseClasses/Registration/EngineRegistration.h"
 
 #include "Modules/Audio/Public/AudioSampleProvider.h"
 #include "Modules/Audio/Public/AudioClip.h"
@@ -10,9 +10,9 @@
 #include "Modules/Audio/Public/IAudio.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
-#include "Runtime/BaseClasses/ModuleRegistry.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/Registration/ModuleRegistry.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/ModuleScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 
 namespace

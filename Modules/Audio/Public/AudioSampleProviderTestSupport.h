@@ -12,7 +12,7 @@
 #include "Modules/Audio/Public/AudioSampleProvider.h"
 #include "Modules/Audio/Public/AudioSampleProviderChannel.h"
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
-#include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/ModuleScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Testing/LogRecorder.h"
 

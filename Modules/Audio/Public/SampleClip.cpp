@@ -1,7 +1,7 @@
 #include "Modules/Audio/Public/SampleClip.h"
 
 #include "Modules/Audio/Public/AudioManager.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 
 TypeRecord SampleClip::s_TypeRecord {};
 

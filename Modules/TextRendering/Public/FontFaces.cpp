@@ -11,7 +11,7 @@
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/Resources/BuiltinResourceManager.h"
 
 namespace TextRendering
 {

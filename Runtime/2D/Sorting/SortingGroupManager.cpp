@@ -4,7 +4,7 @@
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/Graphics/BaseRenderer.h"
 #include "Runtime/Graphics/Renderer.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Runtime/Graphics/BaseRenderer.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "Runtime/2D/SpriteAtlas/SpriteAtlas.h"
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Math/Stored/StoredRect.h"
 #include "Runtime/Math/Stored/StoredVector4.h"

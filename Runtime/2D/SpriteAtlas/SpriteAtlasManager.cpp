@@ -11,14 +11,14 @@
 #include "Runtime/Graphics/Sprites/SpriteFrame.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Hash/XXHash32.h"
-#include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
+#include "Runtime/Scripting/ClassHandles/CoreScriptingClasses.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
+#include "Runtime/Scripting/Marshalling/ScriptingMarshalling.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
-#include "Runtime/Scripting/ScriptingMarshalling.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 
 namespace
 {

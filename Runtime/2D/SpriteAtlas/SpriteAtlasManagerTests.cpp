@@ -7,7 +7,7 @@
 
 #include "Runtime/2D/SpriteAtlas/SpriteAtlas.h"
 #include "Runtime/Graphics/Sprites/SpriteFrame.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/Managed/SpriteAtlasFixture.h"

@@ -15,11 +15,11 @@
 #include "Runtime/Animation/Blobs/RuntimeBaseAllocator.h"
 #include "Runtime/Animation/Pose/Xform.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/SerializedData/BinaryStreamRead.h"
-#include "Runtime/SerializedData/BinaryStreamWrite.h"
-#include "Runtime/SerializedData/ConvertingBinaryRead.h"
-#include "Runtime/SerializedData/RemapPPtr.h"
-#include "Runtime/SerializedData/TypeTreeBuild.h"
+#include "Runtime/SerializedData/Remapping/RemapPPtr.h"
+#include "Runtime/SerializedData/Streams/BinaryStreamRead.h"
+#include "Runtime/SerializedData/Streams/BinaryStreamWrite.h"
+#include "Runtime/SerializedData/Streams/ConvertingBinaryRead.h"
+#include "Runtime/SerializedData/TypeTrees/TypeTreeBuild.h"
 
 // Flow style of the stored vector records.
 inline constexpr int32_t kStoredVectorMetaFlags = 0x200000;

@@ -3,8 +3,8 @@
 #include "Runtime/Animation/Constraints/ConstraintCapture.h"
 #include "Runtime/Animation/Constraints/ConstraintJob.h"
 #include "Runtime/Animation/Constraints/ConstraintManager.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/Transform/Transform.h"
 
 TypeRecord ConstraintBehaviour::s_TypeRecord {};

@@ -13,7 +13,7 @@
 #include "Runtime/BaseClasses/SceneStructureVersion.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Jobs/JobSystem.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 

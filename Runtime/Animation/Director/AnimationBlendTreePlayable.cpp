@@ -1,12 +1,12 @@
 #include "Runtime/Animation/Director/AnimationBlendTreePlayable.h"
 
-#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/BlendTreeWeights.h"
 #include "Runtime/Animation/Blobs/ControllerConstant.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Director/AnimationClipPlayable.h"
 #include "Runtime/Animation/Director/AnimationPosePlayable.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
-#include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/ModuleScriptingClasses.h"
 
 namespace
 {

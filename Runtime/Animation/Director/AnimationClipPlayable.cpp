@@ -2,16 +2,16 @@
 
 #include <cmath>
 
-#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Bindings/ControllerBindingSet.h"
 #include "Runtime/Animation/Blobs/ClipMuscleConstant.h"
-#include "Runtime/Animation/ControllerBindingSet.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Director/AnimationClipSampling.h"
 #include "Runtime/Animation/Pose/ClipEvaluation.h"
 #include "Runtime/Animation/Pose/ClipMotionResult.h"
 #include "Runtime/Animation/Pose/ClipSampler.h"
 #include "Runtime/Animation/Pose/ClipValueMapping.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
-#include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/ModuleScriptingClasses.h"
 
 namespace
 {

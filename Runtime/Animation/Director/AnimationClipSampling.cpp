@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/Animation/Bindings/ControllerBindingSet.h"
 #include "Runtime/Animation/Blobs/ClipMuscleConstant.h"
 #include "Runtime/Animation/Blobs/ValueArray.h"
 #include "Runtime/Animation/Blobs/ValueArrayKernels.h"
-#include "Runtime/Animation/ControllerBindingSet.h"
 #include "Runtime/Animation/Director/AnimationClipPlayable.h"
 #include "Runtime/Animation/Director/EvaluationBuffer.h"
 #include "Runtime/Animation/Pose/AvatarConstant.h"

@@ -1,14 +1,14 @@
 #include "Runtime/Animation/Director/AnimationLayerMixerPlayable.h"
 
+#include "Runtime/Animation/Bindings/ControllerBindingSet.h"
 #include "Runtime/Animation/Blobs/ValueArray.h"
 #include "Runtime/Animation/Blobs/ValueArrayKernels.h"
-#include "Runtime/Animation/ControllerBindingSet.h"
 #include "Runtime/Animation/Director/EvaluationBuffer.h"
 #include "Runtime/Animation/Pose/AvatarConstant.h"
 #include "Runtime/Animation/Pose/ClipMotionResult.h"
 #include "Runtime/Animation/Pose/Skeleton.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
-#include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/ModuleScriptingClasses.h"
 
 namespace
 {

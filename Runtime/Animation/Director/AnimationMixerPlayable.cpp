@@ -6,7 +6,7 @@
 #include "Runtime/Animation/Pose/ClipMotionResult.h"
 #include "Runtime/Animation/Pose/HumanPose.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
-#include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/ModuleScriptingClasses.h"
 
 namespace
 {

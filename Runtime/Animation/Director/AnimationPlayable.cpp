@@ -1,11 +1,11 @@
 #include "Runtime/Animation/Director/AnimationPlayable.h"
 
+#include "Runtime/Animation/Bindings/ControllerBindingSet.h"
 #include "Runtime/Animation/Blobs/ValueArray.h"
-#include "Runtime/Animation/ControllerBindingSet.h"
 #include "Runtime/Animation/Pose/HumanPose.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
-#include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/ModuleScriptingClasses.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "Runtime/Animation/Director/AnimationPlayable.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 #include "Runtime/Director/Core/Playable.h"
-#include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/ModuleScriptingClasses.h"
 
 AnimationPlayableOutput::~AnimationPlayableOutput()
 {

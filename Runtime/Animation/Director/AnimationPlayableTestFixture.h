@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Animation/AnimationClipTestFixture.h"
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/Bindings/ControllerBindingSet.h"
 #include "Runtime/Animation/Blobs/ValueArray.h"
-#include "Runtime/Animation/ControllerBindingSet.h"
+#include "Runtime/Animation/Clips/AnimationClipTestFixture.h"
 #include "Runtime/Animation/Director/AnimationPlayable.h"
 #include "Runtime/Animation/Director/EvaluationBuffer.h"
 #include "Runtime/Director/Core/DirectorManager.h"

@@ -2,28 +2,28 @@
 
 #include <cstring>
 
-#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/Bindings/ControllerBindingSet.h"
 #include "Runtime/Animation/Blobs/ControllerConstant.h"
 #include "Runtime/Animation/Blobs/ControllerMemory.h"
 #include "Runtime/Animation/Blobs/ValueArray.h"
 #include "Runtime/Animation/Blobs/ValueArrayKernels.h"
-#include "Runtime/Animation/ControllerBindingSet.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Animation/Controllers/RuntimeAnimatorController.h"
+#include "Runtime/Animation/Controllers/StateMachineBehaviourVectorDescription.h"
 #include "Runtime/Animation/Director/AnimationClipPlayable.h"
 #include "Runtime/Animation/Director/AnimationLayerMixerPlayable.h"
 #include "Runtime/Animation/Director/AnimationPosePlayable.h"
 #include "Runtime/Animation/Director/AnimationStateMachineMixerPlayable.h"
 #include "Runtime/Animation/Director/EvaluationBuffer.h"
-#include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Animation/StateMachine/StateMachineEvaluation.h"
-#include "Runtime/Animation/StateMachineBehaviourVectorDescription.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptCache.h"
-#include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/ModuleScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 
 namespace

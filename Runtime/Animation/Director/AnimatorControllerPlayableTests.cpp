@@ -4,11 +4,11 @@
 #include <string>
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Animation/AnimationEvent.h"
-#include "Runtime/Animation/AnimatorController.h"
-#include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Runtime/Animation/Blobs/ControllerConstant.h"
 #include "Runtime/Animation/Blobs/ControllerMemory.h"
+#include "Runtime/Animation/Clips/AnimationEvent.h"
+#include "Runtime/Animation/Controllers/AnimatorController.h"
+#include "Runtime/Animation/Controllers/AnimatorOverrideController.h"
 #include "Runtime/Animation/Director/AnimationLayerMixerPlayable.h"
 #include "Runtime/Animation/Director/AnimationPlayableTestFixture.h"
 #include "Runtime/Animation/Director/AnimationStateMachineMixerPlayable.h"

@@ -2,16 +2,16 @@
 
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Director/AnimationPlayable.h"
-#include "Runtime/Animation/StateMachineBehaviourVectorDescription.h"
+#include "Runtime/Animation/Controllers/StateMachineBehaviourVectorDescription.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptCache.h"
-#include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/ModuleScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
-#include "Runtime/Scripting/ScriptingMarshalling.h"
+#include "Runtime/Scripting/Marshalling/ScriptingMarshalling.h"
 
 namespace
 {

@@ -7,8 +7,8 @@
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Messaging/MessageHandler.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraProperties.h"
 #include "Runtime/Camera/Lighting/LightManager.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Messaging/MessageHandler.h"
+#include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraProperties.h"
 #include "Runtime/Camera/Culling/IntermediateRenderer.h"

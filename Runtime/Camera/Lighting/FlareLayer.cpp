@@ -1,6 +1,6 @@
 #include "Runtime/Camera/Lighting/FlareLayer.h"
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 
 TypeRecord FlareLayer::s_TypeRecord {};
 

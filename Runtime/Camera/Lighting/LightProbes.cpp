@@ -1,6 +1,6 @@
 #include "Runtime/Camera/Lighting/LightProbes.h"
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 TypeRecord LightProbes::s_TypeRecord {};

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Animation/GenericBinding.h"
+#include "Runtime/Animation/Bindings/GenericBinding.h"
 #include "Runtime/Animation/IAnimation.h"
 #include "Runtime/Testing/Objects/NullAnimation.h"
-#include "Runtime/Animation/IAnimationBinding.h"
-#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
-#include "Runtime/BaseClasses/EngineRegistration.h"
+#include "Runtime/Animation/Bindings/IAnimationBinding.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/Registration/EngineRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Lighting/FlareManager.h"
 #include "Runtime/Camera/Settings/GraphicsSettings.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Camera/Settings/GraphicsSettings.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Color/ColorSpaceConversion.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Graphics/Textures/Texture.h"

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Culling/CullingGeometry.h"
@@ -21,9 +21,9 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Jobs/WorkRanges.h"
 #include "Runtime/Math/Color/ColorSpaceConversion.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "Runtime/Camera/RenderLayers/GUIElement.h"
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 
 TypeRecord GUIElement::s_TypeRecord {};
 

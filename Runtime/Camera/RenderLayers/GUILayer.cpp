@@ -1,11 +1,11 @@
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/Camera/RenderLayers/GUIElement.h"
 #include "Runtime/Math/Vector2f.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
-#include "Runtime/Scripting/ScriptingMarshalling.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/Marshalling/ScriptingMarshalling.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 
 TypeRecord GUILayer::s_TypeRecord {};
 

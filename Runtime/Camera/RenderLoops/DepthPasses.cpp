@@ -13,7 +13,7 @@
 #include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Jobs/JobSystem.h"
-#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/Settings/BuildSettings.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/SharedMaterialData.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Logging/LogSystem.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/Managers/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Math/Vector3f.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Material.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/BaseClasses/GameObjectWalk.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Runtime/Camera/Settings/RenderSettings.h"
 #include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/Managers/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Core/ThreadSharedObject.h"

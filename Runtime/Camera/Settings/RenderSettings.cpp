@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/Lighting/LightManager.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
@@ -16,9 +16,9 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Color/ColorSpaceConversion.h"
 #include "Runtime/Math/Vector3f.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/Resources/BuiltinResourceManager.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
-#include "Runtime/SerializedData/RenamedFieldTable.h"
+#include "Runtime/SerializedData/TypeTrees/RenamedFieldTable.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/Managers/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
 #include "Runtime/Math/SphericalHarmonics/SphericalHarmonicsL2.h"

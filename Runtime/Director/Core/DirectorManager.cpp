@@ -7,7 +7,7 @@
 
 #include "Modules/Audio/Public/IAudio.h"
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/Director/Core/Playable.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
@@ -15,9 +15,9 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Scripting/ScriptingApi.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/CoreScriptingClasses.h"
 #include "Runtime/Threads/AtomicStack.h"
 #include "Runtime/Threads/ThreadUtility.h"
 

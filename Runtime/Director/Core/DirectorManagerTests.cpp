@@ -4,11 +4,11 @@
 
 #include "Modules/Audio/Public/IAudio.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/Director/Core/DirectorTestPlayables.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Testing/LogRecorder.h"
 
 namespace

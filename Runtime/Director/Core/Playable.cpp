@@ -5,7 +5,7 @@
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Director/Core/PlayableMethodTable.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Director/Core/PlayableOutput.h"
 
-#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/CoreScriptingClasses.h"
 
 std::atomic<uint32_t> PlayableOutput::s_SourceReplacements{ 0 };
 

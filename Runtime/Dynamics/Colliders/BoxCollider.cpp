@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Culling/CullingGeometry.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"

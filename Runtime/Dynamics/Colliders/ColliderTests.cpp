@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"
 #include "Runtime/Dynamics/Colliders/CapsuleCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"

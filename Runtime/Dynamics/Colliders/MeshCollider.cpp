@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "Platform/PhysicsKit/PhysicsKitCooking.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
 #include "Runtime/Dynamics/Colliders/CollisionMeshCooking.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"

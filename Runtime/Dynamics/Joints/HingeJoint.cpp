@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "Platform/PhysicsKit/PhysicsKitJoints.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"
 #include "Runtime/Dynamics/Colliders/SphereCollider.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"

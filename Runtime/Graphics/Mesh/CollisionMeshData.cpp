@@ -1,7 +1,7 @@
 #include "Runtime/Graphics/Mesh/CollisionMeshData.h"
 
 #include "Platform/PhysicsKit/PhysicsKitCooking.h"
-#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/Dynamics/IPhysics.h"
 #include "Runtime/Math/Matrix4x4f.h"
 

@@ -1,12 +1,12 @@
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
-#include "Runtime/SerializedData/RenamedFieldTable.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
+#include "Runtime/SerializedData/TypeTrees/RenamedFieldTable.h"
 
 TypeRecord MeshFilter::s_TypeRecord {};
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <new>
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
 #include "Runtime/Camera/Culling/RendererScene.h"
 #include "Runtime/Camera/RenderNodePreparation.h"
 #include "Runtime/GfxDevice/Drawing/DrawUtil.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 
 TypeRecord SkinnedMeshRenderer::s_TypeRecord {};
 

@@ -1,6 +1,6 @@
 #include "Runtime/Graphics/RenderTextures/LowerResBlitTexture.h"
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/GenericSlowGarbageCollector.h"
 

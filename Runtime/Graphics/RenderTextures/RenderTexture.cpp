@@ -4,7 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/DynamicScaleSurfaceRegistry.h"

@@ -7,7 +7,7 @@
 #include "Runtime/2D/SpriteAtlas/SpriteAtlas.h"
 #include "Runtime/2D/SpriteAtlas/SpriteAtlasManager.h"
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/Core/VersionedIndexAllocator.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"

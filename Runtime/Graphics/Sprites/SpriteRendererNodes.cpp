@@ -4,11 +4,11 @@
 #include <new>
 
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/Animation/GenericBinding.h"
+#include "Runtime/Animation/Bindings/GenericBinding.h"
 #include "Runtime/Animation/IAnimation.h"
-#include "Runtime/Animation/IAnimationBinding.h"
+#include "Runtime/Animation/Bindings/IAnimationBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/Camera/Culling/RendererScene.h"
 #include "Runtime/Camera/RenderNodePreparation.h"
 #include "Runtime/GfxDevice/Drawing/DrawUtil.h"

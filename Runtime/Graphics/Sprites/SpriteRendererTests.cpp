@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Animation/GenericBinding.h"
+#include "Runtime/Animation/Bindings/GenericBinding.h"
 #include "Runtime/Animation/IAnimation.h"
 #include "Runtime/Testing/Objects/NullAnimation.h"
-#include "Runtime/Animation/IAnimationBinding.h"
+#include "Runtime/Animation/Bindings/IAnimationBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/Camera/RenderNodePreparation.h"
 #include "Runtime/GfxDevice/Drawing/DynamicBatching.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -24,8 +24,8 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/ClassHandles/CoreScriptingClasses.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/Rendering/DrawRecordingDevice.h"
 #include "Runtime/Testing/Managed/InternalCallTestSupport.h"
 #include "Runtime/Testing/LogRecorder.h"

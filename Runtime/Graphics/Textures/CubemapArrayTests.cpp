@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/BaseClasses/Registration/TypeRegistry.h"
 #include "Runtime/Graphics/Formats/TextureSize.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Strings/StringUtility.h"

@@ -5,7 +5,7 @@
 
 #include "Platform/TextureCodecs/CrunchDecompressor.h"
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Formats/TextureSize.h"

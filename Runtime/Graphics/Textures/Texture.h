@@ -5,7 +5,7 @@
 #include "Runtime/Graphics/Textures/GLTextureSettings.h"
 #include "Runtime/Math/Vector2f.h"
 #include "Runtime/Math/Vector4f.h"
-#include "Runtime/SerializedData/StreamingInfo.h"
+#include "Runtime/SerializedData/ExternalData/StreamingInfo.h"
 
 struct AsyncUploadRecord;
 class ImageReference;

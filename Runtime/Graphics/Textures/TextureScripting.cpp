@@ -9,8 +9,8 @@
 #include "Runtime/Graphics/Textures/Texture2DArray.h"
 #include "Runtime/Graphics/Textures/Texture3D.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
-#include "Runtime/Scripting/ScriptingMarshalling.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/Marshalling/ScriptingMarshalling.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/Settings/PlayerSettings.h"
 
 int32_t GetActiveColorSpace()
 {

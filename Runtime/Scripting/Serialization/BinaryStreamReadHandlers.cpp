@@ -10,7 +10,7 @@
 #include "Runtime/Scripting/Serialization/ManagedFieldAccess.h"
 #include "Runtime/Scripting/Serialization/ManagedFieldTypeTable.h"
 #include "Runtime/Scripting/Serialization/SerializationCallbackInvocation.h"
-#include "Runtime/SerializedData/BinaryStreamRead.h"
+#include "Runtime/SerializedData/Streams/BinaryStreamRead.h"
 
 // Kind 1: fills the fields of an existing managed object from the binary stream layout. A count
 // that cannot fit in the rest of the object's data stops reading the object: the field and every

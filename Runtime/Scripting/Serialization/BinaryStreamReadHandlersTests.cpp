@@ -11,7 +11,7 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/Serialization/ManagedSerializationTestClasses.h"
 #include "Runtime/Scripting/Serialization/SerializationCallbackInvocation.h"
-#include "Runtime/SerializedData/BinaryStreamRead.h"
+#include "Runtime/SerializedData/Streams/BinaryStreamRead.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/Serialization/SerializationTestUtilities.h"

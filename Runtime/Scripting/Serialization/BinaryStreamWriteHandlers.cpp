@@ -2,12 +2,12 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Animation/AnimationCurve.h"
 #include "Runtime/Math/Color/Gradient.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingApi.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/Serialization/ManagedFieldAccess.h"
 #include "Runtime/Scripting/Serialization/ManagedFieldTypeTable.h"
 #include "Runtime/Scripting/Serialization/SerializationCallbackInvocation.h"
-#include "Runtime/SerializedData/BinaryStreamWrite.h"
+#include "Runtime/SerializedData/Streams/BinaryStreamWrite.h"
 
 // Kind 3: the serialized fields of a managed object as a binary stream. Every value is written as
 // its bytes in memory; Align pads with zeros to a multiple of 4 and is the only padding.

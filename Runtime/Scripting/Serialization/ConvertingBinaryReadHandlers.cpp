@@ -11,8 +11,8 @@
 #include "Runtime/Scripting/Serialization/ManagedFieldAccess.h"
 #include "Runtime/Scripting/Serialization/ManagedFieldTypeTable.h"
 #include "Runtime/Scripting/Serialization/SerializationCallbackInvocation.h"
-#include "Runtime/SerializedData/ConvertingBinaryRead.h"
-#include "Runtime/SerializedData/ManagedReferenceTypeTree.h"
+#include "Runtime/SerializedData/Streams/ConvertingBinaryRead.h"
+#include "Runtime/SerializedData/TypeTrees/ManagedReferenceTypeTree.h"
 
 // Kind 5: fills the fields of an existing managed object from data stored under another layout.
 // Every field is looked up by name in the stored tree; a missing field, or one stored under a

@@ -1,12 +1,12 @@
 #include "Runtime/Scripting/Serialization/ManagedFieldAccess.h"
 
 #include "Modules/IMGUI/IIMGUI.h"
-#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/SerializedData/TransferFlags.h"
 
 namespace

@@ -1,9 +1,9 @@
 #include "Runtime/Scripting/Serialization/ManagedFieldTypeTable.h"
 
 #include "Modules/IMGUI/IIMGUI.h"
-#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/CoreScriptingClasses.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "Runtime/Math/Animation/AnimationCurve.h"
 #include "Runtime/Math/Color/Gradient.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
-#include "Runtime/Scripting/ScriptingMarshalling.h"
+#include "Runtime/Scripting/Marshalling/ScriptingMarshalling.h"
 
 namespace
 {

@@ -1,11 +1,11 @@
 #include "Modules/IMGUI/GUIStyle.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingApi.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/Serialization/ManagedFieldAccess.h"
 #include "Runtime/Scripting/Serialization/ManagedFieldTypeTable.h"
 #include "Runtime/Scripting/Serialization/SerializationCallbackInvocation.h"
-#include "Runtime/SerializedData/RemapPPtr.h"
+#include "Runtime/SerializedData/Remapping/RemapPPtr.h"
 
 // Kind 7: every object reference held in a managed object's serialized fields passes through the
 // remapper's functor. With write-back the field then holds the object of the returned id;

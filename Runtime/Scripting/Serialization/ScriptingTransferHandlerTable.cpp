@@ -2,7 +2,7 @@
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/CoreScriptingClasses.h"
 
 namespace
 {

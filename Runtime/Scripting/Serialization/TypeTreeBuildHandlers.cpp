@@ -2,9 +2,9 @@
 #include "Runtime/Math/Color/Gradient.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/Serialization/ManagedFieldTypeTable.h"
-#include "Runtime/SerializedData/ManagedReferenceTypeTree.h"
-#include "Runtime/SerializedData/SerializeTypeName.h"
-#include "Runtime/SerializedData/TypeTreeBuild.h"
+#include "Runtime/SerializedData/TypeTrees/ManagedReferenceTypeTree.h"
+#include "Runtime/SerializedData/TypeTrees/SerializeTypeName.h"
+#include "Runtime/SerializedData/TypeTrees/TypeTreeBuild.h"
 
 // Kind 6: the serialized fields of a managed object as type-tree nodes that describe exactly the
 // bytes kind 3 writes. The converting read finds stored fields by these names and type names.

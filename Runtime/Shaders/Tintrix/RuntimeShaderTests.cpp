@@ -16,7 +16,7 @@
 #include "Runtime/Testing/Rendering/ProgramTestDevice.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Runtime/File/FileSystem.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/Resources/BuiltinResourceManager.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"

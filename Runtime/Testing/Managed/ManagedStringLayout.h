@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Scripting/ScriptingStrings.h"
+#include "Runtime/Scripting/Marshalling/ScriptingStrings.h"
 
 // A managed string laid out in test memory as the managed runtime lays it out (object header,
 // length at byte 16, code units from byte 20), for tests of native code that reads strings.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 
 // A fresh manager of type T in slot of the manager table for the extent of a scope; the previous
 // one, if any, is put back afterwards.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/Settings/PlayerSettings.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
 
 // Fresh player settings in the manager table for the extent of a scope.

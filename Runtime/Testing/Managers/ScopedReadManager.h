@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Misc/AsyncReadManager.h"
+#include "Runtime/Misc/Loading/AsyncReadManager.h"
 
 // Runs the engine's read manager for the scope when asked and none runs yet.
 class ScopedReadManager

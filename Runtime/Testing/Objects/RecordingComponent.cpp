@@ -1,9 +1,9 @@
 #include "Runtime/Testing/Objects/RecordingComponent.h"
 
-#include "Runtime/BaseClasses/EngineRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Messaging/MessageHandler.h"
+#include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Registration/EngineRegistration.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Testing/Objects/TestTypeRegistration.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Runtime/BaseClasses/Component.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Messaging/MessageHandler.h"
 
 class GameObject;
 

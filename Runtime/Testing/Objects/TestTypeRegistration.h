@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/BaseClasses/Registration/TypeRegistry.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 
 // Registers a class of a test in the "Core" module, with the next free runtime index, so that

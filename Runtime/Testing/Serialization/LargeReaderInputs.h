@@ -8,8 +8,8 @@
 #include <string>
 
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/SerializedData/TypeTree.h"
-#include "Runtime/SerializedData/TypeTreeBuild.h"
+#include "Runtime/SerializedData/TypeTrees/TypeTree.h"
+#include "Runtime/SerializedData/TypeTrees/TypeTreeBuild.h"
 
 // A node-by-node type tree (little-endian, versions other than 2 and 3) of four groups of int
 // leaves whose names all have one length and are new but for the last group's, which repeat the

@@ -8,8 +8,8 @@
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/SerializedData/BlockMemoryCacheWriter.h"
-#include "Runtime/SerializedData/MemoryCacherReadBlocks.h"
+#include "Runtime/SerializedData/Caches/BlockMemoryCacheWriter.h"
+#include "Runtime/SerializedData/Caches/MemoryCacherReadBlocks.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 
 // Moves records and objects through the serializers for tests: bytes are kept contiguous and

@@ -3,11 +3,11 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/SerializedData/BinaryStreamRead.h"
-#include "Runtime/SerializedData/BinaryStreamWrite.h"
-#include "Runtime/SerializedData/ConvertingBinaryRead.h"
-#include "Runtime/SerializedData/RemapPPtr.h"
-#include "Runtime/SerializedData/TypeTreeBuild.h"
+#include "Runtime/SerializedData/Streams/BinaryStreamRead.h"
+#include "Runtime/SerializedData/Streams/BinaryStreamWrite.h"
+#include "Runtime/SerializedData/Streams/ConvertingBinaryRead.h"
+#include "Runtime/SerializedData/Remapping/RemapPPtr.h"
+#include "Runtime/SerializedData/TypeTrees/TypeTreeBuild.h"
 #include "Runtime/Testing/Objects/TestTypeRegistration.h"
 
 // A small persistent class for serialized-file tests. Its id fits the 16-bit class ids of old

@@ -7,7 +7,7 @@
 
 #include "Modules/VorelAnalytics/VorelAnalytics.h"
 #include "Modules/VorelConnect/VorelConnectSettings.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Runtime/Testing/Player/ScopedPreferencesSandbox.h"
 #include "managed/engine-api/analytics/Analytics.h"

@@ -10,8 +10,8 @@
 
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "Runtime/Animation/AnimatorSceneTestFixture.h"
+#include "Runtime/Animation/Controllers/StateMachineBehaviourVectorDescription.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
-#include "Runtime/Animation/StateMachineBehaviourVectorDescription.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptCache.h"

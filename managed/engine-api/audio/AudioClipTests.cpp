@@ -8,7 +8,7 @@
 #include "Modules/Audio/Public/components/AudioSceneTestFixture.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "managed/engine-api/audio/AudioClip.h"
 

@@ -9,7 +9,7 @@
 #include "Runtime/Export/ApplicationBindings.h"
 #include "Runtime/Export/ComponentBindings.h"
 #include "Runtime/Export/MonoBehaviourBindings.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/audio/AudioExtensionDescriptor.h"

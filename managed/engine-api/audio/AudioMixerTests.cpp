@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Modules/Audio/Public/mixer/AudioMixerTestFixture.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/audio/AudioMixerGroup.h"

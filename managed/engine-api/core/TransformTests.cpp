@@ -13,7 +13,7 @@
 #include "Runtime/Export/TransformBindings.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"

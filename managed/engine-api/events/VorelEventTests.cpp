@@ -7,7 +7,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Primitives.h"
 #include "Runtime/Scripting/Serialization/ManagedSerializationTestClasses.h"
-#include "Runtime/SerializedData/TypeTree.h"
+#include "Runtime/SerializedData/TypeTrees/TypeTree.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "Runtime/Testing/Serialization/SerializationTestUtilities.h"

@@ -9,7 +9,7 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Camera/Culling/CullingGroup.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
-#include "Runtime/Scripting/ScriptingObjectOperations.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectOperations.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"

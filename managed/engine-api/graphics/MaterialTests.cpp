@@ -9,7 +9,7 @@
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialScripting.h"
 #include "Runtime/Shaders/Shader.h"

@@ -8,7 +8,7 @@
 
 #include "Platform/ManagedRuntime/ClassLibrary/IO/MemoryStream.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"

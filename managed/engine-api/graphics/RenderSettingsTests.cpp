@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Camera/Settings/RenderSettings.h"
 #include "Runtime/Export/GizmoBindings.h"
 #include "Runtime/Export/RenderSettingsBindings.h"

@@ -11,7 +11,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Reflection/CustomAttributes.h"
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/GUIEventManager.h"

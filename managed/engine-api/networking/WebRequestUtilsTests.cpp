@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/ClassHandles/ModuleScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 

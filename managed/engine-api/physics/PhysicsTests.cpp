@@ -16,7 +16,7 @@
 #include "Runtime/Export/DebugBindings.h"
 #include "Runtime/Export/ObjectBindings.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Managed/InternalCallTestSupport.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"

@@ -7,7 +7,7 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/RigidbodyBindings.h"
 #include "Runtime/Math/Quaternionf.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Managed/InternalCallTestSupport.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "Platform/iOS/Uptime.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/math/Mathf.h"

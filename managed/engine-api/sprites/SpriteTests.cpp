@@ -10,7 +10,7 @@
 #include "Runtime/2D/SpriteAtlas/SpriteAtlas.h"
 #include "Runtime/2D/SpriteAtlas/SpriteAtlasManager.h"
 #include "Runtime/Graphics/Sprites/SpriteFrame.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/Managed/SpriteAtlasFixture.h"
 #include "managed/engine-api/sprites/Sprite.h"

@@ -8,7 +8,7 @@
 #include "Modules/TextRendering/TextGeneratorBindings.h"
 #include "Modules/TextRendering/TextLayoutTestFont.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
 

@@ -10,7 +10,7 @@
 #include "Modules/TextRendering/TextGeneratorBindings.h"
 #include "Modules/TextRendering/TextLayoutTestFont.h"
 #include "Runtime/Export/DebugBindings.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"

@@ -7,7 +7,7 @@
 // marker, the menu and mixer panels and sliders. The scene's first frame is Begin().
 #include <vector>
 
-#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/Managers/TagManager.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
 #include "managed/engine-api/ai/NavMeshAgent.h"

@@ -8,7 +8,7 @@
 #include "Modules/Audio/Public/mixer/AudioMixerSnapshot.h"
 #include "Modules/Audio/Public/sound/SoundChannel.h"
 #include "Platform/AudioKit/AudioKit.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Tools/DataBuilder/SoundBankWriter.h"
 
 namespace GameTesting

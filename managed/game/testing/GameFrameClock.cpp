@@ -3,10 +3,10 @@
 #include "Platform/ManagedRuntime/OrvaneMetadata.h"
 #include "Platform/iOS/Uptime.h"
 #include "Runtime/BaseClasses/BaseBehaviourManager.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Tools/DataBuilder/GameLiteralTable.h"
 #include "Tools/DataBuilder/MetadataWriter.h"
 

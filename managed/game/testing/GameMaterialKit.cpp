@@ -2,7 +2,7 @@
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Misc/ObjectDestruction.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"

@@ -6,7 +6,7 @@
 #include "Modules/Audio/Public/components/AudioSource.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/BaseClasses/Registration/TypeRegistry.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Shaders/Material.h"

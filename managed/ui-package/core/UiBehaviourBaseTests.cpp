@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Scripting/ScriptingMessaging.h"
+#include "Runtime/Scripting/Objects/ScriptingMessaging.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/game/testing/GameSceneTest.h"
 #include "managed/ui-package/core/UiBehaviourBase.h"

@@ -4,9 +4,9 @@
 
 #include "Modules/TextRendering/TextLayoutTestFont.h"
 #include "Platform/ManagedRuntime/OrvaneCollector.h"
-#include "Runtime/Misc/FramePresentation.h"
-#include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Misc/PlayerLoop/FramePresentation.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "managed/engine-api/text/Font.h"

@@ -7,7 +7,7 @@
 #include "Modules/TextRendering/Public/FontImpl.h"
 #include "Modules/TextRendering/TextLayoutTestFont.h"
 #include "Platform/ManagedRuntime/OrvaneDelegate.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "Runtime/UI/Canvas.h"
 #include "managed/engine-api/text/Font.h"

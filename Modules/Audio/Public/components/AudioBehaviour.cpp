@@ -1,7 +1,7 @@
 #include "Modules/Audio/Public/components/AudioBehaviour.h"
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Transform/Transform.h"
 

@@ -11,7 +11,7 @@
 #include "Modules/Audio/Public/mixer/AudioMixerSnapshot.h"
 #include "Modules/Audio/Public/mixer/MixerBuiltinEffects.h"
 #include "Modules/Audio/Public/mixer/MixerFastMath.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/SerializedData/TypeIDRemapTable.h"

@@ -1,7 +1,7 @@
 #include "Modules/Audio/Public/mixer/AudioMixerSnapshot.h"
 
 #include "Modules/Audio/Public/mixer/AudioMixer.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/SerializedData/TypeIDRemapTable.h"

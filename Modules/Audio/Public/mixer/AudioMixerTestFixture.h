@@ -16,7 +16,7 @@
 #include "Modules/Audio/Public/mixer/AudioMixerGroup.h"
 #include "Modules/Audio/Public/mixer/AudioMixerSnapshot.h"
 #include "Modules/Audio/Public/mixer/AudioMixerRuntime.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Tools/DataBuilder/AudioMixerWriter.h"

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/SerializedData/BinaryStreamRead.h"
-#include "Runtime/SerializedData/BinaryStreamWrite.h"
-#include "Runtime/SerializedData/ConvertingBinaryRead.h"
-#include "Runtime/SerializedData/RemapPPtr.h"
-#include "Runtime/SerializedData/TypeTreeBuild.h"
+#include "Runtime/SerializedData/Remapping/RemapPPtr.h"
+#include "Runtime/SerializedData/Streams/BinaryStreamRead.h"
+#include "Runtime/SerializedData/Streams/BinaryStreamWrite.h"
+#include "Runtime/SerializedData/Streams/ConvertingBinaryRead.h"
+#include "Runtime/SerializedData/TypeTrees/TypeTreeBuild.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 
 #include "PlatformDependent/iPhonePlayer/CrashReportTexts.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/Settings/BuildSettings.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Modules/VorelAnalytics/VorelAnalyticsBindings.h"
-#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/Managers/TagManager.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
 #include "managed/engine-api/ai/NavMeshAgent.h"

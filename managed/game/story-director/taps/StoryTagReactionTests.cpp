@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/Managers/TagManager.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
 #include "managed/game/story-director/StoryDirector.h"

@@ -9,7 +9,7 @@
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/Textures/Texture.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Shaders/Material.h"
 #include "managed/engine-api/graphics/Camera.h"
 #include "managed/engine-api/graphics/Mesh.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/Managers/TagManager.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Testing/Managers/ScopedInputManager.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/Managers/TagManager.h"
 #include "Platform/ManagedRuntime/OrvaneCollector.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/Managers/TagManager.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
 #include "managed/engine-api/animation/Animator.h"
 #include "managed/game/story-world/camera-and-effects/CameraControllers.h"

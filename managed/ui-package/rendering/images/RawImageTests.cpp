@@ -4,7 +4,7 @@
 
 #include "Runtime/Graphics/Textures/BuiltinTextures.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "managed/engine-api/core/RectTransform.h"
 #include "managed/engine-api/textures/Texture2D.h"
 #include "managed/ui-package/rendering/images/UiImageTestScene.h"

@@ -3,7 +3,7 @@
 #include "Runtime/Graphics/Sprites/SpriteFrame.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Math/Color/PackedColorRGBA.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "managed/engine-api/sprites/Sprite.h"
 #include "managed/engine-api/ui/CanvasRenderer.h"
 #include "managed/ui-package/rendering/VertexHelper.h"

@@ -8,7 +8,7 @@
 #include "Runtime/2D/SpriteAtlas/SpriteAtlas.h"
 #include "Runtime/Graphics/Sprites/SpriteFrame.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "managed/engine-api/core/RectTransform.h"
 #include "managed/engine-api/graphics/Material.h"

@@ -6,7 +6,7 @@
 #include "PlatformDependent/iPhonePlayer/ShellKeyboard.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputEvent.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/imgui/Event.h"
 #include "managed/engine-api/text/Font.h"

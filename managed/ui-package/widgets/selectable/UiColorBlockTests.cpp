@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Scripting/Serialization/ManagedSerializationTestClasses.h"
-#include "Runtime/SerializedData/ConvertingBinaryRead.h"
+#include "Runtime/SerializedData/Streams/ConvertingBinaryRead.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 #include "managed/ui-package/widgets/selectable/UiAnimationTriggers.h"
