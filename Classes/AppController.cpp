@@ -16,12 +16,12 @@
 #include "Classes/Vorel/FullScreenMoviePlayback.h"
 #include "Classes/Vorel/WWWConnection.h"
 #include "Classes/ProcessEntry.h"
-#include "Platform/iOS/ApplicationHost.h"
-#include "Platform/iOS/AssertionHandler.h"
-#include "Platform/iOS/NSNotificationCenter.h"
-#include "Platform/iOS/RunLoop.h"
-#include "Platform/iOS/Sandbox.h"
-#include "Platform/iOS/UIView.h"
+#include "Platform/iOS/Host/ApplicationHost.h"
+#include "Platform/iOS/Foundation/AssertionHandler.h"
+#include "Platform/iOS/Foundation/NSNotificationCenter.h"
+#include "Platform/iOS/Foundation/RunLoop.h"
+#include "Platform/iOS/System/Sandbox.h"
+#include "Platform/iOS/UIKit/UIView.h"
 #include "PlatformDependent/iPhonePlayer/DisplayListCache.h"
 #include "PlatformDependent/iPhonePlayer/DisplaySurfaceBridge.h"
 #include "PlatformDependent/iPhonePlayer/Displays.h"
@@ -31,7 +31,7 @@
 #include "PlatformDependent/iPhonePlayer/NotificationScripting.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
-#include "Platform/iOS/UIScreen.h"
+#include "Platform/iOS/UIKit/UIScreen.h"
 
 namespace
 {

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "Platform/iOS/AssertionHandler.h"
-#include "Platform/iOS/DeviceLogCapture.h"
-#include "Platform/iOS/Foundation.h"
-#include "Platform/iOS/HostScript.h"
-#include "Platform/iOS/RunLoop.h"
+#include "Platform/iOS/Foundation/AssertionHandler.h"
+#include "Platform/iOS/System/DeviceLogCapture.h"
+#include "Platform/iOS/Foundation/Foundation.h"
+#include "Platform/iOS/Host/HostScript.h"
+#include "Platform/iOS/Foundation/RunLoop.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include "PlatformDependent/iPhonePlayer/ShellKeyboard.h"

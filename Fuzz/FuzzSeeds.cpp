@@ -17,7 +17,7 @@
 #include "Modules/JSONSerialize/JsonUtility.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/FontImpl.h"
-#include "Platform/iOS/UserDefaults.h"
+#include "Platform/iOS/Foundation/UserDefaults.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"

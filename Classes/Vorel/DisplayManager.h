@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "Platform/iOS/CoreGraphics.h"
+#include "Platform/iOS/Graphics/CoreGraphics.h"
 #include "PlatformDependent/iPhonePlayer/DisplaySurface.h"
 
 class EAGLContext;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Modules/CloudWebServices/CloudServiceHandler.h"
-#include "Platform/iOS/Sandbox.h"
+#include "Platform/iOS/System/Sandbox.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Testing/ScopedManager.h"

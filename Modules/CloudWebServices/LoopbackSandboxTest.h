@@ -5,8 +5,8 @@
 #include <string>
 
 #include "Classes/Vorel/WWWConnection.h"
-#include "Platform/iOS/NSURLConnection.h"
-#include "Platform/iOS/Sandbox.h"
+#include "Platform/iOS/Network/NSURLConnection.h"
+#include "Platform/iOS/System/Sandbox.h"
 #include "Runtime/Testing/LoopbackServer.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 

@@ -15,7 +15,7 @@
 #include <mbedtls/x509_crt.h>
 
 #include "Modules/TLS/TLSThreading.h"
-#include "Platform/iOS/SecTrust.h"
+#include "Platform/iOS/Network/SecTrust.h"
 #include "Runtime/Allocator/LabelledBlock.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"

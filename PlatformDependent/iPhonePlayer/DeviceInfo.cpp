@@ -15,11 +15,11 @@
 #include <string>
 #include <string_view>
 
-#include "Platform/iOS/ApplicationHost.h"
-#include "Platform/iOS/FontDescriptor.h"
-#include "Platform/iOS/HostConfiguration.h"
-#include "Platform/iOS/NSURL.h"
-#include "Platform/iOS/Sandbox.h"
+#include "Platform/iOS/Host/ApplicationHost.h"
+#include "Platform/iOS/UIKit/FontDescriptor.h"
+#include "Platform/iOS/Host/HostConfiguration.h"
+#include "Platform/iOS/Network/NSURL.h"
+#include "Platform/iOS/System/Sandbox.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneFolders.h"
 
 namespace

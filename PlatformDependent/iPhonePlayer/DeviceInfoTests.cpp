@@ -6,9 +6,9 @@
 #include <fstream>
 #include <string>
 
-#include "Platform/iOS/ApplicationHost.h"
-#include "Platform/iOS/HostConfiguration.h"
-#include "Platform/iOS/Sandbox.h"
+#include "Platform/iOS/Host/ApplicationHost.h"
+#include "Platform/iOS/Host/HostConfiguration.h"
+#include "Platform/iOS/System/Sandbox.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "PlatformDependent/iPhonePlayer/DisplayListCache.h"
 
-#include "Platform/iOS/UIScreen.h"
+#include "Platform/iOS/UIKit/UIScreen.h"
 
 #include "PlatformDependent/iPhonePlayer/Displays.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"

@@ -12,7 +12,7 @@
 #include "PlatformDependent/iPhonePlayer/DisplaySurface.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/GLESPlatform.h"
-#include "Platform/iOS/HostConfiguration.h"
+#include "Platform/iOS/Host/HostConfiguration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "Platform/iOS/Foundation.h"
-#include "Platform/iOS/UIScreen.h"
+#include "Platform/iOS/Foundation/Foundation.h"
+#include "Platform/iOS/UIKit/UIScreen.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/DisplayListCache.h"
 #include "PlatformDependent/iPhonePlayer/EngineData.h"

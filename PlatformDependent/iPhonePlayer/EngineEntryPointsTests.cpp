@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "Platform/ManagedRuntime/OrvaneRegistration.h"
-#include "Platform/iOS/CoreMotion.h"
-#include "Platform/iOS/GameController.h"
-#include "Platform/iOS/HostConfiguration.h"
-#include "Platform/iOS/UIScreen.h"
-#include "Platform/iOS/UserDefaults.h"
+#include "Platform/iOS/Sensors/CoreMotion.h"
+#include "Platform/iOS/Games/GameController.h"
+#include "Platform/iOS/Host/HostConfiguration.h"
+#include "Platform/iOS/UIKit/UIScreen.h"
+#include "Platform/iOS/Foundation/UserDefaults.h"
 #include "PlatformDependent/iPhonePlayer/DisplayListCache.h"
 #include "PlatformDependent/iPhonePlayer/GameControllers.h"
 #include "PlatformDependent/iPhonePlayer/MotionInput.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Platform/iOS/Foundation.h"
-#include "Platform/iOS/GameController.h"
+#include "Platform/iOS/Foundation/Foundation.h"
+#include "Platform/iOS/Games/GameController.h"
 #include "PlatformDependent/iPhonePlayer/MotionSensors.h"
 #include "PlatformDependent/iPhonePlayer/SensorBridge.h"
 #include "Runtime/Logging/LogSystem.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "Platform/iOS/GameController.h"
-#include "Platform/iOS/Uptime.h"
+#include "Platform/iOS/Games/GameController.h"
+#include "Platform/iOS/System/Uptime.h"
 #include "PlatformDependent/iPhonePlayer/Joysticks.h"
 #include "PlatformDependent/iPhonePlayer/SensorBridge.h"
 #include "Runtime/Math/Quaternionf.h"

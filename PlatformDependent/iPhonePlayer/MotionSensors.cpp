@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "Platform/iOS/CoreLocation.h"
-#include "Platform/iOS/CoreMotion.h"
+#include "Platform/iOS/Sensors/CoreLocation.h"
+#include "Platform/iOS/Sensors/CoreMotion.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/SensorBridge.h"
 #include "Runtime/Math/Quaternionf.h"

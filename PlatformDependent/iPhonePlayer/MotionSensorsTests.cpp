@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "Platform/iOS/CoreLocation.h"
-#include "Platform/iOS/CoreMotion.h"
+#include "Platform/iOS/Sensors/CoreLocation.h"
+#include "Platform/iOS/Sensors/CoreMotion.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/MotionInput.h"
 #include "PlatformDependent/iPhonePlayer/SensorBridge.h"

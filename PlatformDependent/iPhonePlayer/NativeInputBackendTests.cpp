@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Platform/iOS/CoreMotion.h"
-#include "Platform/iOS/GameController.h"
+#include "Platform/iOS/Sensors/CoreMotion.h"
+#include "Platform/iOS/Games/GameController.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/PlatformTouchFixture.h"

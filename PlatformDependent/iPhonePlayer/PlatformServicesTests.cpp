@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "Modules/VorelAnalytics/VorelAnalytics.h"
-#include "Platform/iOS/ApplicationHost.h"
-#include "Platform/iOS/HostConfiguration.h"
-#include "Platform/iOS/RunLoop.h"
-#include "Platform/iOS/UIAlertController.h"
-#include "Platform/iOS/UIPasteboard.h"
+#include "Platform/iOS/Host/ApplicationHost.h"
+#include "Platform/iOS/Host/HostConfiguration.h"
+#include "Platform/iOS/Foundation/RunLoop.h"
+#include "Platform/iOS/UIKit/UIAlertController.h"
+#include "Platform/iOS/UIKit/UIPasteboard.h"
 #include "PlatformDependent/iPhonePlayer/CrashReportTexts.h"
 #include "PlatformDependent/iPhonePlayer/DebugAlert.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Platform/iOS/UserDefaults.h"
+#include "Platform/iOS/Foundation/UserDefaults.h"
 #include "Runtime/Logging/LogSystem.h"
 
 namespace

@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "Platform/iOS/Sandbox.h"
-#include "Platform/iOS/UserDefaults.h"
+#include "Platform/iOS/System/Sandbox.h"
+#include "Platform/iOS/Foundation/UserDefaults.h"
 #include "Runtime/Testing/ChildProcess.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Utilities/Argv.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/iOS/ApplicationHost.h"
-#include "Platform/iOS/HostConfiguration.h"
+#include "Platform/iOS/Host/ApplicationHost.h"
+#include "Platform/iOS/Host/HostConfiguration.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 
 namespace

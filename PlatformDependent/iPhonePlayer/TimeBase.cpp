@@ -1,6 +1,6 @@
 #include "PlatformDependent/iPhonePlayer/TimeBase.h"
 
-#include "Platform/iOS/Uptime.h"
+#include "Platform/iOS/System/Uptime.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "Platform/iOS/Uptime.h"
+#include "Platform/iOS/System/Uptime.h"
 
 namespace
 {

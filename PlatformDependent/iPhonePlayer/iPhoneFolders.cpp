@@ -1,6 +1,6 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneFolders.h"
 
-#include "Platform/iOS/Sandbox.h"
+#include "Platform/iOS/System/Sandbox.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/iOS/HostConfiguration.h"
-#include "Platform/iOS/UIScreen.h"
+#include "Platform/iOS/Host/HostConfiguration.h"
+#include "Platform/iOS/UIKit/UIScreen.h"
 #include "PlatformDependent/iPhonePlayer/DisplayListCache.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/Graphics/ScreenManager.h"

@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
-#include "Platform/iOS/Sandbox.h"
-#include "Platform/iOS/UserDefaults.h"
+#include "Platform/iOS/System/Sandbox.h"
+#include "Platform/iOS/Foundation/UserDefaults.h"
 #include "PlatformDependent/iPhonePlayer/Preferences.h"
 #include "Runtime/Graphics/LODGroupManager.h"
 #include "Runtime/Graphics/Texture.h"

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "Platform/iOS/DeviceLog.h"
-#include "Platform/iOS/Sandbox.h"
-#include "Platform/iOS/UserDefaults.h"
+#include "Platform/iOS/System/DeviceLog.h"
+#include "Platform/iOS/System/Sandbox.h"
+#include "Platform/iOS/Foundation/UserDefaults.h"
 #include "PlatformDependent/iPhonePlayer/Preferences.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"

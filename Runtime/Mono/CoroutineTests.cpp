@@ -8,7 +8,7 @@
 
 #include "Platform/ManagedRuntime/OrvaneCoroutine.h"
 #include "Platform/ManagedRuntime/OrvaneException.h"
-#include "Platform/iOS/Uptime.h"
+#include "Platform/iOS/System/Uptime.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Export/DebugBindings.h"

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "Platform/iOS/MachTime.h"
+#include "Platform/iOS/System/MachTime.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/PreloadManager/LoadOperation.h"

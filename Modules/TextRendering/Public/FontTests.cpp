@@ -13,7 +13,7 @@
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/FontFaces.h"
 #include "Modules/TextRendering/Public/FontImpl.h"
-#include "Platform/iOS/FontDescriptor.h"
+#include "Platform/iOS/UIKit/FontDescriptor.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/StoredRect.h"
 #include "Runtime/Testing/LogRecorder.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Platform/ManagedRuntime/ClassLibrary/Uri.h"
-#include "Platform/iOS/ApplicationHost.h"
+#include "Platform/iOS/Host/ApplicationHost.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "managed/engine-api/analytics/AnalyticsTestClient.h"
 #include "managed/engine-api/analytics/PrivacyJson.h"

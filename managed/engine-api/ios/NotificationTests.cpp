@@ -3,7 +3,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
 #include "Platform/ManagedRuntime/OrvaneClass.h"
-#include "Platform/iOS/UILocalNotification.h"
+#include "Platform/iOS/UIKit/UILocalNotification.h"
 #include "PlatformDependent/iPhonePlayer/NotificationScripting.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"

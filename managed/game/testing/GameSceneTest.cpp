@@ -3,7 +3,7 @@
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
 #include "Platform/ManagedRuntime/OrvaneMetadata.h"
-#include "Platform/iOS/ApplicationHost.h"
+#include "Platform/iOS/Host/ApplicationHost.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/GizmoBindings.h"

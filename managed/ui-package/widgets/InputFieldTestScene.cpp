@@ -1,8 +1,8 @@
 #include "managed/ui-package/widgets/InputFieldTestScene.h"
 
 #include "Modules/TextRendering/TextLayoutTestFont.h"
-#include "Platform/iOS/HostConfiguration.h"
-#include "Platform/iOS/UIPasteboard.h"
+#include "Platform/iOS/Host/HostConfiguration.h"
+#include "Platform/iOS/UIKit/UIPasteboard.h"
 #include "PlatformDependent/iPhonePlayer/ShellKeyboard.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputEvent.h"
