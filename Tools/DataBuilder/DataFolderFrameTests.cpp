@@ -67,9 +67,9 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasRenderer.h"
-#include "Tools/DataBuilder/BuiltinContentWriter.h"
-#include "Tools/DataBuilder/BuiltinFontWriter.h"
-#include "Tools/DataBuilder/BuiltinSkinWriter.h"
+#include "Tools/DataBuilder/Builtin/BuiltinContentWriter.h"
+#include "Tools/DataBuilder/Builtin/BuiltinFontWriter.h"
+#include "Tools/DataBuilder/Builtin/BuiltinSkinWriter.h"
 #include "Tools/DataBuilder/DataFolderWriter.h"
 
 // A Data folder that the data builder writes from content text plays one frame on a device that

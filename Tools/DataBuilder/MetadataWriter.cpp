@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "Platform/ManagedRuntime/OrvaneMetadataFormat.h"
-#include "Tools/DataBuilder/ArchiveLayout.h"
+#include "Tools/DataBuilder/Files/ArchiveLayout.h"
 
 namespace
 {
