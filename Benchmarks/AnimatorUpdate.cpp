@@ -23,7 +23,7 @@
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Transform/Transform.h"
-#include "Tools/DataBuilder/AnimatorControllerWriter.h"
+#include "Tools/DataBuilder/Animation/AnimatorControllerWriter.h"
 
 namespace
 {

@@ -31,7 +31,7 @@
 #include "Platform/iOS/System/Sandbox.h"
 #include "Platform/iOS/Foundation/UserDefaults.h"
 #include "Runtime/Testing/TemporaryFolder.h"
-#include "Tools/DataBuilder/BuiltinContentWriter.h"
+#include "Tools/DataBuilder/Builtin/BuiltinContentWriter.h"
 #include "Tools/DataBuilder/DataFolderWriter.h"
 #include "managed/game/story-director/StoryGlobals.h"
 #include "managed/game/testing/GameFrameClock.h"

@@ -16,7 +16,7 @@
 #include "Runtime/Graphics/TextureDecompression.h"
 #include "Runtime/Graphics/TextureSize.h"
 #include "Runtime/Graphics/TextureUpload.h"
-#include "Tools/DataBuilder/JpegWriter.h"
+#include "Tools/DataBuilder/Images/JpegWriter.h"
 
 namespace
 {

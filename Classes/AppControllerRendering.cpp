@@ -20,7 +20,7 @@
 #include "Platform/iOS/Foundation/RunLoop.h"
 #include "Platform/iOS/UIKit/UIScreen.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
-#include "PlatformDependent/iPhonePlayer/GLESPlatform.h"
+#include "PlatformDependent/iPhonePlayer/Display/GLESPlatform.h"
 
 namespace
 {

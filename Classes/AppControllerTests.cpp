@@ -26,10 +26,10 @@
 #include "Platform/iOS/UIKit/UIScreen.h"
 #include "Platform/iOS/UIKit/UIView.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
-#include "PlatformDependent/iPhonePlayer/GLESPlatform.h"
+#include "PlatformDependent/iPhonePlayer/Display/GLESPlatform.h"
 #include "PlatformDependent/iPhonePlayer/NotificationScripting.h"
-#include "PlatformDependent/iPhonePlayer/ShellKeyboard.h"
-#include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "PlatformDependent/iPhonePlayer/Input/ShellKeyboard.h"
+#include "PlatformDependent/iPhonePlayer/Input/TouchInput.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Testing/ScopedScreenManager.h"
 

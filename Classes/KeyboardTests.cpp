@@ -9,10 +9,10 @@
 #include "Platform/iOS/Foundation/Foundation.h"
 #include "Platform/iOS/Host/HostScript.h"
 #include "Platform/iOS/Foundation/RunLoop.h"
-#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
-#include "PlatformDependent/iPhonePlayer/ShellKeyboard.h"
-#include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "PlatformDependent/iPhonePlayer/Input/ShellKeyboard.h"
+#include "PlatformDependent/iPhonePlayer/Input/TouchInput.h"
 #include "Runtime/Testing/PlatformTouchFixture.h"
 
 namespace

@@ -13,7 +13,7 @@
 #include "Platform/iOS/Host/HostConfiguration.h"
 #include "Platform/iOS/UIKit/UIScreen.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
-#include "PlatformDependent/iPhonePlayer/TimeBase.h"
+#include "PlatformDependent/iPhonePlayer/System/TimeBase.h"
 
 // The end of the program's code, where its read-only constant data begins.
 extern "C" char etext;

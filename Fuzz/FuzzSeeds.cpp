@@ -35,13 +35,13 @@
 #include "Runtime/Testing/ManagedTestClasses.h"
 #include "Runtime/Testing/MeshFixtures.h"
 #include "Runtime/Transform/Transform.h"
-#include "Tools/DataBuilder/ArchiveWriter.h"
-#include "Tools/DataBuilder/BuiltinShaderWriter.h"
-#include "Tools/DataBuilder/JpegWriter.h"
+#include "Tools/DataBuilder/Files/ArchiveWriter.h"
+#include "Tools/DataBuilder/Shaders/BuiltinShaderWriter.h"
+#include "Tools/DataBuilder/Images/JpegWriter.h"
 #include "Tools/DataBuilder/MetadataWriter.h"
-#include "Tools/DataBuilder/NavMeshTileWriter.h"
-#include "Tools/DataBuilder/SerializedFileWriter.h"
-#include "Tools/DataBuilder/ShaderWriter.h"
+#include "Tools/DataBuilder/Navigation/NavMeshTileWriter.h"
+#include "Tools/DataBuilder/Files/SerializedFileWriter.h"
+#include "Tools/DataBuilder/Shaders/ShaderWriter.h"
 
 namespace
 {

@@ -19,7 +19,7 @@
 #include "Platform/iOS/Graphics/QuartzCore.h"
 #include "Platform/iOS/UIKit/UIScreen.h"
 #include "Platform/iOS/UIKit/UIView.h"
-#include "PlatformDependent/iPhonePlayer/DisplaySurfaceBridge.h"
+#include "PlatformDependent/iPhonePlayer/Display/DisplaySurfaceBridge.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 
 namespace

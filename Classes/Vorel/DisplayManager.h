@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Platform/iOS/Graphics/CoreGraphics.h"
-#include "PlatformDependent/iPhonePlayer/DisplaySurface.h"
+#include "PlatformDependent/iPhonePlayer/Display/DisplaySurface.h"
 
 class EAGLContext;
 class UIScreen;

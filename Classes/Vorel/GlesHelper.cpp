@@ -9,9 +9,9 @@
 #include "Platform/EAGL/EAGLContext.h"
 #include "Platform/iOS/Foundation/AssertionHandler.h"
 #include "Platform/iOS/Foundation/Foundation.h"
-#include "PlatformDependent/iPhonePlayer/DisplaySurfaceBridge.h"
+#include "PlatformDependent/iPhonePlayer/Display/DisplaySurfaceBridge.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
-#include "PlatformDependent/iPhonePlayer/GLESPlatform.h"
+#include "PlatformDependent/iPhonePlayer/Display/GLESPlatform.h"
 
 namespace
 {

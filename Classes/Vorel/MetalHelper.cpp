@@ -8,7 +8,7 @@
 #include "Platform/Metal/MTLCommandQueue.h"
 #include "Platform/Metal/MTLDevice.h"
 #include "Platform/iOS/Foundation/AssertionHandler.h"
-#include "PlatformDependent/iPhonePlayer/DisplaySurfaceBridge.h"
+#include "PlatformDependent/iPhonePlayer/Display/DisplaySurfaceBridge.h"
 
 namespace
 {

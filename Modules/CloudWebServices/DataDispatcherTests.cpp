@@ -18,7 +18,7 @@
 #include "Platform/iOS/Network/NSURLConnection.h"
 #include "Platform/iOS/System/Sandbox.h"
 #include "Platform/iOS/System/Uptime.h"
-#include "PlatformDependent/iPhonePlayer/TimeBase.h"
+#include "PlatformDependent/iPhonePlayer/System/TimeBase.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Strings/StringUtility.h"
 #include "Runtime/Utilities/Argv.h"

@@ -4,7 +4,7 @@
 #include "Modules/JSONSerialize/JsonTransferWrite.h"
 #include "Modules/VorelAnalytics/VorelAnalytics.h"
 #include "Modules/VorelAnalytics/VorelConnectService.h"
-#include "PlatformDependent/iPhonePlayer/TimeBase.h"
+#include "PlatformDependent/iPhonePlayer/System/TimeBase.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/GlobalCallbacks.h"

@@ -11,7 +11,7 @@
 #include "Modules/VorelAnalytics/VorelAnalytics.h"
 #include "Modules/VorelConnect/VorelConnectSettings.h"
 #include "Platform/iOS/System/Uptime.h"
-#include "PlatformDependent/iPhonePlayer/TimeBase.h"
+#include "PlatformDependent/iPhonePlayer/System/TimeBase.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"

@@ -17,7 +17,7 @@
 #include "Platform/iOS/Host/HostConfiguration.h"
 #include "Platform/iOS/Network/NSURLConnection.h"
 #include "Platform/iOS/System/Uptime.h"
-#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/SerializedData/PersistentManager.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Platform/iOS/System/Uptime.h"
-#include "PlatformDependent/iPhonePlayer/Preferences.h"
+#include "PlatformDependent/iPhonePlayer/System/Preferences.h"
 #include "Platform/iOS/Foundation/UserDefaults.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerSettings.h"

@@ -10,7 +10,7 @@
 #include "Runtime/Testing/ScopedManager.h"
 #include "Runtime/Testing/ScopedPreferencesSandbox.h"
 #include "Runtime/Testing/TemporaryFolder.h"
-#include "Tools/DataBuilder/SerializedFileWriter.h"
+#include "Tools/DataBuilder/Files/SerializedFileWriter.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include "Platform/iOS/UIKit/UIPasteboard.h"
 #include "PlatformDependent/iPhonePlayer/CrashReportTexts.h"
 #include "PlatformDependent/iPhonePlayer/DebugAlert.h"
-#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Testing/LogRecorder.h"

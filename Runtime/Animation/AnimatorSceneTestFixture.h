@@ -16,7 +16,7 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Testing/RecordingComponent.h"
 #include "Runtime/Transform/Transform.h"
-#include "Tools/DataBuilder/AnimatorControllerWriter.h"
+#include "Tools/DataBuilder/Animation/AnimatorControllerWriter.h"
 
 // A two-state controller: "Idle" holds the child "A" at the origin, "Walk" moves it from (0, 0, 0)
 // to (2, 0, 0) over one second; the bool "Go" switches from Idle to Walk.

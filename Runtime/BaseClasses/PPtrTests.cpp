@@ -19,7 +19,7 @@
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/SerializedData/SerializedFile.h"
 #include "Runtime/Testing/TemporaryFolder.h"
-#include "Tools/DataBuilder/SerializedFileWriter.h"
+#include "Tools/DataBuilder/Files/SerializedFileWriter.h"
 
 namespace
 {

@@ -23,7 +23,7 @@
 #include "Runtime/Testing/ScopedManager.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Runtime/Testing/TextureTestDevice.h"
-#include "Tools/DataBuilder/BuiltinShaderWriter.h"
+#include "Tools/DataBuilder/Shaders/BuiltinShaderWriter.h"
 #include "Tools/DataBuilder/DataFolderWriter.h"
 
 namespace

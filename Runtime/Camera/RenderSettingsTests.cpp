@@ -16,7 +16,7 @@
 #include "Runtime/Testing/ScopedManager.h"
 #include "Runtime/Testing/SerializationTestUtilities.h"
 #include "Runtime/Testing/TemporaryFolder.h"
-#include "Tools/DataBuilder/SerializedFileWriter.h"
+#include "Tools/DataBuilder/Files/SerializedFileWriter.h"
 
 namespace
 {

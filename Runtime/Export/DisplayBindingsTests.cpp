@@ -4,8 +4,8 @@
 
 #include "Platform/iOS/Host/HostConfiguration.h"
 #include "Platform/iOS/UIKit/UIScreen.h"
-#include "PlatformDependent/iPhonePlayer/DisplayListCache.h"
-#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/Display/DisplayListCache.h"
+#include "PlatformDependent/iPhonePlayer/Display/ScreenManagerIPhone.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Platform/ManagedRuntime/OrvaneCollector.h"
-#include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "PlatformDependent/iPhonePlayer/Input/TouchInput.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"

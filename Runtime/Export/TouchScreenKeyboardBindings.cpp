@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
-#include "PlatformDependent/iPhonePlayer/ShellKeyboard.h"
+#include "PlatformDependent/iPhonePlayer/Input/ShellKeyboard.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/ScriptingApi.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "PlatformDependent/iPhonePlayer/Preferences.h"
+#include "PlatformDependent/iPhonePlayer/System/Preferences.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/LODGroupManager.h"

@@ -8,7 +8,7 @@
 
 #include "Platform/iOS/System/Sandbox.h"
 #include "Platform/iOS/Foundation/UserDefaults.h"
-#include "PlatformDependent/iPhonePlayer/Preferences.h"
+#include "PlatformDependent/iPhonePlayer/System/Preferences.h"
 #include "Runtime/Graphics/LODGroupManager.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Streaming/TextureStreamingManager.h"

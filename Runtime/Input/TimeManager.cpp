@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "PlatformDependent/iPhonePlayer/TimeBase.h"
+#include "PlatformDependent/iPhonePlayer/System/TimeBase.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"

@@ -14,7 +14,7 @@
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/TemporaryFolder.h"
-#include "Tools/DataBuilder/SerializedFileWriter.h"
+#include "Tools/DataBuilder/Files/SerializedFileWriter.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "Platform/iOS/System/DeviceLog.h"
 #include "Platform/iOS/System/Sandbox.h"
 #include "Platform/iOS/Foundation/UserDefaults.h"
-#include "PlatformDependent/iPhonePlayer/Preferences.h"
+#include "PlatformDependent/iPhonePlayer/System/Preferences.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"

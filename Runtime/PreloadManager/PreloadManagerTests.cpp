@@ -21,7 +21,7 @@
 #include "Runtime/Testing/TestTypeRegistration.h"
 #include "Runtime/Testing/WaitUntil.h"
 #include "Runtime/Threads/Mutex.h"
-#include "Tools/DataBuilder/SerializedFileWriter.h"
+#include "Tools/DataBuilder/Files/SerializedFileWriter.h"
 
 namespace
 {

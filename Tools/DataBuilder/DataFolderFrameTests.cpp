@@ -25,7 +25,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Color/PackedColorRGBA.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
-#include "PlatformDependent/iPhonePlayer/Displays.h"
+#include "PlatformDependent/iPhonePlayer/Display/Displays.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"

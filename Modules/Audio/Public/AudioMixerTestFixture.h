@@ -19,7 +19,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ScopedManager.h"
-#include "Tools/DataBuilder/AudioMixerWriter.h"
+#include "Tools/DataBuilder/Audio/AudioMixerWriter.h"
 
 class AudioMixerFixture : public ::testing::Test
 {

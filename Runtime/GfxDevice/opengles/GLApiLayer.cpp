@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "PlatformDependent/iPhonePlayer/GLESPlatform.h"
+#include "PlatformDependent/iPhonePlayer/Display/GLESPlatform.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLCapsDetection.h"
 #include "Runtime/GfxDevice/opengles/GLEnums.h"

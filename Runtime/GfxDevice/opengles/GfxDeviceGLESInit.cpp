@@ -2,7 +2,7 @@
 
 #include "Platform/EAGL/EAGLContext.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
-#include "PlatformDependent/iPhonePlayer/GLESPlatform.h"
+#include "PlatformDependent/iPhonePlayer/Display/GLESPlatform.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/DataBufferPoolGLES.h"

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <set>
 
-#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
 #include "Runtime/File/Archive/ArchiveFormat.h"
 #include "Runtime/File/Compression/Decompressor.h"
 #include "Tools/DataBuilder/Files/ArchiveLayout.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/SerializedData/BinaryStreamWrite.h"
 #include "Runtime/SerializedData/BlockMemoryCacheWriter.h"

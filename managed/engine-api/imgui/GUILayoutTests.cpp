@@ -4,7 +4,7 @@
 
 #include "Modules/IMGUI/GUIState.h"
 #include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
-#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/Display/ScreenManagerIPhone.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"

@@ -4,7 +4,7 @@
 #include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
 #include "Platform/ManagedRuntime/OrvaneMetadata.h"
 #include "Platform/iOS/Host/ApplicationHost.h"
-#include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "PlatformDependent/iPhonePlayer/Input/TouchInput.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/GizmoBindings.h"
 #include "Runtime/Math/Random/Random.h"

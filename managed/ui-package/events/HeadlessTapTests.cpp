@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/ManagedRuntime/OrvaneCollector.h"
-#include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "PlatformDependent/iPhonePlayer/Input/TouchInput.h"
 #include "Runtime/Testing/PlatformTouchFixture.h"
 #include "managed/ui-package/events/InputModuleTestScene.h"
 

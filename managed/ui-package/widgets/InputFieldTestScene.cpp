@@ -3,7 +3,7 @@
 #include "Modules/TextRendering/TextLayoutTestFont.h"
 #include "Platform/iOS/Host/HostConfiguration.h"
 #include "Platform/iOS/UIKit/UIPasteboard.h"
-#include "PlatformDependent/iPhonePlayer/ShellKeyboard.h"
+#include "PlatformDependent/iPhonePlayer/Input/ShellKeyboard.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"

@@ -14,7 +14,7 @@
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ScopedManager.h"
 #include "Runtime/Testing/TemporaryFolder.h"
-#include "Tools/DataBuilder/SoundBankWriter.h"
+#include "Tools/DataBuilder/Audio/SoundBankWriter.h"
 
 using namespace AudioKit;
 

@@ -1,4 +1,4 @@
-#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/Display/ScreenManagerIPhone.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "PlatformDependent/iPhonePlayer/NativeInputBackend.h"
+#include "PlatformDependent/iPhonePlayer/Input/NativeInputBackend.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include "Platform/iOS/Sensors/CoreMotion.h"
 #include "Platform/iOS/Games/GameController.h"
 #include "Platform/iOS/Foundation/NSNotificationCenter.h"
-#include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "PlatformDependent/iPhonePlayer/Input/TouchInput.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Logging/LogSystem.h"
 

@@ -1,4 +1,4 @@
-#include "PlatformDependent/iPhonePlayer/GameControllers.h"
+#include "PlatformDependent/iPhonePlayer/Input/GameControllers.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 
 #include "Platform/iOS/Games/GameController.h"
 #include "Platform/iOS/System/Uptime.h"
-#include "PlatformDependent/iPhonePlayer/Joysticks.h"
-#include "PlatformDependent/iPhonePlayer/SensorBridge.h"
+#include "PlatformDependent/iPhonePlayer/Input/Joysticks.h"
+#include "PlatformDependent/iPhonePlayer/Input/SensorBridge.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/Testing/LogRecorder.h"

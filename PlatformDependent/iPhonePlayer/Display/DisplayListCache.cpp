@@ -1,8 +1,8 @@
-#include "PlatformDependent/iPhonePlayer/DisplayListCache.h"
+#include "PlatformDependent/iPhonePlayer/Display/DisplayListCache.h"
 
 #include "Platform/iOS/UIKit/UIScreen.h"
 
-#include "PlatformDependent/iPhonePlayer/Displays.h"
+#include "PlatformDependent/iPhonePlayer/Display/Displays.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"

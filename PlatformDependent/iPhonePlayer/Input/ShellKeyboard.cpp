@@ -1,4 +1,4 @@
-#include "PlatformDependent/iPhonePlayer/ShellKeyboard.h"
+#include "PlatformDependent/iPhonePlayer/Input/ShellKeyboard.h"
 
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 

@@ -1,4 +1,4 @@
-#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
 
 #include <link.h>
 #include <sys/sysinfo.h>
@@ -20,7 +20,7 @@
 #include "Platform/iOS/Host/HostConfiguration.h"
 #include "Platform/iOS/Network/NSURL.h"
 #include "Platform/iOS/System/Sandbox.h"
-#include "PlatformDependent/iPhonePlayer/iPhoneFolders.h"
+#include "PlatformDependent/iPhonePlayer/System/iPhoneFolders.h"
 
 namespace
 {

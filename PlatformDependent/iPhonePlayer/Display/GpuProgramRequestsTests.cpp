@@ -1,4 +1,4 @@
-#include "PlatformDependent/iPhonePlayer/GpuProgramRequests.h"
+#include "PlatformDependent/iPhonePlayer/Display/GpuProgramRequests.h"
 
 #include <gtest/gtest.h>
 

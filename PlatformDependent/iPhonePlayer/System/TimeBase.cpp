@@ -1,4 +1,4 @@
-#include "PlatformDependent/iPhonePlayer/TimeBase.h"
+#include "PlatformDependent/iPhonePlayer/System/TimeBase.h"
 
 #include "Platform/iOS/System/Uptime.h"
 

@@ -1,6 +1,6 @@
-#include "PlatformDependent/iPhonePlayer/Joysticks.h"
+#include "PlatformDependent/iPhonePlayer/Input/Joysticks.h"
 
-#include "PlatformDependent/iPhonePlayer/GameControllers.h"
+#include "PlatformDependent/iPhonePlayer/Input/GameControllers.h"
 
 void ListJoystickNames(dynamic_array<core::string>& names)
 {

@@ -1,6 +1,6 @@
-#include "PlatformDependent/iPhonePlayer/MotionInput.h"
+#include "PlatformDependent/iPhonePlayer/Input/MotionInput.h"
 
-#include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "PlatformDependent/iPhonePlayer/Input/TouchInput.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Threads/Mutex.h"
 

@@ -1,4 +1,4 @@
-#include "PlatformDependent/iPhonePlayer/MotionSensors.h"
+#include "PlatformDependent/iPhonePlayer/Input/MotionSensors.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include "Platform/iOS/Sensors/CoreLocation.h"
 #include "Platform/iOS/Sensors/CoreMotion.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
-#include "PlatformDependent/iPhonePlayer/MotionInput.h"
-#include "PlatformDependent/iPhonePlayer/SensorBridge.h"
-#include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "PlatformDependent/iPhonePlayer/Input/MotionInput.h"
+#include "PlatformDependent/iPhonePlayer/Input/SensorBridge.h"
+#include "PlatformDependent/iPhonePlayer/Input/TouchInput.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/Testing/ScopedPlayerSettings.h"

@@ -1,4 +1,4 @@
-#include "PlatformDependent/iPhonePlayer/Preferences.h"
+#include "PlatformDependent/iPhonePlayer/System/Preferences.h"
 
 #include <cstring>
 

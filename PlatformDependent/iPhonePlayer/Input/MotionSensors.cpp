@@ -1,11 +1,11 @@
-#include "PlatformDependent/iPhonePlayer/MotionSensors.h"
+#include "PlatformDependent/iPhonePlayer/Input/MotionSensors.h"
 
 #include <cmath>
 
 #include "Platform/iOS/Sensors/CoreLocation.h"
 #include "Platform/iOS/Sensors/CoreMotion.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
-#include "PlatformDependent/iPhonePlayer/SensorBridge.h"
+#include "PlatformDependent/iPhonePlayer/Input/SensorBridge.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/Allocator/Memory.h"

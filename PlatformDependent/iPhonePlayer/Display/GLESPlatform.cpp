@@ -1,4 +1,4 @@
-#include "PlatformDependent/iPhonePlayer/GLESPlatform.h"
+#include "PlatformDependent/iPhonePlayer/Display/GLESPlatform.h"
 
 #include "Platform/EAGL/EAGLContext.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

@@ -1,11 +1,11 @@
-#include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "PlatformDependent/iPhonePlayer/Input/TouchInput.h"
 
 #include <cstring>
 #include <map>
 
-#include "PlatformDependent/iPhonePlayer/GameControllers.h"
-#include "PlatformDependent/iPhonePlayer/MotionInput.h"
-#include "PlatformDependent/iPhonePlayer/NativeInputBackend.h"
+#include "PlatformDependent/iPhonePlayer/Input/GameControllers.h"
+#include "PlatformDependent/iPhonePlayer/Input/MotionInput.h"
+#include "PlatformDependent/iPhonePlayer/Input/NativeInputBackend.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"

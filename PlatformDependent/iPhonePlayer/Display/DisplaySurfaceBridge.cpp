@@ -1,10 +1,10 @@
-#include "PlatformDependent/iPhonePlayer/DisplaySurfaceBridge.h"
+#include "PlatformDependent/iPhonePlayer/Display/DisplaySurfaceBridge.h"
 
 #include <algorithm>
 
-#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
-#include "PlatformDependent/iPhonePlayer/GLESPlatform.h"
+#include "PlatformDependent/iPhonePlayer/Display/GLESPlatform.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Containers/DynamicArray.h"

@@ -1,4 +1,4 @@
-#include "PlatformDependent/iPhonePlayer/NativeInputBackend.h"
+#include "PlatformDependent/iPhonePlayer/Input/NativeInputBackend.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "Platform/iOS/Sensors/CoreMotion.h"
 #include "Platform/iOS/Games/GameController.h"
-#include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "PlatformDependent/iPhonePlayer/Input/TouchInput.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/PlatformTouchFixture.h"
 #include "Runtime/Testing/ScopedScreenManager.h"

@@ -1,4 +1,4 @@
-#include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "PlatformDependent/iPhonePlayer/Input/TouchInput.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/Display/ScreenManagerIPhone.h"
 
 #include <utility>
 
-#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
 #include "Runtime/Logging/LogSystem.h"
 
 namespace

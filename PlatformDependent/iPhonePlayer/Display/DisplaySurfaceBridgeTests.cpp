@@ -1,4 +1,4 @@
-#include "PlatformDependent/iPhonePlayer/DisplaySurfaceBridge.h"
+#include "PlatformDependent/iPhonePlayer/Display/DisplaySurfaceBridge.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include "Platform/Metal/CAMetalLayer.h"
 #include "Platform/Metal/MTLCommandQueue.h"
 #include "Platform/Metal/MTLDevice.h"
-#include "PlatformDependent/iPhonePlayer/DisplaySurface.h"
+#include "PlatformDependent/iPhonePlayer/Display/DisplaySurface.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
-#include "PlatformDependent/iPhonePlayer/GLESPlatform.h"
+#include "PlatformDependent/iPhonePlayer/Display/GLESPlatform.h"
 #include "Platform/iOS/Host/HostConfiguration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"

@@ -1,4 +1,4 @@
-#include "PlatformDependent/iPhonePlayer/Displays.h"
+#include "PlatformDependent/iPhonePlayer/Display/Displays.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
-#include "PlatformDependent/iPhonePlayer/SensorBridge.h"
+#include "PlatformDependent/iPhonePlayer/Input/SensorBridge.h"
 
-#include "PlatformDependent/iPhonePlayer/MotionInput.h"
-#include "PlatformDependent/iPhonePlayer/MotionSensors.h"
+#include "PlatformDependent/iPhonePlayer/Input/MotionInput.h"
+#include "PlatformDependent/iPhonePlayer/Input/MotionSensors.h"
 #include "Runtime/Input/InputManager.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "PlatformDependent/iPhonePlayer/GameControllers.h"
+#include "PlatformDependent/iPhonePlayer/Input/GameControllers.h"
 
 #include <cmath>
 #include <cstdio>
@@ -6,8 +6,8 @@
 
 #include "Platform/iOS/Foundation/Foundation.h"
 #include "Platform/iOS/Games/GameController.h"
-#include "PlatformDependent/iPhonePlayer/MotionSensors.h"
-#include "PlatformDependent/iPhonePlayer/SensorBridge.h"
+#include "PlatformDependent/iPhonePlayer/Input/MotionSensors.h"
+#include "PlatformDependent/iPhonePlayer/Input/SensorBridge.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Math/Vector3f.h"

@@ -1,4 +1,4 @@
-#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
 
 #include <gtest/gtest.h>
 

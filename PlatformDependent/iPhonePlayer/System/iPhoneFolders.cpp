@@ -1,4 +1,4 @@
-#include "PlatformDependent/iPhonePlayer/iPhoneFolders.h"
+#include "PlatformDependent/iPhonePlayer/System/iPhoneFolders.h"
 
 #include "Platform/iOS/System/Sandbox.h"
 
