@@ -3,9 +3,9 @@
 #include <string>
 
 #include "Fuzz/FuzzSupport.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneMetadata.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneMetadataFormat.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
-#include "Platform/ManagedRuntime/OrvaneMetadata.h"
-#include "Platform/ManagedRuntime/OrvaneMetadataFormat.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 
 namespace

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "Platform/iOS/Sensors/CoreMotion.h"
 #include "Platform/iOS/Games/GameController.h"
 #include "Platform/iOS/Host/HostConfiguration.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/ManagedRuntime/OrvaneCollector.h"
+#include "Platform/ManagedRuntime/Memory/OrvaneCollector.h"
 #include "PlatformDependent/iPhonePlayer/Input/TouchInput.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"

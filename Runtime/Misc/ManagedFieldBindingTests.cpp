@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ManagedTestClasses.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Platform/ManagedRuntime/OrvaneCoroutine.h"
-#include "Platform/ManagedRuntime/OrvaneException.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneException.h"
 #include "Platform/iOS/System/Uptime.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"

@@ -14,7 +14,7 @@
 #include "Modules/AI/NavMeshAgentTestFixture.h"
 #include "Modules/AI/NavMeshBindings.h"
 #include "Modules/AI/NavMeshSettings.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "PlatformDependent/iPhonePlayer/Input/ShellKeyboard.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
 #include "Platform/iOS/UIKit/UIScreen.h"
 #include "PlatformDependent/iPhonePlayer/Display/DisplayListCache.h"
 #include "Runtime/BaseClasses/GameObject.h"

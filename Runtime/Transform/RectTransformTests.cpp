@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
 #include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Animation/IAnimation.h"
 #include "Runtime/Testing/NullAnimation.h"

@@ -18,7 +18,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasRendererBindings.h"
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 #include "managed/engine-api/text/UIVertex.h"
 
 namespace

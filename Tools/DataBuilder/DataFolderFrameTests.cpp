@@ -12,7 +12,7 @@
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/FontFaces.h"
 #include "Modules/TextRendering/TextMeshCache.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Light.h"

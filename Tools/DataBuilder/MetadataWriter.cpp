@@ -3,7 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "Platform/ManagedRuntime/OrvaneMetadataFormat.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneMetadataFormat.h"
 #include "Tools/DataBuilder/Files/ArchiveLayout.h"
 
 namespace

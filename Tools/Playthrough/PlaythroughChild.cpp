@@ -17,7 +17,7 @@
 #include "Classes/ProcessEntry.h"
 #include "Modules/VorelConnect/VorelConnectSettings.h"
 #include "Platform/ManagedRuntime/OrvaneObject.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "Platform/iOS/Host/ApplicationHost.h"
 #include "Platform/iOS/Host/HostScript.h"
 #include "Platform/iOS/Host/PresentedFrame.h"

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "Modules/Audio/Public/AudioSceneTestFixture.h"
-#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/Exception.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Mono/MonoBehaviour.h"

@@ -8,7 +8,7 @@
 
 #include "Modules/Audio/Public/AudioMixerTestFixture.h"
 #include "Modules/Audio/Public/AudioSampleProviderChannel.h"
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Testing/LogRecorder.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Platform/ManagedRuntime/ClassLibrary/UriParts.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Net/UriParts.h"
 
 // A URL as the platform keeps it: the canonical parts of an absolute URL text, with the user and
 // the password of its user info taken apart (unescaped; empty when the URL has none).

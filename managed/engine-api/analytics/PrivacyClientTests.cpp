@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/ManagedRuntime/ClassLibrary/Uri.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Net/Uri.h"
 #include "Platform/iOS/Host/ApplicationHost.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "managed/engine-api/analytics/AnalyticsTestClient.h"

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
 #include "Runtime/Animation/AnimationEvent.h"
 #include "Runtime/Animation/AnimatorSceneTestFixture.h"
 #include "Runtime/Animation/Director/AnimationClipPlayable.h"

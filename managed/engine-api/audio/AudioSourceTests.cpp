@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Modules/Audio/Public/AudioSceneTestFixture.h"
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
 #include "Runtime/Export/ComponentBindings.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/LogRecorder.h"

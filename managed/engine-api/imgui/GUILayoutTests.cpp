@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Modules/IMGUI/GUIState.h"
-#include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/RaisedException.h"
 #include "PlatformDependent/iPhonePlayer/Display/ScreenManagerIPhone.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Testing/LogRecorder.h"

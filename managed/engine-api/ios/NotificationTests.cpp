@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/RaisedException.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
-#include "Platform/ManagedRuntime/OrvaneClass.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneClass.h"
 #include "Platform/iOS/UIKit/UILocalNotification.h"
 #include "PlatformDependent/iPhonePlayer/NotificationScripting.h"
 #include "Runtime/Allocator/Memory.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "Platform/ManagedRuntime/Memory/OrvaneCollector.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
-#include "Platform/ManagedRuntime/OrvaneCollector.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/PhysicsBindings.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"

@@ -10,7 +10,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureScripting.h"
-#include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/RaisedException.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/ManagedModuleFixture.h"
 #include "Runtime/Testing/ScopedPlayerSettings.h"

@@ -1,6 +1,6 @@
 #include "managed/game/testing/GameFrameClock.h"
 
-#include "Platform/ManagedRuntime/OrvaneMetadata.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneMetadata.h"
 #include "Platform/iOS/System/Uptime.h"
 #include "Runtime/BaseClasses/BaseBehaviourManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"

@@ -1,8 +1,8 @@
 #include "managed/game/testing/GameSceneTest.h"
 
+#include "Platform/ManagedRuntime/Calls/OrvaneInternalCalls.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneMetadata.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
-#include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
-#include "Platform/ManagedRuntime/OrvaneMetadata.h"
 #include "Platform/iOS/Host/ApplicationHost.h"
 #include "PlatformDependent/iPhonePlayer/Input/TouchInput.h"
 #include "Runtime/BaseClasses/GameObject.h"

@@ -1,7 +1,7 @@
 // A tap from the platform's touch path, through the engine's input, into the standalone module.
 #include <gtest/gtest.h>
 
-#include "Platform/ManagedRuntime/OrvaneCollector.h"
+#include "Platform/ManagedRuntime/Memory/OrvaneCollector.h"
 #include "PlatformDependent/iPhonePlayer/Input/TouchInput.h"
 #include "Runtime/Testing/PlatformTouchFixture.h"
 #include "managed/ui-package/events/InputModuleTestScene.h"

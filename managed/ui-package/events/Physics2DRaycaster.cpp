@@ -1,6 +1,6 @@
 #include "managed/ui-package/events/Physics2DRaycaster.h"
 
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "managed/ui-package/events/RaycastResult.h"
 #include "managed/ui-package/events/UiPointerEventData.h"

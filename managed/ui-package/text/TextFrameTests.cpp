@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "Modules/TextRendering/TextLayoutTestFont.h"
-#include "Platform/ManagedRuntime/OrvaneCollector.h"
+#include "Platform/ManagedRuntime/Memory/OrvaneCollector.h"
 #include "Runtime/Misc/FramePresentation.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
