@@ -8,9 +8,9 @@
 #include "Platform/iOS/Foundation/Foundation.h"
 #include "Platform/iOS/Foundation/NSNotificationCenter.h"
 #include "Platform/iOS/Foundation/RunLoop.h"
-#include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/Input/ShellKeyboard.h"
 #include "PlatformDependent/iPhonePlayer/Input/TouchInput.h"
+#include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
 
 namespace
 {

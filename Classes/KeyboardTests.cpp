@@ -5,14 +5,14 @@
 #include <string>
 
 #include "Platform/iOS/Foundation/AssertionHandler.h"
-#include "Platform/iOS/System/DeviceLogCapture.h"
 #include "Platform/iOS/Foundation/Foundation.h"
-#include "Platform/iOS/Host/HostScript.h"
 #include "Platform/iOS/Foundation/RunLoop.h"
-#include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
-#include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
+#include "Platform/iOS/Host/HostScript.h"
+#include "Platform/iOS/System/DeviceLogCapture.h"
 #include "PlatformDependent/iPhonePlayer/Input/ShellKeyboard.h"
 #include "PlatformDependent/iPhonePlayer/Input/TouchInput.h"
+#include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
+#include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
 #include "Runtime/Testing/PlatformTouchFixture.h"
 
 namespace

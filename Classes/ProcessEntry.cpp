@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include "Classes/AppController.h"
-#include "Platform/iOS/Host/ApplicationHost.h"
 #include "Platform/iOS/Foundation/AssertionHandler.h"
-#include "Platform/iOS/Graphics/DisplayLink.h"
 #include "Platform/iOS/Foundation/Foundation.h"
+#include "Platform/iOS/Graphics/DisplayLink.h"
+#include "Platform/iOS/Host/ApplicationHost.h"
 #include "Platform/iOS/Host/HostConfiguration.h"
 #include "Platform/iOS/UIKit/UIScreen.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"

@@ -36,11 +36,11 @@
 #include "Runtime/Testing/MeshFixtures.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DataBuilder/Files/ArchiveWriter.h"
-#include "Tools/DataBuilder/Shaders/BuiltinShaderWriter.h"
+#include "Tools/DataBuilder/Files/SerializedFileWriter.h"
 #include "Tools/DataBuilder/Images/JpegWriter.h"
 #include "Tools/DataBuilder/MetadataWriter.h"
 #include "Tools/DataBuilder/Navigation/NavMeshTileWriter.h"
-#include "Tools/DataBuilder/Files/SerializedFileWriter.h"
+#include "Tools/DataBuilder/Shaders/BuiltinShaderWriter.h"
 #include "Tools/DataBuilder/Shaders/ShaderWriter.h"
 
 namespace

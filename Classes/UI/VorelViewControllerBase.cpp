@@ -9,8 +9,8 @@
 #include "Classes/UI/AppControllerViewHandling.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Platform/iOS/Foundation/AssertionHandler.h"
-#include "Platform/iOS/Host/HostConfiguration.h"
 #include "Platform/iOS/Foundation/NSNotificationCenter.h"
+#include "Platform/iOS/Host/HostConfiguration.h"
 #include "Platform/iOS/UIKit/UIView.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 

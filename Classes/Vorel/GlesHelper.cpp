@@ -10,8 +10,8 @@
 #include "Platform/iOS/Foundation/AssertionHandler.h"
 #include "Platform/iOS/Foundation/Foundation.h"
 #include "PlatformDependent/iPhonePlayer/Display/DisplaySurfaceBridge.h"
-#include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/Display/GLESPlatform.h"
+#include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 
 namespace
 {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "Modules/VorelAnalytics/VorelAnalytics.h"
+#include "Platform/iOS/Foundation/RunLoop.h"
 #include "Platform/iOS/Host/ApplicationHost.h"
 #include "Platform/iOS/Host/HostConfiguration.h"
-#include "Platform/iOS/Foundation/RunLoop.h"
 #include "Platform/iOS/UIKit/UIAlertController.h"
 #include "Platform/iOS/UIKit/UIPasteboard.h"
 #include "PlatformDependent/iPhonePlayer/CrashReportTexts.h"

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "Platform/iOS/Foundation/UserDefaults.h"
 #include "Platform/iOS/Host/ApplicationHost.h"
 #include "Platform/iOS/Host/HostConfiguration.h"
-#include "Platform/iOS/Foundation/UserDefaults.h"
 #include "PlatformDependent/iPhonePlayer/System/Preferences.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"

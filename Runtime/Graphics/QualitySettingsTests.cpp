@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
-#include "Platform/iOS/System/Sandbox.h"
 #include "Platform/iOS/Foundation/UserDefaults.h"
+#include "Platform/iOS/System/Sandbox.h"
 #include "PlatformDependent/iPhonePlayer/System/Preferences.h"
 #include "Runtime/Graphics/LODGroupManager.h"
 #include "Runtime/Graphics/Texture.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Platform/iOS/System/Sandbox.h"
 #include "Platform/iOS/Foundation/UserDefaults.h"
+#include "Platform/iOS/System/Sandbox.h"
 
 namespace
 {

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "Platform/iOS/Sensors/CoreMotion.h"
-#include "Platform/iOS/System/DeviceLogCapture.h"
+#include "Platform/iOS/Foundation/NSNotificationCenter.h"
+#include "Platform/iOS/Foundation/RunLoop.h"
 #include "Platform/iOS/Graphics/DisplayLink.h"
 #include "Platform/iOS/Host/HostConfiguration.h"
 #include "Platform/iOS/Host/HostScript.h"
-#include "Platform/iOS/Foundation/NSNotificationCenter.h"
 #include "Platform/iOS/Host/PresentedFrame.h"
-#include "Platform/iOS/Foundation/RunLoop.h"
+#include "Platform/iOS/Sensors/CoreMotion.h"
+#include "Platform/iOS/System/DeviceLogCapture.h"
 #include "Platform/iOS/UIKit/UIAlertController.h"
 
 namespace

@@ -7,11 +7,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "Platform/iOS/Host/ApplicationHost.h"
 #include "Platform/iOS/Foundation/Foundation.h"
+#include "Platform/iOS/Foundation/RunLoop.h"
+#include "Platform/iOS/Host/ApplicationHost.h"
 #include "Platform/iOS/Host/HostConfiguration.h"
 #include "Platform/iOS/Host/PresentedFrame.h"
-#include "Platform/iOS/Foundation/RunLoop.h"
 #include "Platform/iOS/UIKit/UIAlertController.h"
 #include "Platform/iOS/UIKit/UITextInput.h"
 

@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "Platform/EAGL/EAGLContext.h"
-#include "Platform/iOS/Host/ApplicationHost.h"
-#include "Platform/iOS/System/DeviceLogCapture.h"
-#include "Platform/iOS/Graphics/DisplayLink.h"
-#include "Platform/iOS/Host/PresentedFrame.h"
 #include "Platform/iOS/Foundation/RunLoop.h"
-#include "Platform/iOS/UIKit/UITextInput.h"
+#include "Platform/iOS/Graphics/DisplayLink.h"
+#include "Platform/iOS/Host/ApplicationHost.h"
+#include "Platform/iOS/Host/PresentedFrame.h"
 #include "Platform/iOS/Host/WindowedHost.h"
+#include "Platform/iOS/System/DeviceLogCapture.h"
+#include "Platform/iOS/UIKit/UITextInput.h"
 
 extern char** environ;
 

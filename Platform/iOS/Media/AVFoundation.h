@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "Platform/iOS/Foundation/NSData.h"
 #include "Platform/iOS/Media/CoreMedia.h"
 #include "Platform/iOS/Media/CoreVideo.h"
-#include "Platform/iOS/Foundation/NSData.h"
 
 // The media framework, without a decoder. Assets are what the host or a test describes for a URL
 // text: the first video track's size, time scale, duration, frame and data rates and pixel format,

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "Platform/iOS/Media/AVFoundation.h"
 #include "Platform/iOS/Host/HostConfiguration.h"
+#include "Platform/iOS/Media/AVFoundation.h"
 #include "Platform/iOS/UIKit/UIScreen.h"
 #include "Platform/iOS/UIKit/UIView.h"
 

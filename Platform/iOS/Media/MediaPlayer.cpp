@@ -1,8 +1,8 @@
 #include "Platform/iOS/Media/MediaPlayer.h"
 
-#include "Platform/iOS/Media/AVFoundation.h"
 #include "Platform/iOS/Foundation/NSNotificationCenter.h"
 #include "Platform/iOS/Foundation/RunLoop.h"
+#include "Platform/iOS/Media/AVFoundation.h"
 #include "Platform/iOS/UIKit/UIScreen.h"
 #include "Platform/iOS/UIKit/UIView.h"
 

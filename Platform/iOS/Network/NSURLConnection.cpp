@@ -22,8 +22,8 @@
 #include <mbedtls/net_sockets.h>
 #include <mbedtls/ssl.h>
 
-#include "Platform/iOS/Network/BoundStreamPair.h"
 #include "Platform/iOS/Foundation/NSOperationQueue.h"
+#include "Platform/iOS/Network/BoundStreamPair.h"
 #include "Platform/iOS/Network/SecTrust.h"
 
 const char* const NSURLAuthenticationMethodServerTrust = "NSURLAuthenticationMethodServerTrust";

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "Platform/iOS/System/DeviceLogCapture.h"
 #include "Platform/iOS/Foundation/Foundation.h"
+#include "Platform/iOS/System/DeviceLogCapture.h"
 #include "Platform/iOS/System/Sandbox.h"
 
 namespace

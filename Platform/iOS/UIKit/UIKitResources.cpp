@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "Platform/iOS/UIKit/AssetCatalog.h"
 #include "Platform/iOS/System/Sandbox.h"
+#include "Platform/iOS/UIKit/AssetCatalog.h"
 #include "Platform/iOS/UIKit/UIScreen.h"
 
 namespace

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "Platform/iOS/Foundation/Foundation.h"
-#include "Platform/iOS/Host/HostConfiguration.h"
 #include "Platform/iOS/Foundation/NSNotificationCenter.h"
+#include "Platform/iOS/Host/HostConfiguration.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Platform/iOS/Host/HostConfiguration.h"
 #include "Platform/iOS/Graphics/QuartzCore.h"
+#include "Platform/iOS/Host/HostConfiguration.h"
 #include "Platform/iOS/UIKit/UIGestureRecognizer.h"
 #include "Platform/iOS/UIKit/UIScreen.h"
 #include "Platform/iOS/UIKit/UITextInput.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Platform/iOS/Host/HostConfiguration.h"
 #include "Platform/iOS/Foundation/NSNotificationCenter.h"
+#include "Platform/iOS/Host/HostConfiguration.h"
 #include "Platform/iOS/UIKit/UIScreen.h"
 #include "Platform/iOS/UIKit/UIViewController.h"
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
-#include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/Display/GLESPlatform.h"
+#include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
+#include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Containers/DynamicArray.h"

@@ -5,9 +5,9 @@
 #include <new>
 
 #include "Modules/JSONSerialize/JsonTransferWrite.h"
-#include "Platform/iOS/Sensors/CoreMotion.h"
-#include "Platform/iOS/Games/GameController.h"
 #include "Platform/iOS/Foundation/NSNotificationCenter.h"
+#include "Platform/iOS/Games/GameController.h"
+#include "Platform/iOS/Sensors/CoreMotion.h"
 #include "PlatformDependent/iPhonePlayer/Input/TouchInput.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Logging/LogSystem.h"

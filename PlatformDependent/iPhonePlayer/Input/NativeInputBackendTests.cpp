@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Platform/iOS/Sensors/CoreMotion.h"
 #include "Platform/iOS/Games/GameController.h"
+#include "Platform/iOS/Sensors/CoreMotion.h"
 #include "PlatformDependent/iPhonePlayer/Input/TouchInput.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/PlatformTouchFixture.h"

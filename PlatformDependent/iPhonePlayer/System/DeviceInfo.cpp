@@ -16,10 +16,10 @@
 #include <string_view>
 
 #include "Platform/iOS/Host/ApplicationHost.h"
-#include "Platform/iOS/UIKit/FontDescriptor.h"
 #include "Platform/iOS/Host/HostConfiguration.h"
 #include "Platform/iOS/Network/NSURL.h"
 #include "Platform/iOS/System/Sandbox.h"
+#include "Platform/iOS/UIKit/FontDescriptor.h"
 #include "PlatformDependent/iPhonePlayer/System/iPhoneFolders.h"
 
 namespace

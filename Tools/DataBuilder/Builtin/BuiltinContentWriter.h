@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ObjectDefines.h"
-#include "Tools/DataBuilder/Shaders/BuiltinShaderWriter.h"
 #include "Tools/DataBuilder/Scenes/SceneTextWriter.h"
+#include "Tools/DataBuilder/Shaders/BuiltinShaderWriter.h"
 
 class ScriptMapper;
 

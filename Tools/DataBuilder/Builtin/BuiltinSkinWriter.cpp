@@ -14,9 +14,9 @@
 #include "Runtime/Scripting/Serialization/ManagedFieldAccess.h"
 #include "Runtime/SerializedData/BinaryStreamWrite.h"
 #include "Runtime/SerializedData/PersistentManager.h"
-#include "Tools/DataBuilder/Shaders/BuiltinShaderWriter.h"
 #include "Tools/DataBuilder/Files/ProduceStored.h"
 #include "Tools/DataBuilder/Scenes/ScriptComponentWriter.h"
+#include "Tools/DataBuilder/Shaders/BuiltinShaderWriter.h"
 
 namespace
 {
