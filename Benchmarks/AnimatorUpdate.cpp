@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkSupport.h"
-#include "Platform/iOS/Uptime.h"
+#include "Platform/iOS/System/Uptime.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Controllers/AnimatorController.h"
@@ -23,7 +23,7 @@
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Transform/Transform.h"
-#include "Tools/DataBuilder/AnimatorControllerWriter.h"
+#include "Tools/DataBuilder/Animation/AnimatorControllerWriter.h"
 
 namespace
 {

@@ -16,7 +16,7 @@
 #include "Runtime/File/Archive/ArchiveFileSystem.h"
 #include "Runtime/File/Archive/ArchiveStorageReader.h"
 #include "Runtime/File/FileEntry.h"
-#include "Tools/DataBuilder/ArchiveWriter.h"
+#include "Tools/DataBuilder/Files/ArchiveWriter.h"
 
 namespace
 {

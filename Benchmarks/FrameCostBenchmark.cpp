@@ -29,9 +29,9 @@
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/Transform.h"
-#include "Tools/DataBuilder/BuiltinShaderWriter.h"
-#include "Tools/DataBuilder/PrimitiveMeshWriter.h"
-#include "Tools/DataBuilder/ShaderWriter.h"
+#include "Tools/DataBuilder/Builtin/PrimitiveMeshWriter.h"
+#include "Tools/DataBuilder/Shaders/BuiltinShaderWriter.h"
+#include "Tools/DataBuilder/Shaders/ShaderWriter.h"
 
 namespace
 {

@@ -14,8 +14,8 @@
 #include "Benchmarks/BenchmarkSupport.h"
 #include "Benchmarks/ManagedBenchmarkSupport.h"
 #include "Modules/JSONSerialize/JsonUtility.h"
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
 

@@ -17,8 +17,8 @@
 
 #include "Benchmarks/BenchmarkSupport.h"
 #include "Classes/ProcessEntry.h"
-#include "Platform/iOS/DeviceLog.h"
-#include "Platform/iOS/Sandbox.h"
+#include "Platform/iOS/System/DeviceLog.h"
+#include "Platform/iOS/System/Sandbox.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "Runtime/Logging/LogSystem.h"
 

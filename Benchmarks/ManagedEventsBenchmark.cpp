@@ -9,8 +9,8 @@
 
 #include "Benchmarks/BenchmarkSupport.h"
 #include "Benchmarks/ManagedBenchmarkSupport.h"
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
-#include "Platform/ManagedRuntime/OrvaneCollector.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
+#include "Platform/ManagedRuntime/Memory/OrvaneCollector.h"
 #include "managed/engine-api/events/EventRegistration.h"
 #include "managed/engine-api/events/InstancePool.h"
 #include "managed/engine-api/events/ListedSet.h"

@@ -11,7 +11,7 @@
 #include "Benchmarks/BenchmarkSupport.h"
 #include "Benchmarks/ManagedBenchmarkSupport.h"
 #include "Benchmarks/PhysicsBenchmarkWorld.h"
-#include "Platform/ManagedRuntime/OrvaneCollector.h"
+#include "Platform/ManagedRuntime/Memory/OrvaneCollector.h"
 #include "Runtime/Dynamics/PhysicsBindings.h"
 #include "Runtime/Dynamics/Queries/PhysicsQuery.h"
 #include "Runtime/Export/ObjectBindings.h"

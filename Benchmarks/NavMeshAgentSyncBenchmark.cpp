@@ -18,7 +18,7 @@
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Transform/Transform.h"
-#include "Tools/DataBuilder/NavMeshTileWriter.h"
+#include "Tools/DataBuilder/Navigation/NavMeshTileWriter.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Modules/AI/navmesh/NavMesh.h"
-#include "Tools/DataBuilder/NavMeshTileWriter.h"
+#include "Tools/DataBuilder/Navigation/NavMeshTileWriter.h"
 
 unsigned short HeightVoxels(float x, float z)
 {

@@ -15,7 +15,7 @@
 #include "Modules/AI/navmesh/NavMesh.h"
 #include "Modules/AI/navmesh/NavMeshQuery.h"
 #include "Modules/AI/navmesh/QueryFilter.h"
-#include "Tools/DataBuilder/NavMeshTileWriter.h"
+#include "Tools/DataBuilder/Navigation/NavMeshTileWriter.h"
 
 // NavMeshQuery::FindNearestPoly against Detour's dtNavMeshQuery::findNearestPoly on the same
 // polygons: a 4 x 4-tile surface of 64 x 64 unit quads per tile over gentle terrain, each quad

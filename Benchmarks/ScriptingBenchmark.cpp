@@ -13,7 +13,7 @@
 #include "Benchmarks/BenchmarkSupport.h"
 #include "Benchmarks/ManagedBenchmarkSupport.h"
 #include "Benchmarks/VirtualCallBaseline.h"
-#include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneInternalCalls.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"

@@ -16,7 +16,7 @@
 #include "Runtime/Graphics/Images/TextureDecompression.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Graphics/Textures/TextureUpload.h"
-#include "Tools/DataBuilder/JpegWriter.h"
+#include "Tools/DataBuilder/Images/JpegWriter.h"
 
 namespace
 {

@@ -8,9 +8,9 @@
 
 #include "Benchmarks/BenchmarkSupport.h"
 #include "Benchmarks/ManagedBenchmarkSupport.h"
-#include "Platform/ManagedRuntime/OrvaneCollector.h"
-#include "Platform/ManagedRuntime/OrvaneMetadata.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Memory/OrvaneCollector.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneMetadata.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"

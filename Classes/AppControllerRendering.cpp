@@ -13,14 +13,14 @@
 #include "Classes/Vorel/MetalHelper.h"
 #include "Platform/Metal/MTLDevice.h"
 #include "Platform/EAGL/EAGLContext.h"
-#include "Platform/iOS/ApplicationHost.h"
-#include "Platform/iOS/AssertionHandler.h"
-#include "Platform/iOS/DisplayLink.h"
-#include "Platform/iOS/HostConfiguration.h"
-#include "Platform/iOS/RunLoop.h"
-#include "Platform/iOS/UIScreen.h"
+#include "Platform/iOS/Host/ApplicationHost.h"
+#include "Platform/iOS/Foundation/AssertionHandler.h"
+#include "Platform/iOS/Graphics/DisplayLink.h"
+#include "Platform/iOS/Host/HostConfiguration.h"
+#include "Platform/iOS/Foundation/RunLoop.h"
+#include "Platform/iOS/UIKit/UIScreen.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
-#include "PlatformDependent/iPhonePlayer/GLESPlatform.h"
+#include "PlatformDependent/iPhonePlayer/Display/GLESPlatform.h"
 
 namespace
 {

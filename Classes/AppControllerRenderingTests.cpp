@@ -6,7 +6,7 @@
 
 #include "Classes/AppController.h"
 #include "Platform/EAGL/EAGLContext.h"
-#include "Platform/iOS/HostConfiguration.h"
+#include "Platform/iOS/Host/HostConfiguration.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 
 namespace

@@ -4,13 +4,13 @@
 
 #include "Classes/UI/AppControllerViewHandling.h"
 #include "Classes/UI/VorelView.h"
-#include "Platform/iOS/AssertionHandler.h"
-#include "Platform/iOS/Foundation.h"
-#include "Platform/iOS/NSNotificationCenter.h"
-#include "Platform/iOS/RunLoop.h"
-#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
-#include "PlatformDependent/iPhonePlayer/ShellKeyboard.h"
-#include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "Platform/iOS/Foundation/AssertionHandler.h"
+#include "Platform/iOS/Foundation/Foundation.h"
+#include "Platform/iOS/Foundation/NSNotificationCenter.h"
+#include "Platform/iOS/Foundation/RunLoop.h"
+#include "PlatformDependent/iPhonePlayer/Input/ShellKeyboard.h"
+#include "PlatformDependent/iPhonePlayer/Input/TouchInput.h"
+#include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
 
 namespace
 {

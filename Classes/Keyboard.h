@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "Platform/iOS/UITextInput.h"
+#include "Platform/iOS/UIKit/UITextInput.h"
 
 // The request the engine sends for one keyboard; the receiver copies what it keeps.
 struct KeyboardParams

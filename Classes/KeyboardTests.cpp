@@ -4,15 +4,15 @@
 
 #include <string>
 
-#include "Platform/iOS/AssertionHandler.h"
-#include "Platform/iOS/DeviceLogCapture.h"
-#include "Platform/iOS/Foundation.h"
-#include "Platform/iOS/HostScript.h"
-#include "Platform/iOS/RunLoop.h"
-#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "Platform/iOS/Foundation/AssertionHandler.h"
+#include "Platform/iOS/System/DeviceLogCapture.h"
+#include "Platform/iOS/Foundation/Foundation.h"
+#include "Platform/iOS/Host/HostScript.h"
+#include "Platform/iOS/Foundation/RunLoop.h"
+#include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
-#include "PlatformDependent/iPhonePlayer/ShellKeyboard.h"
-#include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "PlatformDependent/iPhonePlayer/Input/ShellKeyboard.h"
+#include "PlatformDependent/iPhonePlayer/Input/TouchInput.h"
 #include "Runtime/Testing/Player/PlatformTouchFixture.h"
 
 namespace

@@ -6,14 +6,14 @@
 #include <unistd.h>
 
 #include "Classes/AppController.h"
-#include "Platform/iOS/ApplicationHost.h"
-#include "Platform/iOS/AssertionHandler.h"
-#include "Platform/iOS/DisplayLink.h"
-#include "Platform/iOS/Foundation.h"
-#include "Platform/iOS/HostConfiguration.h"
-#include "Platform/iOS/UIScreen.h"
+#include "Platform/iOS/Foundation/AssertionHandler.h"
+#include "Platform/iOS/Foundation/Foundation.h"
+#include "Platform/iOS/Graphics/DisplayLink.h"
+#include "Platform/iOS/Host/ApplicationHost.h"
+#include "Platform/iOS/Host/HostConfiguration.h"
+#include "Platform/iOS/UIKit/UIScreen.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
-#include "PlatformDependent/iPhonePlayer/TimeBase.h"
+#include "PlatformDependent/iPhonePlayer/System/TimeBase.h"
 
 // The end of the program's code, where its read-only constant data begins.
 extern "C" char etext;

@@ -1,6 +1,6 @@
 #include "Classes/RenderPluginDelegate.h"
 
-#include "Platform/iOS/NSNotificationCenter.h"
+#include "Platform/iOS/Foundation/NSNotificationCenter.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "Classes/ProcessEntry.h"
-#include "Platform/iOS/DeviceLog.h"
-#include "Platform/iOS/HostArguments.h"
+#include "Platform/iOS/Host/HostArguments.h"
+#include "Platform/iOS/System/DeviceLog.h"
 
 int main(int argc, const char* argv[])
 {

@@ -4,8 +4,8 @@
 
 #include "Fuzz/FuzzSupport.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
-#include "Platform/ManagedRuntime/OrvaneMetadata.h"
-#include "Platform/ManagedRuntime/OrvaneMetadataFormat.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneMetadata.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneMetadataFormat.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
 
 namespace

@@ -8,7 +8,7 @@
 #include "Modules/AI/navmesh/NavMesh.h"
 #include "Modules/AI/navmesh/NavMeshQuery.h"
 #include "Modules/AI/navmesh/QueryFilter.h"
-#include "Tools/DataBuilder/NavMeshTileWriter.h"
+#include "Tools/DataBuilder/Navigation/NavMeshTileWriter.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char*** argv)
 {

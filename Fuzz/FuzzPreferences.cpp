@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Fuzz/FuzzSupport.h"
-#include "Platform/iOS/UserDefaults.h"
+#include "Platform/iOS/Foundation/UserDefaults.h"
 
 namespace
 {

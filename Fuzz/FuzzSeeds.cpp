@@ -17,7 +17,7 @@
 #include "Modules/JSONSerialize/JsonUtility.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/FontImpl.h"
-#include "Platform/iOS/UserDefaults.h"
+#include "Platform/iOS/Foundation/UserDefaults.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Registration/TypeRegistry.h"
@@ -35,13 +35,13 @@
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "Runtime/Testing/Rendering/MeshFixtures.h"
 #include "Runtime/Transform/Transform.h"
-#include "Tools/DataBuilder/ArchiveWriter.h"
-#include "Tools/DataBuilder/BuiltinShaderWriter.h"
-#include "Tools/DataBuilder/JpegWriter.h"
+#include "Tools/DataBuilder/Files/ArchiveWriter.h"
+#include "Tools/DataBuilder/Files/SerializedFileWriter.h"
+#include "Tools/DataBuilder/Images/JpegWriter.h"
 #include "Tools/DataBuilder/MetadataWriter.h"
-#include "Tools/DataBuilder/NavMeshTileWriter.h"
-#include "Tools/DataBuilder/SerializedFileWriter.h"
-#include "Tools/DataBuilder/ShaderWriter.h"
+#include "Tools/DataBuilder/Navigation/NavMeshTileWriter.h"
+#include "Tools/DataBuilder/Shaders/BuiltinShaderWriter.h"
+#include "Tools/DataBuilder/Shaders/ShaderWriter.h"
 
 namespace
 {

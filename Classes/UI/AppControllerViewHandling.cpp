@@ -11,11 +11,11 @@
 #include "Classes/UI/VorelView.h"
 #include "Classes/UI/VorelViewControllerBase.h"
 #include "Classes/Vorel/DisplayManager.h"
-#include "Platform/iOS/AssertionHandler.h"
-#include "Platform/iOS/HostConfiguration.h"
-#include "Platform/iOS/QuartzCore.h"
-#include "Platform/iOS/UIScreen.h"
-#include "Platform/iOS/UIView.h"
+#include "Platform/iOS/Foundation/AssertionHandler.h"
+#include "Platform/iOS/Graphics/QuartzCore.h"
+#include "Platform/iOS/Host/HostConfiguration.h"
+#include "Platform/iOS/UIKit/UIScreen.h"
+#include "Platform/iOS/UIKit/UIView.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 
 namespace

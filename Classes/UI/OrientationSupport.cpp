@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Platform/iOS/AssertionHandler.h"
-#include "Platform/iOS/UIScreen.h"
-#include "Platform/iOS/UIView.h"
-#include "Platform/iOS/UIViewController.h"
+#include "Platform/iOS/Foundation/AssertionHandler.h"
+#include "Platform/iOS/UIKit/UIScreen.h"
+#include "Platform/iOS/UIKit/UIView.h"
+#include "Platform/iOS/UIKit/UIViewController.h"
 
 namespace
 {

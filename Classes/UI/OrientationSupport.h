@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Platform/iOS/CoreGraphics.h"
+#include "Platform/iOS/Graphics/CoreGraphics.h"
 
 class UIView;
 class UIViewController;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "Platform/iOS/AssertionHandler.h"
+#include "Platform/iOS/Foundation/AssertionHandler.h"
 
 namespace
 {

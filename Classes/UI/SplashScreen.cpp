@@ -9,8 +9,8 @@
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/VorelView.h"
 #include "Classes/Vorel/DisplayManager.h"
-#include "Platform/iOS/HostConfiguration.h"
-#include "Platform/iOS/UIScreen.h"
+#include "Platform/iOS/Host/HostConfiguration.h"
+#include "Platform/iOS/UIKit/UIScreen.h"
 
 namespace
 {

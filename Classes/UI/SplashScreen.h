@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Classes/UI/VorelViewControllerBase.h"
-#include "Platform/iOS/UIKitResources.h"
+#include "Platform/iOS/UIKit/UIKitResources.h"
 
 class UIWindow;
 

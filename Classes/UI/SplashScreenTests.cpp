@@ -10,9 +10,9 @@
 
 #include "Classes/AppController.h"
 #include "Classes/ProcessEntry.h"
-#include "Platform/iOS/HostConfiguration.h"
-#include "Platform/iOS/Sandbox.h"
-#include "Platform/iOS/UIScreen.h"
+#include "Platform/iOS/Host/HostConfiguration.h"
+#include "Platform/iOS/System/Sandbox.h"
+#include "Platform/iOS/UIKit/UIScreen.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 
 namespace

@@ -8,8 +8,8 @@
 #include "Classes/Vorel/GlesHelper.h"
 #include "Platform/EAGL/CAEAGLLayer.h"
 #include "Platform/Metal/CAMetalLayer.h"
-#include "Platform/iOS/QuartzCore.h"
-#include "Platform/iOS/UIScreen.h"
+#include "Platform/iOS/Graphics/QuartzCore.h"
+#include "Platform/iOS/UIKit/UIScreen.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 
 namespace

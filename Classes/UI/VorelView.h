@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "Platform/iOS/CoreGraphics.h"
-#include "Platform/iOS/UIView.h"
+#include "Platform/iOS/Graphics/CoreGraphics.h"
+#include "Platform/iOS/UIKit/UIView.h"
 
 class CAMetalLayer;
 

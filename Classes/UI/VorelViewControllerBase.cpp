@@ -8,10 +8,10 @@
 #include "Classes/Keyboard.h"
 #include "Classes/UI/AppControllerViewHandling.h"
 #include "Classes/UI/OrientationSupport.h"
-#include "Platform/iOS/AssertionHandler.h"
-#include "Platform/iOS/HostConfiguration.h"
-#include "Platform/iOS/NSNotificationCenter.h"
-#include "Platform/iOS/UIView.h"
+#include "Platform/iOS/Foundation/AssertionHandler.h"
+#include "Platform/iOS/Foundation/NSNotificationCenter.h"
+#include "Platform/iOS/Host/HostConfiguration.h"
+#include "Platform/iOS/UIKit/UIView.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 
 namespace

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "Platform/iOS/UIViewController.h"
+#include "Platform/iOS/UIKit/UIViewController.h"
 
 struct NSNotification;
 

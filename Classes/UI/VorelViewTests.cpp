@@ -7,10 +7,10 @@
 
 #include "Classes/AppController.h"
 #include "Classes/UI/VorelViewControllerBase.h"
-#include "Platform/iOS/AssertionHandler.h"
-#include "Platform/iOS/HostConfiguration.h"
-#include "Platform/iOS/NSNotificationCenter.h"
-#include "Platform/iOS/UIScreen.h"
+#include "Platform/iOS/Foundation/AssertionHandler.h"
+#include "Platform/iOS/Foundation/NSNotificationCenter.h"
+#include "Platform/iOS/Host/HostConfiguration.h"
+#include "Platform/iOS/UIKit/UIScreen.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "Classes/Vorel/DisplayManager.h"
 #include "Platform/EAGL/EAGLContext.h"
 #include "Platform/Metal/MTLTexture.h"
-#include "Platform/iOS/AssertionHandler.h"
+#include "Platform/iOS/Foundation/AssertionHandler.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Platform/iOS/CoreVideo.h"
+#include "Platform/iOS/Media/CoreVideo.h"
 
 // Pixel buffers turned into textures of the selected rendering API: an OpenGL ES texture name of
 // the main display's context, or a Metal texture of the launch device.

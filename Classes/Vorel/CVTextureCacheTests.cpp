@@ -8,8 +8,8 @@
 #include "Classes/Vorel/CVTextureCache.h"
 #include "Platform/EAGL/EAGLContext.h"
 #include "Platform/Metal/MTLTexture.h"
-#include "Platform/iOS/AssertionHandler.h"
-#include "Platform/iOS/HostConfiguration.h"
+#include "Platform/iOS/Foundation/AssertionHandler.h"
+#include "Platform/iOS/Host/HostConfiguration.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 
 namespace

@@ -14,12 +14,12 @@
 #include "Platform/EAGL/EAGLContext.h"
 #include "Platform/Metal/CAMetalLayer.h"
 #include "Platform/Metal/MTLDevice.h"
-#include "Platform/iOS/AssertionHandler.h"
-#include "Platform/iOS/NSNotificationCenter.h"
-#include "Platform/iOS/QuartzCore.h"
-#include "Platform/iOS/UIScreen.h"
-#include "Platform/iOS/UIView.h"
-#include "PlatformDependent/iPhonePlayer/DisplaySurfaceBridge.h"
+#include "Platform/iOS/Foundation/AssertionHandler.h"
+#include "Platform/iOS/Foundation/NSNotificationCenter.h"
+#include "Platform/iOS/Graphics/QuartzCore.h"
+#include "Platform/iOS/UIKit/UIScreen.h"
+#include "Platform/iOS/UIKit/UIView.h"
+#include "PlatformDependent/iPhonePlayer/Display/DisplaySurfaceBridge.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 
 namespace

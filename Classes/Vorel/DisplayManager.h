@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "Platform/iOS/CoreGraphics.h"
-#include "PlatformDependent/iPhonePlayer/DisplaySurface.h"
+#include "Platform/iOS/Graphics/CoreGraphics.h"
+#include "PlatformDependent/iPhonePlayer/Display/DisplaySurface.h"
 
 class EAGLContext;
 class UIScreen;

@@ -3,11 +3,11 @@
 #include "Classes/AppController.h"
 #include "Classes/UI/AppControllerViewHandling.h"
 #include "Classes/UI/VorelView.h"
-#include "Platform/iOS/AVKit.h"
-#include "Platform/iOS/MediaPlayer.h"
-#include "Platform/iOS/NSNotificationCenter.h"
-#include "Platform/iOS/RunLoop.h"
-#include "Platform/iOS/UIViewController.h"
+#include "Platform/iOS/Foundation/NSNotificationCenter.h"
+#include "Platform/iOS/Foundation/RunLoop.h"
+#include "Platform/iOS/Media/AVKit.h"
+#include "Platform/iOS/Media/MediaPlayer.h"
+#include "Platform/iOS/UIKit/UIViewController.h"
 
 namespace
 {

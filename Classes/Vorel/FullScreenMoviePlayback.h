@@ -8,8 +8,8 @@
 
 #include "Classes/UI/VorelViewControllerBase.h"
 #include "Classes/Vorel/VideoPlayer.h"
-#include "Platform/iOS/UIGestureRecognizer.h"
-#include "Platform/iOS/UIView.h"
+#include "Platform/iOS/UIKit/UIGestureRecognizer.h"
+#include "Platform/iOS/UIKit/UIView.h"
 
 class AVPlayerViewController;
 class MPMoviePlayerController;

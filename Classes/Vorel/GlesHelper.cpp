@@ -7,11 +7,11 @@
 #include "Classes/Vorel/GlesHelperGL.h"
 #include "Platform/EAGL/CAEAGLLayer.h"
 #include "Platform/EAGL/EAGLContext.h"
-#include "Platform/iOS/AssertionHandler.h"
-#include "Platform/iOS/Foundation.h"
-#include "PlatformDependent/iPhonePlayer/DisplaySurfaceBridge.h"
+#include "Platform/iOS/Foundation/AssertionHandler.h"
+#include "Platform/iOS/Foundation/Foundation.h"
+#include "PlatformDependent/iPhonePlayer/Display/DisplaySurfaceBridge.h"
+#include "PlatformDependent/iPhonePlayer/Display/GLESPlatform.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
-#include "PlatformDependent/iPhonePlayer/GLESPlatform.h"
 
 namespace
 {

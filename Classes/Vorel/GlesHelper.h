@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "PlatformDependent/iPhonePlayer/DisplaySurface.h"
+#include "PlatformDependent/iPhonePlayer/Display/DisplaySurface.h"
 
 class EAGLContext;
 

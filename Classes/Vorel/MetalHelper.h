@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "PlatformDependent/iPhonePlayer/DisplaySurface.h"
+#include "PlatformDependent/iPhonePlayer/Display/DisplaySurface.h"
 
 class MTLDevice;
 class MTLTexture;

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "Classes/AppControllerRendering.h"
-#include "Platform/iOS/NSNotificationCenter.h"
-#include "Platform/iOS/RunLoop.h"
+#include "Platform/iOS/Foundation/NSNotificationCenter.h"
+#include "Platform/iOS/Foundation/RunLoop.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 
 namespace

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "Classes/Vorel/CVTextureCache.h"
-#include "Platform/iOS/AVFoundation.h"
-#include "Platform/iOS/CoreGraphics.h"
+#include "Platform/iOS/Graphics/CoreGraphics.h"
+#include "Platform/iOS/Media/AVFoundation.h"
 
 // The frame texture of a player: the cache, the texture of the last frame and its image.
 struct CMVideoSampling

@@ -5,10 +5,10 @@
 #include "Classes/Testing/TestRenderingAPI.h"
 #include "Classes/Vorel/VideoPlayer.h"
 #include "Platform/Metal/MTLTexture.h"
-#include "Platform/iOS/HostConfiguration.h"
-#include "Platform/iOS/NSNotificationCenter.h"
-#include "Platform/iOS/RunLoop.h"
-#include "Platform/iOS/Uptime.h"
+#include "Platform/iOS/Foundation/NSNotificationCenter.h"
+#include "Platform/iOS/Foundation/RunLoop.h"
+#include "Platform/iOS/Host/HostConfiguration.h"
+#include "Platform/iOS/System/Uptime.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 
 namespace

@@ -4,12 +4,12 @@
 #include <cstdio>
 
 #include "PlatformDependent/iPhonePlayer/WWWTransportCallbacks.h"
-#include "Platform/iOS/AssertionHandler.h"
-#include "Platform/iOS/BoundStreamPair.h"
-#include "Platform/iOS/Foundation.h"
-#include "Platform/iOS/HostConfiguration.h"
-#include "Platform/iOS/NSOperationQueue.h"
-#include "Platform/iOS/SecTrust.h"
+#include "Platform/iOS/Foundation/AssertionHandler.h"
+#include "Platform/iOS/Network/BoundStreamPair.h"
+#include "Platform/iOS/Foundation/Foundation.h"
+#include "Platform/iOS/Host/HostConfiguration.h"
+#include "Platform/iOS/Foundation/NSOperationQueue.h"
+#include "Platform/iOS/Network/SecTrust.h"
 
 namespace
 {

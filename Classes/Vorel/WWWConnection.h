@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "Platform/iOS/NSURLConnection.h"
+#include "Platform/iOS/Network/NSURLConnection.h"
 
 class BoundStreamPair;
 class NSOperationQueue;

@@ -17,11 +17,11 @@
 #include <unistd.h>
 
 #include "PlatformDependent/iPhonePlayer/WWWTransportCallbacks.h"
-#include "Platform/iOS/AssertionHandler.h"
-#include "Platform/iOS/DeviceLogCapture.h"
-#include "Platform/iOS/HostConfiguration.h"
-#include "Platform/iOS/NSOperationQueue.h"
-#include "Platform/iOS/SecTrust.h"
+#include "Platform/iOS/Foundation/AssertionHandler.h"
+#include "Platform/iOS/System/DeviceLogCapture.h"
+#include "Platform/iOS/Host/HostConfiguration.h"
+#include "Platform/iOS/Foundation/NSOperationQueue.h"
+#include "Platform/iOS/Network/SecTrust.h"
 #include "Runtime/Testing/Network/LoopbackServer.h"
 #include "Runtime/Testing/WaitUntil.h"
 

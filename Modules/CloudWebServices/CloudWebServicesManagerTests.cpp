@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Modules/CloudWebServices/CloudServiceHandler.h"
-#include "Platform/iOS/Sandbox.h"
+#include "Platform/iOS/System/Sandbox.h"
 #include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"

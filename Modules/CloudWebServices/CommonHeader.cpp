@@ -1,7 +1,7 @@
 #include "Modules/CloudWebServices/CommonHeader.h"
 
 #include "Modules/JSONSerialize/JsonTransferWrite.h"
-#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
 
 namespace VorelEngine
 {

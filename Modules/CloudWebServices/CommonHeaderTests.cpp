@@ -7,8 +7,8 @@
 
 #include "Modules/CloudWebServices/CloudServiceHandler.h"
 #include "Modules/CloudWebServices/PersistentValues.h"
-#include "PlatformDependent/iPhonePlayer/Preferences.h"
-#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/System/Preferences.h"
+#include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
 #include "Runtime/Testing/Player/ScopedPreferencesSandbox.h"
 
 using namespace VorelEngine::CloudWebService;

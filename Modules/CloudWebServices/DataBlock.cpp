@@ -9,7 +9,7 @@
 
 #include "Modules/CloudWebServices/CloudServiceEvent.h"
 #include "Modules/CloudWebServices/RestClient.h"
-#include "Platform/iOS/Uptime.h"
+#include "Platform/iOS/System/Uptime.h"
 #include "Runtime/File/FileAccessor.h"
 #include "Runtime/File/FileEntry.h"
 #include "Runtime/File/FileEntryList.h"

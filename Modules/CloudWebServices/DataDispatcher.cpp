@@ -5,7 +5,7 @@
 
 #include "Modules/CloudWebServices/CloudJobScheduler.h"
 #include "Modules/CloudWebServices/CloudServiceEvent.h"
-#include "PlatformDependent/iPhonePlayer/TimeBase.h"
+#include "PlatformDependent/iPhonePlayer/System/TimeBase.h"
 #include "Runtime/Math/Hash/SpookyHash.h"
 #include "Runtime/Paths/FileUtilities.h"
 #include "Runtime/Paths/PathNameUtility.h"

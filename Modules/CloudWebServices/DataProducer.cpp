@@ -3,7 +3,7 @@
 #include "Modules/CloudWebServices/CloudJobScheduler.h"
 #include "Modules/CloudWebServices/CloudServiceEvent.h"
 #include "Runtime/Allocator/Memory.h"
-#include "PlatformDependent/iPhonePlayer/TimeBase.h"
+#include "PlatformDependent/iPhonePlayer/System/TimeBase.h"
 
 namespace VorelEngine
 {

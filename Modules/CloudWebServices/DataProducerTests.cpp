@@ -11,8 +11,8 @@
 
 #include "Modules/CloudWebServices/CloudJobScheduler.h"
 #include "Modules/CloudWebServices/CloudServiceEvent.h"
-#include "Platform/iOS/Uptime.h"
-#include "PlatformDependent/iPhonePlayer/TimeBase.h"
+#include "Platform/iOS/System/Uptime.h"
+#include "PlatformDependent/iPhonePlayer/System/TimeBase.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Runtime/Testing/WaitUntil.h"
 

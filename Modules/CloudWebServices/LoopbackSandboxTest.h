@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "Platform/iOS/NSURLConnection.h"
-#include "Platform/iOS/Sandbox.h"
+#include "Platform/iOS/Network/NSURLConnection.h"
+#include "Platform/iOS/System/Sandbox.h"
 #include "Runtime/Testing/Network/LoopbackServer.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Runtime/Testing/Web/TestWebTransport.h"

@@ -3,7 +3,7 @@
 #include "Modules/CloudWebServices/CloudServiceHandler.h"
 #include "Modules/JSONSerialize/JsonTransferRead.h"
 #include "Modules/JSONSerialize/JsonTransferWrite.h"
-#include "PlatformDependent/iPhonePlayer/Preferences.h"
+#include "PlatformDependent/iPhonePlayer/System/Preferences.h"
 
 namespace VorelEngine
 {

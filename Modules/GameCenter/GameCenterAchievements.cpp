@@ -11,8 +11,8 @@
 #include "Modules/GameCenter/GameCenterViews.h"
 #include "Modules/GameCenter/GameKitClasses.h"
 #include "Modules/GameCenter/GcLocalUser.h"
-#include "Platform/iOS/Foundation.h"
-#include "Platform/iOS/GameKit.h"
+#include "Platform/iOS/Foundation/Foundation.h"
+#include "Platform/iOS/Games/GameKit.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 

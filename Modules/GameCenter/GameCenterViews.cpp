@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "Modules/GameCenter/GameKitClasses.h"
-#include "Platform/iOS/GameKit.h"
-#include "Platform/iOS/UIView.h"
+#include "Platform/iOS/Games/GameKit.h"
+#include "Platform/iOS/UIKit/UIView.h"
 #include "Runtime/Misc/PlayerLoop/PlayerPause.h"
 
 namespace

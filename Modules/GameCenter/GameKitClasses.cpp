@@ -1,6 +1,6 @@
 #include "Modules/GameCenter/GameKitClasses.h"
 
-#include "Platform/iOS/GameKit.h"
+#include "Platform/iOS/Games/GameKit.h"
 
 namespace
 {

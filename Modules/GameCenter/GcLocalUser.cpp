@@ -3,7 +3,7 @@
 #include "Modules/GameCenter/GameCenterCallbacks.h"
 #include "Modules/GameCenter/GameKitClasses.h"
 #include "Modules/ImageConversion/ImageConversion.h"
-#include "Platform/iOS/GameKit.h"
+#include "Platform/iOS/Games/GameKit.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"

@@ -13,7 +13,7 @@
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Rendering/TextureTestDevice.h"
-#include "Tools/DataBuilder/JpegWriter.h"
+#include "Tools/DataBuilder/Images/JpegWriter.h"
 
 namespace
 {

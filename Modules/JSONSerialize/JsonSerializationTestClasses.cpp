@@ -1,7 +1,7 @@
 #include "Modules/JSONSerialize/JsonSerializationTestClasses.h"
 
-#include "Platform/ManagedRuntime/ClassLibrary/FixedBufferAttribute.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Reflection/FixedBufferAttribute.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 using namespace JsonTests;
 

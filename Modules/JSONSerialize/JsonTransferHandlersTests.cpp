@@ -11,7 +11,7 @@
 #include "Modules/JSONSerialize/JsonTransferRead.h"
 #include "Modules/JSONSerialize/JsonTransferWrite.h"
 #include "Modules/JSONSerialize/JsonUtility.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Math/Animation/AnimationCurve.h"
 #include "Runtime/Math/Color/Gradient.h"

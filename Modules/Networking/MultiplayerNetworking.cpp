@@ -3,7 +3,7 @@
 #include <ctime>
 #include <new>
 
-#include "PlatformDependent/iPhonePlayer/TimeBase.h"
+#include "PlatformDependent/iPhonePlayer/System/TimeBase.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"

@@ -4,7 +4,7 @@
 #include "Modules/JSONSerialize/JsonTransferWrite.h"
 #include "Modules/VorelAnalytics/VorelAnalytics.h"
 #include "Modules/VorelAnalytics/VorelConnectService.h"
-#include "PlatformDependent/iPhonePlayer/TimeBase.h"
+#include "PlatformDependent/iPhonePlayer/System/TimeBase.h"
 #include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/Misc/GlobalCallbacks.h"

@@ -8,7 +8,7 @@
 #include <mbedtls/x509_crt.h>
 
 #include "Modules/TLS/TLSInternal.h"
-#include "Platform/iOS/SecTrust.h"
+#include "Platform/iOS/Network/SecTrust.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Strings/StringUtility.h"
 

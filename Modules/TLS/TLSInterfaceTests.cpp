@@ -17,7 +17,7 @@
 
 #include "Modules/TLS/TLSThreading.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
-#include "Platform/iOS/SecTrust.h"
+#include "Platform/iOS/Network/SecTrust.h"
 #include "Runtime/Testing/Network/LoopbackServer.h"
 #include "Runtime/Testing/Network/TLSTestStreams.h"
 #include "Runtime/Threads/Mutex.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/iOS/AVFoundation.h"
+#include "Platform/iOS/Media/AVFoundation.h"
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Containers/DynamicArray.h"

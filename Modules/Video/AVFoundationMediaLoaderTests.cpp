@@ -6,7 +6,7 @@
 
 #include "Modules/Video/AVFoundationMediaLoader.h"
 #include "Modules/Video/AVFoundationVideoPlayback.h"
-#include "Platform/iOS/Uptime.h"
+#include "Platform/iOS/System/Uptime.h"
 #include "Runtime/Paths/FileUtilities.h"
 #include "Runtime/Testing/LogRecorder.h"
 

@@ -6,7 +6,7 @@
 #include "Modules/Video/AVFoundationMediaLoader.h"
 #include "Modules/Video/VideoDataProvider.h"
 #include "Modules/Video/VideoReadBuffers.h"
-#include "Platform/iOS/Dispatch.h"
+#include "Platform/iOS/System/Dispatch.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 
 namespace

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <deque>
 
-#include "Platform/iOS/Dispatch.h"
+#include "Platform/iOS/System/Dispatch.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"

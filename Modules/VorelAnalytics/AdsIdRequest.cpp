@@ -1,6 +1,6 @@
 #include "Modules/VorelAnalytics/AdsIdRequest.h"
 
-#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
 
 namespace VorelEngine
 {

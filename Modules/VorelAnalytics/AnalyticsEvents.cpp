@@ -6,9 +6,9 @@
 #include "Modules/JSONSerialize/JsonTransferWrite.h"
 
 #include <rapidjson/document.h>
-#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
-#include "PlatformDependent/iPhonePlayer/MotionSensors.h"
-#include "PlatformDependent/iPhonePlayer/SensorBridge.h"
+#include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/Input/MotionSensors.h"
+#include "PlatformDependent/iPhonePlayer/Input/SensorBridge.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/ScreenManager.h"

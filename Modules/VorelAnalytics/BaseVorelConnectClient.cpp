@@ -4,7 +4,7 @@
 
 #include "Modules/CloudWebServices/CloudWebServicesManager.h"
 #include "Modules/CloudWebServices/ConfigNotifier.h"
-#include "PlatformDependent/iPhonePlayer/TimeBase.h"
+#include "PlatformDependent/iPhonePlayer/System/TimeBase.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Strings/StringUtility.h"

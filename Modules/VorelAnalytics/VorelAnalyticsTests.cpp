@@ -10,7 +10,7 @@
 #include "Modules/VorelAnalytics/VorelConnectService.h"
 #include "Modules/VorelConnect/VorelConnectSettings.h"
 #include "Modules/CloudWebServices/ConfigNotifier.h"
-#include "Platform/iOS/Uptime.h"
+#include "Platform/iOS/System/Uptime.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"

@@ -8,7 +8,7 @@
 #include "Modules/VorelAnalytics/AnalyticsEvents.h"
 #include "Modules/VorelAnalytics/VorelConnectService.h"
 #include "Modules/VorelConnect/VorelConnectSettings.h"
-#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
 #include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Misc/Settings/BuildSettings.h"
 #include "Runtime/Misc/Settings/PlayerSettings.h"

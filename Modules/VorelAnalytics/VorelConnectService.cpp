@@ -1,8 +1,8 @@
 #include "Modules/VorelAnalytics/VorelConnectService.h"
 
 #include "Modules/VorelConnect/VorelConnectSettings.h"
-#include "PlatformDependent/iPhonePlayer/Preferences.h"
-#include "PlatformDependent/iPhonePlayer/TimeBase.h"
+#include "PlatformDependent/iPhonePlayer/System/Preferences.h"
+#include "PlatformDependent/iPhonePlayer/System/TimeBase.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Math/Hash/CityHash.h"
 #include "Runtime/Misc/GlobalCallbacks.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "Platform/iOS/Uptime.h"
-#include "PlatformDependent/iPhonePlayer/Preferences.h"
-#include "Platform/iOS/UserDefaults.h"
+#include "Platform/iOS/System/Uptime.h"
+#include "PlatformDependent/iPhonePlayer/System/Preferences.h"
+#include "Platform/iOS/Foundation/UserDefaults.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/Settings/PlayerSettings.h"
 #include "Runtime/Strings/StringUtility.h"

@@ -10,7 +10,7 @@
 #include "Runtime/Testing/Player/ScopedPreferencesSandbox.h"
 #include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
 #include "Runtime/Testing/TemporaryFolder.h"
-#include "Tools/DataBuilder/SerializedFileWriter.h"
+#include "Tools/DataBuilder/Files/SerializedFileWriter.h"
 
 namespace
 {

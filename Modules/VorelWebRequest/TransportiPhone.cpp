@@ -7,7 +7,7 @@
 #include "Modules/VorelWebRequest/DownloadHandler/DownloadHandler.h"
 #include "Modules/VorelWebRequest/UploadHandler/UploadHandler.h"
 #include "Modules/VorelWebRequest/VorelWebRequest.h"
-#include "PlatformDependent/iPhonePlayer/TimeBase.h"
+#include "PlatformDependent/iPhonePlayer/System/TimeBase.h"
 #include "Runtime/Allocator/Memory.h"
 
 namespace

@@ -16,7 +16,7 @@
 #include "Modules/VorelWebRequest/VorelWebRequestManager.h"
 #include "Modules/VorelWebRequest/VorelWebRequestTestSupport.h"
 #include "Modules/TLS/TLSInterface.h"
-#include "Platform/iOS/SecTrust.h"
+#include "Platform/iOS/Network/SecTrust.h"
 #include "PlatformDependent/iPhonePlayer/WWWTransportCallbacks.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"

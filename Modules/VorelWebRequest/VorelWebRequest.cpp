@@ -9,7 +9,7 @@
 #include "Modules/VorelWebRequest/TransportiPhone.h"
 #include "Modules/VorelWebRequest/UploadHandler/UploadHandler.h"
 #include "Modules/VorelWebRequest/VorelWebRequestManager.h"
-#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Logging/LogSystem.h"

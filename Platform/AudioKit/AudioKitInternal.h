@@ -1,7 +1,9 @@
 #pragma once
 
 // The kit's records behind its public classes; shared by the kit's own files only.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -185,4 +187,46 @@ void DestroySoundImpl(SoundImpl* sound);
 // Output devices behind the no-sound output.
 bool StartOutputDevice(SystemImpl* system, OutputType type);
 void StopOutputDevice(SystemImpl* system);
+
+// The record behind each public handle, and the name and connection helpers the kit's files share.
+inline SystemImpl* Impl(System* system) { return static_cast<SystemImpl*>(system); }
+inline DSPImpl* Impl(DSP* dsp) { return static_cast<DSPImpl*>(dsp); }
+inline ChannelGroupImpl* Impl(ChannelGroup* group) { return static_cast<ChannelGroupImpl*>(group); }
+inline ChannelImpl* Impl(Channel* channel) { return static_cast<ChannelImpl*>(channel); }
+
+inline void CopyName(char* to, int32_t length, const char* from)
+{
+    if (to == nullptr || length <= 0)
+        return;
+    std::strncpy(to, from, length - 1);
+    to[length - 1] = 0;
+}
+
+inline void RemoveOutput(DSPImpl* from, DSPImpl* output)
+{
+    auto found = std::find(from->outputs.begin(), from->outputs.end(), output);
+    if (found != from->outputs.end())
+        from->outputs.erase(found);
+}
+
+inline void Connect(DSPImpl* output, DSPImpl* input, float mix = 1.0f)
+{
+    output->inputs.push_back({ input, mix });
+    input->outputs.push_back(output);
+}
+
+// Replaces `old` among output's inputs by `replacement`, keeping its place and mix.
+inline void ReplaceInput(DSPImpl* output, DSPImpl* old, DSPImpl* replacement)
+{
+    for (Connection& connection : output->inputs)
+    {
+        if (connection.unit == old)
+        {
+            connection.unit = replacement;
+            RemoveOutput(old, output);
+            replacement->outputs.push_back(output);
+            return;
+        }
+    }
+}
 }

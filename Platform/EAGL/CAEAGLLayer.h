@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Platform/iOS/QuartzCore.h"
+#include "Platform/iOS/Graphics/QuartzCore.h"
 
 // The OpenGL ES layer of a view. A context gives a renderbuffer its storage from the layer
 // (EAGLContext::RenderbufferStorageFromDrawable): RGBA8 of the layer's bounds times its contents

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "Platform/EAGL/EAGLContext.h"
-#include "Platform/iOS/DeviceLogCapture.h"
-#include "Platform/iOS/PresentedFrame.h"
+#include "Platform/iOS/Host/PresentedFrame.h"
+#include "Platform/iOS/System/DeviceLogCapture.h"
 
 namespace
 {

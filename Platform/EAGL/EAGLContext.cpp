@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "Platform/EAGL/CAEAGLLayer.h"
-#include "Platform/iOS/Foundation.h"
-#include "Platform/iOS/PresentedFrame.h"
+#include "Platform/iOS/Foundation/Foundation.h"
+#include "Platform/iOS/Host/PresentedFrame.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
 #include "Platform/ManagedRuntime/OrvaneCoroutine.h"
 
-#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneException.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/Exception.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Platform/ManagedRuntime/OrvaneCollector.h"
-#include "Platform/ManagedRuntime/OrvaneException.h"
+#include "Platform/ManagedRuntime/Memory/OrvaneCollector.h"
 
 namespace
 {

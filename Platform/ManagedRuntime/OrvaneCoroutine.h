@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <exception>
 
-#include "Platform/ManagedRuntime/ClassLibrary/IEnumerator.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/IEnumerator.h"
 
 struct OrvaneCoroutineEnumerator : OrvaneObject
 {

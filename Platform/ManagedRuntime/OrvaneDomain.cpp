@@ -7,13 +7,13 @@
 #include <mutex>
 #include <vector>
 
+#include "Platform/ManagedRuntime/Calls/OrvaneException.h"
 #include "Platform/ManagedRuntime/ClassLibrary/AppDomain.h"
-#include "Platform/ManagedRuntime/ClassLibrary/Thread.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Threading/Thread.h"
+#include "Platform/ManagedRuntime/Memory/OrvaneCollector.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneMetadata.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
-#include "Platform/ManagedRuntime/OrvaneCollector.h"
-#include "Platform/ManagedRuntime/OrvaneException.h"
-#include "Platform/ManagedRuntime/OrvaneMetadata.h"
-#include "Platform/ManagedRuntime/OrvaneThreadPool.h"
+#include "Platform/ManagedRuntime/Threads/OrvaneThreadPool.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/RaisedException.h"
 #include "Platform/ManagedRuntime/OrvaneTestClasses.h"
 
 namespace

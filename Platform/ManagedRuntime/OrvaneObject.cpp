@@ -3,11 +3,11 @@
 #include <cstring>
 #include <new>
 
+#include "Platform/ManagedRuntime/Calls/OrvaneException.h"
+#include "Platform/ManagedRuntime/Memory/OrvaneCollector.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneClass.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
-#include "Platform/ManagedRuntime/OrvaneClass.h"
-#include "Platform/ManagedRuntime/OrvaneCollector.h"
-#include "Platform/ManagedRuntime/OrvaneException.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
 
 namespace
 {

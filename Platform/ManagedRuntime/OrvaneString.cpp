@@ -1,10 +1,10 @@
 // Managed strings: UTF-16 text made from UTF-8 and back.
 #include <cstring>
 
+#include "Platform/ManagedRuntime/Calls/OrvaneException.h"
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"
+#include "Platform/ManagedRuntime/Memory/OrvaneCollector.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
-#include "Platform/ManagedRuntime/OrvaneCollector.h"
-#include "Platform/ManagedRuntime/OrvaneException.h"
 
 namespace
 {

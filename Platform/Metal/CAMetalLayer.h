@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "Platform/Metal/MTLTexture.h"
-#include "Platform/iOS/QuartzCore.h"
+#include "Platform/iOS/Graphics/QuartzCore.h"
 
 class CAMetalLayer;
 class MTLDevice;

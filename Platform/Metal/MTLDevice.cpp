@@ -1,8 +1,8 @@
 #include "Platform/Metal/MTLDevice.h"
 
 #include "Platform/Metal/MTLCommandQueue.h"
-#include "Platform/iOS/Foundation.h"
-#include "Platform/iOS/HostConfiguration.h"
+#include "Platform/iOS/Foundation/Foundation.h"
+#include "Platform/iOS/Host/HostConfiguration.h"
 
 MTLDevice::MTLDevice(uint32_t supportedSampleCounts, bool hasSampleCountQuery)
     : m_SupportedSampleCounts(supportedSampleCounts)

@@ -8,8 +8,8 @@
 #include "Platform/Metal/CAMetalLayer.h"
 #include "Platform/Metal/MTLCommandQueue.h"
 #include "Platform/Metal/MTLDevice.h"
-#include "Platform/iOS/DeviceLogCapture.h"
-#include "Platform/iOS/HostConfiguration.h"
+#include "Platform/iOS/Host/HostConfiguration.h"
+#include "Platform/iOS/System/DeviceLogCapture.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "Platform/iOS/RunLoop.h"
-#include "Platform/iOS/UIAlertController.h"
+#include "Platform/iOS/Foundation/RunLoop.h"
+#include "Platform/iOS/UIKit/UIAlertController.h"
 
 void ShowDebugAlert(const char* message, DebugAlertPump pump)
 {

@@ -1,6 +1,6 @@
 #include "PlatformDependent/iPhonePlayer/NotificationScripting.h"
 
-#include "Platform/iOS/UILocalNotification.h"
+#include "Platform/iOS/UIKit/UILocalNotification.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 

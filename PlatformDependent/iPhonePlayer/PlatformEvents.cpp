@@ -1,6 +1,6 @@
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 
-#include "PlatformDependent/iPhonePlayer/DisplayListCache.h"
+#include "PlatformDependent/iPhonePlayer/Display/DisplayListCache.h"
 #include "Runtime/Misc/PlayerLoop/PlayerPause.h"
 
 namespace

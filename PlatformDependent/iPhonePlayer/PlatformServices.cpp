@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "Platform/iOS/Foundation.h"
-#include "Platform/iOS/UIPasteboard.h"
+#include "Platform/iOS/Foundation/Foundation.h"
+#include "Platform/iOS/UIKit/UIPasteboard.h"
 
 namespace
 {

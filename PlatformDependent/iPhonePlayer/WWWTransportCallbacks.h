@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Platform/iOS/NSURLConnection.h"
+#include "Platform/iOS/Network/NSURLConnection.h"
 
 // What the iOS web transport hears from the platform URL connection it started. The connection
 // passes back the `udata` it was made with in every call; `udata` points at a WWWTransportCallbacks

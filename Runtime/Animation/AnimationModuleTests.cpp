@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Platform/ManagedRuntime/OrvaneClass.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneClass.h"
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/AnimatorEvaluationRecords.h"
 #include "Runtime/Animation/AnimatorSceneTestFixture.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/iOS/Uptime.h"
+#include "Platform/iOS/System/Uptime.h"
 #include "Runtime/Animation/Clips/AnimationClipTestFixture.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Controllers/AnimatorController.h"
@@ -16,7 +16,7 @@
 #include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Testing/Objects/RecordingComponent.h"
 #include "Runtime/Transform/Transform.h"
-#include "Tools/DataBuilder/AnimatorControllerWriter.h"
+#include "Tools/DataBuilder/Animation/AnimatorControllerWriter.h"
 
 // A two-state controller: "Idle" holds the child "A" at the origin, "Walk" moves it from (0, 0, 0)
 // to (2, 0, 0) over one second; the bool "Go" switches from Idle to Walk.

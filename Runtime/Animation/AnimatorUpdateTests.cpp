@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 #include "Runtime/Animation/AnimatorSceneTestFixture.h"
 #include "Runtime/Animation/Avatars/Avatar.h"

@@ -12,7 +12,7 @@
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Testing/ChildProcess.h"
 #include "Runtime/Testing/TemporaryFolder.h"
-#include "Tools/DataBuilder/SerializedFileWriter.h"
+#include "Tools/DataBuilder/Files/SerializedFileWriter.h"
 
 namespace
 {

@@ -19,7 +19,7 @@
 #include "Runtime/SerializedData/Streams/BinaryStreamRead.h"
 #include "Runtime/SerializedData/Streams/BinaryStreamWrite.h"
 #include "Runtime/Testing/TemporaryFolder.h"
-#include "Tools/DataBuilder/SerializedFileWriter.h"
+#include "Tools/DataBuilder/Files/SerializedFileWriter.h"
 
 namespace
 {

@@ -23,7 +23,7 @@
 #include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Runtime/Testing/Rendering/TextureTestDevice.h"
-#include "Tools/DataBuilder/BuiltinShaderWriter.h"
+#include "Tools/DataBuilder/Shaders/BuiltinShaderWriter.h"
 #include "Tools/DataBuilder/DataFolderWriter.h"
 
 namespace

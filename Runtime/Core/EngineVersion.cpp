@@ -1,6 +1,6 @@
 #include "Runtime/Core/EngineVersion.h"
 
-#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 
 namespace

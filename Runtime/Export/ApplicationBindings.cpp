@@ -1,7 +1,7 @@
 #include "Runtime/Export/ApplicationBindings.h"
 
-#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
-#include "PlatformDependent/iPhonePlayer/Preferences.h"
+#include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/System/Preferences.h"
 #include "Runtime/Core/StringHashCrc32.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Misc/Settings/PlayerSettings.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Export/DisplayBindings.h"
 
-#include "PlatformDependent/iPhonePlayer/DisplayListCache.h"
+#include "PlatformDependent/iPhonePlayer/Display/DisplayListCache.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 

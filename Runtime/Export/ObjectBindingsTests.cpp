@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneInternalCalls.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Mono/MonoBehaviour.h"

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "PlatformDependent/iPhonePlayer/Input/ShellKeyboard.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
-#include "PlatformDependent/iPhonePlayer/ShellKeyboard.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/Marshalling/ScriptingMarshalling.h"

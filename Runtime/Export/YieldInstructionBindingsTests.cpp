@@ -4,8 +4,8 @@
 
 #include <atomic>
 
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
 #include "Platform/ManagedRuntime/ClassLibrary/AppDomain.h"
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Misc/Loading/AsyncOperation.h"
 #include "Runtime/Mono/Coroutine.h"

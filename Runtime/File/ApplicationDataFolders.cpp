@@ -1,6 +1,6 @@
 #include "Runtime/File/ApplicationDataFolders.h"
 
-#include "PlatformDependent/iPhonePlayer/iPhoneFolders.h"
+#include "PlatformDependent/iPhonePlayer/System/iPhoneFolders.h"
 #include "Runtime/Paths/FileUtilities.h"
 #include "Runtime/Paths/PathNameUtility.h"
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "Platform/iOS/Sandbox.h"
+#include "Platform/iOS/System/Sandbox.h"
 #include "Runtime/File/ApplicationDataFolders.h"
 #include "Runtime/File/FileEntry.h"
 #include "Runtime/File/FileSystem.h"

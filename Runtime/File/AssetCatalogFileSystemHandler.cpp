@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Platform/iOS/AssetCatalog.h"
+#include "Platform/iOS/UIKit/AssetCatalog.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/File/FileEntry.h"
 #include "Runtime/Logging/LogSystem.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "Platform/iOS/AssetCatalog.h"
-#include "Platform/iOS/Sandbox.h"
+#include "Platform/iOS/System/Sandbox.h"
+#include "Platform/iOS/UIKit/AssetCatalog.h"
 #include "PlatformDependent/iPhonePlayer/EngineData.h"
 #include "Runtime/File/FileAccessor.h"
 #include "Runtime/File/FileSystem.h"

@@ -1,6 +1,6 @@
 #include "Runtime/File/LocalFileSystemiPhone.h"
 
-#include "PlatformDependent/iPhonePlayer/iPhoneFolders.h"
+#include "PlatformDependent/iPhonePlayer/System/iPhoneFolders.h"
 #include "Runtime/File/FileEntry.h"
 #include "Runtime/File/FileSystemHandler.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
 #include "Platform/GIKit/GeoAllocator.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"

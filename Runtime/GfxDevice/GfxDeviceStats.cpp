@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "PlatformDependent/iPhonePlayer/TimeBase.h"
+#include "PlatformDependent/iPhonePlayer/System/TimeBase.h"
 
 namespace
 {

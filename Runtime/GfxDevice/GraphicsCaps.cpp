@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Strings/StringUtility.h"

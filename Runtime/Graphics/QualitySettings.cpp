@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "PlatformDependent/iPhonePlayer/Preferences.h"
+#include "PlatformDependent/iPhonePlayer/System/Preferences.h"
 #include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/Graphics/LODGroupManager.h"

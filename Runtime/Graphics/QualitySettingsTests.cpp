@@ -6,9 +6,9 @@
 #include <limits>
 #include <string>
 
-#include "Platform/iOS/Sandbox.h"
-#include "Platform/iOS/UserDefaults.h"
-#include "PlatformDependent/iPhonePlayer/Preferences.h"
+#include "Platform/iOS/Foundation/UserDefaults.h"
+#include "Platform/iOS/System/Sandbox.h"
+#include "PlatformDependent/iPhonePlayer/System/Preferences.h"
 #include "Runtime/Graphics/LODGroupManager.h"
 #include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Streaming/TextureStreamingManager.h"

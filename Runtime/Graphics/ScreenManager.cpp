@@ -1,6 +1,6 @@
 #include "Runtime/Graphics/ScreenManager.h"
 
-#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/Display/ScreenManagerIPhone.h"
 #include "Runtime/Graphics/RenderTextures/LowerResBlitTexture.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/Settings/PlayerSettings.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "PlatformDependent/iPhonePlayer/Input/TouchInput.h"
 #include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/BaseClasses/OpenHashMap.h"
 #include "Runtime/BaseClasses/Registration/ClassRegistration.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "PlatformDependent/iPhonePlayer/Input/TouchInput.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Input/GUIEventManager.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "PlatformDependent/iPhonePlayer/Joysticks.h"
-#include "PlatformDependent/iPhonePlayer/TimeBase.h"
+#include "PlatformDependent/iPhonePlayer/Input/Joysticks.h"
+#include "PlatformDependent/iPhonePlayer/System/TimeBase.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Threads/SpinLock.h"
 

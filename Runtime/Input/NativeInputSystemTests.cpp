@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "Platform/iOS/MachTime.h"
+#include "Platform/iOS/System/MachTime.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/WaitUntil.h"
 

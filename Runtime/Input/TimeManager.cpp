@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "PlatformDependent/iPhonePlayer/TimeBase.h"
+#include "PlatformDependent/iPhonePlayer/System/TimeBase.h"
 #include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"

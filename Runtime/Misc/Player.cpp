@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "PlatformDependent/iPhonePlayer/DebugAlert.h"
-#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
-#include "PlatformDependent/iPhonePlayer/Preferences.h"
+#include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/System/Preferences.h"
 #include "Runtime/BaseClasses/Registration/EngineRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Managers/ManagerContext.h"

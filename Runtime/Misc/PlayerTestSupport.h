@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/iOS/DeviceLog.h"
-#include "Platform/iOS/Sandbox.h"
-#include "Platform/iOS/UserDefaults.h"
-#include "PlatformDependent/iPhonePlayer/Preferences.h"
+#include "Platform/iOS/System/DeviceLog.h"
+#include "Platform/iOS/System/Sandbox.h"
+#include "Platform/iOS/Foundation/UserDefaults.h"
+#include "PlatformDependent/iPhonePlayer/System/Preferences.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/BaseClasses/Messaging/MessageHandler.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Misc/SystemInfo.h"
 
-#include "Platform/iOS/HostConfiguration.h"
+#include "Platform/iOS/Host/HostConfiguration.h"
 
 namespace
 {

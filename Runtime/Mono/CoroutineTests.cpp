@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Platform/ManagedRuntime/OrvaneCoroutine.h"
-#include "Platform/ManagedRuntime/OrvaneException.h"
-#include "Platform/iOS/Uptime.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneException.h"
+#include "Platform/iOS/System/Uptime.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Export/DebugBindings.h"

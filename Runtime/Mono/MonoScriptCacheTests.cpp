@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "Platform/ManagedRuntime/ClassLibrary/IEnumerator.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/IEnumerator.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/GlobalCallbacks.h"

@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "Platform/ManagedRuntime/OrvaneCoroutine.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/BaseClasses/Messaging/MessageHandler.h"

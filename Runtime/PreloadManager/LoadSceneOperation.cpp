@@ -1,7 +1,7 @@
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 
-#include "PlatformDependent/iPhonePlayer/ShellKeyboard.h"
-#include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "PlatformDependent/iPhonePlayer/Input/ShellKeyboard.h"
+#include "PlatformDependent/iPhonePlayer/Input/TouchInput.h"
 #include "Runtime/BaseClasses/Managers/GameManager.h"
 #include "Runtime/BaseClasses/Registration/EngineRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"

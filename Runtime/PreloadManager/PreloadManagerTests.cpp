@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "Platform/iOS/MachTime.h"
+#include "Platform/iOS/System/MachTime.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/Registration/TypeRegistry.h"
 #include "Runtime/PreloadManager/LoadOperation.h"
@@ -21,7 +21,7 @@
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Runtime/Testing/WaitUntil.h"
 #include "Runtime/Threads/Mutex.h"
-#include "Tools/DataBuilder/SerializedFileWriter.h"
+#include "Tools/DataBuilder/Files/SerializedFileWriter.h"
 
 namespace
 {

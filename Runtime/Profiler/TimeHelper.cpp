@@ -1,6 +1,6 @@
 #include "Runtime/Profiler/TimeHelper.h"
 
-#include "Platform/iOS/MachTime.h"
+#include "Platform/iOS/System/MachTime.h"
 
 namespace
 {

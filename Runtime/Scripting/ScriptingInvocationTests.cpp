@@ -3,8 +3,8 @@
 #include <string>
 #include <thread>
 
+#include "Platform/ManagedRuntime/Calls/OrvaneException.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
-#include "Platform/ManagedRuntime/OrvaneException.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/ScriptingApi.h"

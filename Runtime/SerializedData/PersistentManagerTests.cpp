@@ -16,7 +16,7 @@
 #include "Runtime/Testing/Objects/TestTypeRegistration.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Runtime/Threads/Thread.h"
-#include "Tools/DataBuilder/SerializedFileWriter.h"
+#include "Tools/DataBuilder/Files/SerializedFileWriter.h"
 
 namespace
 {

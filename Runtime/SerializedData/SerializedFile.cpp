@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/OpenHashMap.h"

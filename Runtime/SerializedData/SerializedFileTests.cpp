@@ -8,12 +8,12 @@
 #include <functional>
 #include <vector>
 
-#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
 #include "Runtime/SerializedData/TypeIDRemapTable.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/Serialization/SerializedTestObject.h"
 #include "Runtime/Testing/TemporaryFolder.h"
-#include "Tools/DataBuilder/SerializedFileWriter.h"
+#include "Tools/DataBuilder/Files/SerializedFileWriter.h"
 
 namespace
 {

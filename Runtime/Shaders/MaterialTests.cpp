@@ -24,7 +24,7 @@
 #include "Runtime/Testing/Rendering/ProgramTestDevice.h"
 #include "Runtime/Testing/Managers/ScopedPlayerSettings.h"
 #include "Runtime/Testing/TemporaryFolder.h"
-#include "Tools/DataBuilder/SerializedFileWriter.h"
+#include "Tools/DataBuilder/Files/SerializedFileWriter.h"
 
 namespace
 {

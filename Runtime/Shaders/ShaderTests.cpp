@@ -16,7 +16,7 @@
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
 #include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
-#include "Tools/DataBuilder/ShaderWriter.h"
+#include "Tools/DataBuilder/Shaders/ShaderWriter.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
 #include "Runtime/Animation/Bindings/GenericBinding.h"
 #include "Runtime/Animation/IAnimation.h"
 #include "Runtime/Animation/Bindings/IAnimationBinding.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "PlatformDependent/iPhonePlayer/DisplayListCache.h"
-#include "PlatformDependent/iPhonePlayer/Displays.h"
+#include "PlatformDependent/iPhonePlayer/Display/DisplayListCache.h"
+#include "PlatformDependent/iPhonePlayer/Display/Displays.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

@@ -24,7 +24,7 @@
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Content/Shaders/UIDefaultShaderNames.h"
-#include "Tools/DataBuilder/BuiltinShaderWriter.h"
+#include "Tools/DataBuilder/Shaders/BuiltinShaderWriter.h"
 #include "Tools/DataBuilder/DataFolderWriter.h"
 
 // The built-in canvas shader as the data builder writes it from Content/Shaders.

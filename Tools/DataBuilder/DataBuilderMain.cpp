@@ -21,13 +21,13 @@
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Shaders/ScriptMapper.h"
-#include "Tools/DataBuilder/BuiltinContentWriter.h"
-#include "Tools/DataBuilder/BuiltinFontWriter.h"
-#include "Tools/DataBuilder/BuiltinSkinWriter.h"
+#include "Tools/DataBuilder/Builtin/BuiltinContentWriter.h"
+#include "Tools/DataBuilder/Builtin/BuiltinFontWriter.h"
+#include "Tools/DataBuilder/Builtin/BuiltinSkinWriter.h"
 #include "Tools/DataBuilder/DataFolderWriter.h"
 #include "Tools/DataBuilder/GameLiteralTable.h"
 #include "Tools/DataBuilder/MetadataWriter.h"
-#include "Tools/DataBuilder/StoryContentChecks.h"
+#include "Tools/DataBuilder/Scenes/StoryContentChecks.h"
 #include "managed/game/story-world/characters/SceneExitTrigger.h"
 
 // vorel-databuilder <content folder> <data folder>: writes the player's Data folder from the

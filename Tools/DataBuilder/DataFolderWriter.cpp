@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "Runtime/Misc/Settings/BuildSettings.h"
-#include "Tools/DataBuilder/ArchiveWriter.h"
-#include "Tools/DataBuilder/SerializedFileWriter.h"
+#include "Tools/DataBuilder/Files/ArchiveWriter.h"
+#include "Tools/DataBuilder/Files/SerializedFileWriter.h"
 
 const char* const DataFolderWriter::kGlobalGameManagersName = "globalgamemanagers";
 const char* const DataFolderWriter::kDefaultResourcesName = "vorel default resources";

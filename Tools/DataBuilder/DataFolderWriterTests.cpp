@@ -11,7 +11,7 @@
 #include "Runtime/Misc/Settings/BuildSettings.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Testing/TemporaryFolder.h"
-#include "Tools/DataBuilder/ArchiveWriter.h"
+#include "Tools/DataBuilder/Files/ArchiveWriter.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "Platform/ManagedRuntime/OrvaneMetadataFormat.h"
-#include "Tools/DataBuilder/ArchiveLayout.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneMetadataFormat.h"
+#include "Tools/DataBuilder/Files/ArchiveLayout.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "Platform/ManagedRuntime/Metadata/OrvaneMetadata.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
-#include "Platform/ManagedRuntime/OrvaneMetadata.h"
 #include "Platform/ManagedRuntime/OrvaneObject.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "Runtime/Testing/TemporaryFolder.h"

@@ -1,7 +1,7 @@
 #pragma once
 // What coroutines yield, the wrappers of native coroutines and asynchronous operations, and the
 // static entry points the engine calls to step coroutines and to call script methods by name.
-#include "Platform/ManagedRuntime/OrvaneClass.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneClass.h"
 #include "Platform/ManagedRuntime/OrvaneObject.h"
 
 struct OrvaneDelegate;

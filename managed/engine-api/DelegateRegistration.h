@@ -1,6 +1,6 @@
 #pragma once
 // Registration shared by the engine API's delegate classes.
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 // Sealed, with its synchronous and asynchronous invokes; the constructor is the runtime's.
 template<class Delegate>

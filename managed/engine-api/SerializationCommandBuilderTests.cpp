@@ -9,8 +9,8 @@
 
 #include "Platform/ManagedRuntime/ClassLibrary/Collections/Dictionary.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Delegate.h"
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Scripting/ClassHandles/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"

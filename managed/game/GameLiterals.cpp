@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Platform/ManagedRuntime/OrvaneMetadata.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneMetadata.h"
 
 OrvaneString* GameText(GameLiteral entry)
 {

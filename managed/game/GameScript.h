@@ -3,10 +3,10 @@
 // generated code, and waits for routines.
 #include <initializer_list>
 
-#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneException.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/Exception.h"
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"
-#include "Platform/ManagedRuntime/OrvaneException.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "managed/engine-api/Coroutines.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/engine-api/services/logging/Debug.h"

@@ -9,7 +9,7 @@
 #include "Modules/AI/carving/DetailMesh.h"
 #include "Modules/AI/carving/DynamicMesh.h"
 #include "Modules/AI/navmesh/NavMeshTileFormat.h"
-#include "Tools/DataBuilder/NavMeshTileWriter.h"
+#include "Tools/DataBuilder/Navigation/NavMeshTileWriter.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Modules/AI/navmesh/NavMesh.h"
-#include "Tools/DataBuilder/NavMeshTileWriter.h"
+#include "Tools/DataBuilder/Navigation/NavMeshTileWriter.h"
 
 // A mesh whose tiles are blobs written by the data builder and kept alive beside it.
 struct NavMeshFixture

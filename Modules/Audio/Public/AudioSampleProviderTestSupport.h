@@ -11,7 +11,7 @@
 #include "Modules/Audio/Public/mixer/AudioMixerTestFixture.h"
 #include "Modules/Audio/Public/AudioSampleProvider.h"
 #include "Modules/Audio/Public/AudioSampleProviderChannel.h"
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
 #include "Runtime/Scripting/ClassHandles/ModuleScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Testing/LogRecorder.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Modules/Audio/Public/components/AudioSceneTestFixture.h"
-#include "Platform/iOS/NSURLConnection.h"
+#include "Platform/iOS/Network/NSURLConnection.h"
 #include "Runtime/Testing/Network/LoopbackServer.h"
 #include "Runtime/Testing/WaitUntil.h"
 #include "Runtime/Testing/Web/TestWebTransport.h"

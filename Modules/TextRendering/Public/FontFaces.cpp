@@ -8,7 +8,7 @@
 #include FT_MODULE_H
 
 #include "Modules/TextRendering/Public/Font.h"
-#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/Resources/BuiltinResourceManager.h"

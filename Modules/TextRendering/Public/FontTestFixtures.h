@@ -19,7 +19,7 @@
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/FontFaces.h"
 #include "Modules/TextRendering/Public/FontImpl.h"
-#include "Platform/iOS/FontDescriptor.h"
+#include "Platform/iOS/UIKit/FontDescriptor.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Math/Stored/StoredRect.h"
 #include "Runtime/Testing/LogRecorder.h"

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "Modules/VorelWebRequest/HeaderHelper.h"
-#include "PlatformDependent/iPhonePlayer/TimeBase.h"
+#include "PlatformDependent/iPhonePlayer/System/TimeBase.h"
 #include "Runtime/Allocator/Memory.h"
 
 namespace

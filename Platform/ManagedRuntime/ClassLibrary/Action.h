@@ -1,8 +1,8 @@
 #pragma once
 // System.Action, System.Action`1 to System.Action`3 and System.Func`1 to System.Func`3: the class
 // library's delegates of up to three arguments.
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Delegate.h"
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
 
 namespace System
 {

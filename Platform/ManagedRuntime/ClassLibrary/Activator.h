@@ -1,6 +1,6 @@
 #pragma once
 // System.Activator: creating an object of a type known only at run time.
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace System
 {

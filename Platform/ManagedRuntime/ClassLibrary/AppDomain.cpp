@@ -2,8 +2,8 @@
 
 #include <atomic>
 
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
 
 namespace System
 {

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string>
 
+#include "Platform/ManagedRuntime/Calls/OrvaneException.h"
 #include "Platform/ManagedRuntime/ClassLibrary/IO/TextWriter.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"
-#include "Platform/ManagedRuntime/OrvaneException.h"
 
 namespace
 {

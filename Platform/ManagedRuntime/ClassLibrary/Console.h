@@ -1,7 +1,7 @@
 #pragma once
 // System.Console's output: the writer it sends text to, replaceable with SetOut. Until one is
 // set, text goes to the process's standard output as UTF-8.
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace System::IO
 {

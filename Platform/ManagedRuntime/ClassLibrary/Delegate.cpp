@@ -2,10 +2,10 @@
 
 #include <atomic>
 
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Reflection/MethodInfo.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Type.h"
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
 
 namespace
 {

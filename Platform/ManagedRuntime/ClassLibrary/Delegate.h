@@ -1,6 +1,6 @@
 #pragma once
 // System.Delegate, System.MulticastDelegate and the asynchronous-call records of BeginInvoke.
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 struct OrvaneDelegate : OrvaneObject
 {

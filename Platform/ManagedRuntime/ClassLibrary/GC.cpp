@@ -1,7 +1,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/GC.h"
 
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Platform/ManagedRuntime/OrvaneCollector.h"
+#include "Platform/ManagedRuntime/Memory/OrvaneCollector.h"
 
 namespace System
 {

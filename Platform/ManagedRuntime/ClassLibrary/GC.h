@@ -1,6 +1,6 @@
 #pragma once
 // System.GC: collection and finalization control.
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace System
 {

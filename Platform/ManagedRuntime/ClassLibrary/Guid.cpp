@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/Exception.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Primitives.h"
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"

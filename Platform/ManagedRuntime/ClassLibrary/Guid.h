@@ -1,6 +1,6 @@
 #pragma once
 // System.Guid: a 128-bit identifier with the class library's text forms ("D", "N", "B", "P").
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace System
 {

@@ -1,7 +1,7 @@
 #pragma once
 // System.Math: the double-precision functions of the C library, with the class library's
 // rounding (to even) and its checks (Abs of the smallest integer, Sign of NaN).
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace System
 {

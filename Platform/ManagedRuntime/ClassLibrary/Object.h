@@ -1,7 +1,7 @@
 #pragma once
 // System.Object, System.ValueType, System.Enum, System.Void, System.Attribute and the primitive
 // classes. Managed code names the runtime's records by their managed names.
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace System
 {

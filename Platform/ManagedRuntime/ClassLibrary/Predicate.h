@@ -1,8 +1,8 @@
 #pragma once
 // System.Predicate`1 and System.Comparison`1: the delegates that the generic collections' filter
 // and sort operations take.
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Delegate.h"
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
 
 namespace System
 {

@@ -7,7 +7,7 @@
 #include <locale.h>
 
 #include "Platform/ManagedRuntime/ClassLibrary/Enum.h"
-#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/Exception.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Text/NumberFormatter.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The primitive value classes (System.Boolean, Char, the integers, Single, Double): their text
 // in the invariant culture, parsing, comparison and hashing.
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace System
 {

@@ -3,7 +3,7 @@
 // searching, trimming, splitting, joining and composite formatting.
 #include <string_view>
 
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace System
 {

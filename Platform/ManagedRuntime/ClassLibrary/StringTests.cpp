@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/Exception.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/RaisedException.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Primitives.h"
-#include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
 #include "Platform/ManagedRuntime/OrvaneTestClasses.h"
 
 namespace

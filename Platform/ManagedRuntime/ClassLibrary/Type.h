@@ -1,7 +1,7 @@
 #pragma once
 // System.Type: the managed object that stands for a type descriptor, with the reflection that
 // managed code asks of it (base types, assignability, attributes, members by name).
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace System
 {

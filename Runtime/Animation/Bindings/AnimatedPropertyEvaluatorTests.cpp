@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Director/Core/DirectorTestPlayables.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "Platform/ManagedRuntime/OrvaneCoroutine.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/GameCode/DelayedCallManager.h"

@@ -16,7 +16,7 @@
 #include "Runtime/Director/Core/DirectorTestPlayables.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Testing/ConsoleCapture.h"
-#include "Tools/DataBuilder/AnimatorControllerWriter.h"
+#include "Tools/DataBuilder/Animation/AnimatorControllerWriter.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
 #include "Runtime/File/FileAccessor.h"
 #include "Runtime/Paths/PathNameUtility.h"
 

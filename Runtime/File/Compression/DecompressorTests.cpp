@@ -9,7 +9,7 @@
 #include "Runtime/File/Compression/LzmaDecompressor.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/Serialization/ArchiveFixtures.h"
-#include "Tools/DataBuilder/BlockCompressor.h"
+#include "Tools/DataBuilder/Files/BlockCompressor.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
 #include "Platform/EAGL/EAGLContext.h"
+#include "PlatformDependent/iPhonePlayer/Display/GLESPlatform.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
-#include "PlatformDependent/iPhonePlayer/GLESPlatform.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/Api/GLCapsDetection.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Platform/EAGL/EAGLContext.h"
+#include "PlatformDependent/iPhonePlayer/Display/GLESPlatform.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
-#include "PlatformDependent/iPhonePlayer/GLESPlatform.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"

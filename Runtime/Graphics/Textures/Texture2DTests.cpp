@@ -17,7 +17,7 @@
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Runtime/Testing/Rendering/TextureTestDevice.h"
-#include "Tools/DataBuilder/SerializedFileWriter.h"
+#include "Tools/DataBuilder/Files/SerializedFileWriter.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "PlatformDependent/iPhonePlayer/Displays.h"
+#include "PlatformDependent/iPhonePlayer/Display/Displays.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO/DynamicVBO.h"

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "Platform/iOS/Uptime.h"
+#include "Platform/iOS/System/Uptime.h"
 #include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GlobalCallbacks.h"

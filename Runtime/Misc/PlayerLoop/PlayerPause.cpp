@@ -1,7 +1,7 @@
 #include "Runtime/Misc/PlayerLoop/PlayerPause.h"
 
 #include "Modules/Audio/Public/IAudio.h"
-#include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "PlatformDependent/iPhonePlayer/Input/TouchInput.h"
 #include "Runtime/BaseClasses/Registration/EngineRegistration.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/BaseClasses/Messaging/MessageHandler.h"

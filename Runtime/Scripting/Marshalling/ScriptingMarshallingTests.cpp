@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
-#include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneInternalCalls.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/Exception.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/Object.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Scripting/Objects/ScriptingObjectOperations.h"
 
-#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Registration/TypeRegistry.h"
 #include "Runtime/Camera/Culling/CullingGroup.h"

@@ -4,8 +4,8 @@
 #include <initializer_list>
 
 #include "Modules/IMGUI/GUIStyle.h"
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "Runtime/Math/Animation/AnimationCurve.h"
 #include "Runtime/Math/Color/Gradient.h"
 #include "Runtime/Scripting/ScriptingApi.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Modules/IMGUI/IIMGUI.h"
-#include "Platform/ManagedRuntime/ClassLibrary/FixedBufferAttribute.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Reflection/FixedBufferAttribute.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingApi.h"

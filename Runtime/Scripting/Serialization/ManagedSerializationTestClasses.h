@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"

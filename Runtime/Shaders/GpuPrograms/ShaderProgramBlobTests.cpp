@@ -11,8 +11,8 @@
 #include "Runtime/Shaders/ShaderKeyword.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Tools/DataBuilder/BlockCompressor.h"
-#include "Tools/DataBuilder/ShaderWriter.h"
+#include "Tools/DataBuilder/Files/BlockCompressor.h"
+#include "Tools/DataBuilder/Shaders/ShaderWriter.h"
 
 namespace
 {

@@ -4,8 +4,8 @@
 // the managed exception a call raises.
 #include <string>
 
-#include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
-#include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneInternalCalls.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/RaisedException.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 
 template<class Function>

@@ -15,8 +15,8 @@ std::vector<std::string>& PreferenceCallJournal();
 template<class Function>
 void InterceptInternalCall(const char* signature, Function& store, Function replacement);
 
+#include "Platform/ManagedRuntime/Calls/OrvaneInternalCalls.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
-#include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
 
 template<class Function>
 void InterceptInternalCall(const char* signature, Function& store, Function replacement)

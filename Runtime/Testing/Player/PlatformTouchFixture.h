@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "PlatformDependent/iPhonePlayer/Input/TouchInput.h"
 
 // A direct platform touch at (x, y) of the view, one tap, that has not moved since its previous event.
 inline PlatformTouch MakePlatformTouch(uint64_t identity, int32_t phase, float x, float y, double time)

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "Platform/iOS/Sandbox.h"
-#include "Platform/iOS/UserDefaults.h"
+#include "Platform/iOS/Foundation/UserDefaults.h"
+#include "Platform/iOS/System/Sandbox.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 
 // A fresh sandbox with a standard user-defaults store of its own for the scope; the previous

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Runtime/File/Archive/ArchiveStorageReader.h"
-#include "Tools/DataBuilder/ArchiveWriter.h"
+#include "Tools/DataBuilder/Files/ArchiveWriter.h"
 
 // Text-like bytes that every codec shrinks; the same seed gives the same bytes.
 inline std::vector<uint8_t> CompressibleBytes(size_t size, uint32_t seed)

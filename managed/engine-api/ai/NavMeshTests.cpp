@@ -7,7 +7,7 @@
 #include "Modules/AI/NavMeshAgent.h"
 #include "Modules/AI/NavMeshAgentTestFixture.h"
 #include "Modules/AI/NavMeshBindings.h"
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"

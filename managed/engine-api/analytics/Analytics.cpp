@@ -1,10 +1,10 @@
 #include "managed/engine-api/analytics/Analytics.h"
 
+#include "Platform/ManagedRuntime/Calls/OrvaneException.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Enum.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"
-#include "Platform/ManagedRuntime/OrvaneException.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "managed/engine-api/analytics/AnalyticsModule.h"
 #include "managed/engine-api/analytics/VorelAnalyticsHandler.h"
 

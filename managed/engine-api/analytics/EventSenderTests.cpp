@@ -4,7 +4,7 @@
 
 #include "Modules/VorelAnalytics/VorelAnalytics.h"
 #include "Modules/VorelAnalytics/VorelAnalyticsBindings.h"
-#include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/RaisedException.h"
 #include "Runtime/Export/DebugBindings.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"

@@ -1,8 +1,8 @@
 #include "managed/engine-api/analytics/RemoteSettings.h"
 
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "managed/engine-api/DelegateRegistration.h"
 #include "managed/engine-api/analytics/AnalyticsModule.h"
 

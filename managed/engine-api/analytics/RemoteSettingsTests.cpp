@@ -7,8 +7,8 @@
 
 #include "Modules/CloudWebServices/RemoteConfig.h"
 #include "Modules/VorelAnalytics/VorelAnalyticsBindings.h"
-#include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/RaisedException.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "managed/engine-api/analytics/RemoteConfigSettings.h"
 

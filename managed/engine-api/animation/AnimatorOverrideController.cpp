@@ -1,7 +1,7 @@
 #include "managed/engine-api/animation/AnimatorOverrideController.h"
 
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "managed/engine-api/DelegateRegistration.h"
 #include "managed/engine-api/animation/Animator.h"
 

@@ -1,6 +1,6 @@
 #include "managed/engine-api/animation/StateMachineBehaviour.h"
 
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 using VorelEngine::StateMachineBehaviour;
 

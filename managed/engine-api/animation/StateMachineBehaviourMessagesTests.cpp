@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "Runtime/Animation/AnimatorSceneTestFixture.h"
 #include "Runtime/Animation/Controllers/StateMachineBehaviourVectorDescription.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "Modules/Audio/Public/components/AudioSceneTestFixture.h"
-#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/Exception.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
 #include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "managed/engine-api/audio/AudioClip.h"

@@ -1,7 +1,7 @@
 #include "managed/engine-api/audio/AudioExtensionManager.h"
 
+#include "Platform/ManagedRuntime/Calls/OrvaneInternalCalls.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
 #include "managed/engine-api/audio/AudioExtensionDescriptor.h"
 #include "managed/engine-api/audio/AudioListener.h"
 #include "managed/engine-api/audio/AudioSettings.h"

@@ -4,7 +4,7 @@
 // drops source extensions whose source stopped, a few per update.
 #include <cstdint>
 
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 #include "managed/engine-api/EngineObjects.h"
 
 namespace VorelEngine

@@ -1,6 +1,6 @@
 #include "managed/engine-api/audio/AudioExtensionProperties.h"
 
-#include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneInternalCalls.h"
 
 namespace VorelEngine
 {

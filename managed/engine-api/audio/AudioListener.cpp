@@ -1,6 +1,6 @@
 #include "managed/engine-api/audio/AudioListener.h"
 
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "managed/engine-api/audio/AudioClip.h"
 #include "managed/engine-api/audio/AudioExtensionManager.h"
 #include "managed/engine-api/audio/AudioExtensionProperties.h"

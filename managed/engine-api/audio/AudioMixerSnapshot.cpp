@@ -1,6 +1,6 @@
 #include "managed/engine-api/audio/AudioMixerSnapshot.h"
 
-#include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneInternalCalls.h"
 #include "managed/engine-api/audio/AudioClip.h"
 
 namespace

@@ -8,7 +8,7 @@
 #include "Modules/Audio/Public/AudioBindings.h"
 #include "Modules/Audio/Public/AudioSampleProvider.h"
 #include "Modules/Audio/Public/mixer/AudioMixerTestFixture.h"
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/audio/AudioClip.h"

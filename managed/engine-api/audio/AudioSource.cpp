@@ -1,8 +1,8 @@
 #include "managed/engine-api/audio/AudioSource.h"
 
+#include "Platform/ManagedRuntime/Calls/OrvaneInternalCalls.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Enum.h"
-#include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "managed/engine-api/audio/AudioExtensionManager.h"
 #include "managed/engine-api/audio/AudioExtensionProperties.h"
 #include "managed/engine-api/audio/SourceAudioExtension.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Modules/Audio/Public/components/AudioSceneTestFixture.h"
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
 #include "Runtime/Export/ComponentBindings.h"
 #include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/LogRecorder.h"

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <limits>
 
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
 #include "Runtime/Math/Color/PackedColorRGBA.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"

@@ -1,7 +1,7 @@
 #include "managed/engine-api/EngineObjects.h"
 
-#include "Platform/ManagedRuntime/ClassLibrary/IEnumerator.h"
-#include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneInternalCalls.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/IEnumerator.h"
 #include "managed/engine-api/Coroutines.h"
 #include "managed/engine-api/core/CoreModule.h"
 #include "managed/engine-api/services/logging/Debug.h"

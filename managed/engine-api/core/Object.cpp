@@ -1,7 +1,7 @@
 #include "managed/engine-api/EngineObjects.h"
 
+#include "Platform/ManagedRuntime/Calls/OrvaneInternalCalls.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
 #include "managed/engine-api/core/CoreModule.h"
 
 namespace

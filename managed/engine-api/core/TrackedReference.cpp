@@ -1,7 +1,7 @@
 #include "managed/engine-api/core/TrackedReference.h"
 
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "managed/engine-api/core/CoreModule.h"
 
 namespace VorelEngine

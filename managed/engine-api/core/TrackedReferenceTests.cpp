@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/ValueTypes.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/ManagedRuntime/ClassLibrary/IEnumerator.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/IEnumerator.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/DebugBindings.h"
 #include "Runtime/Export/MathBindings.h"

@@ -1,8 +1,8 @@
 #pragma once
 // The listener delegates of engine events, instantiated for the scene manager's notifications:
 // (Scene), (Scene, LoadSceneMode) and (Scene, Scene).
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Delegate.h"
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
 
 namespace VorelEngine::Events
 {

@@ -3,8 +3,8 @@
 // each hand-out and return, and counts. ListPool`1: one process-wide pool of lists per element
 // type whose lists come back empty. After warm-up both only pop and push.
 #include "Platform/ManagedRuntime/ClassLibrary/Collections/HashSet.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Collections/Stack.h"
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "managed/engine-api/events/EventListener.h"
 #include "managed/engine-api/services/logging/Debug.h"

@@ -3,8 +3,8 @@
 // position for constant-time membership, position look-up and removal. Removal moves the last item
 // into the hole, so order is not kept; Sort restores one. One body serves every reference type.
 #include "Platform/ManagedRuntime/ClassLibrary/Collections/Dictionary.h"
-#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/Exception.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Predicate.h"
 
 namespace VorelEngine::Events

@@ -1,7 +1,7 @@
 #pragma once
 // The calls of one event: those built from persistent listeners, those added at run time, and the
 // list handed to the invocation loop (persistent first), rebuilt only after a change.
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 #include "managed/engine-api/events/ListenerCall.h"
 
 namespace VorelEngine::Events

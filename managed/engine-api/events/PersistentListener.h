@@ -3,7 +3,7 @@
 // (target engine object, method name, call mode, stored argument). Each is bound by name and
 // exact parameter types to an instance method of the target's class chain when the event first
 // runs after construction or after its data was read.
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/engine-api/events/ListenerCall.h"
 

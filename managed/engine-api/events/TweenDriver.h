@@ -4,8 +4,8 @@
 // Starting a tween stops the running one; on an inactive host the end value is applied at once.
 // T is a tween record value type with HasTargetEvent, get_duration, get_unscaledTime and Apply
 // (which sends the value at a progress).
-#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
-#include "Platform/ManagedRuntime/ClassLibrary/IEnumerator.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/IEnumerator.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/Exception.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/engine-api/math/Mathf.h"
 #include "managed/engine-api/services/Time.h"

@@ -3,8 +3,8 @@
 // managed object owns its engine group and must be disposed on the main thread.
 #include <cstdint>
 
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Delegate.h"
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
 
 namespace VorelEngine
 {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/RaisedException.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Camera/Culling/CullingGroup.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"

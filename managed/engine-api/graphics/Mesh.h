@@ -3,7 +3,7 @@
 // clearing and bounds; the mesh filter's mesh; the no-copy view of a list's backing array.
 #include <cstdint>
 
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/engine-api/graphics/Renderer.h"
 

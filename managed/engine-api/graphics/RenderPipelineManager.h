@@ -3,7 +3,7 @@
 // pipeline asset, the cameras and its render loop; the pipeline made from the asset renders them.
 #include <cstdint>
 
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace VorelEngine
 {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/RaisedException.h"
 #include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Camera/Settings/RenderSettings.h"
 #include "Runtime/Export/GizmoBindings.h"

@@ -3,7 +3,7 @@
 // members, whose answers go through the pointer it passes.
 #include <cstdint>
 
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace VorelEngine::Experimental::Rendering
 {

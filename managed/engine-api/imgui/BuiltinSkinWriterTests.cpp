@@ -1,4 +1,4 @@
-#include "Tools/DataBuilder/BuiltinSkinWriter.h"
+#include "Tools/DataBuilder/Builtin/BuiltinSkinWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"
-#include "Tools/DataBuilder/BuiltinFontWriter.h"
-#include "Tools/DataBuilder/DefaultResourcesTest.h"
+#include "Tools/DataBuilder/Builtin/BuiltinFontWriter.h"
+#include "Tools/DataBuilder/Builtin/DefaultResourcesTest.h"
 #include "managed/engine-api/imgui/GUIStyle.h"
 
 namespace

@@ -3,8 +3,8 @@
 // the engine; the current skin and the changed flag; window functions run for the engine.
 #include <cstdint>
 
-#include "Platform/ManagedRuntime/ClassLibrary/DateTime.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Delegate.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Time/DateTime.h"
 #include "Platform/ManagedRuntime/OrvaneObject.h"
 #include "managed/engine-api/math/Rect.h"
 

@@ -1,7 +1,7 @@
 #include "managed/engine-api/imgui/GUIControlStates.h"
 
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "managed/engine-api/imgui/GUIContent.h"
 #include "managed/engine-api/imgui/GUIStyle.h"
 #include "managed/engine-api/imgui/IMGUIModule.h"

@@ -4,7 +4,7 @@
 // layout steps through the virtual slots.
 #include <cstdint>
 
-#include "Platform/ManagedRuntime/OrvaneClass.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneClass.h"
 #include "Platform/ManagedRuntime/OrvaneObject.h"
 #include "managed/engine-api/math/Rect.h"
 

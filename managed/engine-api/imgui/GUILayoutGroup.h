@@ -4,7 +4,7 @@
 // an entry's height may depend on its placed width.
 #include <cstdint>
 
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 #include "managed/engine-api/imgui/GUILayoutEntry.h"
 
 namespace VorelEngine

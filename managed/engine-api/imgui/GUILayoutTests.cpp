@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Modules/IMGUI/GUIState.h"
-#include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
-#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/RaisedException.h"
+#include "PlatformDependent/iPhonePlayer/Display/ScreenManagerIPhone.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"

@@ -2,7 +2,7 @@
 
 #include "Platform/ManagedRuntime/ClassLibrary/Reflection/MethodInfo.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Type.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "managed/engine-api/imgui/IMGUIModule.h"
 
 namespace VorelEngine

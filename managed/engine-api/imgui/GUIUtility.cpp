@@ -1,9 +1,9 @@
 #include "managed/engine-api/imgui/GUIUtility.h"
 
+#include "Platform/ManagedRuntime/Calls/OrvaneInternalCalls.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Reflection/MemberInfo.h"
-#include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "managed/engine-api/imgui/GUI.h"
 #include "managed/engine-api/imgui/GUIContent.h"
 #include "managed/engine-api/imgui/GUILayoutUtility.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "Platform/ManagedRuntime/ClassLibrary/Action.h"
-#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/Exception.h"
 #include "Platform/ManagedRuntime/OrvaneObject.h"
 #include "managed/engine-api/imgui/Event.h"
 #include "managed/engine-api/math/Rect.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/RaisedException.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Reflection/CustomAttributes.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Reflection/MemberInfo.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Type.h"

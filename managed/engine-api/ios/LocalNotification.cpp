@@ -1,8 +1,8 @@
 #include "managed/engine-api/ios/LocalNotification.h"
 
-#include "Platform/ManagedRuntime/ClassLibrary/DateTime.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Time/DateTime.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "managed/engine-api/core/CoreModule.h"
 #include "managed/engine-api/ios/NotificationHelper.h"
 

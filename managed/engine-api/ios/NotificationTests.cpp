@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/RaisedException.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
-#include "Platform/ManagedRuntime/OrvaneClass.h"
-#include "Platform/iOS/UILocalNotification.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneClass.h"
+#include "Platform/iOS/UIKit/UILocalNotification.h"
 #include "PlatformDependent/iPhonePlayer/NotificationScripting.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"

@@ -1,8 +1,8 @@
 #include "managed/engine-api/networking/CertificateHandler.h"
 
+#include "Platform/ManagedRuntime/Calls/OrvaneInternalCalls.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "managed/engine-api/networking/NativeHandle.h"
 #include "managed/engine-api/networking/WebRequestUtils.h"
 

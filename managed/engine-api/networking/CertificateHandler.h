@@ -1,6 +1,6 @@
 #pragma once
 // Decides whether a request trusts the server's certificate; the base class trusts none.
-#include "Platform/ManagedRuntime/OrvaneClass.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneClass.h"
 #include "Platform/ManagedRuntime/OrvaneObject.h"
 
 namespace VorelEngine::Networking

@@ -1,6 +1,6 @@
 #pragma once
 // The managed owner of an engine download handler, which collects what a request receives.
-#include "Platform/ManagedRuntime/OrvaneClass.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneClass.h"
 #include "Platform/ManagedRuntime/OrvaneObject.h"
 
 namespace VorelEngine::Networking

@@ -1,6 +1,6 @@
 #pragma once
 // The managed owner of an engine upload handler, which supplies a request's body.
-#include "Platform/ManagedRuntime/OrvaneClass.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneClass.h"
 #include "Platform/ManagedRuntime/OrvaneObject.h"
 
 namespace VorelEngine::Networking

@@ -4,8 +4,8 @@
 
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Text/Encoding.h"
-#include "Platform/ManagedRuntime/OrvaneClass.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneClass.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "managed/engine-api/networking/WebRequestUtils.h"
 #include "managed/engine-api/networking/WebRequestTexts.h"
 

@@ -1,7 +1,7 @@
 #include "managed/engine-api/networking/VorelWebRequestAsyncOperation.h"
 
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "managed/engine-api/networking/VorelWebRequest.h"
 #include "managed/engine-api/networking/WebRequestUtils.h"
 

@@ -8,7 +8,7 @@
 #include "Modules/VorelWebRequest/VorelWebRequest.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Runtime/Export/DebugBindings.h"
-#include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/RaisedException.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Testing/Managed/InternalCallTestSupport.h"
 #include "Runtime/Testing/LogRecorder.h"

@@ -10,7 +10,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Collections/Dictionary.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Runtime/Export/DebugBindings.h"
-#include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/RaisedException.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"

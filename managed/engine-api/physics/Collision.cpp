@@ -1,7 +1,7 @@
 #include "managed/engine-api/physics/Collision.h"
 
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 using VorelEngine::Collision;
 using VorelEngine::ContactPoint;

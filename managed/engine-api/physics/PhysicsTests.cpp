@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "Platform/ManagedRuntime/OrvaneApi.h"
-#include "Platform/ManagedRuntime/OrvaneCollector.h"
+#include "Platform/ManagedRuntime/Memory/OrvaneCollector.h"
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"
 #include "Runtime/Dynamics/PhysicsBindings.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"

@@ -1,7 +1,7 @@
 #include "managed/engine-api/physics/RaycastHit.h"
 
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "managed/engine-api/physics/Colliders.h"
 #include "managed/engine-api/physics/PhysicsModule.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // What a playable output binds to, and the shared statics assets answer by default.
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Delegate.h"
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
 #include "managed/engine-api/playables/Playable.h"
 
 namespace VorelEngine

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/RaisedException.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
 #include "Runtime/Director/Core/PlayableHandle.h"
 #include "Runtime/Director/Core/PlayableHandleBindings.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"

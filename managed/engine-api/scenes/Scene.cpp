@@ -2,7 +2,7 @@
 
 #include "Platform/ManagedRuntime/ClassLibrary/Enum.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "managed/engine-api/core/CoreModule.h"
 
 namespace VorelEngine::SceneManagement

@@ -1,10 +1,10 @@
 #include "managed/engine-api/services/JsonUtility.h"
 
+#include "Platform/ManagedRuntime/Calls/OrvaneException.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneInternalCalls.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"
-#include "Platform/ManagedRuntime/OrvaneException.h"
-#include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/engine-api/core/CoreModule.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 // JSON text of script objects' serialized fields, and script objects made from it.
 #include "Platform/ManagedRuntime/ClassLibrary/Type.h"
-#include "Platform/ManagedRuntime/OrvaneClass.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneClass.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "Platform/ManagedRuntime/OrvaneObject.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
 
 namespace VorelEngine
 {

@@ -1,7 +1,7 @@
 #pragma once
 // The engine's built-in resources.
 #include "Platform/ManagedRuntime/ClassLibrary/Type.h"
-#include "Platform/ManagedRuntime/OrvaneClass.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneClass.h"
 #include "Platform/ManagedRuntime/OrvaneObject.h"
 
 namespace VorelEngine

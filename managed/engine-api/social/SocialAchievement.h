@@ -1,6 +1,6 @@
 #pragma once
 // A player's progress on one achievement.
-#include "Platform/ManagedRuntime/ClassLibrary/DateTime.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Time/DateTime.h"
 
 namespace VorelEngine::SocialPlatforms
 {

@@ -2,7 +2,7 @@
 // One score on a leaderboard.
 #include <cstdint>
 
-#include "Platform/ManagedRuntime/ClassLibrary/DateTime.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Time/DateTime.h"
 
 namespace VorelEngine::SocialPlatforms
 {

@@ -1,7 +1,7 @@
 #include "managed/engine-api/sprites/SpriteAtlas.h"
 
-#include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneInternalCalls.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "managed/engine-api/core/CoreModule.h"
 #include "managed/engine-api/sprites/Sprite.h"
 

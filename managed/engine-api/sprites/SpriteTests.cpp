@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/RaisedException.h"
 #include "Runtime/2D/Common/ScriptBindings/SpritesMarshalling.h"
 #include "Runtime/2D/SpriteAtlas/SpriteAtlas.h"
 #include "Runtime/2D/SpriteAtlas/SpriteAtlasManager.h"

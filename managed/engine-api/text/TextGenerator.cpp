@@ -3,11 +3,11 @@
 #include <cstddef>
 
 #include "Platform/ManagedRuntime/ClassLibrary/GC.h"
-#include "Platform/ManagedRuntime/ClassLibrary/IEnumerator.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/IEnumerator.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"
-#include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneInternalCalls.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "managed/engine-api/services/logging/Debug.h"
 #include "managed/engine-api/text/Font.h"
 

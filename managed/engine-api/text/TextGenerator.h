@@ -4,7 +4,7 @@
 // finalisation. Remembers its last request, so asking again for the same layout costs nothing.
 #include <cstdint>
 
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/engine-api/color/Color.h"
 #include "managed/engine-api/math/Rect.h"

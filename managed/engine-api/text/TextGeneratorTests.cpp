@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Modules/TextRendering/TextGenerator.h"
-#include "Platform/ManagedRuntime/OrvaneCollector.h"
+#include "Platform/ManagedRuntime/Memory/OrvaneCollector.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"

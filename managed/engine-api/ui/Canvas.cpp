@@ -1,8 +1,8 @@
 #include "managed/engine-api/ui/Canvas.h"
 
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
-#include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneInternalCalls.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "managed/engine-api/graphics/Camera.h"
 #include "managed/engine-api/graphics/Material.h"
 

@@ -5,7 +5,7 @@
 // separate per-attribute streams a UI mesh is built from.
 #include <cstdint>
 
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/engine-api/color/Color.h"
 #include "managed/engine-api/math/Rect.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Platform/ManagedRuntime/OrvaneApi.h"
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Misc/PlayerLoop/FramePresentation.h"
 #include "Runtime/Misc/PlayerLoop/PlayerLoop.h"

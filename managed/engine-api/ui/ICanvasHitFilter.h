@@ -1,7 +1,7 @@
 #pragma once
 // Components that may refuse a raycast at a screen point: canvas groups, masks and images.
 #include "managed/engine-api/math/Vector2.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace VorelEngine
 {

@@ -1,6 +1,6 @@
 #include "managed/game/story-director/StoryDirector.h"
 
-#include "Platform/ManagedRuntime/ClassLibrary/IEnumerator.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/IEnumerator.h"
 #include "managed/engine-api/ai/NavMeshAgent.h"
 #include "managed/engine-api/audio/AudioMixer.h"
 #include "managed/engine-api/audio/AudioSource.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Platform/ManagedRuntime/OrvaneCollector.h"
+#include "Platform/ManagedRuntime/Memory/OrvaneCollector.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/core/RectTransform.h"
 #include "managed/engine-api/ui/CanvasGroup.h"

@@ -1,6 +1,6 @@
 #include "managed/game/story-director/StoryGlobals.h"
 
-#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/Exception.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Primitives.h"
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"
 #include "managed/engine-api/audio/AudioClip.h"

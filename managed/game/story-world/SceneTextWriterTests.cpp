@@ -1,4 +1,4 @@
-#include "Tools/DataBuilder/SceneTextWriter.h"
+#include "Tools/DataBuilder/Scenes/SceneTextWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasRenderer.h"
-#include "Tools/DataBuilder/BuiltinContentWriter.h"
+#include "Tools/DataBuilder/Builtin/BuiltinContentWriter.h"
 #include "managed/engine-api/events/VorelEvent.h"
 #include "managed/game/story-director/StoryGlobals.h"
 #include "managed/game/story-world/characters/SceneExitTrigger.h"

@@ -9,7 +9,7 @@
 #include "Modules/Audio/Public/sound/SoundChannel.h"
 #include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
-#include "Tools/DataBuilder/SoundBankWriter.h"
+#include "Tools/DataBuilder/Audio/SoundBankWriter.h"
 
 namespace GameTesting
 {

@@ -11,7 +11,7 @@
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Runtime/Testing/TemporaryFolder.h"
-#include "Tools/DataBuilder/AudioMixerWriter.h"
+#include "Tools/DataBuilder/Audio/AudioMixerWriter.h"
 #include "managed/engine-api/audio/AudioClip.h"
 #include "managed/engine-api/audio/AudioMixer.h"
 #include "managed/engine-api/audio/AudioMixerSnapshot.h"

@@ -1,7 +1,7 @@
 #include "managed/game/testing/GameFrameClock.h"
 
-#include "Platform/ManagedRuntime/OrvaneMetadata.h"
-#include "Platform/iOS/Uptime.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneMetadata.h"
+#include "Platform/iOS/System/Uptime.h"
 #include "Runtime/BaseClasses/BaseBehaviourManager.h"
 #include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/GameCode/DelayedCallManager.h"

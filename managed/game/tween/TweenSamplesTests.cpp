@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Platform/iOS/ApplicationHost.h"
+#include "Platform/iOS/Host/ApplicationHost.h"
 #include "Runtime/Input/InputEvent.h"
 #include "managed/engine-api/imgui/GUILayoutGroup.h"
 #include "managed/game/tween/TweenSamples.h"

@@ -1,6 +1,6 @@
 #include "managed/game/tween/TweenTestFixture.h"
 
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace TweenTestScripts
 {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/engine-api/graphics/Camera.h"
 #include "managed/engine-api/services/logging/Debug.h"

@@ -3,7 +3,7 @@
 // picks the one to run and lets it process input. It owns the selection, sending deselect and
 // select as it changes, and answers raycasts by asking every registered raycaster and sorting
 // their hits into one order. Main thread only; the statics are shared by every event system.
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Predicate.h"
 #include "managed/ui-package/core/UiBehaviourBase.h"
 #include "managed/ui-package/events/raycasters/RaycastResult.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/ManagedRuntime/OrvaneCollector.h"
+#include "Platform/ManagedRuntime/Memory/OrvaneCollector.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "managed/engine-api/graphics/Camera.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Lets scene data attach callbacks to UI events without code: the trigger receives every UI
 // event and forwards the record to the callbacks of its entries of that event's kind.
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/engine-api/events/VorelEvent.h"
 #include "managed/ui-package/events/event-data/UiEventData.h"

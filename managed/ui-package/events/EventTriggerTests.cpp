@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "managed/ui-package/events/UiEventDispatch.h"
 #include "managed/ui-package/events/UiEventTestScene.h"

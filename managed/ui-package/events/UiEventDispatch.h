@@ -2,8 +2,8 @@
 // Delivers UI events to the receiver components of game objects. A component receives an event
 // by implementing its receiver interface; receivers are found afresh at every delivery, in
 // component order, and one that fails is logged while delivery goes on. Main thread only.
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
-#include "Platform/ManagedRuntime/OrvaneException.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneException.h"
 #include "managed/ui-package/events/event-data/UiEventData.h"
 
 namespace VorelEngine

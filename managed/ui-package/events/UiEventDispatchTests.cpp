@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/ManagedRuntime/OrvaneCollector.h"
+#include "Platform/ManagedRuntime/Memory/OrvaneCollector.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/ui-package/core/UiBehaviourBase.h"

@@ -1,6 +1,6 @@
 #include "managed/ui-package/events/UiEventTestScene.h"
 
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/graphics/Camera.h"
 #include "managed/ui-package/events/event-data/UiPointerEventData.h"

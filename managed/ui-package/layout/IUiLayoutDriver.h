@@ -3,7 +3,7 @@
 // then vertically, parents before children.
 #include <cstdint>
 
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace VorelEngine::UI
 {

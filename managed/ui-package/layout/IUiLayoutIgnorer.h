@@ -3,7 +3,7 @@
 // of whose ignorers answer true.
 #include <cstdint>
 
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace VorelEngine::UI
 {

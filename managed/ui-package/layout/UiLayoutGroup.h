@@ -3,7 +3,7 @@
 // and child alignment, the children taking part in layout, the per-axis totals reported to the
 // group's own parent, the start offset of aligned content and the placing of one child along one
 // axis. Subclasses measure the vertical axis and arrange both; they collect the children first.
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 #include "managed/engine-api/EngineRecordWrappers.h"
 #include "managed/engine-api/core/DrivenPropertiesTracker.h"
 #include "managed/engine-api/math/Vector2.h"

@@ -1,8 +1,8 @@
 #include "managed/ui-package/layout/UiLayoutRebuilder.h"
 
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
 #include "managed/engine-api/core/CoreModule.h"
 #include "managed/engine-api/events/InstancePool.h"
 #include "managed/ui-package/UiModule.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/Exception.h"
 #include "managed/engine-api/events/InstancePool.h"
 #include "managed/ui-package/layout/LayoutElement.h"
 #include "managed/ui-package/layout/UiLayoutTestScene.h"

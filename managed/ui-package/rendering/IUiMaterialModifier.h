@@ -1,7 +1,7 @@
 #pragma once
 // A component that changes the material the graphic on its object renders with; modifiers chain
 // in component order, each given the previous one's result.
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace VorelEngine
 {

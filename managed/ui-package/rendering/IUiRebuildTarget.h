@@ -2,7 +2,7 @@
 // What the rebuild registry asks of everything queued for a layout or a graphic rebuild.
 #include <cstdint>
 
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace VorelEngine
 {

@@ -5,7 +5,7 @@
 #include "managed/engine-api/EngineRecordWrappers.h"
 #include "managed/engine-api/core/attributes/ScriptAttributes.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Type.h"
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
 #include "managed/engine-api/color/Color32.h"
 #include "managed/engine-api/core/RectTransform.h"
 #include "managed/engine-api/events/InstancePool.h"

@@ -1,9 +1,9 @@
 #include "managed/ui-package/rendering/UiRebuildRegistry.h"
 
-#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/Exception.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Predicate.h"
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/engine-api/ui/Canvas.h"
 #include "managed/engine-api/ui/UISystemProfilerApi.h"

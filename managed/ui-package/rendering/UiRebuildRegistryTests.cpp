@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/Exception.h"
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Misc/PlayerLoop/FramePresentation.h"

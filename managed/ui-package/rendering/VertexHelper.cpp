@@ -1,8 +1,8 @@
 #include "managed/ui-package/rendering/VertexHelper.h"
 
-#include "Platform/ManagedRuntime/ClassLibrary/IEnumerator.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneException.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/IEnumerator.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Platform/ManagedRuntime/OrvaneException.h"
 #include "managed/engine-api/events/InstancePool.h"
 #include "managed/engine-api/graphics/Mesh.h"
 #include "managed/engine-api/ui/CanvasRenderer.h"

@@ -4,7 +4,7 @@
 // triangles and quads; mesh effects read the geometry back as a flat triangle list and write it
 // again; the graphic copies the streams into a mesh for its canvas renderer. Graphics keep one
 // builder and reset it before each fill, which keeps the lists' capacity.
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 #include "managed/engine-api/text/UIVertex.h"
 
 namespace VorelEngine

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "Modules/TextRendering/TextLayoutTestFont.h"
-#include "Platform/ManagedRuntime/OrvaneCollector.h"
+#include "Platform/ManagedRuntime/Memory/OrvaneCollector.h"
 #include "Runtime/Misc/PlayerLoop/FramePresentation.h"
 #include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"

@@ -6,7 +6,7 @@
 
 #include "Modules/TextRendering/Public/FontImpl.h"
 #include "Modules/TextRendering/TextLayoutTestFont.h"
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
 #include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "Runtime/UI/Canvas.h"

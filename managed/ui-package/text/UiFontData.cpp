@@ -1,7 +1,7 @@
 #include "managed/ui-package/text/UiFontData.h"
 
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "managed/engine-api/EngineRecordWrappers.h"
 #include "managed/engine-api/math/Mathf.h"
 #include "managed/engine-api/text/Font.h"

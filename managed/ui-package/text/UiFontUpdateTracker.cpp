@@ -1,6 +1,6 @@
 #include "managed/ui-package/text/UiFontUpdateTracker.h"
 
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/engine-api/text/Font.h"

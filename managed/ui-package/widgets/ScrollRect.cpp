@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Enum.h"
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
 #include "managed/engine-api/core/RectTransform.h"
 #include "managed/engine-api/math/Mathf.h"
 #include "managed/engine-api/math/Matrix4x4.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "Platform/iOS/Uptime.h"
+#include "Platform/iOS/System/Uptime.h"
 #include "Runtime/Input/TimeManager.h"
 #include "managed/engine-api/core/RectTransform.h"
 #include "managed/ui-package/events/event-data/UiPointerEventData.h"

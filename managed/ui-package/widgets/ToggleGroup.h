@@ -1,7 +1,7 @@
 #pragma once
 // Makes its enabled member toggles mutually exclusive; unless it permits none, the last toggle
 // that is on cannot be turned off.
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 #include "managed/ui-package/core/UiBehaviourBase.h"
 
 namespace System::Collections

@@ -4,7 +4,7 @@
 // flip when the direction changes.
 #include <cstdint>
 
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace VorelEngine
 {

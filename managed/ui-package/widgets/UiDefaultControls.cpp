@@ -1,7 +1,7 @@
 #include "managed/ui-package/widgets/UiDefaultControls.h"
 
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Enum.h"
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/engine-api/core/RectTransform.h"

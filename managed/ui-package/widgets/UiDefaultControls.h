@@ -4,7 +4,7 @@
 // which the caller places. Main thread only.
 #include "managed/engine-api/color/Color.h"
 #include "managed/engine-api/math/Vector2.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace VorelEngine
 {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "Modules/Audio/Public/components/AudioSceneTestFixture.h"
-#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/Exception.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "Runtime/BaseClasses/Messaging/MessageHandler.h"
 #include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
 #include "Runtime/Mono/MonoBehaviour.h"

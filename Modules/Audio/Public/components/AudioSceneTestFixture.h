@@ -22,7 +22,7 @@
 #include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Runtime/Transform/Transform.h"
-#include "Tools/DataBuilder/SoundBankWriter.h"
+#include "Tools/DataBuilder/Audio/SoundBankWriter.h"
 
 inline constexpr uint32_t kBlock = 256;
 inline constexpr uint32_t kSineFrames = 4096;

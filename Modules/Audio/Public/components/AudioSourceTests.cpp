@@ -19,7 +19,7 @@
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
 #include "Runtime/Transform/Transform.h"
-#include "Tools/DataBuilder/AudioMixerWriter.h"
+#include "Tools/DataBuilder/Audio/AudioMixerWriter.h"
 
 using namespace AudioKit;
 

@@ -8,7 +8,7 @@
 
 #include "Runtime/Animation/Blobs/RuntimeBaseAllocator.h"
 #include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
-#include "Tools/DataBuilder/AudioMixerWriter.h"
+#include "Tools/DataBuilder/Audio/AudioMixerWriter.h"
 
 namespace
 {

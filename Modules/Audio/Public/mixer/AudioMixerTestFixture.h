@@ -19,7 +19,7 @@
 #include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
-#include "Tools/DataBuilder/AudioMixerWriter.h"
+#include "Tools/DataBuilder/Audio/AudioMixerWriter.h"
 
 class AudioMixerFixture : public ::testing::Test
 {

@@ -14,7 +14,7 @@
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Runtime/Testing/TemporaryFolder.h"
-#include "Tools/DataBuilder/SoundBankWriter.h"
+#include "Tools/DataBuilder/Audio/SoundBankWriter.h"
 
 using namespace AudioKit;
 

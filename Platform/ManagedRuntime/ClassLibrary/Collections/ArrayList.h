@@ -1,7 +1,7 @@
 #pragma once
 // System.Collections.ArrayList: only its class is used (the engine's common class handles), so it
 // has no members here.
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace System::Collections
 {

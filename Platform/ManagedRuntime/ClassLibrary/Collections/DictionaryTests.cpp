@@ -7,7 +7,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Collections/Queue.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Collections/Stack.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
-#include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/RaisedException.h"
 #include "Platform/ManagedRuntime/OrvaneTestClasses.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"
-#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/Exception.h"
 
 template<class T>
 inline bool OrvaneDefaultEquals(const T& a, const T& b)

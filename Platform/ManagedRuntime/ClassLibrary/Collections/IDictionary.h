@@ -1,7 +1,7 @@
 #pragma once
 // System.Collections.IDictionary: the engine keeps its class handle to recognise non-generic
 // dictionaries; nothing calls its members through it.
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace System::Collections
 {

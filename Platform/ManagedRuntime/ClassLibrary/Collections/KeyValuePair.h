@@ -1,6 +1,6 @@
 #pragma once
 // System.Collections.Generic.KeyValuePair`2, the element of a dictionary's enumeration.
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace System::Collections::Generic
 {

@@ -2,7 +2,7 @@
 // System.Diagnostics.StackTrace and StackFrame. Managed code here runs as native code and the
 // runtime keeps no record of its frames, so a trace of the running thread has no frames; a trace
 // built from frames (method, file, line) reads them back as it would a captured one.
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace System::Reflection
 {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/Exception.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "Platform/ManagedRuntime/ClassLibrary/IO/Stream.h"
 
-#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/Exception.h"
 #include "Platform/ManagedRuntime/ClassLibrary/GC.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 

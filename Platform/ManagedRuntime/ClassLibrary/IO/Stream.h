@@ -1,7 +1,7 @@
 #pragma once
 // System.IO.Stream: the abstract byte stream, its virtual members reached through the vtable so
 // that the engine can read, seek and measure any stream managed code hands it.
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace System::IO
 {

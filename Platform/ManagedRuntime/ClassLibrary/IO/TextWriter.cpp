@@ -1,6 +1,6 @@
 #include "Platform/ManagedRuntime/ClassLibrary/IO/TextWriter.h"
 
-#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/Exception.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 
 namespace

@@ -1,7 +1,7 @@
 #pragma once
 // System.IO.TextWriter: a sink for characters. The base class writes texts and character ranges
 // one character at a time through Write(char); a writer overrides what it can do better.
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace System::IO
 {

@@ -6,7 +6,7 @@
 //
 //   ORVANE_ATTRIBUTE_WITH(VorelEngine::DefaultExecutionOrder,
 //       [](OrvaneObject* attribute) { static_cast<VorelEngine::DefaultExecutionOrder*>(attribute)->m_Order = -100; });
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 using OrvaneAttributeInitializer = void (*)(OrvaneObject* attribute);
 

@@ -1,6 +1,6 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Text/CompositeFormat.h"
 
-#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/Exception.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Primitives.h"
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"
 

@@ -2,7 +2,7 @@
 // System.Text.Encoding with its UTF-8, UTF-16 (both byte orders), ASCII and Latin-1 forms:
 // conversion between strings and bytes. Invalid input never fails: it becomes U+FFFD when
 // decoding UTF-8 or UTF-16, and "?" in ASCII or Latin-1.
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace System::Text
 {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/Exception.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Primitives.h"
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"

@@ -2,7 +2,7 @@
 // System.Text.StringBuilder: a growable UTF-16 buffer in a managed char array.
 #include <string_view>
 
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace System::Text
 {

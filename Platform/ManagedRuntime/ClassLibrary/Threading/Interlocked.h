@@ -1,7 +1,7 @@
 #pragma once
 // System.Threading.Interlocked: atomic operations on fields and array elements, sequentially
 // consistent. The reference forms are what static event accessors use for their lock-free updates.
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace System::Threading
 {

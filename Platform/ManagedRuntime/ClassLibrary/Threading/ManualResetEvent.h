@@ -1,7 +1,7 @@
 #pragma once
 // System.Threading.WaitHandle and ManualResetEvent: a flag that stays set until reset; waiters
 // block until it is set. Built on the event's own monitor.
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace System::Threading
 {

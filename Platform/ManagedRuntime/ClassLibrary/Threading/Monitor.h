@@ -2,7 +2,7 @@
 // System.Threading.Monitor: the lock of the `lock` statement, with Wait and Pulse, over each
 // object's monitor word. A lock record exists only while some thread holds, waits for or waits
 // on the object; the monitor word points to it meanwhile and is 0 otherwise.
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace System::Threading
 {

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
-#include "Platform/ManagedRuntime/ClassLibrary/Thread.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/RaisedException.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Threading/ManualResetEvent.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Threading/SynchronizationContext.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Threading/Thread.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
 #include "Platform/ManagedRuntime/OrvaneTestClasses.h"
 
 namespace

@@ -1,10 +1,10 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Threading/SynchronizationContext.h"
 
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Platform/ManagedRuntime/ClassLibrary/Thread.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Threading/Thread.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
-#include "Platform/ManagedRuntime/OrvaneThreadPool.h"
+#include "Platform/ManagedRuntime/Threads/OrvaneThreadPool.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "PlatformDependent/iPhonePlayer/GLESPlatform.h"
+#include "PlatformDependent/iPhonePlayer/Display/GLESPlatform.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/Api/GLCapsDetection.h"
 #include "Runtime/GfxDevice/opengles/Api/GLEnums.h"

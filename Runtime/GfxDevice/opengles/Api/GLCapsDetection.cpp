@@ -5,7 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/Api/GLApiLayer.h"
 #include "Runtime/GfxDevice/opengles/Api/GLEnums.h"

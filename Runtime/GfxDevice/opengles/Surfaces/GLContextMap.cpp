@@ -1,6 +1,6 @@
 #include "Runtime/GfxDevice/opengles/Surfaces/GLContextMap.h"
 
-#include "PlatformDependent/iPhonePlayer/GLESPlatform.h"
+#include "PlatformDependent/iPhonePlayer/Display/GLESPlatform.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/opengles/Surfaces/GLFramebufferSet.h"
 

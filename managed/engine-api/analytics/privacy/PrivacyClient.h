@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "Platform/ManagedRuntime/ClassLibrary/Action.h"
-#include "Platform/ManagedRuntime/ClassLibrary/IEnumerator.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/IEnumerator.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/engine-api/analytics/privacy/PrivacyFlags.h"
 

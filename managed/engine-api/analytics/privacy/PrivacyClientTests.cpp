@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Platform/ManagedRuntime/ClassLibrary/Uri.h"
-#include "Platform/iOS/ApplicationHost.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Net/Uri.h"
+#include "Platform/iOS/Host/ApplicationHost.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "managed/engine-api/analytics/AnalyticsTestClient.h"
 #include "managed/engine-api/analytics/privacy/PrivacyJson.h"

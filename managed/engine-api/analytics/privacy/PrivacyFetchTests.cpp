@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Modules/CloudWebServices/LoopbackSandboxTest.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
 #include "Platform/ManagedRuntime/OrvaneCoroutine.h"
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Testing/LogRecorder.h"

@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "managed/engine-api/analytics/AnalyticsModule.h"
 
 using namespace VorelEngine::Analytics;

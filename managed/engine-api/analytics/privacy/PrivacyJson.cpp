@@ -1,9 +1,9 @@
 #include "managed/engine-api/analytics/privacy/PrivacyJson.h"
 
-#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/Exception.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Platform/ManagedRuntime/OrvaneException.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneException.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "managed/engine-api/analytics/Analytics.h"
 #include "managed/engine-api/analytics/AnalyticsSessionInfo.h"
 #include "managed/engine-api/analytics/PerformanceReporting.h"

@@ -1,8 +1,8 @@
 #include "managed/engine-api/analytics/tracker/AnalyticsEventTracker.h"
 
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "Platform/ManagedRuntime/OrvaneCoroutine.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
 #include "managed/engine-api/Coroutines.h"
 #include "managed/engine-api/EngineRecordWrappers.h"
 #include "managed/engine-api/analytics/AnalyticsModule.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A component that sends a custom event without code: on a lifecycle moment or on a timer,
 // when its trigger passes, through the logged event sender.
-#include "Platform/ManagedRuntime/ClassLibrary/IEnumerator.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/IEnumerator.h"
 #include "managed/engine-api/EngineObjects.h"
 
 namespace VorelEngine::Analytics

@@ -3,7 +3,7 @@
 // sends them with its event name.
 #include <cstdint>
 
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/engine-api/analytics/Analytics.h"
 

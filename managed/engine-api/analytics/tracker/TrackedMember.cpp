@@ -1,11 +1,11 @@
 #include "managed/engine-api/analytics/tracker/TrackedMember.h"
 
+#include "Platform/ManagedRuntime/Calls/OrvaneException.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Reflection/FieldInfo.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Reflection/PropertyInfo.h"
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"
-#include "Platform/ManagedRuntime/OrvaneException.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/engine-api/EngineRecordWrappers.h"
 #include "managed/engine-api/analytics/AnalyticsModule.h"

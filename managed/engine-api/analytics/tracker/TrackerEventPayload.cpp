@@ -1,9 +1,9 @@
 #include "managed/engine-api/analytics/tracker/TrackerEventPayload.h"
 
-#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/Exception.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "managed/engine-api/EngineRecordWrappers.h"
 #include "managed/engine-api/analytics/AnalyticsModule.h"
 #include "managed/engine-api/analytics/EventSender.h"

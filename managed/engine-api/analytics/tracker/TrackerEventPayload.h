@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "Platform/ManagedRuntime/ClassLibrary/Collections/Dictionary.h"
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 #include "Platform/ManagedRuntime/OrvaneObject.h"
 #include "managed/engine-api/analytics/Analytics.h"
 

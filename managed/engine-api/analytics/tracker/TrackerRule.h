@@ -3,7 +3,7 @@
 // the range comparisons, with two), and the list a trigger keeps of them.
 #include <cstdint>
 
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 #include "Platform/ManagedRuntime/OrvaneObject.h"
 
 namespace VorelEngine::Analytics

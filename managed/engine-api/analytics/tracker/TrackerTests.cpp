@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/RaisedException.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "managed/engine-api/analytics/AnalyticsTestClient.h"
 #include "managed/engine-api/analytics/tracker/AnalyticsTracker.h"

@@ -1,9 +1,9 @@
 #include "managed/engine-api/analytics/tracker/TrackerTrigger.h"
 
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "managed/engine-api/DelegateRegistration.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/engine-api/EngineRecordWrappers.h"

@@ -4,7 +4,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Text/CompositeFormat.h"
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Type.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "managed/engine-api/EngineRecordWrappers.h"
 #include "managed/engine-api/analytics/AnalyticsModule.h"
 #include "managed/engine-api/analytics/tracker/TrackedMember.h"

@@ -1,6 +1,6 @@
 #include "managed/engine-api/core/attributes/AttributeHelperEngine.h"
 
-#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/Exception.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/engine-api/core/CoreModule.h"
 

@@ -1,6 +1,6 @@
 #include "managed/engine-api/core/attributes/BindingAttributes.h"
 
-#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/Exception.h"
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "managed/engine-api/core/attributes/DeclarativeAttributes.h"
 
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "managed/engine-api/core/CoreModule.h"
 
 namespace VorelEngine

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
-#include "Platform/iOS/UIScreen.h"
-#include "PlatformDependent/iPhonePlayer/DisplayListCache.h"
+#include "Platform/iOS/UIKit/UIScreen.h"
+#include "PlatformDependent/iPhonePlayer/Display/DisplayListCache.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "Platform/ManagedRuntime/ClassLibrary/DateTime.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Time/DateTime.h"
 #include "managed/engine-api/core/CoreModule.h"
 #include "managed/engine-api/events/EventRegistration.h"
 #include "managed/engine-api/services/application/PlayerConnectionInternal.h"

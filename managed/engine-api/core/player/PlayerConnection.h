@@ -4,8 +4,8 @@
 // listeners learn when tools connect or disconnect. A hidden scriptable-object singleton keeps the
 // subscriptions and drives the engine's connection; the engine delivers through three members it
 // calls by name.
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Guid.h"
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/engine-api/events/VorelEvent.h"
 

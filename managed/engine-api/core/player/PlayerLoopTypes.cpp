@@ -1,6 +1,6 @@
 #include "managed/engine-api/core/player/PlayerLoopTypes.h"
 
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "managed/engine-api/core/CoreModule.h"
 
 // Steps are nested in their phase class, so they carry no namespace of their own.

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "Platform/iOS/ApplicationHost.h"
-#include "Platform/iOS/HostConfiguration.h"
-#include "Platform/iOS/UserDefaults.h"
-#include "PlatformDependent/iPhonePlayer/Preferences.h"
+#include "Platform/iOS/Host/ApplicationHost.h"
+#include "Platform/iOS/Host/HostConfiguration.h"
+#include "Platform/iOS/Foundation/UserDefaults.h"
+#include "PlatformDependent/iPhonePlayer/System/Preferences.h"
 #include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Misc/Settings/PlayerSettings.h"

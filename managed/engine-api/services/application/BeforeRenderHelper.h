@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "Platform/ManagedRuntime/ClassLibrary/Action.h"
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 #include "Platform/ManagedRuntime/OrvaneObject.h"
 
 namespace VorelEngine

@@ -2,7 +2,7 @@
 // Integer preferences under text keys, kept by the platform's store.
 #include <cstdint>
 
-#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/Exception.h"
 #include "Platform/ManagedRuntime/OrvaneObject.h"
 
 namespace VorelEngine

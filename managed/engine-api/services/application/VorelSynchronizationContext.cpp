@@ -1,9 +1,9 @@
 #include "managed/engine-api/services/application/VorelSynchronizationContext.h"
 
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Platform/ManagedRuntime/ClassLibrary/Thread.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Threading/ManualResetEvent.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Threading/Monitor.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Threading/Thread.h"
 #include "managed/engine-api/core/CoreModule.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/core/attributes/BindingAttributes.h"
 

@@ -1,9 +1,9 @@
 #include "managed/engine-api/services/display-and-input/Display.h"
 
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneInternalCalls.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
-#include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "managed/engine-api/core/CoreModule.h"
 
 namespace

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/iOS/HostConfiguration.h"
-#include "Platform/iOS/UIScreen.h"
-#include "PlatformDependent/iPhonePlayer/DisplayListCache.h"
-#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "Platform/iOS/Host/HostConfiguration.h"
+#include "Platform/iOS/UIKit/UIScreen.h"
+#include "PlatformDependent/iPhonePlayer/Display/DisplayListCache.h"
+#include "PlatformDependent/iPhonePlayer/Display/ScreenManagerIPhone.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"

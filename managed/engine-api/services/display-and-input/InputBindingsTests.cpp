@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Platform/ManagedRuntime/OrvaneCollector.h"
-#include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "Platform/ManagedRuntime/Memory/OrvaneCollector.h"
+#include "PlatformDependent/iPhonePlayer/Input/TouchInput.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"

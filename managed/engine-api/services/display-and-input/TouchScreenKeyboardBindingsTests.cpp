@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "PlatformDependent/iPhonePlayer/ShellKeyboard.h"
+#include "PlatformDependent/iPhonePlayer/Input/ShellKeyboard.h"
 #include "Runtime/Scripting/Serialization/ManagedRecordBindings.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"

@@ -1,8 +1,8 @@
 #include "managed/engine-api/services/logging/DebugLogHandler.h"
 
-#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneInternalCalls.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/Exception.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/engine-api/core/CoreModule.h"
 #include "managed/engine-api/services/logging/ScriptLogger.h"

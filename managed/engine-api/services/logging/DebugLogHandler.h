@@ -1,6 +1,6 @@
 #pragma once
 // The default log sink: formats each entry and passes it to the engine log.
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "managed/engine-api/services/logging/Debug.h"
 
 namespace VorelEngine

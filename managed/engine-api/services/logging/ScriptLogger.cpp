@@ -1,6 +1,6 @@
 #include "managed/engine-api/services/logging/ScriptLogger.h"
 
-#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/Exception.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/engine-api/core/CoreModule.h"

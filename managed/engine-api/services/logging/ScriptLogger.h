@@ -1,7 +1,7 @@
 #pragma once
 // The log sink and logger interfaces and the default logger, which filters entries by type
 // before its sink sees them.
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "managed/engine-api/services/logging/Debug.h"
 
 namespace VorelEngine

@@ -1,7 +1,7 @@
 #include "managed/engine-api/services/logging/StackTraceUtility.h"
 
 #include "Platform/ManagedRuntime/ClassLibrary/Diagnostics/StackTrace.h"
-#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/Exception.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Reflection/MethodInfo.h"
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"

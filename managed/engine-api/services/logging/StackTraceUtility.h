@@ -2,7 +2,7 @@
 // Managed stack traces and exceptions as the engine log shows them: one line per frame
 // ("Namespace.Type:Method(Parameter, Types) (at file:line)"), project-relative paths, engine-internal
 // and runtime-noise frames left out.
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace System::Diagnostics
 {

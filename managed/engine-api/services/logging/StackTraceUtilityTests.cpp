@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/ManagedRuntime/ClassLibrary/Diagnostics/StackTrace.h"
-#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/Exception.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Reflection/MethodInfo.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The engine API's one way to fill a format literal with values.
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace VorelEngine
 {

@@ -1,7 +1,7 @@
 #pragma once
 // Catches managed exceptions nobody handled: logs the chain, then hands the outermost to the
 // engine, which keeps its texts for the crash report.
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace System
 {

@@ -1,8 +1,8 @@
 #include "managed/engine-api/services/logging/VorelLogWriter.h"
 
+#include "Platform/ManagedRuntime/Calls/OrvaneInternalCalls.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Console.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Platform/ManagedRuntime/OrvaneInternalCalls.h"
 #include "managed/engine-api/core/CoreModule.h"
 
 namespace

@@ -2,7 +2,7 @@
 // The platform delivers dates as whole seconds since 1970-01-01 00:00:00.
 #include <cstdint>
 
-#include "Platform/ManagedRuntime/ClassLibrary/DateTime.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Time/DateTime.h"
 
 namespace VorelEngine::SocialPlatforms::GameCenter
 {

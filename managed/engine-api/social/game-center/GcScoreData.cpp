@@ -1,7 +1,7 @@
 #include "managed/engine-api/social/game-center/GcScoreData.h"
 
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "managed/engine-api/social/SocialScore.h"
 #include "managed/engine-api/social/SocialTexts.h"
 #include "managed/engine-api/social/game-center/GcDates.h"

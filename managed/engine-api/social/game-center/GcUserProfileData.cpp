@@ -1,7 +1,7 @@
 #include "managed/engine-api/social/game-center/GcUserProfileData.h"
 
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "managed/engine-api/services/logging/Debug.h"
 #include "managed/engine-api/social/SocialTexts.h"
 #include "managed/engine-api/textures/Texture2D.h"

@@ -5,7 +5,7 @@
 // corners. The mesh is split into child chunks of at most 65535 vertices, so their indices fit in
 // 16 bits. Every frame it only refreshes its material's scaled properties and the depth texture
 // of the camera the material asks for.
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 #include "managed/engine-api/math/Vector3.h"
 #include "managed/game/GameScript.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Platform/ManagedRuntime/ClassLibrary/IEnumerator.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/IEnumerator.h"
 #include "Platform/ManagedRuntime/OrvaneCoroutine.h"
 #include "managed/engine-api/math/Mathf.h"
 #include "managed/engine-api/math/Quaternion.h"

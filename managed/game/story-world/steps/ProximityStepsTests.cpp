@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/Managers/TagManager.h"
-#include "Platform/ManagedRuntime/OrvaneCollector.h"
+#include "Platform/ManagedRuntime/Memory/OrvaneCollector.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
 #include "managed/engine-api/animation/Animator.h"

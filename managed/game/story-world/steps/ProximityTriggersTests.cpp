@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Platform/ManagedRuntime/OrvaneCollector.h"
+#include "Platform/ManagedRuntime/Memory/OrvaneCollector.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "managed/engine-api/animation/Animator.h"
 #include "managed/engine-api/math/Quaternion.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The root of the UI event records: only whether a receiver has used the event. Records are
 // long-lived and reused, so senders clear the flag before each use.
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace VorelEngine::UI
 {

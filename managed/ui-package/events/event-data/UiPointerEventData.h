@@ -1,7 +1,7 @@
 #pragma once
 // The state of one pointer (a mouse button or a touch) across frames. A module keeps one record
 // per pointer key and reuses it every frame.
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 #include "managed/ui-package/events/event-data/UiEventData.h"
 #include "managed/ui-package/events/raycasters/RaycastResult.h"
 

@@ -1,8 +1,8 @@
 // A tap from the platform's touch path, through the engine's input, into the standalone module.
 #include <gtest/gtest.h>
 
-#include "Platform/ManagedRuntime/OrvaneCollector.h"
-#include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "Platform/ManagedRuntime/Memory/OrvaneCollector.h"
+#include "PlatformDependent/iPhonePlayer/Input/TouchInput.h"
 #include "Runtime/Testing/Player/PlatformTouchFixture.h"
 #include "managed/ui-package/events/input-modules/InputModuleTestScene.h"
 

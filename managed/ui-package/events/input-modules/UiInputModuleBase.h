@@ -5,7 +5,7 @@
 //
 // A module whose object has no event system is not supported there: it never becomes active and
 // does nothing.
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 #include "managed/ui-package/core/UiBehaviourBase.h"
 #include "managed/ui-package/events/event-data/UiAxisEventData.h"
 #include "managed/ui-package/events/raycasters/RaycastResult.h"

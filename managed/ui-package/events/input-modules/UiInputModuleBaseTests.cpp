@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "Platform/ManagedRuntime/OrvaneCollector.h"
+#include "Platform/ManagedRuntime/Memory/OrvaneCollector.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/ui-package/events/UiEventTestScene.h"
 #include "managed/ui-package/events/event-data/UiPointerEventData.h"

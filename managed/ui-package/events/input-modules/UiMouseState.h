@@ -1,7 +1,7 @@
 #pragma once
 // The three mouse buttons' records of one frame, refilled every frame; an entry is added the
 // first time its button is stored and kept from then on.
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 #include "managed/ui-package/events/input-modules/UiButtonState.h"
 
 namespace VorelEngine::UI

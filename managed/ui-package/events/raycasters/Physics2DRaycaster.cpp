@@ -1,6 +1,6 @@
 #include "managed/ui-package/events/raycasters/Physics2DRaycaster.h"
 
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "managed/ui-package/events/raycasters/RaycastResult.h"
 #include "managed/ui-package/events/event-data/UiPointerEventData.h"

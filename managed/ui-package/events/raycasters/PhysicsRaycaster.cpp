@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "managed/engine-api/graphics/Camera.h"
 #include "managed/engine-api/math/Mathf.h"

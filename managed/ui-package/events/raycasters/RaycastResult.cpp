@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/ui-package/UiModule.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
 #include "managed/engine-api/core/RectTransform.h"
 #include "managed/engine-api/graphics/Camera.h"
 #include "managed/engine-api/math/Mathf.h"

@@ -4,7 +4,7 @@
 // of a non-overlay canvas block the hits, skips graphics facing away, and appends the hits deepest
 // first. It answers only events of its canvas's display.
 #include "Platform/ManagedRuntime/ClassLibrary/Delegate.h"
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 #include "managed/engine-api/math/Ray.h"
 #include "managed/engine-api/math/Vector2.h"
 #include "managed/engine-api/events/ListedSet.h"

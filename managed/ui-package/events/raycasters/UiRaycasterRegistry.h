@@ -1,7 +1,7 @@
 #pragma once
 // Every enabled raycaster, in the order they were enabled; the event systems raycast through
 // them all. Main thread only.
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 
 namespace VorelEngine::UI
 {

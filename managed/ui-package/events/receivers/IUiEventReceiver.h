@@ -1,7 +1,7 @@
 #pragma once
 // The mark of every UI event receiver interface; a component receives an event only by
 // implementing the interface of that event, found afresh at every delivery.
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace VorelEngine::UI
 {

@@ -1,7 +1,7 @@
 #pragma once
 // A component that rewrites the geometry of the graphic on its object, in place, each time the
 // graphic builds it.
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace VorelEngine
 {

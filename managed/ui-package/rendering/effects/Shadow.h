@@ -1,6 +1,6 @@
 #pragma once
 // A mesh effect that draws the graphic's geometry once more underneath it, offset and tinted.
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 #include "managed/engine-api/color/Color.h"
 #include "managed/engine-api/text/UIVertex.h"
 #include "managed/ui-package/rendering/effects/BaseMeshEffect.h"

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
 #include "managed/engine-api/EngineRecordWrappers.h"
 #include "managed/engine-api/core/RectTransform.h"
 #include "managed/engine-api/graphics/Camera.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A drawable that a rect mask clips: it finds its clipper again on request, and takes the clip
 // rectangle (in the canvas's space) with its valid flag for culling and for clipping.
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "managed/engine-api/math/Rect.h"
 
 namespace VorelEngine

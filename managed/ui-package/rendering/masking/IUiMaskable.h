@@ -1,6 +1,6 @@
 #pragma once
 // A drawable that takes part in stencil masking: told when its stencil level must be recomputed.
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace VorelEngine::UI
 {

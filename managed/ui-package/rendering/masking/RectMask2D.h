@@ -2,7 +2,7 @@
 // Clips the graphics below it to the intersection of its rectangle with those of the rect masks
 // around it, without the stencil: each registered clippable gets the clip rectangle and is culled
 // when it lies outside. One pass per frame, from the clipper registry. Main thread only.
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 #include "managed/engine-api/events/ListedSet.h"
 #include "managed/engine-api/math/Rect.h"
 #include "managed/engine-api/math/Vector3.h"

@@ -2,7 +2,7 @@
 // Rectangle arithmetic of rect-mask clipping: the intersection of two rectangles and of the
 // canvas rectangles of every rect mask that applies to an element. Works on values; allocates
 // nothing.
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 #include "managed/engine-api/math/Rect.h"
 
 namespace VorelEngine::UI

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/ui-package/rendering/masking/UiClipRectMath.h"
 

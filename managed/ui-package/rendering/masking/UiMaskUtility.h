@@ -2,7 +2,7 @@
 // Mask depth, the rect mask that clips an element, the rect masks to intersect, and the
 // broadcasts that tell the elements below a mask that it changed. Temporary lists come from the
 // shared pools and go back on every path.
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 #include "managed/engine-api/EngineObjects.h"
 
 namespace VorelEngine::UI

@@ -1,7 +1,7 @@
 #pragma once
 // Reference-counted stencil variants of materials: equal requests share one copy, which is
 // destroyed when its last holder releases it. Main thread only.
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 #include "managed/engine-api/EngineObjects.h"
 
 namespace VorelEngine

@@ -1,7 +1,7 @@
 #pragma once
 // The members every UI tween record registers alike: applying a progress, the target event and
 // the timing accessors the tween driver reads.
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace VorelEngine::UI
 {

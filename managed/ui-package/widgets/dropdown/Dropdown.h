@@ -3,7 +3,7 @@
 // opens a list built from a template: one toggle item per option, top to bottom, on a nested
 // canvas sorted above everything, guarded by a transparent click catcher just below it that
 // closes the list. The list fades in and out and exists only while open (and fading out).
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 #include "managed/engine-api/events/TweenDriver.h"
 #include "managed/engine-api/events/VorelEvent.h"
 #include "managed/ui-package/rendering/tweens/FloatTween.h"

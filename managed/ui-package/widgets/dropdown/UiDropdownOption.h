@@ -1,7 +1,7 @@
 #pragma once
 // One option of a dropdown (a label, an icon, either may be null) and the stored list of them.
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace VorelEngine
 {

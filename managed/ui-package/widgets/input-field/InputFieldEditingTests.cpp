@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Platform/iOS/UIPasteboard.h"
+#include "Platform/iOS/UIKit/UIPasteboard.h"
 #include "managed/ui-package/widgets/input-field/InputFieldTestScene.h"
 
 namespace

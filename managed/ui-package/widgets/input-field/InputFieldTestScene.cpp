@@ -1,9 +1,9 @@
 #include "managed/ui-package/widgets/input-field/InputFieldTestScene.h"
 
 #include "Modules/TextRendering/TextLayoutTestFont.h"
-#include "Platform/iOS/HostConfiguration.h"
-#include "Platform/iOS/UIPasteboard.h"
-#include "PlatformDependent/iPhonePlayer/ShellKeyboard.h"
+#include "Platform/iOS/Host/HostConfiguration.h"
+#include "Platform/iOS/UIKit/UIPasteboard.h"
+#include "PlatformDependent/iPhonePlayer/Input/ShellKeyboard.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"

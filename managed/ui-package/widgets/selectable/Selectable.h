@@ -4,7 +4,7 @@
 // a colour cross-fade of its graphic, a sprite on its image or an animator trigger, and answers
 // navigation moves with an explicitly configured neighbour or the best one in that direction.
 // Main thread only.
-#include "Platform/ManagedRuntime/ClassLibrary/List.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Collections/List.h"
 #include "managed/ui-package/core/UiBehaviourBase.h"
 #include "managed/ui-package/widgets/selectable/Navigation.h"
 #include "managed/ui-package/widgets/selectable/SpriteState.h"

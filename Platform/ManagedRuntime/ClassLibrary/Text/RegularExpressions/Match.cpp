@@ -1,6 +1,6 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Text/RegularExpressions/Match.h"
 
-#include "Platform/ManagedRuntime/ClassLibrary/Exception.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/Exception.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Text/RegularExpressions/Regex.h"

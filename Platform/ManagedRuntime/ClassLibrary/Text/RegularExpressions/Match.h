@@ -2,7 +2,7 @@
 // System.Text.RegularExpressions: the results of a regular expression's search. Capture, Group
 // and Match are spans of the input; a Match holds its groups by number (0 the whole match); the
 // collections give them by index, and groups by name.
-#include "Platform/ManagedRuntime/OrvaneRegistration.h"
+#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 
 namespace System::Text::RegularExpressions
 {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/ManagedRuntime/ClassLibrary/RaisedException.h"
-#include "Platform/ManagedRuntime/OrvaneDelegate.h"
+#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/RaisedException.h"
 #include "Platform/ManagedRuntime/OrvaneTestClasses.h"
 
 namespace

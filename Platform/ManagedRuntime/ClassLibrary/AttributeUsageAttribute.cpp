@@ -1,3 +1,0 @@
-#include "Platform/ManagedRuntime/ClassLibrary/AttributeUsageAttribute.h"
-
-ORVANE_CLASS(System::AttributeUsageAttribute, "System", "AttributeUsageAttribute", "mscorlib.dll", System::Attribute) {}

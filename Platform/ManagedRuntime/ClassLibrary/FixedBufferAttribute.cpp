@@ -1,4 +1,0 @@
-#include "Platform/ManagedRuntime/ClassLibrary/FixedBufferAttribute.h"
-
-ORVANE_CLASS(System::Runtime::CompilerServices::FixedBufferAttribute, "System.Runtime.CompilerServices", "FixedBufferAttribute",
-    "mscorlib.dll", System::Attribute) {}

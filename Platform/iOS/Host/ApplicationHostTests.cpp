@@ -1,0 +1,546 @@
+#include "Platform/iOS/Host/ApplicationHost.h"
+
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <sched.h>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+#include "Platform/iOS/Foundation/NSNotificationCenter.h"
+#include "Platform/iOS/Foundation/RunLoop.h"
+#include "Platform/iOS/Graphics/DisplayLink.h"
+#include "Platform/iOS/Host/HostConfiguration.h"
+#include "Platform/iOS/Host/HostScript.h"
+#include "Platform/iOS/Host/PresentedFrame.h"
+#include "Platform/iOS/Sensors/CoreMotion.h"
+#include "Platform/iOS/System/DeviceLogCapture.h"
+#include "Platform/iOS/UIKit/UIAlertController.h"
+
+namespace
+{
+typedef std::vector<std::string> Entries;
+
+Entries s_Journal;
+
+void Note(const std::string& entry)
+{
+    s_Journal.push_back(entry);
+}
+
+class ApplicationHostTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        s_Journal.clear();
+        ResetHostConfiguration();
+        ResetApplicationHost();
+    }
+
+    void TearDown() override
+    {
+        ResetApplicationHost();
+        ResetHostConfiguration();
+    }
+};
+
+TEST_F(ApplicationHostTest, RunLoopTurnRunsQueuedBlocksThenDueDelayedCallsAndDefersWorkQueuedMeanwhile)
+{
+    PerformAfterDelay([] {
+        Note("delayed 0");
+        DispatchAsyncMain([] { Note("queued by delayed"); });
+    }, 0.0);
+    DispatchAsyncMain([] {
+        Note("block");
+        DispatchAsyncMain([] { Note("queued by block"); });
+        PerformAfterDelay([] { Note("delayed by block"); }, 0.0);
+    });
+    PerformAfterDelay([] { Note("delayed 0.5"); }, 0.5);
+    EXPECT_TRUE(RunMainRunLoopTurn());
+    EXPECT_EQ(s_Journal, (Entries { "block", "delayed 0" }));
+    s_Journal.clear();
+    RunMainRunLoopTurn();
+    EXPECT_EQ(s_Journal, (Entries { "queued by block", "queued by delayed", "delayed by block" }));
+    s_Journal.clear();
+    EXPECT_FALSE(RunMainRunLoopTurn());
+    AdvanceMainRunLoopTime(0.5);
+    RunMainRunLoopTurn();
+    EXPECT_EQ(s_Journal, (Entries { "delayed 0.5" }));
+    EXPECT_FALSE(HasPendingMainRunLoopWork());
+}
+
+TEST_F(ApplicationHostTest, DisplayLinkFiresAtItsRateAndNeverWhilePausedOrInvalid)
+{
+    struct Case
+    {
+        int32_t refreshRate;
+        int64_t preferred;
+        int refreshesPerFrame;
+    };
+    const Case cases[] = {
+        { 60, 30, 2 }, { 60, 60, 1 }, { 60, 120, 1 }, { 60, 0, 1 }, { 60, 20, 3 }, { 60, 45, 1 },
+        { 0, 30, 2 }, { -5, 15, 4 }, { 120, 30, 4 }, { 144, 60, 2 }, { 60, -1, 1 },  // 60 when the rate is unknown
+    };
+    for (const Case& c : cases)
+    {
+        GetHostConfiguration().refreshRate = c.refreshRate;
+        int frames = 0;
+        CADisplayLink link([&frames] { ++frames; });
+        link.SetPreferredFramesPerSecond(c.preferred);
+        link.AddToRunLoop();
+        const int refreshes = 12 * c.refreshesPerFrame;
+        for (int refresh = 0; refresh < refreshes; ++refresh)
+            RefreshDisplayLinks();
+        EXPECT_EQ(frames, 12) << c.refreshRate << " " << c.preferred;
+    }
+
+    int frames = 0;
+    CADisplayLink link([&frames] { ++frames; });
+    link.AddToRunLoop();
+    link.SetPaused(true);
+    RefreshDisplayLinks();
+    RefreshDisplayLinks();
+    EXPECT_EQ(frames, 0);
+    // Refreshes missed while paused do not queue up.
+    link.SetPaused(false);
+    RefreshDisplayLinks();
+    EXPECT_EQ(frames, 1);
+    link.Invalidate();
+    RefreshDisplayLinks();
+    EXPECT_EQ(frames, 1);
+}
+
+TEST_F(ApplicationHostTest, RefreshInsideTheLinksTargetDoesNotReenterIt)
+{
+    int depth = 0;
+    int deepest = 0;
+    CADisplayLink link([&] {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        RefreshDisplayLinks();
+        --depth;
+    });
+    link.AddToRunLoop();
+    RefreshDisplayLinks();
+    EXPECT_EQ(deepest, 1);
+}
+
+TEST_F(ApplicationHostTest, ScriptLinesParseIntoEventsAndBadLinesAreLoggedWithTheirNumbers)
+{
+    const char* script =
+        "# comment\n"
+        "0 resign\n"
+        "\n"
+        "2 touch 5 began 10 20.5\n"
+        "2 touch 5 ended 11 21 3\n"
+        "3 jump\n"
+        "3 rotate 7\n"
+        "1 activate\n"
+        "x memory\n"
+        "4 screen 1334 750 2\n"
+        "4 sensors 0 -1 0\n"
+        "5 touch 1 began 1\n"
+        "6 touch 1 lifted 1 1\n"
+        "6 terminate\n";
+    DeviceLogCapture log;
+    const std::vector<HostScriptEvent> events = ParseHostScript(script);
+    const std::string logged = log.Text();
+
+    ASSERT_EQ(events.size(), 6u);
+    EXPECT_EQ(events[0].verb, HostScriptEvent::kResign);
+    EXPECT_EQ(events[1].verb, HostScriptEvent::kTouch);
+    EXPECT_EQ(events[1].frame, 2);
+    EXPECT_EQ(events[1].values[1], 0.0);
+    EXPECT_EQ(events[1].values[3], 20.5);
+    EXPECT_EQ(events[1].values[4], 1.0);  // tap count 1 unless given
+    EXPECT_EQ(events[2].values[1], 3.0);
+    EXPECT_EQ(events[2].values[4], 3.0);
+    EXPECT_EQ(events[3].verb, HostScriptEvent::kScreen);
+    EXPECT_EQ(events[4].verb, HostScriptEvent::kSensors);
+    EXPECT_EQ(events[4].values[1], -1.0);
+    EXPECT_EQ(events[5].verb, HostScriptEvent::kTerminate);
+
+    const char* const bad[] = {
+        "line 6: unknown verb",
+        "line 7: bad number",
+        "line 8: frame before the previous line's",
+        "line 9: bad frame",
+        "line 12: wrong number of arguments",
+        "line 13: bad number",
+    };
+    for (const char* report : bad)
+        EXPECT_NE(logged.find(report), std::string::npos) << report << "\n" << logged;
+}
+
+TEST_F(ApplicationHostTest, SensorLinesReachTheMotionSensorsAndHalfARotationRateIsSkipped)
+{
+    DeviceLogCapture log;
+    const std::vector<HostScriptEvent> events = ParseHostScript(
+        "1 sensors 0.5 -1 0.25\n"
+        "2 sensors 0 0 1 2\n"
+        "2 sensors 0 0 1 2 3\n"
+        "3 sensors 0 0 -1 0.1 0.2 0.3\n");
+    const std::string logged = log.Text();
+    ASSERT_EQ(events.size(), 2u);
+    for (const char* report : { "line 2: rotation rate needs three numbers", "line 3: rotation rate needs three numbers" })
+        EXPECT_NE(logged.find(report), std::string::npos) << report << "\n" << logged;
+
+    ResetScriptedMotion();
+    CMMotionManager manager;
+    manager.StartAccelerometerUpdates();
+    manager.StartGyroUpdates();
+    EXPECT_EQ(manager.GetAccelerometerData(), nullptr);
+    for (const HostScriptEvent& event : events)
+        RaiseHostScriptEvent(event);
+    const CMAccelerometerData* acceleration = manager.GetAccelerometerData();
+    ASSERT_NE(acceleration, nullptr);
+    EXPECT_EQ(acceleration->acceleration.z, -1.0);
+    EXPECT_EQ(acceleration->timestamp, GetMainRunLoopTime());
+    const CMGyroData* gyro = manager.GetGyroData();
+    ASSERT_NE(gyro, nullptr);
+    EXPECT_FLOAT_EQ(static_cast<float>(gyro->rotationRate.y), 0.2f);
+    // A stopped sensor answers nothing.
+    manager.StopGyroUpdates();
+    EXPECT_EQ(manager.GetGyroData(), nullptr);
+    ResetScriptedMotion();
+}
+
+// A delegate that starts a display link on activation, as the shell does, and notes events.
+CADisplayLink* s_Link = nullptr;
+
+const UIApplicationDelegate kRecordingDelegate = {
+    [] { Note("launch"); },
+    [] {
+        Note("active");
+        if (s_Link == nullptr)
+        {
+            s_Link = new CADisplayLink([] { Note("frame"); });
+            s_Link->AddToRunLoop();
+        }
+    },
+    [] { Note("resign"); },
+    [] { Note("memory"); },
+    [] { Note("terminate"); },
+    [] { Note("background"); },
+    [] { Note("foreground"); },
+    [](const UITouch* touches, int count, const UIEvent&) {
+        for (int index = 0; index < count; ++index)
+            Note("touch " + std::to_string(touches[index].identity) + " phase " + std::to_string(touches[index].phase));
+    },
+    [](int orientation) { Note("orientation " + std::to_string(orientation)); },
+    [] { Note("screen"); },
+    nullptr,
+    nullptr,
+};
+
+TEST_F(ApplicationHostTest, HeadlessRunPlaysFramesAndScriptEventsInOrder)
+{
+    char path[] = "/tmp/vorel-host-script-XXXXXX";
+    const int descriptor = mkstemp(path);
+    ASSERT_GE(descriptor, 0);
+    const std::string script = "1 resign\n1 activate\n2 touch 4 began 10 20\n2 rotate 3\n3 memory\n3 screen 1334 750\n9 background\n";
+    ASSERT_EQ(write(descriptor, script.data(), script.size()), static_cast<ssize_t>(script.size()));
+    close(descriptor);
+
+    const char* argv[] = { "vorel-player", "-frames", "4", "-script", path };
+    const int status = UIApplicationMain(5, argv, kRecordingDelegate);
+    std::remove(path);
+    delete s_Link;
+    s_Link = nullptr;
+
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(s_Journal, (Entries { "launch", "active", "frame", "resign", "active", "frame", "touch 4 phase 0", "orientation 3", "frame",
+                              "memory", "screen", "frame", "background", "terminate" }));
+    EXPECT_EQ(GetHostScreenSize().pixelWidth, 1334);
+    EXPECT_TRUE(HasApplicationEnded());
+}
+
+// Each frame presents a 2 by 1 image whose bytes all hold the frame's number.
+int s_PresentedFrames = 0;
+CADisplayLink* s_PresentingLink = nullptr;
+
+const UIApplicationDelegate kPresentingDelegate = {
+    nullptr,
+    [] {
+        s_PresentingLink = new CADisplayLink([] {
+            ++s_PresentedFrames;
+            PresentHostFrame(2, 1, std::vector<uint8_t>(8, static_cast<uint8_t>(s_PresentedFrames)));
+        });
+        s_PresentingLink->AddToRunLoop();
+    },
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr,
+};
+
+// The decoded RGBA bytes of a PNG file; empty when it cannot be read.
+std::vector<uint8_t> DecodePNG(const std::string& path)
+{
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0)
+        return {};
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0)
+        return {};
+    return pixels;
+}
+
+TEST_F(ApplicationHostTest, ScreenshotsWriteThePresentedFrameAtTheirFrameAndAtTheEnd)
+{
+    ResetPresentedHostFrame();
+    s_PresentedFrames = 0;
+    const std::string folder = "/tmp/vorel-screenshot-" + std::to_string(getpid());
+    const std::string atFrame = folder + "-at2.png";
+    // The end's folder does not exist yet: it is made.
+    const std::string atEnd = folder + "/made/end.png";
+    char path[] = "/tmp/vorel-host-script-XXXXXX";
+    const int descriptor = mkstemp(path);
+    ASSERT_GE(descriptor, 0);
+    const std::string script = "2 screenshot " + atFrame + "\n3 screenshot /nonexistent-vorel-folder/frame.png\n3 screenshot\n";
+    ASSERT_EQ(write(descriptor, script.data(), script.size()), static_cast<ssize_t>(script.size()));
+    close(descriptor);
+
+    const char* argv[] = { "vorel-player", "-frames", "4", "-script", path, "-screenshot", atEnd.c_str() };
+    DeviceLogCapture log;
+    const int status = UIApplicationMain(7, argv, kPresentingDelegate);
+    const std::string logged = log.Text();
+    std::remove(path);
+    delete s_PresentingLink;
+    s_PresentingLink = nullptr;
+
+    // The unwritable path is logged and the run goes on to its last frame.
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(s_PresentedFrames, 4);
+    EXPECT_NE(logged.find("line 3: wrong number of arguments"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("/nonexistent-vorel-folder/frame.png cannot be written"), std::string::npos) << logged;
+    EXPECT_EQ(DecodePNG(atFrame), std::vector<uint8_t>(8, 2));
+    EXPECT_EQ(DecodePNG(atEnd), std::vector<uint8_t>(8, 4));
+    std::remove(atFrame.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+TEST_F(ApplicationHostTest, TouchesCarryTheirPreviousLocationAndTheEventsWholeSet)
+{
+    UIApplicationDelegate delegate = {};
+    delegate.touchesChanged = [](const UITouch* touches, int count, const UIEvent& event) {
+        for (int index = 0; index < count; ++index)
+        {
+            std::string entry = "touch " + std::to_string(touches[index].identity) + " from " +
+                std::to_string(static_cast<int>(touches[index].previousLocationX)) + "," +
+                std::to_string(static_cast<int>(touches[index].previousLocationY)) + " all";
+            for (int touch = 0; touch < event.allTouchCount; ++touch)
+                entry += " " + std::to_string(event.allTouches[touch]);
+            Note(entry);
+        }
+    };
+    SendLaunch(delegate);
+    const UITouch steps[] = {
+        { 1, 10.0f, 20.0f, UITouchPhaseBegan, 1, 0.0 },
+        { 2, 50.0f, 60.0f, UITouchPhaseBegan, 1, 0.0 },
+        { 1, 15.0f, 25.0f, UITouchPhaseMoved, 1, 0.1 },
+        { 2, 55.0f, 65.0f, UITouchPhaseEnded, 1, 0.1 },
+        { 1, 18.0f, 28.0f, UITouchPhaseMoved, 1, 0.2 },
+    };
+    for (const UITouch& step : steps)
+        SendTouches(&step, 1);
+    const std::vector<std::string> expected = {
+        "touch 1 from 10,20 all 1",
+        "touch 2 from 50,60 all 1 2",
+        "touch 1 from 10,20 all 1 2",
+        "touch 2 from 50,60 all 1 2",
+        "touch 1 from 15,25 all 1",
+    };
+    EXPECT_EQ(s_Journal, expected);
+}
+
+TEST(HostConfiguration, VersionsCompareNumerically)
+{
+    struct Case
+    {
+        const char* left;
+        const char* right;
+        int order;
+    };
+    const Case cases[] = {
+        { "9.0", "10.0", -1 }, { "10.0", "9.0", 1 }, { "11.2.5", "11.2", 1 }, { "11.2", "11.2.0", 0 },
+        { "8", "8.1", -1 }, { "12.1", "12.1", 0 }, { "10.10", "10.9", 1 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CompareVersionsNumerically(c.left, c.right), c.order) << c.left << " " << c.right;
+}
+
+TEST(HostConfiguration, InfoPlistValuesAndProcessRecordComeFromTheConfiguration)
+{
+    ResetHostConfiguration();
+    GetHostConfiguration().infoPlist["CFBundleShortVersionString"] = "1.2";
+    EXPECT_STREQ(GetInfoPlistValue("CFBundleShortVersionString"), "1.2");
+    EXPECT_EQ(GetInfoPlistValue("UILaunchStoryboardName"), nullptr);
+
+    bool traced = true;
+    EXPECT_EQ(QueryProcessTraced(static_cast<int>(getpid()), &traced), 0);
+    GetHostConfiguration().processTraced = 1;
+    EXPECT_EQ(QueryProcessTraced(static_cast<int>(getpid()), &traced), 0);
+    EXPECT_TRUE(traced);
+    GetHostConfiguration().processQueryFails = true;
+    EXPECT_EQ(QueryProcessTraced(static_cast<int>(getpid()), &traced), -1);
+    ResetHostConfiguration();
+}
+
+TEST(HostConfiguration, ProcessorCountIsTheProcessorsTheProcessMayRunOnUnlessConfigured)
+{
+    ResetHostConfiguration();
+    cpu_set_t original;
+    CPU_ZERO(&original);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(original), &original), 0);
+    // Confined to one of them, as under taskset.
+    int first = 0;
+    while (!CPU_ISSET(first, &original))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    EXPECT_EQ(GetHostProcessorCount(), 1);
+    GetHostConfiguration().processorCount = 6;
+    EXPECT_EQ(GetHostProcessorCount(), 6);
+    EXPECT_EQ(sched_setaffinity(0, sizeof(original), &original), 0);
+    ResetHostConfiguration();
+}
+}
+
+namespace
+{
+TEST(NSNotificationCenter, PostReachesTheNamesObserversInOrderIncludingOnesRemovedDuringIt)
+{
+    NSNotificationCenter center;
+    Entries calls;
+    uint64_t second = 0;
+    center.AddObserver("a", [&](const NSNotification& notification) {
+        calls.push_back("first " + notification.userInfo.at("key"));
+        center.RemoveObserver(second);
+    });
+    center.AddObserver("b", [&](const NSNotification&) { calls.push_back("other name"); });
+    second = center.AddObserver("a", [&](const NSNotification&) { calls.push_back("second"); });
+    EXPECT_EQ(center.AddObserver(nullptr, [](const NSNotification&) {}), 0u);
+
+    center.PostNotification(NSNotification { "a", nullptr, { { "key", "value" } } });
+    EXPECT_EQ(calls, (Entries { "first value", "second" }));
+    calls.clear();
+    center.PostNotification(NSNotification { "a", nullptr, { { "key", "again" } } });
+    EXPECT_EQ(calls, (Entries { "first again" }));
+}
+}
+
+namespace
+{
+TEST_F(ApplicationHostTest, KeyboardAndAlertLinesTakeTheirTextsAndFrames)
+{
+    const char* script =
+        "0 type  hello  w\xc3\xb6rld \n"
+        "0 type\n"
+        "1 done\n"
+        "1 done now\n"
+        "1 cancel\n"
+        "2 keyboard 0 400.5 375 267\n"
+        "2 keyboard 0 400 -1 5\n"
+        "2 keyboard 0 400 375\n"
+        "3 alert Not now\n"
+        "3 alert   \n";
+    DeviceLogCapture log;
+    const std::vector<HostScriptEvent> events = ParseHostScript(script);
+    const std::string logged = log.Text();
+
+    ASSERT_EQ(events.size(), 5u);
+    EXPECT_EQ(events[0].verb, HostScriptEvent::kType);
+    EXPECT_EQ(events[0].text, "hello  w\xc3\xb6rld");
+    EXPECT_EQ(events[1].verb, HostScriptEvent::kDone);
+    EXPECT_EQ(events[2].verb, HostScriptEvent::kCancel);
+    EXPECT_EQ(events[3].verb, HostScriptEvent::kKeyboard);
+    EXPECT_EQ(events[3].values[1], 400.5);
+    EXPECT_EQ(events[3].values[3], 267.0);
+    EXPECT_EQ(events[4].verb, HostScriptEvent::kAlert);
+    EXPECT_EQ(events[4].text, "Not now");
+    const char* const bad[] = {
+        "line 2: wrong number of arguments",
+        "line 4: wrong number of arguments",
+        "line 7: bad number",
+        "line 8: wrong number of arguments",
+        "line 10: wrong number of arguments",
+    };
+    for (const char* report : bad)
+        EXPECT_NE(logged.find(report), std::string::npos) << report << "\n" << logged;
+}
+
+// A launch that waits on an alert, as the debug alert does, until one of its buttons is pressed.
+const UIApplicationDelegate kAlertingDelegate = {
+    [] {
+        bool answered = false;
+        auto alert = std::make_shared<UIAlertController>();
+        alert->title = "Debug";
+        alert->actions.push_back({ "Ok", 0, [&answered] { Note("Ok"); answered = true; } });
+        alert->actions.push_back({ "Later", 0, [&answered] { Note("Later"); answered = true; } });
+        PresentAlertController(alert, false);
+        for (int turns = 0; !answered && turns < 10; ++turns)
+            RunMainRunLoopTurn();
+    },
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+TEST_F(ApplicationHostTest, AlertLinesOfFrameZeroAnswerTheAlertsOfTheLaunch)
+{
+    struct Case { const char* script; const char* pressed; bool reportsMissingButton; };
+    const Case cases[] = {
+        { "", "Ok", false },
+        { "0 alert Later\n", "Later", false },
+        { "0 alert Never\n", "Ok", true },   // no such button: the host's own answer
+    };
+    for (const Case& c : cases)
+    {
+        char path[] = "/tmp/vorel-host-script-XXXXXX";
+        const int descriptor = mkstemp(path);
+        ASSERT_GE(descriptor, 0);
+        const std::string script = c.script;
+        ASSERT_EQ(write(descriptor, script.data(), script.size()), static_cast<ssize_t>(script.size()));
+        close(descriptor);
+        s_Journal.clear();
+        const char* argv[] = { "vorel-player", "-script", path };
+        DeviceLogCapture log;
+        UIApplicationMain(3, argv, kAlertingDelegate);
+        const std::string logged = log.Text();
+        std::remove(path);
+        EXPECT_EQ(s_Journal, (Entries { c.pressed })) << c.script;
+        EXPECT_EQ(logged.find("has no button \"Never\"") != std::string::npos, c.reportsMissingButton) << logged;
+        ResetApplicationHost();
+    }
+}
+
+TEST_F(ApplicationHostTest, AnAlertAnswerPressesTheShownAlertAtOnce)
+{
+    SetHostAnswersAlerts(false);
+    auto alert = std::make_shared<UIAlertController>();
+    alert->actions.push_back({ "Ok", 0, [] { Note("Ok"); } });
+    alert->actions.push_back({ "Cancel", 1, [] { Note("Cancel"); } });
+    PresentAlertController(alert, false);
+    RunMainRunLoopTurn();
+    ASSERT_EQ(GetPresentedAlert(), alert.get());
+    {
+        DeviceLogCapture log;
+        AnswerAlert("Retry");
+        EXPECT_TRUE(log.Contains("has no button \"Retry\""));
+    }
+    EXPECT_EQ(GetPresentedAlert(), alert.get());
+    AnswerAlert("Cancel");
+    EXPECT_EQ(s_Journal, (Entries { "Cancel" }));
+    EXPECT_EQ(GetPresentedAlert(), nullptr);
+    SetHostAnswersAlerts(true);
+}
+}

@@ -1,0 +1,260 @@
+#include "Platform/iOS/Host/HostScript.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "Platform/iOS/Foundation/Foundation.h"
+#include "Platform/iOS/Foundation/RunLoop.h"
+#include "Platform/iOS/Host/ApplicationHost.h"
+#include "Platform/iOS/Host/HostConfiguration.h"
+#include "Platform/iOS/Host/PresentedFrame.h"
+#include "Platform/iOS/UIKit/UIAlertController.h"
+#include "Platform/iOS/UIKit/UITextInput.h"
+
+namespace
+{
+struct VerbSyntax
+{
+    const char* name;
+    HostScriptEvent::Verb verb;
+    int required;  // numeric arguments
+    int optional;
+};
+
+const VerbSyntax kVerbs[] = {
+    { "resign", HostScriptEvent::kResign, 0, 0 },
+    { "activate", HostScriptEvent::kActivate, 0, 0 },
+    { "background", HostScriptEvent::kBackground, 0, 0 },
+    { "foreground", HostScriptEvent::kForeground, 0, 0 },
+    { "memory", HostScriptEvent::kMemory, 0, 0 },
+    { "terminate", HostScriptEvent::kTerminate, 0, 0 },
+    { "touch", HostScriptEvent::kTouch, 4, 1 },
+    { "screen", HostScriptEvent::kScreen, 2, 1 },
+    { "rotate", HostScriptEvent::kRotate, 1, 0 },
+    { "sensors", HostScriptEvent::kSensors, 3, 3 },
+    { "screenshot", HostScriptEvent::kScreenshot, 1, 0 },  // its argument is a path
+    { "type", HostScriptEvent::kType, 0, 0 },              // its argument is the rest of the line
+    { "done", HostScriptEvent::kDone, 0, 0 },
+    { "cancel", HostScriptEvent::kCancel, 0, 0 },
+    { "keyboard", HostScriptEvent::kKeyboard, 4, 0 },
+    { "alert", HostScriptEvent::kAlert, 0, 0 },            // its argument is the rest of the line
+};
+
+bool TakesRestOfLine(HostScriptEvent::Verb verb)
+{
+    return verb == HostScriptEvent::kType || verb == HostScriptEvent::kAlert;
+}
+
+// What follows the verb, without the blanks around it.
+std::string RestOfLine(const std::string& line, const std::string& frameWord, const std::string& verbWord)
+{
+    const size_t verbAt = line.find(verbWord, line.find(frameWord) + frameWord.size());
+    const char* const blanks = " \t\r\v\f";
+    const size_t first = line.find_first_not_of(blanks, verbAt + verbWord.size());
+    if (first == std::string::npos)
+        return std::string();
+    return line.substr(first, line.find_last_not_of(blanks) + 1 - first);
+}
+
+const char* const kTouchPhases[] = { "began", "moved", "stationary", "ended", "cancelled" };
+
+bool ParseNumber(const std::string& word, double* value)
+{
+    if (word.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    *value = std::strtod(word.c_str(), &end);
+    return errno == 0 && *end == '\0' && std::isfinite(*value);
+}
+
+bool ParseTouchPhase(const std::string& word, double* value)
+{
+    for (int phase = 0; phase < 5; ++phase)
+    {
+        if (word == kTouchPhases[phase])
+        {
+            *value = phase;
+            return true;
+        }
+    }
+    return false;
+}
+
+void ReportBadLine(int lineNumber, const char* why, const std::string& line)
+{
+    NSLog("host script line %d: %s, skipped: %s", lineNumber, why, line.c_str());
+}
+}
+
+std::vector<const char*> HostScriptVerbNames()
+{
+    std::vector<const char*> names;
+    for (const VerbSyntax& syntax : kVerbs)
+        names.push_back(syntax.name);
+    return names;
+}
+
+std::vector<HostScriptEvent> ParseHostScript(const std::string& text)
+{
+    std::vector<HostScriptEvent> events;
+    std::istringstream lines(text);
+    std::string line;
+    int lineNumber = 0;
+    int32_t lastFrame = 0;
+    while (std::getline(lines, line))
+    {
+        ++lineNumber;
+        std::istringstream words(line);
+        std::vector<std::string> parts;
+        for (std::string word; words >> word;)
+            parts.push_back(word);
+        if (parts.empty() || parts[0][0] == '#')
+            continue;
+
+        double frame = 0.0;
+        if (!ParseNumber(parts[0], &frame) || frame < 0.0 || frame != std::floor(frame) || frame > 1e9)
+        {
+            ReportBadLine(lineNumber, "bad frame", line);
+            continue;
+        }
+        if (frame < lastFrame)
+        {
+            ReportBadLine(lineNumber, "frame before the previous line's", line);
+            continue;
+        }
+        const VerbSyntax* syntax = nullptr;
+        for (const VerbSyntax& candidate : kVerbs)
+        {
+            if (parts.size() > 1 && parts[1] == candidate.name)
+                syntax = &candidate;
+        }
+        if (syntax == nullptr)
+        {
+            ReportBadLine(lineNumber, "unknown verb", line);
+            continue;
+        }
+        if (TakesRestOfLine(syntax->verb))
+        {
+            HostScriptEvent event = {};
+            event.frame = static_cast<int32_t>(frame);
+            event.verb = syntax->verb;
+            event.text = RestOfLine(line, parts[0], parts[1]);
+            if (event.text.empty())
+            {
+                ReportBadLine(lineNumber, "wrong number of arguments", line);
+                continue;
+            }
+            lastFrame = event.frame;
+            events.push_back(event);
+            continue;
+        }
+        const int arguments = static_cast<int>(parts.size()) - 2;
+        if (arguments < syntax->required || arguments > syntax->required + syntax->optional)
+        {
+            ReportBadLine(lineNumber, "wrong number of arguments", line);
+            continue;
+        }
+
+        HostScriptEvent event = {};
+        event.frame = static_cast<int32_t>(frame);
+        event.verb = syntax->verb;
+        if (syntax->verb == HostScriptEvent::kScreenshot)
+        {
+            event.text = parts[2];
+            lastFrame = event.frame;
+            events.push_back(event);
+            continue;
+        }
+        bool good = true;
+        for (int index = 0; index < arguments && good; ++index)
+        {
+            const std::string& word = parts[2 + index];
+            good = syntax->verb == HostScriptEvent::kTouch && index == 1 ? ParseTouchPhase(word, &event.values[index])
+                                                                           : ParseNumber(word, &event.values[index]);
+        }
+        if (syntax->verb == HostScriptEvent::kTouch && arguments < 5)
+            event.values[4] = 1.0;
+        if (syntax->verb == HostScriptEvent::kScreen && arguments < 3)
+            event.values[2] = GetHostConfiguration().screenScale;
+        if (good && syntax->verb == HostScriptEvent::kTouch)
+            good = event.values[0] >= 1.0 && event.values[0] == std::floor(event.values[0]);
+        if (good && syntax->verb == HostScriptEvent::kRotate)
+            good = event.values[0] >= 1.0 && event.values[0] <= 4.0 && event.values[0] == std::floor(event.values[0]);
+        if (good && syntax->verb == HostScriptEvent::kSensors && arguments != 3 && arguments != 6)
+        {
+            ReportBadLine(lineNumber, "rotation rate needs three numbers", line);
+            continue;
+        }
+        if (good && syntax->verb == HostScriptEvent::kKeyboard)
+            good = event.values[2] >= 0.0 && event.values[3] >= 0.0;
+        if (good && syntax->verb == HostScriptEvent::kScreen)
+            good = event.values[0] >= 1.0 && event.values[1] >= 1.0 && event.values[0] <= 16384.0 && event.values[1] <= 16384.0 && event.values[2] > 0.0;
+        if (!good)
+        {
+            ReportBadLine(lineNumber, "bad number", line);
+            continue;
+        }
+        lastFrame = event.frame;
+        events.push_back(event);
+    }
+    return events;
+}
+
+std::vector<HostScriptEvent> LoadHostScript(const char* path)
+{
+    std::ifstream file(path != nullptr ? path : "");
+    if (!file)
+    {
+        NSLog("host script %s cannot be read", path != nullptr ? path : "");
+        return {};
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    return ParseHostScript(text.str());
+}
+
+void RaiseHostScriptEvent(const HostScriptEvent& event)
+{
+    const double* values = event.values;
+    switch (event.verb)
+    {
+    case HostScriptEvent::kResign: SendResignActive(); break;
+    case HostScriptEvent::kActivate: SendBecomeActive(); break;
+    case HostScriptEvent::kBackground: SendEnterBackground(); break;
+    case HostScriptEvent::kForeground: SendEnterForeground(); break;
+    case HostScriptEvent::kMemory: SendMemoryWarning(); break;
+    case HostScriptEvent::kTerminate: SendTerminate(); break;
+    case HostScriptEvent::kTouch:
+    {
+        const UITouch touch = { static_cast<uint64_t>(values[0]), static_cast<float>(values[2]), static_cast<float>(values[3]),
+            static_cast<UITouchPhase>(static_cast<int32_t>(values[1])), static_cast<int32_t>(values[4]), GetMainRunLoopTime() };
+        SendTouches(&touch, 1);
+        break;
+    }
+    case HostScriptEvent::kScreen: SendScreenSize(static_cast<int32_t>(values[0]), static_cast<int32_t>(values[1]), values[2]); break;
+    case HostScriptEvent::kRotate: SendDeviceOrientation(static_cast<int32_t>(values[0])); break;
+    case HostScriptEvent::kScreenshot: WritePresentedFramePNG(event.text.c_str()); break;
+    case HostScriptEvent::kType:
+        if (CurrentFirstResponder() == nullptr)
+            NSLog("host script: no text input has the keyboard, \"%s\" not typed", event.text.c_str());
+        else
+            HostTypeText(event.text.c_str());
+        break;
+    case HostScriptEvent::kDone:
+    case HostScriptEvent::kCancel:
+        if (!HostPressKeyboardToolbarItem(event.verb == HostScriptEvent::kDone ? 0 : 1))
+            NSLog("host script: no keyboard toolbar to press %s on", event.verb == HostScriptEvent::kDone ? "Done" : "Cancel");
+        break;
+    case HostScriptEvent::kKeyboard: HostSetKeyboardFrame(CGRectMake(values[0], values[1], values[2], values[3])); break;
+    case HostScriptEvent::kAlert: AnswerAlert(event.text); break;
+    case HostScriptEvent::kSensors:
+        SendSensorValues(HostSensorValues { { static_cast<float>(values[0]), static_cast<float>(values[1]), static_cast<float>(values[2]) },
+            { static_cast<float>(values[3]), static_cast<float>(values[4]), static_cast<float>(values[5]) } });
+        break;
+    }
+}

@@ -1,0 +1,152 @@
+#include "Platform/iOS/Host/PresentedFrame.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "Platform/iOS/Foundation/Foundation.h"
+
+namespace
+{
+struct PresentedFrameState
+{
+    HostFrameImage frame;
+    uint64_t count = 0;
+    PresentedFrameListener listener = nullptr;
+};
+
+PresentedFrameState s_Presented;
+
+void ReportPNGError(png_structp png, png_const_charp message)
+{
+    NSLog("screenshot: libpng: %s", message);
+    std::longjmp(png_jmpbuf(png), 1);
+}
+
+void IgnorePNGWarning(png_structp, png_const_charp)
+{
+}
+
+void AppendPNGBytes(png_structp png, png_bytep data, png_size_t length)
+{
+    std::vector<uint8_t>& bytes = *static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    bytes.insert(bytes.end(), data, data + length);
+}
+
+void FlushNothing(png_structp)
+{
+}
+
+// The libpng calls, with nothing between setjmp and a libpng error that a long jump could leave
+// half built; false on any libpng failure.
+bool EncodePNGRows(std::vector<uint8_t>& bytes, int32_t width, int32_t height, png_bytep* rows)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, ReportPNGError, IgnorePNGWarning);
+    if (png == nullptr)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr)
+    {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &bytes, AppendPNGBytes, FlushNothing);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+        PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_rows(png, info, rows);
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+}
+
+bool EncodeImagePNG(const HostFrameImage& image, std::vector<uint8_t>& png)
+{
+    png.clear();
+    if (image.width <= 0 || image.height <= 0 || image.rgba.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4)
+        return false;
+    std::vector<png_bytep> rows(static_cast<size_t>(image.height));
+    const size_t rowBytes = static_cast<size_t>(image.width) * 4;
+    for (size_t row = 0; row < rows.size(); ++row)
+        rows[row] = const_cast<png_bytep>(image.rgba.data() + row * rowBytes);
+    if (EncodePNGRows(png, image.width, image.height, rows.data()))
+        return true;
+    png.clear();
+    return false;
+}
+
+void PresentHostFrame(int32_t width, int32_t height, std::vector<uint8_t> rgbaTopRowFirst)
+{
+    if (width <= 0 || height <= 0 || rgbaTopRowFirst.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
+    {
+        NSLog("presented frame of %d x %d with %zu bytes ignored", width, height, rgbaTopRowFirst.size());
+        return;
+    }
+    s_Presented.frame.width = width;
+    s_Presented.frame.height = height;
+    s_Presented.frame.rgba = std::move(rgbaTopRowFirst);
+    ++s_Presented.count;
+    if (s_Presented.listener != nullptr)
+        s_Presented.listener(s_Presented.frame);
+}
+
+const HostFrameImage& GetPresentedHostFrame()
+{
+    return s_Presented.frame;
+}
+
+uint64_t PresentedHostFrameCount()
+{
+    return s_Presented.count;
+}
+
+void SetPresentedFrameListener(PresentedFrameListener listener)
+{
+    s_Presented.listener = listener;
+}
+
+bool WritePresentedFramePNG(const char* path)
+{
+    if (path == nullptr || *path == '\0')
+    {
+        NSLog("screenshot: no file name given");
+        return false;
+    }
+    const HostFrameImage& frame = s_Presented.frame;
+    if (frame.width <= 0 || frame.height <= 0)
+    {
+        NSLog("screenshot: no frame has been presented; %s not written", path);
+        return false;
+    }
+    std::FILE* file = std::fopen(path, "wb");
+    if (file == nullptr)
+    {
+        NSLog("screenshot: %s cannot be written (%s)", path, std::strerror(errno));
+        return false;
+    }
+    std::vector<uint8_t> png;
+    const bool written = EncodeImagePNG(frame, png) && std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed)
+    {
+        NSLog("screenshot: %s could not be written completely", path);
+        std::remove(path);
+        return false;
+    }
+    return true;
+}
+
+void ResetPresentedHostFrame()
+{
+    s_Presented.frame = HostFrameImage();
+    s_Presented.count = 0;
+}

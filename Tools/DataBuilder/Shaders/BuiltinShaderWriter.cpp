@@ -1,0 +1,328 @@
+#include "Tools/DataBuilder/Shaders/BuiltinShaderWriter.h"
+
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "Runtime/SerializedData/PersistentManager.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/SerializedShader.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeyword.h"
+#include "Runtime/Shaders/ShaderTagID.h"
+#include "Tools/DataBuilder/Shaders/ShaderWriter.h"
+
+const char* const kBuiltinResourcesBindingPath = "library/vorel default resources";
+
+namespace
+{
+enum { kVertexProgramSlot = 1, kFragmentProgramSlot = 2 };
+enum { kColorPropertyType = 0, kTexturePropertyType = 4, kTexture2DDimension = 2 };
+
+bool ReadText(const std::string& path, std::string& text)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    text = bytes.str();
+    return static_cast<bool>(file) || file.eof();
+}
+
+// Options whose value may be a material property, and the state value each one sets.
+const char* const kPropertyStates[] = { "ztest", "colormask", "stencilref", "stencilcomp", "stencilpass", "stencilreadmask", "stencilwritemask" };
+
+SerializedShaderFloatValue& PropertyState(SerializedShaderState& state, size_t index)
+{
+    SerializedShaderFloatValue* const values[] = { &state.zTest, &state.rtBlend[0].colMask, &state.stencilRef, &state.stencilOp.comp, &state.stencilOp.pass,
+        &state.stencilReadMask, &state.stencilWriteMask };
+    return *values[index];
+}
+
+bool IsPropertyState(const std::string& key)
+{
+    for (const char* name : kPropertyStates)
+    {
+        if (key == name)
+            return true;
+    }
+    return false;
+}
+
+// A word that starts like a name names a material property.
+bool IsPropertyName(const std::string& word)
+{
+    return !word.empty() && (std::isalpha(static_cast<unsigned char>(word[0])) || word[0] == '_');
+}
+
+// The pass options after the program name, as key and value words. "ztest" takes a compare
+// function or a property; the other property states take a property only.
+bool ReadPassOptions(std::istringstream& words, BuiltinShaderPass& pass)
+{
+    std::string key;
+    while (words >> key)
+    {
+        bool read = false;
+        std::string value;
+        if (IsPropertyState(key) && static_cast<bool>(words >> value) && IsPropertyName(value))
+        {
+            pass.stateProperties[key] = value;
+            read = true;
+        }
+        else if (key == "ztest")
+            read = static_cast<bool>(std::istringstream(value) >> pass.zTest) && pass.zTest >= 0 && pass.zTest <= 8;
+        else if (key == "zwrite")
+            read = static_cast<bool>(words >> pass.zWrite) && (pass.zWrite == 0 || pass.zWrite == 1);
+        else if (key == "cull")
+            read = static_cast<bool>(words >> pass.cull) && pass.cull >= 0 && pass.cull <= 2;
+        else if (key == "blend")
+            read = static_cast<bool>(words >> pass.sourceBlend >> pass.destinationBlend);
+        if (!read)
+            return false;
+    }
+    return true;
+}
+
+// The program text with "#define NAME 1" after every "#version" line for each keyword.
+std::string WithKeywordDefines(const std::string& program, const std::vector<std::string>& keywords)
+{
+    if (keywords.empty())
+        return program;
+    std::string defines;
+    for (const std::string& keyword : keywords)
+        defines += "#define " + keyword + " 1\n";
+    std::string text;
+    std::istringstream lines(program);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        text += line + "\n";
+        if (line.compare(0, 8, "#version") == 0)
+            text += defines;
+    }
+    return text;
+}
+
+SerializedShaderFloatValue Fixed(float value)
+{
+    SerializedShaderFloatValue stored;
+    stored.val = value;
+    return stored;
+}
+
+SerializedPass MakePass(const BuiltinShaderPass& description)
+{
+    SerializedPass pass;
+    pass.m_Type = kSerializedPassNormal;
+    SerializedShaderState& state = pass.m_State;
+    state.m_Name = description.lightMode.empty() ? "Unnamed" : description.lightMode.c_str();
+    if (!description.lightMode.empty())
+        state.m_Tags.Add(ShaderTag::LIGHTMODE, ShaderTagID::Intern(description.lightMode.c_str()));
+    state.zTest = Fixed(static_cast<float>(description.zTest));
+    state.zWrite = Fixed(static_cast<float>(description.zWrite));
+    state.culling = Fixed(static_cast<float>(description.cull));
+    state.zClip = Fixed(1.0f);
+    state.rtBlend[0].srcBlend = Fixed(static_cast<float>(description.sourceBlend));
+    state.rtBlend[0].destBlend = Fixed(static_cast<float>(description.destinationBlend));
+    state.rtBlend[0].srcBlendAlpha = Fixed(static_cast<float>(description.sourceBlend));
+    state.rtBlend[0].destBlendAlpha = Fixed(static_cast<float>(description.destinationBlend));
+    for (size_t index = 0; index < std::size(kPropertyStates); ++index)
+    {
+        const auto property = description.stateProperties.find(kPropertyStates[index]);
+        if (property == description.stateProperties.end())
+            continue;
+        FastPropertyName name;
+        name.Init(property->second.c_str());
+        PropertyState(state, index).name = name.index;
+    }
+    // The combined text holds both stages and links as one program; both stage slots name it, as
+    // a pass needs both and the device draws with the program set last.
+    pass.m_ProgramMask = (1u << kVertexProgramSlot) | (1u << kFragmentProgramSlot);
+    return pass;
+}
+
+void AddVariant(SerializedPass& pass, uint32_t blobIndex, const std::vector<std::string>& keywords)
+{
+    SerializedSubProgram subProgram;
+    subProgram.m_BlobIndex = blobIndex;
+    subProgram.m_GpuProgramType = kBuiltinShaderProgramTypeGLES3;
+    for (const std::string& keyword : keywords)
+        subProgram.m_KeywordSet.Enable(ShaderKeyword::Create(keyword.c_str()));
+    pass.m_Programs[kVertexProgramSlot].m_SubPrograms.push_back(subProgram);
+    pass.m_Programs[kFragmentProgramSlot].m_SubPrograms.push_back(subProgram);
+}
+
+// The property as stored: a colour, a float in the first component, or a texture with its default.
+SerializedProperty MakeProperty(const BuiltinShaderProperty& property)
+{
+    SerializedProperty stored;
+    stored.m_Name = property.name.c_str();
+    stored.m_Description = property.name.c_str();
+    stored.m_Type = property.type;
+    for (int i = 0; i < 4; ++i)
+        stored.m_DefValue[i] = property.value[i];
+    if (property.type == 4)
+    {
+        stored.m_DefTexture.m_DefaultName = property.defaultTexture.c_str();
+        stored.m_DefTexture.m_TexDim = 2;
+    }
+    return stored;
+}
+}
+
+bool ReadBuiltinShaderList(const std::string& folder, const std::string& listName, std::vector<BuiltinShaderDescription>& shaders, std::string& error)
+{
+    std::ifstream list(folder + "/" + listName);
+    if (!list)
+    {
+        error = "cannot read " + folder + "/" + listName;
+        return false;
+    }
+    std::string line;
+    int lineNumber = 0;
+    while (std::getline(list, line))
+    {
+        ++lineNumber;
+        std::istringstream words(line);
+        std::string keyword;
+        if (!(words >> keyword) || keyword[0] == '#')
+            continue;
+        bool read = false;
+        if (keyword == "shader")
+        {
+            BuiltinShaderDescription shader;
+            read = static_cast<bool>(words >> shader.localID >> shader.name) && shader.localID > 0;
+            shaders.push_back(shader);
+        }
+        else if (keyword == "property" && !shaders.empty())
+        {
+            BuiltinShaderProperty property;
+            read = static_cast<bool>(words >> property.name >> property.value[0] >> property.value[1] >> property.value[2] >> property.value[3]);
+            shaders.back().properties.push_back(property);
+        }
+        else if (keyword == "float" && !shaders.empty())
+        {
+            BuiltinShaderProperty property;
+            property.type = 2;
+            read = static_cast<bool>(words >> property.name >> property.value[0]);
+            shaders.back().properties.push_back(property);
+        }
+        else if (keyword == "texture" && !shaders.empty())
+        {
+            BuiltinShaderProperty property;
+            property.type = 4;
+            read = static_cast<bool>(words >> property.name >> property.defaultTexture);
+            shaders.back().properties.push_back(property);
+        }
+        else if (keyword == "tag" && !shaders.empty())
+        {
+            std::string name, value;
+            read = static_cast<bool>(words >> name >> value);
+            shaders.back().tags.push_back({ name, value });
+        }
+        else if (keyword == "keyword" && !shaders.empty())
+        {
+            std::string name;
+            read = static_cast<bool>(words >> name) && IsPropertyName(name);
+            shaders.back().keywords.push_back(name);
+        }
+        else if (keyword == "pass" && !shaders.empty())
+        {
+            BuiltinShaderPass pass;
+            std::string lightMode, program;
+            read = static_cast<bool>(words >> lightMode >> program) && ReadPassOptions(words, pass);
+            pass.lightMode = lightMode == "-" ? std::string() : lightMode;
+            if (read && !ReadText(folder + "/" + program, pass.program))
+            {
+                error = "cannot read the program " + folder + "/" + program;
+                return false;
+            }
+            shaders.back().passes.push_back(pass);
+        }
+        if (!read)
+        {
+            error = folder + "/" + listName + ":" + std::to_string(lineNumber) + ": cannot read \"" + line + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+void FillBuiltinShaderSource(const BuiltinShaderDescription& description, SerializedShader& parsed, ShaderSource& source)
+{
+    parsed.m_Name = description.name.c_str();
+    for (const BuiltinShaderProperty& property : description.properties)
+        parsed.m_PropInfo.m_Props.push_back(MakeProperty(property));
+    SerializedSubShader subShader;
+    for (const auto& [name, value] : description.tags)
+        subShader.m_Tags.Add(ShaderTagID::Intern(name.c_str()), ShaderTagID::Intern(value.c_str()));
+    std::vector<std::vector<uint8_t> > entries;
+    const uint32_t combinations = 1u << description.keywords.size();
+    for (const BuiltinShaderPass& passDescription : description.passes)
+    {
+        SerializedPass pass = MakePass(passDescription);
+        for (uint32_t combination = 0; combination < combinations; ++combination)
+        {
+            std::vector<std::string> enabled;
+            for (size_t keyword = 0; keyword < description.keywords.size(); ++keyword)
+            {
+                if (combination & (1u << keyword))
+                    enabled.push_back(description.keywords[keyword]);
+            }
+            ShaderBlobEntry entry;
+            entry.programType = kBuiltinShaderProgramTypeGLES3;
+            entry.keywords = enabled;
+            const std::string program = WithKeywordDefines(passDescription.program, enabled);
+            entry.code.assign(program.begin(), program.end());
+            AddVariant(pass, static_cast<uint32_t>(entries.size()), enabled);
+            entries.push_back(WriteShaderBlobEntry(entry));
+        }
+        subShader.m_Passes.push_back(pass);
+    }
+    parsed.m_SubShaders.push_back(subShader);
+    source.name = description.name;
+    source.parsedForm = &parsed;
+    source.platforms = { { kBuiltinShaderPlatformGLES3, WriteProgramBlob(entries) } };
+    source.baked = true;
+}
+
+struct BuiltinShaderSet::Record
+{
+    SerializedShader parsed;
+    ShaderSource source;
+    Shader* shader = nullptr;
+};
+
+BuiltinShaderSet::BuiltinShaderSet() = default;
+
+BuiltinShaderSet::~BuiltinShaderSet()
+{
+    for (const std::unique_ptr<Record>& record : m_Records)
+        Object::DestroySingleObject(record->shader);
+}
+
+void BuiltinShaderSet::Add(const std::vector<BuiltinShaderDescription>& descriptions, const char* bindingPath)
+{
+    for (const BuiltinShaderDescription& description : descriptions)
+    {
+        std::unique_ptr<Record> record = std::make_unique<Record>();
+        FillBuiltinShaderSource(description, record->parsed, record->source);
+        const InstanceID id = GetPersistentManager().GetInstanceIDFromPathAndLocalID(bindingPath, description.localID);
+        record->shader = static_cast<Shader*>(Object::Produce(&Shader::s_TypeRecord, &Shader::s_TypeRecord, id, kMemShader, kCreateObjectDefault));
+        if (record->shader == nullptr)
+            continue;
+        record->shader->SetName(description.name.c_str());
+        ShaderSource* source = &record->source;
+        m_Objects.push_back({ description.localID, record->shader, [source](BinaryStreamWrite& write) { TransferShaderSource(write, *source); } });
+        m_Records.push_back(std::move(record));
+    }
+}
+
+void BuiltinShaderSet::RegisterNames(ScriptMapper& mapper) const
+{
+    for (const std::unique_ptr<Record>& record : m_Records)
+        mapper.GetShaders().Add(record->shader->GetInstanceID(), core::string(record->source.name.c_str()));
+}
