@@ -158,7 +158,7 @@ size_t EmitParticles(const ParticleEmitContext& system, ParticleArrays& particle
 }
 
 void AdvanceTime(ParticleSystemModules& modules, const ParticleSystemMainSettings& settings, ParticleSystemState& state,
-    ParticleArrays& particles, float stepLimit, bool fixedSteps)
+    ParticleArrays& particles, float stepLimit, bool fixedSteps, const Vector3f& gravity)
 {
     const float duration = settings.lengthInSec;
     const float startPlayback = state.playbackTime;
@@ -173,14 +173,15 @@ void AdvanceTime(ParticleSystemModules& modules, const ParticleSystemMainSetting
             state.AdvancePlaybackTime(settings, step - state.m_StartDelay);
         if (!settings.looping && state.playbackTime >= duration)
             state.m_StopEmitting = true;
-        SimulateStep(modules, state.playbackTime / duration, Vector3f::zero, particles, 0, nullptr, step);
+        SimulateStep(modules, state.playbackTime / duration, gravity, particles, 0, nullptr, step);
         float emissionTime = step;
         if (startPlayback == 0.0f)
             ParticleUpdateTiming::ConsumeStartDelay(state.m_StartDelay, emissionTime);
         if (!state.m_StopEmitting && emissionTime > 0.0f && modules.emission.enabled)
         {
             const size_t rateCount = modules.emission.CountRateOverTime(state.emissionFraction, state.emissionInterval, windowStart, state.playbackTime, duration);
-            EmitParticles({modules, settings, state}, particles, rateCount, rateCount, state.playbackTime, emissionTime, std::max(pending / step - 1.0f, 0.0f));
+            const size_t total = rateCount + modules.emission.CountBursts(state.m_Random, windowStart, state.playbackTime, duration);
+            EmitParticles({modules, settings, state}, particles, rateCount, total, state.playbackTime, emissionTime, std::max(pending / step - 1.0f, 0.0f));
         }
         pending -= step;
     }

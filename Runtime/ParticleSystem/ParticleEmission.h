@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Math/Vector3f.h"
+
 class ParticleArrays;
 struct ParticleSystemMainSettings;
 struct ParticleSystemModules;
@@ -36,8 +38,8 @@ size_t EmitParticles(const ParticleEmitContext& system, ParticleArrays& particle
     float playbackTime, float emissionStep, float extraCatchUp);
 
 // Runs the time loop over the state's accumulated time: steps of at most `stepLimit` (long
-// catch-ups in longer ones), each simulating every particle and then emitting by rate over time.
-// With `fixedSteps` the loop stops once less than one step is pending. A non-looping system
-// stops emitting at the step reaching its duration.
+// catch-ups in longer ones), each simulating every particle under `gravity` (simulation space) and
+// then emitting by rate over time and bursts. With `fixedSteps` the loop stops once less than one
+// step is pending. A non-looping system stops emitting at the step reaching its duration.
 void AdvanceTime(ParticleSystemModules& modules, const ParticleSystemMainSettings& settings, ParticleSystemState& state,
-    ParticleArrays& particles, float stepLimit, bool fixedSteps);
+    ParticleArrays& particles, float stepLimit, bool fixedSteps, const Vector3f& gravity = Vector3f::zero);

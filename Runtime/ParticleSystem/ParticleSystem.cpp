@@ -2,9 +2,11 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/ParticleSystem/ParticleArrays.h"
 #include "Runtime/ParticleSystem/ParticleEmitterTransform.h"
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
+#include "Runtime/ParticleSystem/ParticleSystemManager.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 #include "Runtime/SerializedData/RenamedFieldTable.h"
@@ -81,6 +83,13 @@ ParticleSystem::~ParticleSystem()
     ReleaseBlocks();
 }
 
+void ParticleSystem::Deactivate(int32_t mode)
+{
+    Component::Deactivate(mode);
+    SyncJobs(true);
+    RemoveFromManager();
+}
+
 void ParticleSystem::ReleaseBlocks()
 {
     const MemLabelId label = GetMemoryLabel();
@@ -140,10 +149,20 @@ void ParticleSystem::InitializeClass()
     RegisterRenamedField("ParticleSystem", "speed", "simulationSpeed");
     s_TRSInterest = TransformChangeDispatch::RegisterSystem("gParticleSystemTRSInterest", 7);
     s_HierarchyInterest = TransformHierarchyChangeDispatch::RegisterSystem("gParticleSystemHierarchyInterest", 2, OnTransformHierarchyChanged);
+    CreateParticleSystemManager();
+    PlayerLoopStepTable& steps = GetPlayerLoopStepTable();
+    steps.nativeSteps[kPlayerLoopStepParticleSystemBeginUpdateAll] = BeginUpdateAllStep;
+    steps.nativeSteps[kPlayerLoopStepParticleSystemEndUpdateAll] = EndUpdateAllStep;
 }
 
 void ParticleSystem::CleanupClass()
 {
+    PlayerLoopStepTable& steps = GetPlayerLoopStepTable();
+    if (steps.nativeSteps[kPlayerLoopStepParticleSystemBeginUpdateAll] == BeginUpdateAllStep)
+        steps.nativeSteps[kPlayerLoopStepParticleSystemBeginUpdateAll] = nullptr;
+    if (steps.nativeSteps[kPlayerLoopStepParticleSystemEndUpdateAll] == EndUpdateAllStep)
+        steps.nativeSteps[kPlayerLoopStepParticleSystemEndUpdateAll] = nullptr;
+    DestroyParticleSystemManager();
     TransformChangeDispatch::UnregisterSystem(s_TRSInterest);
     TransformHierarchyChangeDispatch::UnregisterSystem(s_HierarchyInterest);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Dynamics/IRaycast.h"
 #include "Runtime/Math/Matrix3x3f.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Quaternionf.h"
@@ -11,14 +12,6 @@
 
 struct ParticleSystemMainSettings;
 
-// A force the collision module found on a hit collider, applied on the main thread.
-struct ParticleColliderForce
-{
-    int32_t colliderInstanceId;
-    Vector3f force;
-    Vector3f position;
-};
-
 // The run-time state of one particle system; never stored.
 struct ParticleSystemState
 {
@@ -26,6 +19,8 @@ struct ParticleSystemState
 
     // Wraps a looping system once per pass of its duration; holds others at the end.
     void AdvancePlaybackTime(const ParticleSystemMainSettings& settings, float time);
+    // The translation of the emitter matrix.
+    Vector3f EmitterPosition() const { return Vector3f(m_EmitterMatrix.Get(0, 3), m_EmitterMatrix.Get(1, 3), m_EmitterMatrix.Get(2, 3)); }
 
     float accumulatedTime = 0.0f;  // still to be simulated by the update
     float m_StartDelay = 0.0f;     // seconds still to wait
@@ -67,5 +62,6 @@ struct ParticleSystemState
     float emissionInterval = 1.0f;
     float emissionFraction = 0.0f;
     RandomState m_Random;
-    dynamic_array<ParticleColliderForce> m_ColliderForces;
+    // Forces on hit colliders collected by the collision module, applied on the main thread.
+    dynamic_array<ParticleForce> m_ColliderForces;
 };

@@ -6,6 +6,14 @@
 #include "Runtime/ParticleSystem/MultiModeParameter.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
 
+// Shape kinds that follow another renderer's transform.
+enum : int32_t
+{
+    kShapeMeshRenderer = 13,
+    kShapeSkinnedMeshRenderer = 14,
+    kShapeSpriteRenderer = 20,
+};
+
 class ShapeModule : public ParticleSystemModule
 {
 public:
