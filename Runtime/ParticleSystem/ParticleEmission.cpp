@@ -139,6 +139,8 @@ size_t EmitParticles(const ParticleEmitContext& system, ParticleArrays& particle
     const Matrix4x4f& matrix = system.settings.moveWithTransform != kSimulationSpaceLocal ? system.state.m_EmitterToSimulation : Matrix4x4f::identity;
 
     InitializeParticles(system.modules.initial, particles, matrix, first, t);
+    if (system.modules.shape.enabled)
+        system.modules.shape.Emit(particles, first, added);
     ApplyStartSpeedAndInheritVelocity(system.modules, particles, first, emitterVelocity, t, worldSpace);
     CatchUp(system.state, particles, first, added, emitterVelocity, emissionStep, extraCatchUp, rateCount);
 

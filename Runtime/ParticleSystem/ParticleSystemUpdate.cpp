@@ -264,6 +264,9 @@ void UpdateSystem(ParticleSystemUpdateJobData& job, uint32_t flags, int32_t rayc
     const Vector3f gravity = GravityInSimulation(settings, state, job.gravity);
     AdvanceTime(modules, settings, state, particles, stepLimit, fixedSteps, gravity);
     UpdateBounds(modules, settings.moveWithTransform == kSimulationSpaceWorld, state, particles);
+    for (const ParticleSubEmitterJob& sub : job.subEmitters)
+        sub.system->GetModules().shape.ReleaseMeshData();
+    modules.shape.ReleaseMeshData();
     if (modules.trail.enabled && modules.trail.mode == 0)
         particles.trailVertexCount = EstimateTrailVertices(particles);
 }

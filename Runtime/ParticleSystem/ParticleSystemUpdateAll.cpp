@@ -65,12 +65,16 @@ float StepFor(ParticleSystem& system, float deltaTime, float unscaledDeltaTime)
     return system.GetMainSettings().useUnscaledTime ? unscaledDeltaTime : deltaTime;
 }
 
+// The record of one system's job, with the main-thread preparation its modules need.
 ParticleSystemUpdateJobData* NewJobRecord(ParticleSystem& system, const UpdateFrame& frame)
 {
     ParticleSystemUpdateJobData* job = CreateUpdateJobData(system, StepFor(system, frame.deltaTime, frame.unscaledDeltaTime));
     job->maximumParticleTimestep = frame.maximumParticleTimestep;
     job->fixedTimestep = frame.fixedTimestep;
     job->gravity = frame.gravity;
+    ShapeModule& shape = system.GetModules().shape;
+    if (shape.enabled)
+        shape.PrepareForEmission(system.GetState().m_WorldToSimulation);
     return job;
 }
 
