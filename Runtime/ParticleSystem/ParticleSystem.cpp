@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/ParticleSystem/ParticleArrays.h"
 #include "Runtime/ParticleSystem/ParticleEmitterTransform.h"
@@ -52,6 +53,12 @@ void OnTransformHierarchyChanged(const TransformAccess* transforms, uint32_t cou
         if (ParticleSystem* system = transform != nullptr ? FindSystem(*transform) : nullptr)
             system->PropagatePlayOnAwake(system->GetMainSettings().playOnAwake);
     }
+}
+
+// Systems started by a newly integrated scene are advanced once before its first frame.
+void UpdateAllAfterSceneIntegration(VorelScene*, int32_t)
+{
+    ParticleSystem::UpdateAll();
 }
 
 void CollectSystems(Transform& transform, bool includeChildren, dynamic_array<ParticleSystem*>& systems)
@@ -153,6 +160,9 @@ void ParticleSystem::InitializeClass()
     PlayerLoopStepTable& steps = GetPlayerLoopStepTable();
     steps.nativeSteps[kPlayerLoopStepParticleSystemBeginUpdateAll] = BeginUpdateAllStep;
     steps.nativeSteps[kPlayerLoopStepParticleSystemEndUpdateAll] = EndUpdateAllStep;
+    CallbackArray<VorelScene*, int32_t>& afterScene = GetGlobalCallbacks().afterSceneIntegration;
+    if (!afterScene.IsRegistered(UpdateAllAfterSceneIntegration))
+        afterScene.Register(UpdateAllAfterSceneIntegration);
 }
 
 void ParticleSystem::CleanupClass()
@@ -162,6 +172,7 @@ void ParticleSystem::CleanupClass()
         steps.nativeSteps[kPlayerLoopStepParticleSystemBeginUpdateAll] = nullptr;
     if (steps.nativeSteps[kPlayerLoopStepParticleSystemEndUpdateAll] == EndUpdateAllStep)
         steps.nativeSteps[kPlayerLoopStepParticleSystemEndUpdateAll] = nullptr;
+    GetGlobalCallbacks().afterSceneIntegration.Unregister(UpdateAllAfterSceneIntegration);
     DestroyParticleSystemManager();
     TransformChangeDispatch::UnregisterSystem(s_TRSInterest);
     TransformHierarchyChangeDispatch::UnregisterSystem(s_HierarchyInterest);

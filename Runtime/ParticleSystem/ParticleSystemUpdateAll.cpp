@@ -49,6 +49,7 @@ struct UpdateFrame
     double time;
     float maximumParticleTimestep;
     float fixedTimestep;
+    float unscaledFixedTimestep;
     Vector3f gravity;
 };
 
@@ -70,7 +71,7 @@ ParticleSystemUpdateJobData* NewJobRecord(ParticleSystem& system, const UpdateFr
 {
     ParticleSystemUpdateJobData* job = CreateUpdateJobData(system, StepFor(system, frame.deltaTime, frame.unscaledDeltaTime));
     job->maximumParticleTimestep = frame.maximumParticleTimestep;
-    job->fixedTimestep = frame.fixedTimestep;
+    job->fixedTimestep = system.GetMainSettings().useUnscaledTime ? frame.unscaledFixedTimestep : frame.fixedTimestep;
     job->gravity = frame.gravity;
     ShapeModule& shape = system.GetModules().shape;
     if (shape.enabled)
@@ -291,6 +292,7 @@ void ParticleSystem::ScheduleUpdateJobs(ParticleSystemManager& manager, float de
         time != nullptr ? time->GetTime() : 0.0,
         time != nullptr ? time->GetMaximumParticleTimestep() : 0.03f,
         time != nullptr ? time->GetFixedDeltaTime() : 0.02f,
+        time != nullptr ? time->GetFixedUnscaledDeltaTime() : 0.02f,
         physics != nullptr ? physics->GetGravity() : Vector3f::zero,
     };
     JobBatch batch(kJobScheduleDefault, kUpdateJobBatchSize);
