@@ -184,6 +184,14 @@ void UpdateParticleAttributes(const ParticleSystemModules& modules, const Partic
         particles.usesRotation3D = false;
 }
 
+void ReserveForEstimate(ParticleArrays& particles, int32_t maxNumParticles, size_t estimate)
+{
+    // The largest multiple of 32 not above 50,000, so the cap holds after rounding too.
+    constexpr size_t kMostReserved = 50000 / 32 * 32;
+    const size_t wanted = std::min(size_t(std::max(maxNumParticles, 0)), estimate);
+    particles.Reserve(std::min(RoundUp(wanted, 32), kMostReserved));
+}
+
 void UpdateBounds(const ParticleSystemModules& modules, bool worldSpace, ParticleSystemState& state, ParticleArrays& particles)
 {
     const size_t count = particles.Count();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class ParticleArrays;
@@ -32,6 +33,10 @@ void UpdateParticleAttributes(const ParticleSystemModules& modules, const Partic
 // loop over the frame's scaled delta and the bounds. Runs in the system's job, touching only the
 // system and its sub-emitters' records.
 void UpdateSystem(ParticleSystemUpdateJobData& job, uint32_t flags, int32_t raycastBudget);
+
+// Room for the particles a system is expected to hold at most: the smaller of the maximum and the
+// estimate, rounded up to 32, but never above 50,000. Larger systems grow on demand.
+void ReserveForEstimate(ParticleArrays& particles, int32_t maxNumParticles, size_t estimate);
 
 // The bounds of the live particles in the simulation space, padded by their size; an empty
 // system gets a tiny box at the emitter (world space) or at the origin.

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Dynamics/IPhysics.h"
 #include "Runtime/Dynamics/IRaycast.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/QualitySettings.h"
@@ -25,6 +26,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemUpdate.h"
 #include "Runtime/ParticleSystem/ParticleSystemUpdateJobData.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -66,6 +68,43 @@ float StepFor(ParticleSystem& system, float deltaTime, float unscaledDeltaTime)
     return system.GetMainSettings().useUnscaledTime ? unscaledDeltaTime : deltaTime;
 }
 
+Rigidbody* FindRigidbody(const ParticleSystem& system)
+{
+    for (GameObject* gameObject = system.GetGameObjectPtr(); gameObject != nullptr;)
+    {
+        if (Component* body = gameObject->QueryComponentByType(&Rigidbody::s_TypeRecord))
+            return static_cast<Rigidbody*>(body);
+        Transform* parent = gameObject->QueryTransform() != nullptr ? gameObject->QueryTransform()->GetParent() : nullptr;
+        gameObject = parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
+    }
+    return nullptr;
+}
+
+// A system carried by a non-kinematic rigid body takes the body's physical velocity as the
+// emitter's (the update replaces the body's positional motion by it).
+void UpdateRigidbodyMotion(ParticleSystem& system)
+{
+    if (!IsPlaying() || !system.GetMainSettings().useRigidbodyForVelocity)
+        return;
+    ParticleSystemState& state = system.GetState();
+    Rigidbody* body = FindRigidbody(system);
+    IPhysics* physics = GetIPhysics();
+    Transform* bodyTransform = body != nullptr ? body->GetGameObject().QueryTransform() : nullptr;
+    if (body == nullptr || physics == nullptr || bodyTransform == nullptr || physics->IsKinematic(*body))
+        state.usesRigidbody = false;
+    else
+    {
+        state.rigidbodyVelocity = physics->GetBodyVelocity(*body);
+        const Vector3f position = bodyTransform->GetPosition();
+        state.previousRigidbodyPosition = state.usesRigidbody && !state.m_FirstUpdate ? state.rigidbodyPosition : position;
+        state.rigidbodyPosition = position;
+        state.usesRigidbody = true;
+    }
+    const InheritVelocityModule& inherit = system.GetModules().inheritVelocity;
+    if (inherit.enabled && inherit.m_Mode == 0)
+        system.GetParticles().EnableEmitterVelocity();
+}
+
 // The record of one system's job, with the main-thread preparation its modules need.
 ParticleSystemUpdateJobData* NewJobRecord(ParticleSystem& system, const UpdateFrame& frame)
 {
@@ -73,6 +112,7 @@ ParticleSystemUpdateJobData* NewJobRecord(ParticleSystem& system, const UpdateFr
     job->maximumParticleTimestep = frame.maximumParticleTimestep;
     job->fixedTimestep = system.GetMainSettings().useUnscaledTime ? frame.unscaledFixedTimestep : frame.fixedTimestep;
     job->gravity = frame.gravity;
+    UpdateRigidbodyMotion(system);
     ShapeModule& shape = system.GetModules().shape;
     if (shape.enabled)
         shape.PrepareForEmission(system.GetState().m_WorldToSimulation);

@@ -62,6 +62,29 @@ TEST_F(ParticleSystemUpdateTest, TheEmitterVelocityIsMeasuredUnlessTheFrameIsToo
     State().m_EmitterMatrix.SetTranslate(Vector3f(5.0f, 0.0f, 0.0f));
     Update(0.00005f);
     EXPECT_FLOAT_EQ(2.0f, State().emitterVelocity.x);
+
+    // On a rigid body the body's physical velocity replaces its positional motion.
+    State().m_PreviousEmitterPosition = Vector3f(5.0f, 0.0f, 0.0f);
+    State().m_EmitterMatrix.SetTranslate(Vector3f(6.0f, 0.0f, 0.0f));
+    State().usesRigidbody = true;
+    State().previousRigidbodyPosition = Vector3f(5.0f, 0.0f, 0.0f);
+    State().rigidbodyPosition = Vector3f(6.0f, 0.0f, 0.0f);
+    State().rigidbodyVelocity = Vector3f(0.0f, 3.0f, 0.0f);
+    Update(0.5f);
+    EXPECT_FLOAT_EQ(0.0f, State().emitterVelocity.x);
+    EXPECT_FLOAT_EQ(3.0f, State().emitterVelocity.y);
+}
+
+TEST(ParticleReserve, TheEstimateIsCappedAt50000)
+{
+    struct Case { int32_t maximum; size_t estimate, expected; };
+    const Case cases[] = { { 1000, 70, 96 }, { 100, 5000, 128 }, { 1000000, 900000, 49984 } };
+    for (const Case& test : cases)
+    {
+        ParticleArrays particles(kMemParticles);
+        ReserveForEstimate(particles, test.maximum, test.estimate);
+        EXPECT_EQ(test.expected, particles.Capacity()) << test.maximum;
+    }
 }
 
 TEST_F(ParticleSystemUpdateTest, RateOverDistanceEmitsOnlyWhileTheEmitterMoves)
