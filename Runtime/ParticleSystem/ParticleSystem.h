@@ -113,6 +113,9 @@ public:
     static void UpdateJob(void* jobData);
     // Results of the update on the main thread.
     void FinishUpdate();
+    // The update of this system alone, now, on the main thread: `deltaTime` when playing, else
+    // none. `flags` are the update flags (fixed steps, procedural).
+    void UpdateImmediate(uint32_t flags, int32_t raycastBudget, float deltaTime);
     // Marks the sub-emitters reachable from this system; `walk` holds the systems on the way.
     void MarkSubEmitters(dynamic_array<ParticleSystem*>& walk);
     // Clears the system on `root`'s game object and, when asked, those on its descendants;

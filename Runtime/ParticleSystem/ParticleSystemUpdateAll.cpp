@@ -105,6 +105,21 @@ void UpdateRigidbodyMotion(ParticleSystem& system)
         system.GetParticles().EnableEmitterVelocity();
 }
 
+UpdateFrame CurrentFrame(float deltaTime, float unscaledDeltaTime)
+{
+    const TimeManager* time = GetTimeManager();
+    IPhysics* physics = GetIPhysics();
+    return {
+        deltaTime,
+        unscaledDeltaTime,
+        time != nullptr ? time->GetTime() : 0.0,
+        time != nullptr ? time->GetMaximumParticleTimestep() : 0.03f,
+        time != nullptr ? time->GetFixedDeltaTime() : 0.02f,
+        time != nullptr ? time->GetFixedUnscaledDeltaTime() : 0.02f,
+        physics != nullptr ? physics->GetGravity() : Vector3f::zero,
+    };
+}
+
 // The record of one system's job, with the main-thread preparation its modules need.
 ParticleSystemUpdateJobData* NewJobRecord(ParticleSystem& system, const UpdateFrame& frame)
 {
@@ -325,16 +340,7 @@ void ParticleSystem::ScheduleUpdateJobs(ParticleSystemManager& manager, float de
     UpdateCollisionBudgets(manager, quality != nullptr ? quality->GetCurrent().particleRaycastBudget : 0);
     SyncRendererJobs();
 
-    const TimeManager* time = GetTimeManager();
-    const UpdateFrame frame = {
-        deltaTime,
-        unscaledDeltaTime,
-        time != nullptr ? time->GetTime() : 0.0,
-        time != nullptr ? time->GetMaximumParticleTimestep() : 0.03f,
-        time != nullptr ? time->GetFixedDeltaTime() : 0.02f,
-        time != nullptr ? time->GetFixedUnscaledDeltaTime() : 0.02f,
-        physics != nullptr ? physics->GetGravity() : Vector3f::zero,
-    };
+    const UpdateFrame frame = CurrentFrame(deltaTime, unscaledDeltaTime);
     JobBatch batch(kJobScheduleDefault, kUpdateJobBatchSize);
     dynamic_array<JobFence*> fences(kMemTempAlloc);
     dynamic_array<ParticleSystemJobEntry> chain(kMemTempAlloc);
@@ -378,6 +384,16 @@ void ParticleSystem::UpdateJob(void* jobData)
     ParticleSystemUpdateJobData* job = static_cast<ParticleSystemUpdateJobData*>(jobData);
     UpdateSystem(*job, IsPlaying() ? 0u : kParticleUpdateFixedSteps, job->system->m_RaycastBudget);
     DestroyUpdateJobData(job);
+}
+
+void ParticleSystem::UpdateImmediate(uint32_t flags, int32_t raycastBudget, float deltaTime)
+{
+    SyncJobs(false);
+    UpdateEmitterTransform();
+    ParticleSystemUpdateJobData* job = NewJobRecord(*this, CurrentFrame(deltaTime, deltaTime));
+    UpdateSystem(*job, flags, raycastBudget);
+    DestroyUpdateJobData(job);
+    FinishUpdate();
 }
 
 void ParticleSystem::UpdateCollisionBudgets(ParticleSystemManager& manager, int32_t raycastBudget)

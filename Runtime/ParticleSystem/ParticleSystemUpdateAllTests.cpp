@@ -320,3 +320,16 @@ TEST_F(ParticleUpdateDriverTest, ColliderForcesAreEmptiedAnd2DOnesDropped)
         EXPECT_TRUE(system->GetState().m_ColliderForces.empty()) << mode;
     }
 }
+
+TEST_F(ParticleUpdateDriverTest, AnImmediateUpdateRunsOnTheCallingThreadOnlyWhilePlaying)
+{
+    ParticleSystem* system = MakeSystem(false);
+    system->GetModules().emission.enabled = true;
+    system->GetModules().emission.rateOverTime.scalar = 10.0f;
+    system->UpdateImmediate(0, 0, 0.5f);
+    EXPECT_FLOAT_EQ(0.5f, system->GetState().playbackTime);
+    EXPECT_NEAR(5.0, double(system->GetParticleCount()), 1.0);  // 10 per second, over steps the time manager cuts
+    system->GetState().m_PlayState = kPaused;
+    system->UpdateImmediate(0, 0, 0.5f);
+    EXPECT_FLOAT_EQ(0.5f, system->GetState().playbackTime);
+}
