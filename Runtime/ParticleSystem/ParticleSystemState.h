@@ -12,6 +12,17 @@
 
 struct ParticleSystemMainSettings;
 
+// One emission step of a procedural catch-up: the particles are rebuilt from it afterwards.
+struct ProceduralEmissionRecord
+{
+    float time;          // playback time of the emission step
+    float age;           // seconds since that step
+    float fraction;      // the emission fraction after the step
+    float spacing;       // birth spacing of the rate particles, in seconds
+    int32_t count;       // particles emitted
+    uint64_t rateCount;  // of them from the rate; the rest are bursts
+};
+
 // The run-time state of one particle system; never stored.
 struct ParticleSystemState
 {
@@ -57,7 +68,7 @@ struct ParticleSystemState
     Vector3f boundsMax = Vector3f::zero;
     float maxScriptParticleSize = 0.0f;
     float playbackTime = 0.0f;  // within the duration
-    dynamic_array<float> steps;
+    dynamic_array<ProceduralEmissionRecord> steps;  // procedural emission records
     // Emission: interval 1 / the last un-floored count, the carried fraction.
     float emissionInterval = 1.0f;
     float emissionFraction = 0.0f;

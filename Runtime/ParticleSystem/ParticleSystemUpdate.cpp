@@ -8,6 +8,7 @@
 #include "Runtime/ParticleSystem/MinMaxCurveEvaluation.h"
 #include "Runtime/ParticleSystem/ParticleArrays.h"
 #include "Runtime/ParticleSystem/ParticleEmission.h"
+#include "Runtime/ParticleSystem/ParticleProcedural.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
@@ -270,7 +271,10 @@ void UpdateSystem(ParticleSystemUpdateJobData& job, uint32_t flags, int32_t rayc
     state.accumulatedTime += delta;
     EmitByDistance(modules, settings, state, particles, delta);
     const Vector3f gravity = GravityInSimulation(settings, state, job.gravity);
-    AdvanceTime(modules, settings, state, particles, stepLimit, fixedSteps, gravity);
+    const bool procedural = (flags & kParticleUpdateProcedural) != 0;
+    AdvanceTime(modules, settings, state, particles, stepLimit, fixedSteps, gravity, procedural);
+    if (procedural)
+        UpdateProcedural(modules, settings, state, particles, gravity);
     UpdateBounds(modules, settings.moveWithTransform == kSimulationSpaceWorld, state, particles);
     for (const ParticleSubEmitterJob& sub : job.subEmitters)
         sub.system->GetModules().shape.ReleaseMeshData();
