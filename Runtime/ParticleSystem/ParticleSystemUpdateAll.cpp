@@ -12,7 +12,10 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Graphics/BaseRenderer.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/JobBatch.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -227,9 +230,9 @@ void ScheduleJobChain(dynamic_array<ParticleSystemJobEntry>& list, dynamic_array
     }
 }
 
-bool CanQueryWorldCollision(const ParticleSystem& system)
+bool CanQueryWorldCollision(ParticleSystem& system)
 {
-    const CollisionModule& collision = const_cast<ParticleSystem&>(system).GetModules().collision;
+    const CollisionModule& collision = system.GetModules().collision;
     const GameObject* gameObject = system.GetGameObjectPtr();
     return collision.enabled && collision.type == kCollisionTypeWorld && system.m_CollisionQueryCountdown == 0 && gameObject != nullptr && gameObject->IsActive();
 }
@@ -290,12 +293,17 @@ void ParticleSystem::UpdateAll()
 void ParticleSystem::BeginUpdateAll()
 {
     ParticleSystemManager* manager = GetParticleSystemManagerPtr();
-    if (manager == nullptr)
+    if (manager == nullptr || manager->m_ActiveSystems.empty())
         return;
+    // Particle renderers' pending transform changes first, so emitters that follow them read
+    // settled transforms.
+    RendererUpdateManager& rendererUpdates = GetRendererUpdateManager();
+    if (rendererUpdates.GetEntry(kRendererParticleSystem).registered)
+        rendererUpdates.UpdateSingleRendererType(GetRendererScene(), kRendererParticleSystem);
     for (ParticleSystem* system : manager->m_ActiveSystems)
     {
+        // m_RendererSpaceChanged stays for the renderer to take up when it refreshes.
         ParticleSystemState& state = system->GetState();
-        state.m_RendererSpaceChanged = false;
         const ShapeModule& shape = system->GetModules().shape;
         const bool followsRenderer = shape.enabled && (shape.type == kShapeMeshRenderer || shape.type == kShapeSkinnedMeshRenderer || shape.type == kShapeSpriteRenderer);
         if (followsRenderer || system->GetMainSettings().moveWithTransform == kSimulationSpaceCustom || state.m_FirstUpdate)
