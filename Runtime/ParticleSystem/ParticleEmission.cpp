@@ -5,6 +5,7 @@
 
 #include "Runtime/Math/Random/Rand4.h"
 #include "Runtime/ParticleSystem/MinMaxCurveEvaluation.h"
+#include "Runtime/ParticleSystem/ParticleProcedural.h"
 #include "Runtime/ParticleSystem/ParticleArrays.h"
 #include "Runtime/ParticleSystem/ParticleSimulationStep.h"
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
@@ -24,18 +25,17 @@ uint32_t PackColor(const ColorRGBAf& color)
     auto channel = [](float value) { return uint32_t(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f); };
     return channel(color.r) | channel(color.g) << 8 | channel(color.b) << 16 | channel(color.a) << 24;
 }
+}
 
-// The start values of the particles from `first` to the live count: a seed each, the emitter's
-// place and forward direction, and the start settings at normalized time `t`.
-void InitializeParticles(InitialModule& initial, ParticleArrays& particles, const Matrix4x4f& matrix, size_t first, float t)
+void InitializeStartValues(InitialModule& initial, ParticleArrays& particles, const Matrix4x4f& matrix, size_t first, size_t end, float t)
 {
     const float forwardLength = std::sqrt(matrix.Get(0, 2) * matrix.Get(0, 2) + matrix.Get(1, 2) * matrix.Get(1, 2) + matrix.Get(2, 2) * matrix.Get(2, 2));
     const float inverseLength = forwardLength > 0.0f ? 1.0f / forwardLength : 0.0f;
     const uint32_t color = PackColor(initial.startColor.maxColor);
-    for (size_t group = first; group < particles.Count(); group += 4)
+    for (size_t group = first; group < end; group += 4)
     {
         const UInt4 seeds = DrawRand4(initial.random);
-        for (size_t lane = 0; lane < 4 && group + lane < particles.Count(); ++lane)
+        for (size_t lane = 0; lane < 4 && group + lane < end; ++lane)
         {
             const size_t index = group + lane;
             particles.seed[index] = seeds[lane];
@@ -55,6 +55,8 @@ void InitializeParticles(InitialModule& initial, ParticleArrays& particles, cons
     }
 }
 
+namespace
+{
 void ApplyStartSpeedAndInheritVelocity(ParticleSystemModules& modules, ParticleArrays& particles, size_t first, const Vector3f& emitterVelocity, float t, bool worldSpace)
 {
     InheritVelocityModule& inherit = modules.inheritVelocity;
@@ -138,7 +140,9 @@ size_t EmitParticles(const ParticleEmitContext& system, ParticleArrays& particle
     const Vector3f emitterVelocity = worldSpace ? system.state.emitterVelocity : Vector3f::zero;
     const Matrix4x4f& matrix = system.settings.moveWithTransform != kSimulationSpaceLocal ? system.state.m_EmitterToSimulation : Matrix4x4f::identity;
 
-    InitializeParticles(system.modules.initial, particles, matrix, first, t);
+    InitializeStartValues(system.modules.initial, particles, matrix, first, particles.Count(), t);
+    if (system.modules.shape.enabled)
+        system.modules.shape.Emit(particles, first, added);
     ApplyStartSpeedAndInheritVelocity(system.modules, particles, first, emitterVelocity, t, worldSpace);
     CatchUp(system.state, particles, first, added, emitterVelocity, emissionStep, extraCatchUp, rateCount);
 
@@ -158,7 +162,7 @@ size_t EmitParticles(const ParticleEmitContext& system, ParticleArrays& particle
 }
 
 void AdvanceTime(ParticleSystemModules& modules, const ParticleSystemMainSettings& settings, ParticleSystemState& state,
-    ParticleArrays& particles, float stepLimit, bool fixedSteps)
+    ParticleArrays& particles, float stepLimit, bool fixedSteps, const Vector3f& gravity, bool procedural)
 {
     const float duration = settings.lengthInSec;
     const float startPlayback = state.playbackTime;
@@ -173,14 +177,24 @@ void AdvanceTime(ParticleSystemModules& modules, const ParticleSystemMainSetting
             state.AdvancePlaybackTime(settings, step - state.m_StartDelay);
         if (!settings.looping && state.playbackTime >= duration)
             state.m_StopEmitting = true;
-        SimulateStep(modules, state.playbackTime / duration, Vector3f::zero, particles, 0, nullptr, step);
+        if (procedural)
+        {
+            for (ProceduralEmissionRecord& record : state.steps)
+                record.age += step;
+        }
+        else
+            SimulateStep(modules, state.playbackTime / duration, gravity, particles, 0, nullptr, step);
         float emissionTime = step;
         if (startPlayback == 0.0f)
             ParticleUpdateTiming::ConsumeStartDelay(state.m_StartDelay, emissionTime);
         if (!state.m_StopEmitting && emissionTime > 0.0f && modules.emission.enabled)
         {
             const size_t rateCount = modules.emission.CountRateOverTime(state.emissionFraction, state.emissionInterval, windowStart, state.playbackTime, duration);
-            EmitParticles({modules, settings, state}, particles, rateCount, rateCount, state.playbackTime, emissionTime, std::max(pending / step - 1.0f, 0.0f));
+            const size_t total = rateCount + modules.emission.CountBursts(state.m_Random, windowStart, state.playbackTime, duration);
+            if (procedural)
+                AppendEmissionRecord(modules, state, rateCount, total, state.playbackTime, emissionTime);
+            else
+                EmitParticles({modules, settings, state}, particles, rateCount, total, state.playbackTime, emissionTime, std::max(pending / step - 1.0f, 0.0f));
         }
         pending -= step;
     }

@@ -3,7 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Math/Vector3f.h"
+
+class InitialModule;
 class ParticleArrays;
+struct Matrix4x4f;
 struct ParticleSystemMainSettings;
 struct ParticleSystemModules;
 struct ParticleSystemState;
@@ -21,6 +25,10 @@ size_t AddParticles(ParticleArrays& particles, uint64_t maxParticles, size_t& re
 // by the interval, burst particles a millionth.
 float BirthFraction(float interval, float fraction, size_t index, size_t rateCount);
 
+// The start values of particles [first, end): a seed each, the emitter's place (the translation
+// of `matrix`) and forward direction (in `velocity`), and the start settings at normalized time t.
+void InitializeStartValues(InitialModule& initial, ParticleArrays& particles, const Matrix4x4f& matrix, size_t first, size_t end, float t);
+
 // What one emission batch needs of its system.
 struct ParticleEmitContext
 {
@@ -36,8 +44,9 @@ size_t EmitParticles(const ParticleEmitContext& system, ParticleArrays& particle
     float playbackTime, float emissionStep, float extraCatchUp);
 
 // Runs the time loop over the state's accumulated time: steps of at most `stepLimit` (long
-// catch-ups in longer ones), each simulating every particle and then emitting by rate over time.
-// With `fixedSteps` the loop stops once less than one step is pending. A non-looping system
-// stops emitting at the step reaching its duration.
+// catch-ups in longer ones), each simulating every particle under `gravity` (simulation space) and
+// then emitting by rate over time and bursts. With `fixedSteps` the loop stops once less than one
+// step is pending. A non-looping system stops emitting at the step reaching its duration. In
+// `procedural` mode the steps only age and append the state's emission records.
 void AdvanceTime(ParticleSystemModules& modules, const ParticleSystemMainSettings& settings, ParticleSystemState& state,
-    ParticleArrays& particles, float stepLimit, bool fixedSteps);
+    ParticleArrays& particles, float stepLimit, bool fixedSteps, const Vector3f& gravity = Vector3f::zero, bool procedural = false);

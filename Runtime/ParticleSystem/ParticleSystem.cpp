@@ -2,9 +2,12 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Registration/ClassRegistration.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/ParticleSystem/ParticleArrays.h"
 #include "Runtime/ParticleSystem/ParticleEmitterTransform.h"
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
+#include "Runtime/ParticleSystem/ParticleSystemManager.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 #include "Runtime/SerializedData/TypeTrees/RenamedFieldTable.h"
@@ -52,6 +55,12 @@ void OnTransformHierarchyChanged(const TransformAccess* transforms, uint32_t cou
     }
 }
 
+// Systems started by a newly integrated scene are advanced once before its first frame.
+void UpdateAllAfterSceneIntegration(VorelScene*, int32_t)
+{
+    ParticleSystem::UpdateAll();
+}
+
 void CollectSystems(Transform& transform, bool includeChildren, dynamic_array<ParticleSystem*>& systems)
 {
     GameObject* gameObject = transform.GetGameObjectPtr();
@@ -79,6 +88,13 @@ ParticleSystem::ParticleSystem(MemLabelId label)
 ParticleSystem::~ParticleSystem()
 {
     ReleaseBlocks();
+}
+
+void ParticleSystem::Deactivate(int32_t mode)
+{
+    Component::Deactivate(mode);
+    SyncJobs(true);
+    RemoveFromManager();
 }
 
 void ParticleSystem::ReleaseBlocks()
@@ -140,10 +156,24 @@ void ParticleSystem::InitializeClass()
     RegisterRenamedField("ParticleSystem", "speed", "simulationSpeed");
     s_TRSInterest = TransformChangeDispatch::RegisterSystem("gParticleSystemTRSInterest", 7);
     s_HierarchyInterest = TransformHierarchyChangeDispatch::RegisterSystem("gParticleSystemHierarchyInterest", 2, OnTransformHierarchyChanged);
+    CreateParticleSystemManager();
+    PlayerLoopStepTable& steps = GetPlayerLoopStepTable();
+    steps.nativeSteps[kPlayerLoopStepParticleSystemBeginUpdateAll] = BeginUpdateAllStep;
+    steps.nativeSteps[kPlayerLoopStepParticleSystemEndUpdateAll] = EndUpdateAllStep;
+    CallbackArray<VorelScene*, int32_t>& afterScene = GetGlobalCallbacks().afterSceneIntegration;
+    if (!afterScene.IsRegistered(UpdateAllAfterSceneIntegration))
+        afterScene.Register(UpdateAllAfterSceneIntegration);
 }
 
 void ParticleSystem::CleanupClass()
 {
+    PlayerLoopStepTable& steps = GetPlayerLoopStepTable();
+    if (steps.nativeSteps[kPlayerLoopStepParticleSystemBeginUpdateAll] == BeginUpdateAllStep)
+        steps.nativeSteps[kPlayerLoopStepParticleSystemBeginUpdateAll] = nullptr;
+    if (steps.nativeSteps[kPlayerLoopStepParticleSystemEndUpdateAll] == EndUpdateAllStep)
+        steps.nativeSteps[kPlayerLoopStepParticleSystemEndUpdateAll] = nullptr;
+    GetGlobalCallbacks().afterSceneIntegration.Unregister(UpdateAllAfterSceneIntegration);
+    DestroyParticleSystemManager();
     TransformChangeDispatch::UnregisterSystem(s_TRSInterest);
     TransformHierarchyChangeDispatch::UnregisterSystem(s_HierarchyInterest);
 }

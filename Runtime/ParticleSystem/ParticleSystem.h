@@ -8,8 +8,11 @@
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 
+class JobBatch;
 class ParticleArrays;
+class ParticleSystemManager;
 class Transform;
+struct ParticleSystemUpdateJobData;
 struct ParticleSystemMainSettings;
 struct ParticleSystemModules;
 struct ParticleSystemState;
@@ -51,6 +54,8 @@ class ParticleSystem : public Component
 public:
     explicit ParticleSystem(MemLabelId label);
     ~ParticleSystem() override;
+    // Leaves the update: its job's results are taken and it is no longer listed.
+    void Deactivate(int32_t mode) override;
 
     // "speed" is read as "simulationSpeed"; registers the transform interests.
     static void InitializeClass();
@@ -73,8 +78,46 @@ public:
     // ReleaseSharedParticleBlocks.
     void AcquireSharedBlocks(ParticleArrays*& particles, ParticleSystemModules*& modules);
 
-    // Waits for the system's pending update job; none runs in this form.
-    void SyncJobs(bool) {}
+    // The per-frame update in jobs. Main thread unless said otherwise.
+    // A system takes part while listed; its index is kept in m_ManagerIndex.
+    void AddToManager();
+    void RemoveFromManager();
+    // The natives of the two player-loop steps, and both in a row (after a scene load).
+    static void BeginUpdateAllStep();
+    static void EndUpdateAllStep();
+    static void UpdateAll();
+    // Renderer space changes and emitter transforms that must be taken on the main thread.
+    static void BeginUpdateAll();
+    // One job per root system, a sub-emitter's after its parent's, with the time manager's
+    // steps times `factor`.
+    static void ScheduleUpdateJobs(ParticleSystemManager& manager, float factor);
+    static void ScheduleUpdateJobs(ParticleSystemManager& manager, float deltaTime, float unscaledDeltaTime);
+    // Spreads the quality level's `raycastBudget` over the systems that query world collision.
+    static void UpdateCollisionBudgets(ParticleSystemManager& manager, int32_t raycastBudget);
+    static void ApplyColliderForces();
+    // Takes every job's results back and stops the systems that are done.
+    static void EndUpdateAll();
+    // Waits for the system's pending update job and takes its results; with `syncRenderer`,
+    // also for the renderer's geometry work.
+    void SyncJobs(bool syncRenderer);
+    static void SyncAllJobs();
+    static void SyncRendererJobs();
+    // What the renderer hands over of its geometry work.
+    static void SetRendererCpuFenceA(uint32_t value);
+    static void SetRendererCpuFenceB(uint32_t value);
+    static void SetRendererCpuFenceC(uint32_t value);
+    static void StoreRendererFenceA(const JobFence& fence);
+    static void StoreRendererFenceB(const JobFence& fence);
+    static void AppendRendererFence(const JobFence& fence);
+    // Worker thread: one system's update with its job record, which it frees.
+    static void UpdateJob(void* jobData);
+    // Results of the update on the main thread.
+    void FinishUpdate();
+    // The update of this system alone, now, on the main thread: `deltaTime` when playing, else
+    // none. `flags` are the update flags (fixed steps, procedural).
+    void UpdateImmediate(uint32_t flags, int32_t raycastBudget, float deltaTime);
+    // Marks the sub-emitters reachable from this system; `walk` holds the systems on the way.
+    void MarkSubEmitters(dynamic_array<ParticleSystem*>& walk);
     // Clears the system on `root`'s game object and, when asked, those on its descendants;
     // `systems` is scratch space for the walk.
     static void Clear(Transform& root, bool includeChildren, dynamic_array<ParticleSystem*>& systems);
@@ -101,6 +144,8 @@ public:
 
 private:
     void ReleaseBlocks();
+    void Stop();
+    void RunStopAction();
 
     ParticleArrays* m_Particles = nullptr;
     ParticleSystemMainSettings* m_MainSettings = nullptr;

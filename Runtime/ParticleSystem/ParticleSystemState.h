@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Dynamics/Queries/IRaycast.h"
 #include "Runtime/Math/Matrix3x3f.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Quaternionf.h"
@@ -11,12 +12,15 @@
 
 struct ParticleSystemMainSettings;
 
-// A force the collision module found on a hit collider, applied on the main thread.
-struct ParticleColliderForce
+// One emission step of a procedural catch-up: the particles are rebuilt from it afterwards.
+struct ProceduralEmissionRecord
 {
-    int32_t colliderInstanceId;
-    Vector3f force;
-    Vector3f position;
+    float time;          // playback time of the emission step
+    float age;           // seconds since that step
+    float fraction;      // the emission fraction after the step
+    float spacing;       // birth spacing of the rate particles, in seconds
+    int32_t count;       // particles emitted
+    uint64_t rateCount;  // of them from the rate; the rest are bursts
 };
 
 // The run-time state of one particle system; never stored.
@@ -26,6 +30,8 @@ struct ParticleSystemState
 
     // Wraps a looping system once per pass of its duration; holds others at the end.
     void AdvancePlaybackTime(const ParticleSystemMainSettings& settings, float time);
+    // The translation of the emitter matrix.
+    Vector3f EmitterPosition() const { return Vector3f(m_EmitterMatrix.Get(0, 3), m_EmitterMatrix.Get(1, 3), m_EmitterMatrix.Get(2, 3)); }
 
     float accumulatedTime = 0.0f;  // still to be simulated by the update
     float m_StartDelay = 0.0f;     // seconds still to wait
@@ -62,10 +68,11 @@ struct ParticleSystemState
     Vector3f boundsMax = Vector3f::zero;
     float maxScriptParticleSize = 0.0f;
     float playbackTime = 0.0f;  // within the duration
-    dynamic_array<float> steps;
+    dynamic_array<ProceduralEmissionRecord> steps;  // procedural emission records
     // Emission: interval 1 / the last un-floored count, the carried fraction.
     float emissionInterval = 1.0f;
     float emissionFraction = 0.0f;
     RandomState m_Random;
-    dynamic_array<ParticleColliderForce> m_ColliderForces;
+    // Forces on hit colliders collected by the collision module, applied on the main thread.
+    dynamic_array<ParticleForce> m_ColliderForces;
 };

@@ -39,6 +39,8 @@ enum PlayerLoopStepIndex : uint32_t
     kPlayerLoopStepAIUpdatePostScript = 63,          // "PreLateUpdate/AIUpdatePostScript"
     kPlayerLoopStepMultiplayerNetworkUpdate = 68,    // "PreLateUpdate/MultiplayerNetworkUpdate"
     kPlayerLoopStepConstraintManagerUpdate = 72,     // "PreLateUpdate/ConstraintManagerUpdate"
+    kPlayerLoopStepParticleSystemBeginUpdateAll = 70, // "PreLateUpdate/ParticleSystemBeginUpdateAll"
+    kPlayerLoopStepParticleSystemEndUpdateAll = 82,  // "PostLateUpdate/ParticleSystemEndUpdateAll"
 };
 
 // One record of a loop. A loop is one flat array in depth-first order: the root first, every

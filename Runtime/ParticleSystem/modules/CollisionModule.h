@@ -7,6 +7,14 @@
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
 
+enum : int32_t
+{
+    kCollisionTypePlanes = 0,
+    kCollisionTypeWorld = 1,
+    kCollisionMode3D = 0,
+    kCollisionMode2D = 1,
+};
+
 class CollisionModule : public ParticleSystemModule
 {
 public:

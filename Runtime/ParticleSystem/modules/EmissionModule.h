@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Math/Random/Random.h"
+#include "Runtime/Math/Vector3f.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
 
@@ -25,6 +27,15 @@ public:
     // (wrapping when end lies below start). The fractional particle is carried in `fraction`;
     // `interval` becomes 1 / the un-floored amount (1 below 0.0001).
     size_t CountRateOverTime(float& fraction, float& interval, float start, float end, float duration);
+    // The burst particles due in the same window: each burst fires at its time and then every
+    // repeatInterval, cycleCount times (0 repeats for the whole duration).
+    size_t CountBursts(RandomState& random, float start, float end, float duration);
+    // floor(fraction + rate x step x speed), the rate taken at `endTime` of the duration; the new
+    // fraction is carried.
+    size_t CountRateOverDistance(float& fraction, const Vector3f& emitterVelocity, float endTime, float step, float duration);
+    // A burst's count at `time`, truncated; between two constants a whole number drawn from
+    // [min, max].
+    static size_t EvaluateBurstCount(RandomState& random, MinMaxCurve& countCurve, float time);
 
     MinMaxCurve rateOverTime;
     MinMaxCurve rateOverDistance;

@@ -83,7 +83,7 @@ void RecordingComponent::EnsureRegistered()
     MessageHandler& handler = GetMessageHandler();
     for (const MessageIdentifier* message : { &kLayersChanged, &kDidAddComponent, &kDidRemoveComponent, &kTransformChildrenChanged, &kDidVelocityChange,
              &kControllerColliderHit, &kTriggerEnter, &kTriggerStay, &kTriggerExit, &kCollisionEnter, &kCollisionStay, &kCollisionExit, &kJointBreak,
-             &kAnimatorMove, &kAnimatorIK })
+             &kAnimatorMove, &kAnimatorIK, &kParticleSystemStopped })
         handler.RegisterMessageCallback(&s_TypeRecord, *message, RecordMessage, nullptr);
     handler.Initialize();
 }
