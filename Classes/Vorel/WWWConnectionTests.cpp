@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -546,4 +547,36 @@ TEST_F(WWWConnectionTests, ChallengesAreAnsweredAsTheTransportAndTheUrlAllow)
     }
     EXPECT_EQ(VorelWWWConnectionDelegate::NewDelegateWithCStringURL("not a url", nullptr), nullptr);
     EXPECT_EQ(WWWCreateConnection(nullptr, "GET", nullptr, nullptr), nullptr);
+}
+
+// Requests started all at once share the connection threads: every one of them is served and
+// reports its own status and body, then finishes exactly once.
+TEST_F(WWWConnectionTests, ThousandRequestsStartedAtOnceEachFinishOnce)
+{
+    constexpr int kRequests = 1000;
+    LoopbackServer server([](const LoopbackServer::Request& request) {
+        const size_t start = request.requestLine.find("/r/") + 3;
+        return Reply("HTTP/1.1 200 OK", "", "body " + request.requestLine.substr(start, request.requestLine.find(' ', start) - start));
+    });
+    std::vector<std::unique_ptr<RecordingTransport>> transports;
+    std::vector<VorelWWWConnectionDelegate*> connections;
+    for (int index = 0; index < kRequests; ++index)
+    {
+        transports.push_back(std::make_unique<RecordingTransport>());
+        const std::string url = server.Url(("/r/" + std::to_string(index)).c_str());
+        connections.push_back(WWWCreateConnection(transports.back().get(), "GET", nullptr, url.c_str()));
+        ASSERT_NE(connections.back(), nullptr);
+        WWWStartConnection(connections.back(), nullptr, 0, nullptr, 60, false);
+    }
+    for (int index = 0; index < kRequests; ++index)
+    {
+        RecordingTransport& transport = *transports[index];
+        ASSERT_TRUE(transport.WaitFor("finished")) << "request " << index;
+        const std::vector<std::string> events = transport.Events();
+        EXPECT_EQ(std::count(events.begin(), events.end(), "finished"), 1) << "request " << index;
+        EXPECT_EQ(events.front(), "status 200") << "request " << index;
+        EXPECT_EQ(transport.data, "body " + std::to_string(index));
+        WWWDestroyConnection(connections[index]);
+    }
+    EXPECT_EQ(server.Requests().size(), size_t(kRequests));
 }

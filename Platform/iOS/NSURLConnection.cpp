@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <future>
+#include <semaphore>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -23,6 +23,7 @@
 #include <mbedtls/ssl.h>
 
 #include "Platform/iOS/BoundStreamPair.h"
+#include "Platform/iOS/HostConfiguration.h"
 #include "Platform/iOS/NSOperationQueue.h"
 #include "Platform/iOS/SecTrust.h"
 
@@ -31,6 +32,23 @@ const char* const NSURLAuthenticationMethodHTTPBasic = "NSURLAuthenticationMetho
 
 namespace
 {
+// The connection threads, shared by every connection: a started connection waits for one when
+// all are busy, so any number of requests started at once runs on a bounded set of threads.
+// Never destroyed, so the process's exit does not wait for a connection still in progress.
+NSOperationQueue& ConnectionThreads()
+{
+    static NSOperationQueue* threads = new NSOperationQueue("com.vorel.player.URLConnectionThreads", std::clamp(4 * GetHostProcessorCount(), 16, 64));
+    return *threads;
+}
+
+// Wakes a connection thread once when its delegate call has run on the delegate queue. It lives
+// as long as its thread, so the release may touch it after the waiter has already moved on.
+std::binary_semaphore& DeliveredSignal()
+{
+    thread_local std::binary_semaphore delivered { 0 };
+    return delivered;
+}
+
 // A folded value (CR LF followed by spaces or tabs) written on one line: the folds become single
 // spaces, so no line break of a value can end the header block or start a header of its own.
 std::string UnfoldHeaderValue(const std::string& value)
@@ -498,7 +516,7 @@ void NSHTTPSetHeaderValue(NSHTTPHeaderFields& fields, const std::string& name, c
     fields.emplace_back(name, value);
 }
 
-// The loading of one connection, on its own thread.
+// The loading of one connection, on one of the connection threads.
 struct NSURLConnection::Private
 {
     // How one exchange with a server ended.
@@ -528,15 +546,13 @@ struct NSURLConnection::Private
             call(*connection.m_Delegate);
             return !connection.m_Cancelled;
         }
-        // Shared, so that the promise outlives the operation that fulfils it.
-        std::shared_ptr<std::promise<void>> done = std::make_shared<std::promise<void>>();
-        std::future<void> finished = done->get_future();
-        connection.m_Queue->AddOperation([&connection, &call, done] {
+        std::binary_semaphore* delivered = &DeliveredSignal();
+        connection.m_Queue->AddOperation([&connection, &call, delivered] {
             if (!connection.m_Cancelled)
                 call(*connection.m_Delegate);
-            done->set_value();
+            delivered->release();
         });
-        finished.wait();
+        delivered->acquire();
         return !connection.m_Cancelled;
     }
 
@@ -940,7 +956,7 @@ void NSURLConnection::Start()
 {
     if (m_Started.exchange(true) || m_Delegate == nullptr)
         return;
-    std::thread(Private::Run, shared_from_this()).detach();
+    ConnectionThreads().AddOperation([self = shared_from_this()] { Private::Run(self); });
 }
 
 void NSURLConnection::Cancel()
