@@ -73,7 +73,9 @@ using Clock = std::chrono::steady_clock;
 
 const size_t kMaxResponseHeadBytes = 64 * 1024;
 const size_t kMaxChunkLineBytes = 1024;
-const size_t kReceiveBlockBytes = 16 * 1024;
+// A received block is handed to the delegate whole, so each block costs one hand-over; larger
+// blocks mean fewer of them on a fast connection, while a slow one still delivers what came.
+const size_t kReceiveBlockBytes = 128 * 1024;
 const size_t kUploadChunkBytes = 1024;
 const int kMaxRedirects = 16;
 const int64_t NSURLErrorHTTPTooManyRedirects = -1007;
@@ -141,8 +143,6 @@ public:
     {
         mbedtls_ssl_init(&m_Ssl);
         mbedtls_ssl_config_init(&m_Config);
-        mbedtls_entropy_init(&m_Entropy);
-        mbedtls_ctr_drbg_init(&m_Random);
     }
 
     ~Link()
@@ -151,8 +151,11 @@ public:
             mbedtls_ssl_close_notify(&m_Ssl);
         mbedtls_ssl_free(&m_Ssl);
         mbedtls_ssl_config_free(&m_Config);
-        mbedtls_ctr_drbg_free(&m_Random);
-        mbedtls_entropy_free(&m_Entropy);
+        if (m_HasRandom)
+        {
+            mbedtls_ctr_drbg_free(&m_Random);
+            mbedtls_entropy_free(&m_Entropy);
+        }
         if (m_Socket >= 0)
             close(m_Socket);
     }
@@ -185,6 +188,14 @@ public:
     {
         *status = IOStatus::Ok;
         static const char kPersonalisation[] = "NSURLConnection";
+        // The random generator is made only for TLS: gathering its entropy costs more than a
+        // whole plain request.
+        if (!m_HasRandom)
+        {
+            mbedtls_entropy_init(&m_Entropy);
+            mbedtls_ctr_drbg_init(&m_Random);
+            m_HasRandom = true;
+        }
         if (mbedtls_ctr_drbg_seed(&m_Random, mbedtls_entropy_func, &m_Entropy, reinterpret_cast<const unsigned char*>(kPersonalisation), sizeof(kPersonalisation)) != 0
             || mbedtls_ssl_config_defaults(&m_Config, MBEDTLS_SSL_IS_CLIENT, MBEDTLS_SSL_TRANSPORT_STREAM, MBEDTLS_SSL_PRESET_DEFAULT) != 0)
             return NSURLErrorSecureConnectionFailed;
@@ -329,6 +340,7 @@ private:
     const Clock::duration m_Timeout;
     IOStatus m_LastStatus = IOStatus::Ok;  // why the last socket call failed
     bool m_Tls = false;
+    bool m_HasRandom = false;  // the entropy and generator below are initialised
     mbedtls_ssl_context m_Ssl;
     mbedtls_ssl_config m_Config;
     mbedtls_entropy_context m_Entropy;
