@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -22,6 +24,8 @@
 #include "Platform/iOS/DeviceLogCapture.h"
 #include "Platform/iOS/HostConfiguration.h"
 #include "Platform/iOS/NSOperationQueue.h"
+#include "Platform/iOS/NSURL.h"
+#include "Platform/iOS/NSURLConnection.h"
 #include "Platform/iOS/SecTrust.h"
 #include "Runtime/Testing/LoopbackServer.h"
 #include "Runtime/Testing/WaitUntil.h"
@@ -579,4 +583,44 @@ TEST_F(WWWConnectionTests, ThousandRequestsStartedAtOnceEachFinishOnce)
         WWWDestroyConnection(connections[index]);
     }
     EXPECT_EQ(server.Requests().size(), size_t(kRequests));
+}
+
+// Connections started all at once do not get a thread each: the calls of a connection without a
+// delegate queue run on its connection thread, and no more of them run at once than there are
+// shared connection threads. Every connection still finishes.
+TEST_F(WWWConnectionTests, ConnectionsStartedAtOnceRunOnABoundedSetOfThreads)
+{
+    constexpr int kConnections = 1000;
+    constexpr int kMostConnectionThreads = 64;
+    LoopbackServer server([](const LoopbackServer::Request&) { return Reply("HTTP/1.1 200 OK", "", "ok"); });
+    struct Counting : NSURLConnectionDelegate
+    {
+        std::atomic<int32_t> running { 0 };
+        std::atomic<int32_t> mostRunning { 0 };
+        std::atomic<int32_t> finished { 0 };
+        std::atomic<int32_t> failed { 0 };
+        bool WillSendRequest(NSURLConnection&, NSMutableURLRequest&, const NSHTTPURLResponse*) override
+        {
+            const int32_t now = ++running;
+            int32_t most = mostRunning.load();
+            while (now > most && !mostRunning.compare_exchange_weak(most, now))
+            {
+            }
+            // Held long enough that connections on threads of their own would overlap here.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            --running;
+            return true;
+        }
+        void DidFailWithError(NSURLConnection&, int64_t) override { ++failed; }
+        void DidFinishLoading(NSURLConnection&) override { ++finished; }
+    };
+    std::shared_ptr<Counting> delegate = std::make_shared<Counting>();
+    NSMutableURLRequest request;
+    ASSERT_TRUE(NSURLFromString(server.Url("/"), request.url));
+    for (int index = 0; index < kConnections; ++index)
+        NSURLConnection::Create(request, delegate)->Start();
+    EXPECT_TRUE(WaitUntilWhileProgressing([&] { return delegate->finished + delegate->failed == kConnections; },
+        [&] { return delegate->finished + delegate->failed; }));
+    EXPECT_EQ(delegate->finished, kConnections);
+    EXPECT_LE(delegate->mostRunning, kMostConnectionThreads);
 }
