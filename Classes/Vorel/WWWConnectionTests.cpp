@@ -624,3 +624,21 @@ TEST_F(WWWConnectionTests, ConnectionsStartedAtOnceRunOnABoundedSetOfThreads)
     EXPECT_EQ(delegate->finished, kConnections);
     EXPECT_LE(delegate->mostRunning, kMostConnectionThreads);
 }
+
+// A body far larger than one received block, and than what may wait for the delegate at once,
+// arrives whole and in order before the connection finishes.
+TEST_F(WWWConnectionTests, LargeBodyArrivesWholeAndInOrderBeforeFinished)
+{
+    std::string body(6 * 1024 * 1024 + 12345, '\0');
+    for (size_t index = 0; index < body.size(); ++index)
+        body[index] = static_cast<char>((index * 2654435761u) >> 13);
+    LoopbackServer server([&](const LoopbackServer::Request&) { return Reply("HTTP/1.1 200 OK", "", body); });
+    RecordingTransport transport;
+    RunRequest(transport, server.Url("/large"));
+    const std::vector<std::string> events = transport.Events();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2], "data");
+    EXPECT_EQ(events.back(), "finished");
+    EXPECT_EQ(std::count(events.begin(), events.end(), "finished"), 1);
+    EXPECT_TRUE(transport.data == body) << transport.data.size() << " of " << body.size() << " bytes";
+}

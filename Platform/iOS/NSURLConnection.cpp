@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <semaphore>
 #include <thread>
 
@@ -787,6 +789,7 @@ struct NSURLConnection::Private
             if (!Deliver(connection, [&](NSURLConnectionDelegate& delegate) { delegate.DidReceiveResponse(connection, response); }))
                 return Ended();
             const Outcome body = noBody ? Outcome {} : chunked ? ReadChunkedBody(reader) : ReadBody(reader, length);
+            FinishBodyDelivery();
             if (body.kind != Outcome::Finished)
                 return body;
             if (!Deliver(connection, [&](NSURLConnectionDelegate& delegate) { delegate.DidFinishLoading(connection); }))
@@ -876,9 +879,77 @@ struct NSURLConnection::Private
             return delivered ? Outcome {} : Ended();
         }
 
+        // Body blocks go to the delegate queue without the connection waiting for each: it goes on
+        // receiving while the delegate takes them, in order, one drain at a time. The connection
+        // waits only when a whole bound of bytes is still untaken, and before its next report.
+        struct BodyPipe
+        {
+            std::mutex lock;
+            std::condition_variable taken;
+            std::vector<std::vector<uint8_t>> blocks;
+            size_t untakenBytes = 0;
+            bool draining = false;
+        };
+        static constexpr size_t kMostUntakenBodyBytes = 4 * 1024 * 1024;
+        std::shared_ptr<BodyPipe> pipe;
+
+        static void Drain(NSURLConnection& connection, BodyPipe& pipe)
+        {
+            for (;;)
+            {
+                std::vector<std::vector<uint8_t>> blocks;
+                {
+                    std::lock_guard<std::mutex> lock(pipe.lock);
+                    if (pipe.blocks.empty())
+                    {
+                        pipe.draining = false;
+                        pipe.taken.notify_all();
+                        return;
+                    }
+                    blocks.swap(pipe.blocks);
+                }
+                size_t bytes = 0;
+                for (const std::vector<uint8_t>& block : blocks)
+                {
+                    if (!connection.m_Cancelled)
+                        connection.m_Delegate->DidReceiveData(connection, block.data(), block.size());
+                    bytes += block.size();
+                }
+                std::lock_guard<std::mutex> lock(pipe.lock);
+                pipe.untakenBytes -= bytes;
+                pipe.taken.notify_all();
+            }
+        }
+
         bool DeliverData(const uint8_t* bytes, size_t count)
         {
-            return Deliver(connection, [&](NSURLConnectionDelegate& delegate) { delegate.DidReceiveData(connection, bytes, count); });
+            if (connection.m_Queue == nullptr)
+                return Deliver(connection, [&](NSURLConnectionDelegate& delegate) { delegate.DidReceiveData(connection, bytes, count); });
+            if (connection.m_Cancelled)
+                return false;
+            if (pipe == nullptr)
+                pipe = std::make_shared<BodyPipe>();
+            bool startDrain = false;
+            {
+                std::unique_lock<std::mutex> lock(pipe->lock);
+                pipe->taken.wait(lock, [&] { return pipe->untakenBytes < kMostUntakenBodyBytes || connection.m_Cancelled; });
+                pipe->blocks.emplace_back(bytes, bytes + count);
+                pipe->untakenBytes += count;
+                startDrain = !pipe->draining;
+                pipe->draining = true;
+            }
+            if (startDrain)
+                connection.m_Queue->AddOperation([pipe = pipe, self = connection.shared_from_this()] { Drain(*self, *pipe); });
+            return !connection.m_Cancelled;
+        }
+
+        // Waits until the delegate has taken every body block handed to it.
+        void FinishBodyDelivery()
+        {
+            if (pipe == nullptr)
+                return;
+            std::unique_lock<std::mutex> lock(pipe->lock);
+            pipe->taken.wait(lock, [&] { return !pipe->draining; });
         }
 
         // `length` bytes, or everything until the server closes when it is -1.
