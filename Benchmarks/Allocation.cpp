@@ -1,7 +1,7 @@
 // Allocation paths against two system allocators on the same request patterns, in one run:
-// glibc malloc/free, and mimalloc (Debian libmimalloc2.0, loaded here with dlopen so it serves
-// only its own rows while the engine keeps the process's malloc). Patterns: a mixed live set
-// (16 B - 16 KiB, some 64 KiB, random free order) through the Default label, and LIFO scratch
+// glibc malloc/free (looked up in libc itself, as the process's malloc may be mimalloc), and
+// mimalloc (Debian libmimalloc2.0, reached with dlopen so that its rows run whichever heap the
+// process was linked with). Patterns: a mixed live set (16 B - 16 KiB, some 64 KiB, random free order) through the Default label, and LIFO scratch
 // through TempAlloc and TempJobAlloc; on 1, 2, 4 and 8 threads. Each benchmark is repeated and
 // the repetitions interleaved, because glibc's speed depends on the state earlier runs left its
 // heap in; the summary compares medians.
@@ -89,10 +89,31 @@ struct EngineHeap
     void Free(void* pointer) { FreeWithLabel(pointer, label); }
 };
 
+// glibc's own malloc and free, looked up in libc itself: when mimalloc is the process's malloc it
+// also takes over glibc's internal entry names, so only the library's own symbols reach glibc.
+void* (*s_GlibcMalloc)(size_t) = nullptr;
+void (*s_GlibcFree)(void*) = nullptr;
+
+void LoadGlibc()
+{
+    void* library = dlopen("libc.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (library != nullptr)
+    {
+        s_GlibcMalloc = reinterpret_cast<void* (*)(size_t)>(dlsym(library, "malloc"));
+        s_GlibcFree = reinterpret_cast<void (*)(void*)>(dlsym(library, "free"));
+    }
+    if (s_GlibcMalloc == nullptr || s_GlibcFree == nullptr)
+    {
+        std::printf("glibc's malloc not found: its rows use the process's malloc\n");
+        s_GlibcMalloc = malloc;
+        s_GlibcFree = free;
+    }
+}
+
 struct SystemHeap
 {
-    void* Allocate(size_t size) { return malloc(size); }
-    void Free(void* pointer) { free(pointer); }
+    void* Allocate(size_t size) { return s_GlibcMalloc(size); }
+    void Free(void* pointer) { s_GlibcFree(pointer); }
 };
 
 // mimalloc's own entry points; null when the library is not installed.
@@ -226,6 +247,7 @@ void PrintSummary(const MedianCollector& times)
 
 int main(int argc, char** argv)
 {
+    LoadGlibc();
     LoadMimalloc();
     // Interleaved repetitions unless the command line says otherwise.
     std::vector<char*> arguments(argv, argv + argc);

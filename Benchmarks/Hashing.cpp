@@ -1,6 +1,8 @@
-// Speed of the engine's hashes and checksum against the standard library's string hash and
-// zlib's CRC-32, with a summary of the speed ratios at the end.
+// Speed of the engine's hashes and checksum against the standard library's string hash, xxHash's
+// 128-bit hash (the same fingerprint job as SpookyHash) and zlib's CRC-32, with a summary of the
+// speed ratios at the end.
 #include <benchmark/benchmark.h>
+#include <xxhash.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -68,6 +70,14 @@ void SpookyHash128(benchmark::State& state)
     });
 }
 
+void Xxh3Hash128(benchmark::State& state)
+{
+    RunOverKey(state, [](const uint8_t* bytes, size_t length) {
+        const XXH128_hash_t hash = XXH3_128bits(bytes, length);
+        return hash.low64 ^ hash.high64;
+    });
+}
+
 void Crc32Update(benchmark::State& state)
 {
     RunOverKey(state, [](const uint8_t* bytes, size_t length) {
@@ -89,6 +99,7 @@ void ApplyKeySizes(benchmark::internal::Benchmark* benchmark)
 BENCHMARK(StdHash)->Apply(ApplyKeySizes);
 BENCHMARK(CityHash64)->Apply(ApplyKeySizes);
 BENCHMARK(SpookyHash128)->Apply(ApplyKeySizes);
+BENCHMARK(Xxh3Hash128)->Apply(ApplyKeySizes);
 BENCHMARK(ZlibCrc32)->Apply(ApplyKeySizes);
 BENCHMARK(Crc32Update)->Apply(ApplyKeySizes);
 
@@ -98,6 +109,9 @@ void PrintSummary(const MedianCollector& times)
         for (int64_t size : kKeySizes)
             times.PrintSpeedUp((std::string(contender) + " vs std::hash, " + std::to_string(size) + " B").c_str(),
                 "StdHash/" + std::to_string(size), std::string(contender) + "/" + std::to_string(size));
+    for (int64_t size : kKeySizes)
+        times.PrintSpeedUp(("SpookyHash128 vs XXH3_128bits, " + std::to_string(size) + " B").c_str(),
+            "Xxh3Hash128/" + std::to_string(size), "SpookyHash128/" + std::to_string(size));
     for (int64_t size : kKeySizes)
         times.PrintSpeedUp(("Crc32Update vs zlib, " + std::to_string(size) + " B").c_str(),
             "ZlibCrc32/" + std::to_string(size), "Crc32Update/" + std::to_string(size));

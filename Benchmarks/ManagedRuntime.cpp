@@ -1,7 +1,8 @@
 // The managed runtime's hot paths against their plain C++ counterparts: allocating 32-byte
 // objects with two references (collections included) against malloc/free of a same-sized
 // struct; a virtual call through the class vtable and an interface call against a C++ virtual
-// call; and orvane_runtime_invoke of a static two-int method.
+// call; orvane_runtime_invoke of a static two-int method, and of a method without arguments that
+// does nothing against a C++ virtual call.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -50,6 +51,7 @@ struct IStepper : OrvaneObject
 __attribute__((noinline)) int32_t Counter_Step(Counter* self, int32_t amount) { return self->count += amount; }
 __attribute__((noinline)) int32_t FastCounter_Step(FastCounter* self, int32_t amount) { return self->count += amount; }
 int32_t Add(int32_t a, int32_t b) { return a + b; }
+__attribute__((noinline)) void Nothing() { benchmark::ClobberMemory(); }
 
 void ManagedAllocation(benchmark::State& state)
 {
@@ -127,6 +129,18 @@ void RuntimeInvoke(benchmark::State& state)
         benchmark::DoNotOptimize(orvane_runtime_invoke(add, nullptr, arguments, &exception));
 }
 
+void RuntimeInvokeNoArguments(benchmark::State& state)
+{
+    OrvaneMethod* nothing = const_cast<OrvaneMethod*>(OrvaneFindMethod(OrvaneClassOf<Counter>(), "Nothing", 0));
+    OrvaneObject* exception = nullptr;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kBatch; ++i)
+            benchmark::DoNotOptimize(orvane_runtime_invoke(nothing, nullptr, nullptr, &exception));
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
 void StartRuntime() { orvane_init("ORVANE Root Domain"); }
 void StopRuntime() { orvane_shutdown(); }
 
@@ -135,6 +149,7 @@ void PrintSummary(const MedianCollector& times)
     times.PrintSpeedUp("Allocation, managed vs malloc", "MallocAllocation", "ManagedAllocation");
     times.PrintSpeedUp("Virtual call, managed vs C++", "NativeVirtualCall", "ManagedVirtualCall");
     times.PrintSpeedUp("Interface call vs C++ virtual call", "NativeVirtualCall", "ManagedInterfaceCall");
+    times.PrintSpeedUp("No-op method invoke vs C++ virtual call", "NativeVirtualCall", "RuntimeInvokeNoArguments");
 }
 
 BENCHMARK(ManagedAllocation);
@@ -143,6 +158,7 @@ BENCHMARK(ManagedVirtualCall);
 BENCHMARK(ManagedInterfaceCall);
 BENCHMARK(NativeVirtualCall);
 BENCHMARK(RuntimeInvoke);
+BENCHMARK(RuntimeInvokeNoArguments);
 }
 
 ORVANE_CLASS(Pair, "Benchmarks", "Pair", "Benchmarks.dll", System::Object)
@@ -162,6 +178,7 @@ ORVANE_CLASS(Counter, "Benchmarks", "Counter", "Benchmarks.dll", System::Object)
     ORVANE_FIELD(count, kOrvaneFieldPublic);
     ORVANE_METHOD("Step", &Counter_Step, kOrvaneInstance, Counter::kSlotStep);
     ORVANE_METHOD("Add", &Add, kOrvaneStatic, kOrvaneNotVirtual);
+    ORVANE_METHOD("Nothing", &Nothing, kOrvaneStatic, kOrvaneNotVirtual);
 }
 
 ORVANE_CLASS(FastCounter, "Benchmarks", "FastCounter", "Benchmarks.dll", Counter)

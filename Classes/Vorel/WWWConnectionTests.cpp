@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -18,10 +21,12 @@
 
 #include "PlatformDependent/iPhonePlayer/WWWTransportCallbacks.h"
 #include "Platform/iOS/Foundation/AssertionHandler.h"
-#include "Platform/iOS/System/DeviceLogCapture.h"
-#include "Platform/iOS/Host/HostConfiguration.h"
 #include "Platform/iOS/Foundation/NSOperationQueue.h"
+#include "Platform/iOS/Host/HostConfiguration.h"
+#include "Platform/iOS/Network/NSURL.h"
+#include "Platform/iOS/Network/NSURLConnection.h"
 #include "Platform/iOS/Network/SecTrust.h"
+#include "Platform/iOS/System/DeviceLogCapture.h"
 #include "Runtime/Testing/Network/LoopbackServer.h"
 #include "Runtime/Testing/WaitUntil.h"
 
@@ -546,4 +551,94 @@ TEST_F(WWWConnectionTests, ChallengesAreAnsweredAsTheTransportAndTheUrlAllow)
     }
     EXPECT_EQ(VorelWWWConnectionDelegate::NewDelegateWithCStringURL("not a url", nullptr), nullptr);
     EXPECT_EQ(WWWCreateConnection(nullptr, "GET", nullptr, nullptr), nullptr);
+}
+
+// Requests started all at once share the connection threads: every one of them is served and
+// reports its own status and body, then finishes exactly once.
+TEST_F(WWWConnectionTests, ThousandRequestsStartedAtOnceEachFinishOnce)
+{
+    constexpr int kRequests = 1000;
+    LoopbackServer server([](const LoopbackServer::Request& request) {
+        const size_t start = request.requestLine.find("/r/") + 3;
+        return Reply("HTTP/1.1 200 OK", "", "body " + request.requestLine.substr(start, request.requestLine.find(' ', start) - start));
+    });
+    std::vector<std::unique_ptr<RecordingTransport>> transports;
+    std::vector<VorelWWWConnectionDelegate*> connections;
+    for (int index = 0; index < kRequests; ++index)
+    {
+        transports.push_back(std::make_unique<RecordingTransport>());
+        const std::string url = server.Url(("/r/" + std::to_string(index)).c_str());
+        connections.push_back(WWWCreateConnection(transports.back().get(), "GET", nullptr, url.c_str()));
+        ASSERT_NE(connections.back(), nullptr);
+        WWWStartConnection(connections.back(), nullptr, 0, nullptr, 60, false);
+    }
+    for (int index = 0; index < kRequests; ++index)
+    {
+        RecordingTransport& transport = *transports[index];
+        ASSERT_TRUE(transport.WaitFor("finished")) << "request " << index;
+        const std::vector<std::string> events = transport.Events();
+        EXPECT_EQ(std::count(events.begin(), events.end(), "finished"), 1) << "request " << index;
+        EXPECT_EQ(events.front(), "status 200") << "request " << index;
+        EXPECT_EQ(transport.data, "body " + std::to_string(index));
+        WWWDestroyConnection(connections[index]);
+    }
+    EXPECT_EQ(server.Requests().size(), size_t(kRequests));
+}
+
+// Connections started all at once do not get a thread each: the calls of a connection without a
+// delegate queue run on its connection thread, and no more of them run at once than there are
+// shared connection threads. Every connection still finishes.
+TEST_F(WWWConnectionTests, ConnectionsStartedAtOnceRunOnABoundedSetOfThreads)
+{
+    constexpr int kConnections = 1000;
+    constexpr int kMostConnectionThreads = 64;
+    LoopbackServer server([](const LoopbackServer::Request&) { return Reply("HTTP/1.1 200 OK", "", "ok"); });
+    struct Counting : NSURLConnectionDelegate
+    {
+        std::atomic<int32_t> running { 0 };
+        std::atomic<int32_t> mostRunning { 0 };
+        std::atomic<int32_t> finished { 0 };
+        std::atomic<int32_t> failed { 0 };
+        bool WillSendRequest(NSURLConnection&, NSMutableURLRequest&, const NSHTTPURLResponse*) override
+        {
+            const int32_t now = ++running;
+            int32_t most = mostRunning.load();
+            while (now > most && !mostRunning.compare_exchange_weak(most, now))
+            {
+            }
+            // Held long enough that connections on threads of their own would overlap here.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            --running;
+            return true;
+        }
+        void DidFailWithError(NSURLConnection&, int64_t) override { ++failed; }
+        void DidFinishLoading(NSURLConnection&) override { ++finished; }
+    };
+    std::shared_ptr<Counting> delegate = std::make_shared<Counting>();
+    NSMutableURLRequest request;
+    ASSERT_TRUE(NSURLFromString(server.Url("/"), request.url));
+    for (int index = 0; index < kConnections; ++index)
+        NSURLConnection::Create(request, delegate)->Start();
+    EXPECT_TRUE(WaitUntilWhileProgressing([&] { return delegate->finished + delegate->failed == kConnections; },
+        [&] { return delegate->finished + delegate->failed; }));
+    EXPECT_EQ(delegate->finished, kConnections);
+    EXPECT_LE(delegate->mostRunning, kMostConnectionThreads);
+}
+
+// A body far larger than one received block, and than what may wait for the delegate at once,
+// arrives whole and in order before the connection finishes.
+TEST_F(WWWConnectionTests, LargeBodyArrivesWholeAndInOrderBeforeFinished)
+{
+    std::string body(6 * 1024 * 1024 + 12345, '\0');
+    for (size_t index = 0; index < body.size(); ++index)
+        body[index] = static_cast<char>((index * 2654435761u) >> 13);
+    LoopbackServer server([&](const LoopbackServer::Request&) { return Reply("HTTP/1.1 200 OK", "", body); });
+    RecordingTransport transport;
+    RunRequest(transport, server.Url("/large"));
+    const std::vector<std::string> events = transport.Events();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2], "data");
+    EXPECT_EQ(events.back(), "finished");
+    EXPECT_EQ(std::count(events.begin(), events.end(), "finished"), 1);
+    EXPECT_TRUE(transport.data == body) << transport.data.size() << " of " << body.size() << " bytes";
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <new>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include "Runtime/Allocator/BaseAllocator.h"
@@ -334,4 +335,51 @@ TEST(MemoryManager, SystemHeapBuildServesEveryLabelFromTheSystemHeap)
         EXPECT_EQ(block[39], 0x5A);
         FreeWithLabel(block, label);
     }
+}
+
+// Over whichever system heap the process runs on: a block of every label, at small, medium and
+// large sizes, keeps its bytes across a reallocation and is claimed by its label's allocator,
+// while blocks straight from malloc are claimed by none.
+TEST(MemoryManager, EveryLabelRoundTripsAndOwnershipStaysExact)
+{
+    SKIP_WHEN_ENGINE_BLOCKS_COME_FROM_THE_SYSTEM_HEAP();
+    MemoryManager& manager = GetMemoryManager();
+    ConsoleCapture console;
+    const struct
+    {
+        size_t size;
+        size_t alignment;
+    } requests[] = { { 1, 16 }, { 100, 16 }, { 5000, 64 }, { 100000, 16 }, { 300, 4096 } };
+    for (int32_t identifier = 0; identifier < kMemLabelCount; ++identifier)
+    {
+        const MemLabelId label(identifier);
+        BaseAllocator* allocator = manager.GetAllocator(label);
+        if (allocator == nullptr)
+            continue;
+        for (const auto& request : requests)
+        {
+            uint8_t* block = static_cast<uint8_t*>(AllocateWithLabel(request.size, request.alignment, label, 0, "", __LINE__));
+            ASSERT_NE(block, nullptr) << "label " << identifier << ", " << request.size << " B";
+            EXPECT_TRUE(IsAligned(block, request.alignment)) << "label " << identifier;
+            EXPECT_TRUE(allocator->Contains(block)) << "label " << identifier << ", " << request.size << " B";
+            EXPECT_NE(manager.FindAllocatorContaining(block), nullptr) << "label " << identifier;
+            memset(block, identifier & 0xFF, request.size);
+            block = static_cast<uint8_t*>(ReallocateWithLabel(block, request.size * 2 + 7, request.alignment, label, 0, "", __LINE__));
+            ASSERT_NE(block, nullptr) << "label " << identifier;
+            EXPECT_TRUE(allocator->Contains(block)) << "label " << identifier;
+            EXPECT_EQ(block[0], uint8_t(identifier));
+            EXPECT_EQ(block[request.size - 1], uint8_t(identifier)) << "label " << identifier;
+            FreeWithLabel(block, label);
+        }
+    }
+    std::vector<void*> foreign;
+    for (size_t size : { 8, 16, 48, 1000, 4096, 70000 })
+        for (int copy = 0; copy < 64; ++copy)
+            foreign.push_back(malloc(size));
+    for (void* block : foreign)
+    {
+        EXPECT_EQ(manager.FindAllocatorContaining(block), nullptr) << OwnerName(block);
+        free(block);
+    }
+    EXPECT_EQ(console.Text(), "");
 }

@@ -40,6 +40,35 @@ TEST(Crc32, MatchesZlibOnRandomBuffers)
     }
 }
 
+// The checksum one bit at a time, straight from its definition.
+uint32_t BitwiseChecksum(const uint8_t* bytes, size_t length)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t index = 0; index < length; ++index)
+    {
+        crc ^= bytes[index];
+        for (int step = 0; step < 8; ++step)
+            crc = (crc & 1u) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return ~crc;
+}
+
+// Every length from 0 to 4,097 bytes, from starts at every offset within a word, so each
+// combination of a word-wise middle and byte-wise ends is met.
+TEST(Crc32, MatchesBitwiseChecksumAtEveryLength)
+{
+    constexpr size_t kLongest = 4097;
+    std::mt19937 random(31);
+    std::vector<uint8_t> buffer(kLongest + 8);
+    for (uint8_t& byte : buffer)
+        byte = uint8_t(random());
+    for (size_t length = 0; length <= kLongest; ++length)
+    {
+        const uint8_t* start = buffer.data() + length % 8;
+        ASSERT_EQ(Checksum(start, length), BitwiseChecksum(start, length)) << "length " << length;
+    }
+}
+
 TEST(Crc32, ChainedUpdatesEqualOneUpdate)
 {
     std::mt19937 random(7);

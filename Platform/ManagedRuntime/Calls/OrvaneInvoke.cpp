@@ -12,13 +12,16 @@
 namespace
 {
 bool IsStatic(const OrvaneMethod* method) { return (method->flags & kOrvaneMethodStatic) != 0; }
+// Only the constructors' names start with a dot, so an ordinary method is told apart by its first
+// character instead of a string comparison on every call.
+bool IsConstructor(const OrvaneMethod* method) { return method->name[0] == '.' && std::strcmp(method->name, ".ctor") == 0; }
 
 OrvaneObject* Invoke(OrvaneMethod* method, void* target, void** arguments)
 {
     if (method->invoker == nullptr)
         OrvaneRaiseMissingMethod(method->name);
     // Static methods and constructors run the class's static constructor first.
-    if (IsStatic(method) || std::strcmp(method->name, ".ctor") == 0)
+    if (IsStatic(method) || IsConstructor(method))
         OrvaneEnsureClassInitialized(method->klass);
     if (!IsStatic(method) && target == nullptr)
         OrvaneRaiseNullReference();

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
-#include <future>
+#include <mutex>
+#include <semaphore>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -23,6 +25,7 @@
 #include <mbedtls/ssl.h>
 
 #include "Platform/iOS/Foundation/NSOperationQueue.h"
+#include "Platform/iOS/Host/HostConfiguration.h"
 #include "Platform/iOS/Network/BoundStreamPair.h"
 #include "Platform/iOS/Network/SecTrust.h"
 
@@ -31,6 +34,23 @@ const char* const NSURLAuthenticationMethodHTTPBasic = "NSURLAuthenticationMetho
 
 namespace
 {
+// The connection threads, shared by every connection: a started connection waits for one when
+// all are busy, so any number of requests started at once runs on a bounded set of threads.
+// Never destroyed, so the process's exit does not wait for a connection still in progress.
+NSOperationQueue& ConnectionThreads()
+{
+    static NSOperationQueue* threads = new NSOperationQueue("com.vorel.player.URLConnectionThreads", std::clamp(4 * GetHostProcessorCount(), 16, 64));
+    return *threads;
+}
+
+// Wakes a connection thread once when its delegate call has run on the delegate queue. It lives
+// as long as its thread, so the release may touch it after the waiter has already moved on.
+std::binary_semaphore& DeliveredSignal()
+{
+    thread_local std::binary_semaphore delivered { 0 };
+    return delivered;
+}
+
 // A folded value (CR LF followed by spaces or tabs) written on one line: the folds become single
 // spaces, so no line break of a value can end the header block or start a header of its own.
 std::string UnfoldHeaderValue(const std::string& value)
@@ -55,7 +75,9 @@ using Clock = std::chrono::steady_clock;
 
 const size_t kMaxResponseHeadBytes = 64 * 1024;
 const size_t kMaxChunkLineBytes = 1024;
-const size_t kReceiveBlockBytes = 16 * 1024;
+// A received block is handed to the delegate whole, so each block costs one hand-over; larger
+// blocks mean fewer of them on a fast connection, while a slow one still delivers what came.
+const size_t kReceiveBlockBytes = 128 * 1024;
 const size_t kUploadChunkBytes = 1024;
 const int kMaxRedirects = 16;
 const int64_t NSURLErrorHTTPTooManyRedirects = -1007;
@@ -123,8 +145,6 @@ public:
     {
         mbedtls_ssl_init(&m_Ssl);
         mbedtls_ssl_config_init(&m_Config);
-        mbedtls_entropy_init(&m_Entropy);
-        mbedtls_ctr_drbg_init(&m_Random);
     }
 
     ~Link()
@@ -133,8 +153,11 @@ public:
             mbedtls_ssl_close_notify(&m_Ssl);
         mbedtls_ssl_free(&m_Ssl);
         mbedtls_ssl_config_free(&m_Config);
-        mbedtls_ctr_drbg_free(&m_Random);
-        mbedtls_entropy_free(&m_Entropy);
+        if (m_HasRandom)
+        {
+            mbedtls_ctr_drbg_free(&m_Random);
+            mbedtls_entropy_free(&m_Entropy);
+        }
         if (m_Socket >= 0)
             close(m_Socket);
     }
@@ -167,6 +190,14 @@ public:
     {
         *status = IOStatus::Ok;
         static const char kPersonalisation[] = "NSURLConnection";
+        // The random generator is made only for TLS: gathering its entropy costs more than a
+        // whole plain request.
+        if (!m_HasRandom)
+        {
+            mbedtls_entropy_init(&m_Entropy);
+            mbedtls_ctr_drbg_init(&m_Random);
+            m_HasRandom = true;
+        }
         if (mbedtls_ctr_drbg_seed(&m_Random, mbedtls_entropy_func, &m_Entropy, reinterpret_cast<const unsigned char*>(kPersonalisation), sizeof(kPersonalisation)) != 0
             || mbedtls_ssl_config_defaults(&m_Config, MBEDTLS_SSL_IS_CLIENT, MBEDTLS_SSL_TRANSPORT_STREAM, MBEDTLS_SSL_PRESET_DEFAULT) != 0)
             return NSURLErrorSecureConnectionFailed;
@@ -311,6 +342,7 @@ private:
     const Clock::duration m_Timeout;
     IOStatus m_LastStatus = IOStatus::Ok;  // why the last socket call failed
     bool m_Tls = false;
+    bool m_HasRandom = false;  // the entropy and generator below are initialised
     mbedtls_ssl_context m_Ssl;
     mbedtls_ssl_config m_Config;
     mbedtls_entropy_context m_Entropy;
@@ -498,7 +530,7 @@ void NSHTTPSetHeaderValue(NSHTTPHeaderFields& fields, const std::string& name, c
     fields.emplace_back(name, value);
 }
 
-// The loading of one connection, on its own thread.
+// The loading of one connection, on one of the connection threads.
 struct NSURLConnection::Private
 {
     // How one exchange with a server ended.
@@ -528,15 +560,13 @@ struct NSURLConnection::Private
             call(*connection.m_Delegate);
             return !connection.m_Cancelled;
         }
-        // Shared, so that the promise outlives the operation that fulfils it.
-        std::shared_ptr<std::promise<void>> done = std::make_shared<std::promise<void>>();
-        std::future<void> finished = done->get_future();
-        connection.m_Queue->AddOperation([&connection, &call, done] {
+        std::binary_semaphore* delivered = &DeliveredSignal();
+        connection.m_Queue->AddOperation([&connection, &call, delivered] {
             if (!connection.m_Cancelled)
                 call(*connection.m_Delegate);
-            done->set_value();
+            delivered->release();
         });
-        finished.wait();
+        delivered->acquire();
         return !connection.m_Cancelled;
     }
 
@@ -759,6 +789,7 @@ struct NSURLConnection::Private
             if (!Deliver(connection, [&](NSURLConnectionDelegate& delegate) { delegate.DidReceiveResponse(connection, response); }))
                 return Ended();
             const Outcome body = noBody ? Outcome {} : chunked ? ReadChunkedBody(reader) : ReadBody(reader, length);
+            FinishBodyDelivery();
             if (body.kind != Outcome::Finished)
                 return body;
             if (!Deliver(connection, [&](NSURLConnectionDelegate& delegate) { delegate.DidFinishLoading(connection); }))
@@ -848,9 +879,77 @@ struct NSURLConnection::Private
             return delivered ? Outcome {} : Ended();
         }
 
+        // Body blocks go to the delegate queue without the connection waiting for each: it goes on
+        // receiving while the delegate takes them, in order, one drain at a time. The connection
+        // waits only when a whole bound of bytes is still untaken, and before its next report.
+        struct BodyPipe
+        {
+            std::mutex lock;
+            std::condition_variable taken;
+            std::vector<std::vector<uint8_t>> blocks;
+            size_t untakenBytes = 0;
+            bool draining = false;
+        };
+        static constexpr size_t kMostUntakenBodyBytes = 4 * 1024 * 1024;
+        std::shared_ptr<BodyPipe> pipe;
+
+        static void Drain(NSURLConnection& connection, BodyPipe& pipe)
+        {
+            for (;;)
+            {
+                std::vector<std::vector<uint8_t>> blocks;
+                {
+                    std::lock_guard<std::mutex> lock(pipe.lock);
+                    if (pipe.blocks.empty())
+                    {
+                        pipe.draining = false;
+                        pipe.taken.notify_all();
+                        return;
+                    }
+                    blocks.swap(pipe.blocks);
+                }
+                size_t bytes = 0;
+                for (const std::vector<uint8_t>& block : blocks)
+                {
+                    if (!connection.m_Cancelled)
+                        connection.m_Delegate->DidReceiveData(connection, block.data(), block.size());
+                    bytes += block.size();
+                }
+                std::lock_guard<std::mutex> lock(pipe.lock);
+                pipe.untakenBytes -= bytes;
+                pipe.taken.notify_all();
+            }
+        }
+
         bool DeliverData(const uint8_t* bytes, size_t count)
         {
-            return Deliver(connection, [&](NSURLConnectionDelegate& delegate) { delegate.DidReceiveData(connection, bytes, count); });
+            if (connection.m_Queue == nullptr)
+                return Deliver(connection, [&](NSURLConnectionDelegate& delegate) { delegate.DidReceiveData(connection, bytes, count); });
+            if (connection.m_Cancelled)
+                return false;
+            if (pipe == nullptr)
+                pipe = std::make_shared<BodyPipe>();
+            bool startDrain = false;
+            {
+                std::unique_lock<std::mutex> lock(pipe->lock);
+                pipe->taken.wait(lock, [&] { return pipe->untakenBytes < kMostUntakenBodyBytes || connection.m_Cancelled; });
+                pipe->blocks.emplace_back(bytes, bytes + count);
+                pipe->untakenBytes += count;
+                startDrain = !pipe->draining;
+                pipe->draining = true;
+            }
+            if (startDrain)
+                connection.m_Queue->AddOperation([pipe = pipe, self = connection.shared_from_this()] { Drain(*self, *pipe); });
+            return !connection.m_Cancelled;
+        }
+
+        // Waits until the delegate has taken every body block handed to it.
+        void FinishBodyDelivery()
+        {
+            if (pipe == nullptr)
+                return;
+            std::unique_lock<std::mutex> lock(pipe->lock);
+            pipe->taken.wait(lock, [&] { return !pipe->draining; });
         }
 
         // `length` bytes, or everything until the server closes when it is -1.
@@ -940,7 +1039,7 @@ void NSURLConnection::Start()
 {
     if (m_Started.exchange(true) || m_Delegate == nullptr)
         return;
-    std::thread(Private::Run, shared_from_this()).detach();
+    ConnectionThreads().AddOperation([self = shared_from_this()] { Private::Run(self); });
 }
 
 void NSURLConnection::Cancel()

@@ -111,8 +111,9 @@ public:
     virtual void WillSendRequestForAuthenticationChallenge(NSURLConnection&, NSURLAuthenticationChallenge& challenge) { challenge.PerformDefaultHandling(); }
 };
 
-// A URL connection: loads one request over HTTP/1.1 (plain, or TLS for "https"), on a thread of
-// its own, and reports to its delegate on the delegate queue (on that thread when none is set).
+// A URL connection: loads one request over HTTP/1.1 (plain, or TLS for "https"), on one of the
+// shared connection threads, and reports to its delegate on the delegate queue (on that thread
+// when none is set).
 // It keeps the delegate until it has finished, failed or been cancelled.
 class NSURLConnection : public std::enable_shared_from_this<NSURLConnection>
 {

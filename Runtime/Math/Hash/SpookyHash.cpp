@@ -7,8 +7,7 @@
 
 namespace
 {
-constexpr size_t kStateWords = 12;
-constexpr size_t kBlockSize = kStateWords * 8;
+constexpr size_t kBlockSize = 12 * 8;
 // Messages shorter than this take the short form, which is faster for them.
 constexpr size_t kShortLimit = 2 * kBlockSize;
 constexpr uint64_t kSeedConstant = 0xdeadbeefdeadbeefULL;
@@ -28,7 +27,10 @@ inline uint64_t LoadPartial(const uint8_t* bytes, size_t count)
     return value;
 }
 
-void ShortMix(uint64_t& h0, uint64_t& h1, uint64_t& h2, uint64_t& h3)
+// The mixing steps are forced inline so that the state words stay in registers across a block
+// instead of going through memory at every call.
+
+[[gnu::always_inline]] inline void ShortMix(uint64_t& h0, uint64_t& h1, uint64_t& h2, uint64_t& h3)
 {
     h2 = Rot64(h2, 50); h2 += h3; h0 ^= h2;
     h3 = Rot64(h3, 52); h3 += h0; h1 ^= h3;
@@ -44,7 +46,7 @@ void ShortMix(uint64_t& h0, uint64_t& h1, uint64_t& h2, uint64_t& h3)
     h1 = Rot64(h1, 36); h1 += h2; h3 ^= h1;
 }
 
-void ShortEnd(uint64_t& h0, uint64_t& h1, uint64_t& h2, uint64_t& h3)
+[[gnu::always_inline]] inline void ShortEnd(uint64_t& h0, uint64_t& h1, uint64_t& h2, uint64_t& h3)
 {
     h3 ^= h2; h2 = Rot64(h2, 15); h3 += h2;
     h0 ^= h3; h3 = Rot64(h3, 52); h0 += h3;
@@ -60,7 +62,7 @@ void ShortEnd(uint64_t& h0, uint64_t& h1, uint64_t& h2, uint64_t& h3)
 }
 
 // Short form: 32-byte blocks through four state words, then the last 0-15 bytes and the length.
-void HashShort(const uint8_t* bytes, size_t length, uint64_t* hash1, uint64_t* hash2)
+[[gnu::always_inline]] inline void HashShort(const uint8_t* bytes, size_t length, uint64_t* hash1, uint64_t* hash2)
 {
     uint64_t a = *hash1;
     uint64_t b = *hash2;
@@ -109,18 +111,17 @@ void HashShort(const uint8_t* bytes, size_t length, uint64_t* hash1, uint64_t* h
     *hash2 = b;
 }
 
+// The twelve state words of the long form, kept as separate values so that they live in
+// registers rather than in an array in memory.
 struct LongState
 {
-    uint64_t h[kStateWords];
+    uint64_t s0, s1, s2, s3, s4, s5, s6, s7, s8, s9, s10, s11;
 };
 
 // One 96-byte block into the twelve state words; the block is read word by word in place.
-void Mix(const uint8_t* block, LongState& state)
+[[gnu::always_inline]] inline void Mix(const uint8_t* block, LongState& state)
 {
-    uint64_t& s0 = state.h[0]; uint64_t& s1 = state.h[1]; uint64_t& s2 = state.h[2];
-    uint64_t& s3 = state.h[3]; uint64_t& s4 = state.h[4]; uint64_t& s5 = state.h[5];
-    uint64_t& s6 = state.h[6]; uint64_t& s7 = state.h[7]; uint64_t& s8 = state.h[8];
-    uint64_t& s9 = state.h[9]; uint64_t& s10 = state.h[10]; uint64_t& s11 = state.h[11];
+    auto& [s0, s1, s2, s3, s4, s5, s6, s7, s8, s9, s10, s11] = state;
     s0 += LoadUnaligned64(block + 0); s2 ^= s10; s11 ^= s0; s0 = Rot64(s0, 11); s11 += s1;
     s1 += LoadUnaligned64(block + 8); s3 ^= s11; s0 ^= s1; s1 = Rot64(s1, 32); s0 += s2;
     s2 += LoadUnaligned64(block + 16); s4 ^= s0; s1 ^= s2; s2 = Rot64(s2, 43); s1 += s3;
@@ -135,12 +136,9 @@ void Mix(const uint8_t* block, LongState& state)
     s11 += LoadUnaligned64(block + 88); s1 ^= s9; s10 ^= s11; s11 = Rot64(s11, 46); s10 += s0;
 }
 
-void EndPartial(LongState& state)
+[[gnu::always_inline]] inline void EndPartial(LongState& state)
 {
-    uint64_t& h0 = state.h[0]; uint64_t& h1 = state.h[1]; uint64_t& h2 = state.h[2];
-    uint64_t& h3 = state.h[3]; uint64_t& h4 = state.h[4]; uint64_t& h5 = state.h[5];
-    uint64_t& h6 = state.h[6]; uint64_t& h7 = state.h[7]; uint64_t& h8 = state.h[8];
-    uint64_t& h9 = state.h[9]; uint64_t& h10 = state.h[10]; uint64_t& h11 = state.h[11];
+    auto& [h0, h1, h2, h3, h4, h5, h6, h7, h8, h9, h10, h11] = state;
     h11 += h1; h2 ^= h11; h1 = Rot64(h1, 44);
     h0 += h2; h3 ^= h0; h2 = Rot64(h2, 15);
     h1 += h3; h4 ^= h1; h3 = Rot64(h3, 34);
@@ -156,10 +154,15 @@ void EndPartial(LongState& state)
 }
 
 // The padded last block is added into the state, then three rounds spread it through every word.
-void End(const uint8_t* block, LongState& state)
+[[gnu::always_inline]] inline void End(const uint8_t* block, LongState& state)
 {
-    for (size_t index = 0; index < kStateWords; ++index)
-        state.h[index] += LoadUnaligned64(block + index * 8);
+    auto& [h0, h1, h2, h3, h4, h5, h6, h7, h8, h9, h10, h11] = state;
+    h0 += LoadUnaligned64(block + 0); h1 += LoadUnaligned64(block + 8);
+    h2 += LoadUnaligned64(block + 16); h3 += LoadUnaligned64(block + 24);
+    h4 += LoadUnaligned64(block + 32); h5 += LoadUnaligned64(block + 40);
+    h6 += LoadUnaligned64(block + 48); h7 += LoadUnaligned64(block + 56);
+    h8 += LoadUnaligned64(block + 64); h9 += LoadUnaligned64(block + 72);
+    h10 += LoadUnaligned64(block + 80); h11 += LoadUnaligned64(block + 88);
     EndPartial(state);
     EndPartial(state);
     EndPartial(state);
@@ -167,15 +170,12 @@ void End(const uint8_t* block, LongState& state)
 
 // Long form: whole 96-byte blocks in place; only the final partial block is copied, zero-padded
 // and marked with its byte count in the last byte.
-void HashLong(const uint8_t* bytes, size_t length, uint64_t* hash1, uint64_t* hash2)
+[[gnu::always_inline]] inline void HashLong(const uint8_t* bytes, size_t length, uint64_t* hash1, uint64_t* hash2)
 {
-    LongState state;
-    for (size_t index = 0; index < kStateWords; index += 3)
-    {
-        state.h[index] = *hash1;
-        state.h[index + 1] = *hash2;
-        state.h[index + 2] = kSeedConstant;
-    }
+    const uint64_t seed1 = *hash1;
+    const uint64_t seed2 = *hash2;
+    LongState state = { seed1, seed2, kSeedConstant, seed1, seed2, kSeedConstant,
+        seed1, seed2, kSeedConstant, seed1, seed2, kSeedConstant };
 
     const uint8_t* end = bytes + (length / kBlockSize) * kBlockSize;
     for (; bytes < end; bytes += kBlockSize)
@@ -187,8 +187,8 @@ void HashLong(const uint8_t* bytes, size_t length, uint64_t* hash1, uint64_t* ha
     lastBlock[kBlockSize - 1] = uint8_t(remainder);
     End(lastBlock, state);
 
-    *hash1 = state.h[0];
-    *hash2 = state.h[1];
+    *hash1 = state.s0;
+    *hash2 = state.s1;
 }
 }
 

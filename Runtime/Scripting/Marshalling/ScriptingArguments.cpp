@@ -8,7 +8,11 @@
 ScriptingArguments::ScriptingArguments()
     : count(0)
 {
-    std::memset(arguments, 0, sizeof(arguments));
+    // Two halves, each cleared with a few vector stores: the compiler clears the whole array with
+    // a string instruction, whose start-up costs more than the rest of a short managed call.
+    constexpr size_t kHalf = kMaxArguments / 2;
+    std::memset(arguments, 0, kHalf * sizeof(void*));
+    std::memset(arguments + kHalf, 0, (kMaxArguments - kHalf) * sizeof(void*));
 }
 
 ScriptingArguments::ScriptingArguments(const ScriptingArguments& other)
