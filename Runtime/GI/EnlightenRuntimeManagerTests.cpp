@@ -127,15 +127,25 @@ TEST(EnlightenRuntimeManager, AChangedFormatWorkerCountOrModeRebuildsAndResendsE
     manager.Update();
     EXPECT_FALSE(manager.NeedsUpdateManagerRebuild());
 
-    struct Change { const char* name; void (*apply)(GraphicsSettings&, LightmapSettings&); };
+    // The rebuilt kit object may take the old one's address, so each change is seen in what the
+    // new object was built with.
+    struct Change
+    {
+        const char* name;
+        void (*apply)(GraphicsSettings&, LightmapSettings&);
+        bool (*builtWithIt)(const EnlightenRuntimeManager&);
+    };
     const Change changes[] = {
-        { "format", [](GraphicsSettings&, LightmapSettings&) { SetGIOutputTextureFormat(4); } },
-        { "workers", [](GraphicsSettings& g, LightmapSettings&) { SetUsage(g, 50); } },
-        { "mode", [](GraphicsSettings&, LightmapSettings& l) { l.SetLightmapsMode(1); } },
+        { "format", [](GraphicsSettings&, LightmapSettings&) { SetGIOutputTextureFormat(4); },
+          [](const EnlightenRuntimeManager& m) { return m.GetUpdateManager()->GetProperties().m_IrradianceOutputFormat == 6; } },
+        { "workers", [](GraphicsSettings& g, LightmapSettings&) { SetUsage(g, 50); },
+          [](const EnlightenRuntimeManager& m) { return m.GetWorkerThreadCount() == 4; } },
+        { "mode", [](GraphicsSettings&, LightmapSettings& l) { l.SetLightmapsMode(1); },
+          [](const EnlightenRuntimeManager& m) { return m.GetUpdateManager()->GetProperties().m_SolveType == 1; } },
     };
     for (const Change& change : changes)
     {
-        const HLRTManager* before = manager.GetUpdateManager();
+        EXPECT_FALSE(change.builtWithIt(manager)) << change.name;
         Hash128 sent;
         sent.hashData.u64[0] = 5;
         sent.hashData.u64[1] = 6;
@@ -144,7 +154,8 @@ TEST(EnlightenRuntimeManager, AChangedFormatWorkerCountOrModeRebuildsAndResendsE
         change.apply(graphics.Get(), lightmaps.Get());
         EXPECT_TRUE(manager.NeedsUpdateManagerRebuild()) << change.name;
         manager.Update();
-        EXPECT_NE(manager.GetUpdateManager(), before) << change.name;
+        ASSERT_NE(manager.GetUpdateManager(), nullptr) << change.name;
+        EXPECT_TRUE(change.builtWithIt(manager)) << change.name;
         EXPECT_TRUE(manager.GetLightSet().keys.empty()) << change.name;
         EXPECT_TRUE(manager.GetLightSet().unsorted && manager.GetLightSet().hashDirty) << change.name;
         EXPECT_EQ(manager.GetEnvironmentHash().hashData.u64[0], 0u) << change.name;
