@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Runtime/Math/Random/Rand4.h"
-#include "Runtime/ParticleSystem/MinMaxCurveEvaluation.h"
+#include "Runtime/ParticleSystem/Parameters/MinMaxCurveEvaluation.h"
 #include "Runtime/ParticleSystem/ParticleProcedural.h"
 #include "Runtime/ParticleSystem/ParticleArrays.h"
 #include "Runtime/ParticleSystem/ParticleSimulationStep.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Runtime/ParticleSystem/CurveSegmentCache.h"
-#include "Runtime/ParticleSystem/MinMaxCurveEvaluation.h"
+#include "Runtime/ParticleSystem/Parameters/CurveSegmentCache.h"
+#include "Runtime/ParticleSystem/Parameters/MinMaxCurveEvaluation.h"
 #include "Runtime/ParticleSystem/ParticleArrays.h"
 #include "Runtime/ParticleSystem/ParticleEmission.h"
 #include "Runtime/ParticleSystem/ParticleSimulationStep.h"

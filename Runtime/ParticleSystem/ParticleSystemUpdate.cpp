@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "Runtime/Math/Random/Random.h"
-#include "Runtime/ParticleSystem/MinMaxCurveEvaluation.h"
+#include "Runtime/ParticleSystem/Parameters/MinMaxCurveEvaluation.h"
 #include "Runtime/ParticleSystem/ParticleArrays.h"
 #include "Runtime/ParticleSystem/ParticleEmission.h"
 #include "Runtime/ParticleSystem/ParticleProcedural.h"

@@ -1,6 +1,6 @@
 #include "Runtime/ParticleSystem/modules/InitialModule.h"
 
-#include "Runtime/ParticleSystem/MinMaxCurveEvaluation.h"
+#include "Runtime/ParticleSystem/Parameters/MinMaxCurveEvaluation.h"
 #include "Runtime/ParticleSystem/ParticleArrays.h"
 
 namespace

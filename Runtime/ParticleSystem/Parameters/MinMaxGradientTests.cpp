@@ -1,9 +1,9 @@
-#include "Runtime/ParticleSystem/MinMaxGradient.h"
+#include "Runtime/ParticleSystem/Parameters/MinMaxGradient.h"
 
 #include <gtest/gtest.h>
 
 #include "Runtime/Math/Color/GradientEvaluationData.h"
-#include "Runtime/ParticleSystem/GradientEvaluation.h"
+#include "Runtime/ParticleSystem/Parameters/GradientEvaluation.h"
 #include "Runtime/SerializedData/TypeTrees/TypeTree.h"
 #include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 

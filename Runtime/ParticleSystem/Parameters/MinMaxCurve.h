@@ -5,7 +5,7 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Math/Animation/AnimationCurve.h"
-#include "Runtime/ParticleSystem/CurvePolynomialForm.h"
+#include "Runtime/ParticleSystem/Parameters/CurvePolynomialForm.h"
 
 // What a MinMaxCurve's value is (stored as "minMaxState").
 enum MinMaxCurveMode : uint16_t

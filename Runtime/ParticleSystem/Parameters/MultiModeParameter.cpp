@@ -1,8 +1,8 @@
-#include "Runtime/ParticleSystem/MultiModeParameter.h"
+#include "Runtime/ParticleSystem/Parameters/MultiModeParameter.h"
 
 #include "Runtime/Math/Random/Rand4.h"
-#include "Runtime/ParticleSystem/ClampedFieldTransfer.h"
-#include "Runtime/ParticleSystem/MinMaxCurveEvaluation.h"
+#include "Runtime/ParticleSystem/Parameters/ClampedFieldTransfer.h"
+#include "Runtime/ParticleSystem/Parameters/MinMaxCurveEvaluation.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 
 namespace

@@ -1,8 +1,8 @@
-#include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/Parameters/MinMaxCurve.h"
 
 #include <gtest/gtest.h>
 
-#include "Runtime/ParticleSystem/CurveTestKeys.h"
+#include "Runtime/ParticleSystem/Parameters/CurveTestKeys.h"
 
 #include "Runtime/SerializedData/TypeTrees/TypeTree.h"
 #include "Runtime/Testing/Serialization/SerializationTestUtilities.h"

@@ -1,4 +1,4 @@
-#include "Runtime/ParticleSystem/CurvePolynomialForm.h"
+#include "Runtime/ParticleSystem/Parameters/CurvePolynomialForm.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "Runtime/ParticleSystem/MultiModeParameter.h"
+#include "Runtime/ParticleSystem/Parameters/MultiModeParameter.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include "Runtime/Math/Random/Rand4.h"
 #include "Runtime/Math/Random/Random.h"
 #include "Runtime/Math/Vector3f.h"
-#include "Runtime/ParticleSystem/ClampedFieldTransfer.h"
-#include "Runtime/ParticleSystem/MinMaxCurveEvaluation.h"
+#include "Runtime/ParticleSystem/Parameters/ClampedFieldTransfer.h"
+#include "Runtime/ParticleSystem/Parameters/MinMaxCurveEvaluation.h"
 #include "Runtime/SerializedData/TypeTrees/TypeTree.h"
 #include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 

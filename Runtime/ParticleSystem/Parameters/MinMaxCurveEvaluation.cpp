@@ -1,4 +1,4 @@
-#include "Runtime/ParticleSystem/MinMaxCurveEvaluation.h"
+#include "Runtime/ParticleSystem/Parameters/MinMaxCurveEvaluation.h"
 
 #include <algorithm>
 #include <bit>
@@ -8,7 +8,7 @@
 
 #include "Runtime/Math/Animation/CurveSegment.h"
 #include "Runtime/Math/Random/Random.h"
-#include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/Parameters/MinMaxCurve.h"
 
 namespace
 {

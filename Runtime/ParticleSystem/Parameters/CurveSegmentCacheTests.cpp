@@ -1,4 +1,4 @@
-#include "Runtime/ParticleSystem/CurveSegmentCache.h"
+#include "Runtime/ParticleSystem/Parameters/CurveSegmentCache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/Parameters/MinMaxCurve.h"
 
 #include <cmath>
 #include <new>

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "Runtime/Math/Float4.h"
-#include "Runtime/ParticleSystem/CurvePolynomialForm.h"
-#include "Runtime/ParticleSystem/CurveSegmentCache.h"
+#include "Runtime/ParticleSystem/Parameters/CurvePolynomialForm.h"
+#include "Runtime/ParticleSystem/Parameters/CurveSegmentCache.h"
 
 class AnimationCurve;
 class MinMaxCurve;

@@ -1,4 +1,4 @@
-#include "Runtime/ParticleSystem/GradientEvaluation.h"
+#include "Runtime/ParticleSystem/Parameters/GradientEvaluation.h"
 
 #include "Runtime/Graphics/Images/PixelAccess.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Math/Float4.h"
-#include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/Parameters/MinMaxCurve.h"
 
 struct Rand4;
 

@@ -1,8 +1,8 @@
-#include "Runtime/ParticleSystem/MinMaxGradient.h"
+#include "Runtime/ParticleSystem/Parameters/MinMaxGradient.h"
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Graphics/Images/PixelAccess.h"
-#include "Runtime/ParticleSystem/GradientEvaluation.h"
+#include "Runtime/ParticleSystem/Parameters/GradientEvaluation.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 
 namespace

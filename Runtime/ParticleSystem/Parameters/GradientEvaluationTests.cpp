@@ -1,4 +1,4 @@
-#include "Runtime/ParticleSystem/GradientEvaluation.h"
+#include "Runtime/ParticleSystem/Parameters/GradientEvaluation.h"
 
 #include <gtest/gtest.h>
 

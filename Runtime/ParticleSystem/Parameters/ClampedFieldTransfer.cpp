@@ -1,4 +1,4 @@
-#include "Runtime/ParticleSystem/ClampedFieldTransfer.h"
+#include "Runtime/ParticleSystem/Parameters/ClampedFieldTransfer.h"
 
 #include <algorithm>
 

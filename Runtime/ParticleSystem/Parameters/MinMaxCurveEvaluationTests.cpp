@@ -1,12 +1,12 @@
-#include "Runtime/ParticleSystem/MinMaxCurveEvaluation.h"
+#include "Runtime/ParticleSystem/Parameters/MinMaxCurveEvaluation.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "Runtime/Math/Random/Random.h"
-#include "Runtime/ParticleSystem/CurveTestKeys.h"
-#include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/Parameters/CurveTestKeys.h"
+#include "Runtime/ParticleSystem/Parameters/MinMaxCurve.h"
 
 namespace
 {
