@@ -1,13 +1,13 @@
-#include "Runtime/ParticleSystem/ParticleProcedural.h"
+#include "Runtime/ParticleSystem/Update/ParticleProcedural.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "Runtime/ParticleSystem/ParticleArrays.h"
-#include "Runtime/ParticleSystem/ParticleEmission.h"
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/Update/ParticleArrays.h"
+#include "Runtime/ParticleSystem/Update/ParticleEmission.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "Runtime/ParticleSystem/ParticleSystemUpdate.h"
+#include "Runtime/ParticleSystem/Update/ParticleSystemUpdate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,14 +6,14 @@
 
 #include "Runtime/Math/Random/Random.h"
 #include "Runtime/ParticleSystem/Parameters/MinMaxCurveEvaluation.h"
-#include "Runtime/ParticleSystem/ParticleArrays.h"
-#include "Runtime/ParticleSystem/ParticleEmission.h"
-#include "Runtime/ParticleSystem/ParticleProcedural.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
-#include "Runtime/ParticleSystem/ParticleSystemUpdateJobData.h"
-#include "Runtime/ParticleSystem/ParticleUpdateTiming.h"
+#include "Runtime/ParticleSystem/Update/ParticleArrays.h"
+#include "Runtime/ParticleSystem/Update/ParticleEmission.h"
+#include "Runtime/ParticleSystem/Update/ParticleProcedural.h"
+#include "Runtime/ParticleSystem/Update/ParticleSystemUpdateJobData.h"
+#include "Runtime/ParticleSystem/Update/ParticleUpdateTiming.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 
 namespace

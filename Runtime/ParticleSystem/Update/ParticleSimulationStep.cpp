@@ -1,8 +1,8 @@
-#include "Runtime/ParticleSystem/ParticleSimulationStep.h"
+#include "Runtime/ParticleSystem/Update/ParticleSimulationStep.h"
 
 #include <algorithm>
 
-#include "Runtime/ParticleSystem/ParticleArrays.h"
+#include "Runtime/ParticleSystem/Update/ParticleArrays.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 
 namespace

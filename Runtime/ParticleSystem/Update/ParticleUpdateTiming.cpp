@@ -1,4 +1,4 @@
-#include "Runtime/ParticleSystem/ParticleUpdateTiming.h"
+#include "Runtime/ParticleSystem/Update/ParticleUpdateTiming.h"
 
 #include <algorithm>
 #include <cmath>

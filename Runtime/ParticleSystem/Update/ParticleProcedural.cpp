@@ -1,15 +1,15 @@
-#include "Runtime/ParticleSystem/ParticleProcedural.h"
+#include "Runtime/ParticleSystem/Update/ParticleProcedural.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "Runtime/ParticleSystem/Parameters/CurveSegmentCache.h"
 #include "Runtime/ParticleSystem/Parameters/MinMaxCurveEvaluation.h"
-#include "Runtime/ParticleSystem/ParticleArrays.h"
-#include "Runtime/ParticleSystem/ParticleEmission.h"
-#include "Runtime/ParticleSystem/ParticleSimulationStep.h"
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/Update/ParticleArrays.h"
+#include "Runtime/ParticleSystem/Update/ParticleEmission.h"
+#include "Runtime/ParticleSystem/Update/ParticleSimulationStep.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 
 namespace

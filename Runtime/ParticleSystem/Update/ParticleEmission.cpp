@@ -1,16 +1,16 @@
-#include "Runtime/ParticleSystem/ParticleEmission.h"
+#include "Runtime/ParticleSystem/Update/ParticleEmission.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "Runtime/Math/Random/Rand4.h"
 #include "Runtime/ParticleSystem/Parameters/MinMaxCurveEvaluation.h"
-#include "Runtime/ParticleSystem/ParticleProcedural.h"
-#include "Runtime/ParticleSystem/ParticleArrays.h"
-#include "Runtime/ParticleSystem/ParticleSimulationStep.h"
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
-#include "Runtime/ParticleSystem/ParticleUpdateTiming.h"
+#include "Runtime/ParticleSystem/Update/ParticleArrays.h"
+#include "Runtime/ParticleSystem/Update/ParticleProcedural.h"
+#include "Runtime/ParticleSystem/Update/ParticleSimulationStep.h"
+#include "Runtime/ParticleSystem/Update/ParticleUpdateTiming.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 
 namespace

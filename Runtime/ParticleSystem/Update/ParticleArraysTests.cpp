@@ -1,4 +1,4 @@
-#include "Runtime/ParticleSystem/ParticleArrays.h"
+#include "Runtime/ParticleSystem/Update/ParticleArrays.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Runtime/ParticleSystem/ModuleSpaceTransforms.h"
+#include "Runtime/ParticleSystem/Update/ModuleSpaceTransforms.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Runtime/ParticleSystem/ParticleSystemManager.h"
+#include "Runtime/ParticleSystem/Update/ParticleSystemManager.h"
 
 #include <ctime>
 

@@ -1,10 +1,10 @@
-#include "Runtime/ParticleSystem/ParticleEmission.h"
+#include "Runtime/ParticleSystem/Update/ParticleEmission.h"
 
 #include <gtest/gtest.h>
 
-#include "Runtime/ParticleSystem/ParticleArrays.h"
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/Update/ParticleArrays.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 
 namespace

@@ -6,16 +6,17 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
-#include "Runtime/ParticleSystem/ParticleArrays.h"
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
-#include "Runtime/ParticleSystem/ParticleSystemManager.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/Update/ParticleArrays.h"
+#include "Runtime/ParticleSystem/Update/ParticleSystemManager.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/Objects/RecordingComponent.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
+#include "Runtime/Testing/Objects/RecordingComponent.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Runtime/ParticleSystem/ParticleEmitterTransform.h"
+#include "Runtime/ParticleSystem/Update/ParticleEmitterTransform.h"
 
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"

@@ -1,4 +1,4 @@
-#include "Runtime/ParticleSystem/ParticleSystemUpdateJobData.h"
+#include "Runtime/ParticleSystem/Update/ParticleSystemUpdateJobData.h"
 
 #include <algorithm>
 #include <new>
