@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkSupport.h"
-#include "Runtime/ParticleSystem/MinMaxCurve.h"
-#include "Runtime/ParticleSystem/MinMaxCurveEvaluation.h"
-#include "Runtime/ParticleSystem/MinMaxGradient.h"
+#include "Runtime/ParticleSystem/Parameters/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/Parameters/MinMaxCurveEvaluation.h"
+#include "Runtime/ParticleSystem/Parameters/MinMaxGradient.h"
 
 namespace
 {

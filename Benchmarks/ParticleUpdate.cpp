@@ -13,8 +13,8 @@
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
-#include "Runtime/ParticleSystem/ParticleSystemManager.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/Update/ParticleSystemManager.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 
 namespace

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/Parameters/MinMaxCurve.h"
 
 class Transform;
 

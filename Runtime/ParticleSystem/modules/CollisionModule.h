@@ -4,7 +4,7 @@
 
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Math/Random/Rand4.h"
-#include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/Parameters/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
 
 enum : int32_t

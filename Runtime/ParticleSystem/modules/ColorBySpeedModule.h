@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Runtime/ParticleSystem/MinMaxGradient.h"
+#include "Runtime/ParticleSystem/Parameters/MinMaxGradient.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
 
 class ColorBySpeedModule : public ParticleSystemModule

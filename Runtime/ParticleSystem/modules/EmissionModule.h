@@ -5,7 +5,7 @@
 
 #include "Runtime/Math/Random/Random.h"
 #include "Runtime/Math/Vector3f.h"
-#include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/Parameters/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
 
 // A burst: countCurve particles at `time`, `cycleCount` times, `repeatInterval` apart.

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Math/Random/Rand4.h"
-#include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/Parameters/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
 
 class ForceModule : public ParticleSystemModule

@@ -1,7 +1,7 @@
 #include "Runtime/ParticleSystem/modules/InitialModule.h"
 
-#include "Runtime/ParticleSystem/MinMaxCurveEvaluation.h"
-#include "Runtime/ParticleSystem/ParticleArrays.h"
+#include "Runtime/ParticleSystem/Parameters/MinMaxCurveEvaluation.h"
+#include "Runtime/ParticleSystem/Update/ParticleArrays.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 
 #include "Runtime/Math/Random/Rand4.h"
 #include "Runtime/Math/Vector3f.h"
-#include "Runtime/ParticleSystem/MinMaxCurve.h"
-#include "Runtime/ParticleSystem/MinMaxGradient.h"
+#include "Runtime/ParticleSystem/Parameters/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/Parameters/MinMaxGradient.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
 
 class ParticleArrays;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/Parameters/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
 
 class NoiseModule : public ParticleSystemModule

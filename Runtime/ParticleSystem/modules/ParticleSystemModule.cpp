@@ -1,7 +1,7 @@
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
 
-#include "Runtime/ParticleSystem/MinMaxCurve.h"
-#include "Runtime/ParticleSystem/MinMaxGradient.h"
+#include "Runtime/ParticleSystem/Parameters/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/Parameters/MinMaxGradient.h"
 
 void ParticleSystemModule::InitCurve(MinMaxCurve& curve, MemLabelId label, float value)
 {

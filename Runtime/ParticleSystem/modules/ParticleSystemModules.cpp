@@ -1,7 +1,7 @@
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/ParticleSystem/ParticleArrays.h"
+#include "Runtime/ParticleSystem/Update/ParticleArrays.h"
 
 ParticleSystemModules::ParticleSystemModules(MemLabelId label)
     : initial(label), shape(label), emission(label), size(label), rotation(label), color(label), uv(label),

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "Runtime/ParticleSystem/ParticleArrays.h"
+#include "Runtime/ParticleSystem/Update/ParticleArrays.h"
 
 TEST(ParticleSystemModules, ModulesStartWithTheirDefaultsUnderTheBlockLabel)
 {

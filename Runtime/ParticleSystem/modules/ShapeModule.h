@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/ParticleSystem/MultiModeParameter.h"
+#include "Runtime/ParticleSystem/Parameters/MultiModeParameter.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
 
 class ParticleArrays;

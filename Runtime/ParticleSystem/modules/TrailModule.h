@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "Runtime/ParticleSystem/MinMaxCurve.h"
-#include "Runtime/ParticleSystem/MinMaxGradient.h"
+#include "Runtime/ParticleSystem/Parameters/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/Parameters/MinMaxGradient.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
 
 class TrailModule : public ParticleSystemModule

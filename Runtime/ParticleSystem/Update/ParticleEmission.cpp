@@ -1,0 +1,201 @@
+#include "Runtime/ParticleSystem/Update/ParticleEmission.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/Math/Random/Rand4.h"
+#include "Runtime/ParticleSystem/Parameters/MinMaxCurveEvaluation.h"
+#include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/Update/ParticleArrays.h"
+#include "Runtime/ParticleSystem/Update/ParticleProcedural.h"
+#include "Runtime/ParticleSystem/Update/ParticleSimulationStep.h"
+#include "Runtime/ParticleSystem/Update/ParticleUpdateTiming.h"
+#include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
+
+namespace
+{
+size_t RoundUp(size_t value, size_t multiple)
+{
+    return (value + multiple - 1) / multiple * multiple;
+}
+
+uint32_t PackColor(const ColorRGBAf& color)
+{
+    auto channel = [](float value) { return uint32_t(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return channel(color.r) | channel(color.g) << 8 | channel(color.b) << 16 | channel(color.a) << 24;
+}
+}
+
+void InitializeStartValues(InitialModule& initial, ParticleArrays& particles, const Matrix4x4f& matrix, size_t first, size_t end, float t)
+{
+    const float forwardLength = std::sqrt(matrix.Get(0, 2) * matrix.Get(0, 2) + matrix.Get(1, 2) * matrix.Get(1, 2) + matrix.Get(2, 2) * matrix.Get(2, 2));
+    const float inverseLength = forwardLength > 0.0f ? 1.0f / forwardLength : 0.0f;
+    const uint32_t color = PackColor(initial.startColor.maxColor);
+    for (size_t group = first; group < end; group += 4)
+    {
+        const UInt4 seeds = DrawRand4(initial.random);
+        for (size_t lane = 0; lane < 4 && group + lane < end; ++lane)
+        {
+            const size_t index = group + lane;
+            particles.seed[index] = seeds[lane];
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                particles.position[axis][index] = matrix.Get(axis, 3);
+                particles.velocity[axis][index] = matrix.Get(axis, 2) * inverseLength;
+                particles.animatedVelocity[axis][index] = 0.0f;
+            }
+            particles.agePercent[index] = 0.0f;
+            const float lifetime = EvaluateMinMaxCurve(initial.startLifetime, t, ParticleSeedRandom(seeds[lane], 0));
+            particles.invStartLifetime[index] = 1.0f / std::max(lifetime, 0.00001f);
+            particles.startSize[0][index] = EvaluateMinMaxCurve(initial.startSize, t, ParticleSeedRandom(seeds[lane], 1));
+            particles.rotation[2][index] = EvaluateMinMaxCurve(initial.startRotation, t, ParticleSeedRandom(seeds[lane], 2));
+            particles.color[index] = color;
+        }
+    }
+}
+
+namespace
+{
+void ApplyStartSpeedAndInheritVelocity(ParticleSystemModules& modules, ParticleArrays& particles, size_t first, const Vector3f& emitterVelocity, float t, bool worldSpace)
+{
+    InheritVelocityModule& inherit = modules.inheritVelocity;
+    const bool inheritAtBirth = worldSpace && inherit.enabled && inherit.m_Mode == 0;
+    const bool inheritOverLifetime = inheritAtBirth && inherit.m_Curve.UsesMaxCurve();
+    for (size_t index = first; index < particles.Count(); ++index)
+    {
+        const float speed = EvaluateMinMaxCurve(modules.initial.startSpeed, t, ParticleSeedRandom(particles.seed[index], kStartSpeedSalt));
+        const float multiplier = inheritAtBirth && !inheritOverLifetime
+            ? EvaluateMinMaxCurve(inherit.m_Curve, t, ParticleSeedRandom(particles.seed[index], kInheritVelocitySalt)) : 0.0f;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            particles.velocity[axis][index] = particles.velocity[axis][index] * speed + emitterVelocity[axis] * multiplier;
+            if (inheritOverLifetime && particles.usesEmitterVelocity)
+                particles.emitterVelocity[axis][index] = emitterVelocity[axis];
+        }
+    }
+}
+
+// Advances each new particle by the part of the step it has lived, moving it back along the
+// emitter's own motion since its birth.
+void CatchUp(const ParticleSystemState& state, ParticleArrays& particles, size_t first, size_t added, const Vector3f& emitterVelocity,
+    float emissionStep, float extraCatchUp, size_t rateCount)
+{
+    for (size_t index = first; index < particles.Count(); ++index)
+    {
+        const float birth = BirthFraction(state.emissionInterval, state.emissionFraction, index - first, rateCount);
+        const float lived = emissionStep * birth;
+        particles.agePercent[index] += lived * 100.0f * particles.invStartLifetime[index];
+        const float correction = emissionStep * (extraCatchUp + birth);
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            particles.position[axis][index] += (particles.velocity[axis][index] + particles.animatedVelocity[axis][index]) * lived
+                - emitterVelocity[axis] * correction;
+        }
+        if (!particles.usesAngularVelocity)
+            continue;
+        for (int axis = particles.usesRotation3D ? 0 : 2; axis < 3; ++axis)
+            particles.rotation[axis][index] += particles.angularVelocity[axis][index] * lived;
+    }
+    (void)added;
+}
+}
+
+size_t AddParticles(ParticleArrays& particles, uint64_t maxParticles, size_t& requested, size_t& start)
+{
+    const size_t live = particles.Count();
+    start = live;
+    if (live >= maxParticles)
+    {
+        requested = 0;
+        return RoundUp(live, 4);
+    }
+    const uint64_t capped = std::min<uint64_t>(maxParticles, uint64_t(live) + requested);
+    requested = size_t(std::min<uint64_t>(requested, capped - live));
+    const size_t alignedStart = RoundUp(live, 4);
+    const size_t size = RoundUp(alignedStart + requested, 4);
+    particles.Reserve(RoundUp(size, 32));
+    particles.Resize(size);
+    return alignedStart;
+}
+
+float BirthFraction(float interval, float fraction, size_t index, size_t rateCount)
+{
+    const float birth = index < rateCount ? interval * (fraction + float(index)) : 0.0f;
+    return std::clamp(birth, 0.000001f, 1.0f);
+}
+
+size_t EmitParticles(const ParticleEmitContext& system, ParticleArrays& particles, size_t rateCount, size_t totalCount,
+    float playbackTime, float emissionStep, float extraCatchUp)
+{
+    if (totalCount == 0)
+        return 0;
+    size_t added = totalCount;
+    size_t start = 0;
+    const size_t first = AddParticles(particles, uint64_t(std::max(system.modules.initial.maxNumParticles, 0)), added, start);
+    if (added == 0)
+        return 0;
+    const float t = playbackTime / system.settings.lengthInSec;
+    const bool worldSpace = system.settings.moveWithTransform == kSimulationSpaceWorld;
+    const Vector3f emitterVelocity = worldSpace ? system.state.emitterVelocity : Vector3f::zero;
+    const Matrix4x4f& matrix = system.settings.moveWithTransform != kSimulationSpaceLocal ? system.state.m_EmitterToSimulation : Matrix4x4f::identity;
+
+    InitializeStartValues(system.modules.initial, particles, matrix, first, particles.Count(), t);
+    if (system.modules.shape.enabled)
+        system.modules.shape.Emit(particles, first, added);
+    ApplyStartSpeedAndInheritVelocity(system.modules, particles, first, emitterVelocity, t, worldSpace);
+    CatchUp(system.state, particles, first, added, emitterVelocity, emissionStep, extraCatchUp, rateCount);
+
+    size_t count = first + added;
+    for (size_t index = first; index < count;)
+    {
+        if (particles.agePercent[index] > 100.0f)
+        {
+            KillParticle(particles, index, count);
+            --added;
+            continue;
+        }
+        ++index;
+    }
+    particles.CompactAfterEmit(first, start, added);
+    return added;
+}
+
+void AdvanceTime(ParticleSystemModules& modules, const ParticleSystemMainSettings& settings, ParticleSystemState& state,
+    ParticleArrays& particles, float stepLimit, bool fixedSteps, const Vector3f& gravity, bool procedural)
+{
+    const float duration = settings.lengthInSec;
+    const float startPlayback = state.playbackTime;
+    float& pending = state.accumulatedTime;
+    auto stepDue = [&] { return fixedSteps ? pending >= stepLimit : pending >= 0.000001f; };
+    float step = stepLimit;
+    while (stepDue())
+    {
+        step = ParticleUpdateTiming::NextStepLength(pending, step, duration, stepLimit);
+        const float windowStart = state.playbackTime + (step >= duration ? 0.000001f : 0.0f);
+        if (state.m_StartDelay < step)
+            state.AdvancePlaybackTime(settings, step - state.m_StartDelay);
+        if (!settings.looping && state.playbackTime >= duration)
+            state.m_StopEmitting = true;
+        if (procedural)
+        {
+            for (ProceduralEmissionRecord& record : state.steps)
+                record.age += step;
+        }
+        else
+            SimulateStep(modules, state.playbackTime / duration, gravity, particles, 0, nullptr, step);
+        float emissionTime = step;
+        if (startPlayback == 0.0f)
+            ParticleUpdateTiming::ConsumeStartDelay(state.m_StartDelay, emissionTime);
+        if (!state.m_StopEmitting && emissionTime > 0.0f && modules.emission.enabled)
+        {
+            const size_t rateCount = modules.emission.CountRateOverTime(state.emissionFraction, state.emissionInterval, windowStart, state.playbackTime, duration);
+            const size_t total = rateCount + modules.emission.CountBursts(state.m_Random, windowStart, state.playbackTime, duration);
+            if (procedural)
+                AppendEmissionRecord(modules, state, rateCount, total, state.playbackTime, emissionTime);
+            else
+                EmitParticles({modules, settings, state}, particles, rateCount, total, state.playbackTime, emissionTime, std::max(pending / step - 1.0f, 0.0f));
+        }
+        pending -= step;
+    }
+}

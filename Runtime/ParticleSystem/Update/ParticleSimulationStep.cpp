@@ -1,0 +1,113 @@
+#include "Runtime/ParticleSystem/Update/ParticleSimulationStep.h"
+
+#include <algorithm>
+
+#include "Runtime/ParticleSystem/Update/ParticleArrays.h"
+#include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
+
+namespace
+{
+void AgeAndMove(ParticleArrays& particles, size_t from, size_t count, Float4 step, bool keepDeadWithTrails)
+{
+    const Float4 maxAge = SplatFloat4(kParticleMaxAgePercent);
+    const Float4 zero = SplatFloat4(0.0f);
+    for (size_t group = from; group < count; group += 4)
+    {
+        Float4 age = LoadFloat4(&particles.agePercent[group]);
+        age = MinFloat4(age + step * SplatFloat4(100.0f) * LoadFloat4(&particles.invStartLifetime[group]), maxAge);
+        StoreFloat4(&particles.agePercent[group], age);
+        const Int4 dead = age > SplatFloat4(100.0f);
+        Float4 speed = step;
+        if (particles.usesSpeedModifier)
+            speed *= LoadFloat4(&particles.speedModifier[group]);
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            Float4 velocity = LoadFloat4(&particles.velocity[axis][group]);
+            Float4 animated = LoadFloat4(&particles.animatedVelocity[axis][group]);
+            if (keepDeadWithTrails)
+            {
+                velocity = dead ? zero : velocity;
+                animated = dead ? zero : animated;
+                StoreFloat4(&particles.velocity[axis][group], velocity);
+                StoreFloat4(&particles.animatedVelocity[axis][group], animated);
+            }
+            const Float4 position = LoadFloat4(&particles.position[axis][group]);
+            StoreFloat4(&particles.position[axis][group], position + (velocity + animated) * speed);
+        }
+    }
+}
+
+bool IsRemovable(const ParticleArrays& particles, size_t index, bool keepDeadWithTrails)
+{
+    if (!(particles.agePercent[index] > 100.0f))
+        return false;
+    return !keepDeadWithTrails || particles.trailHistory.pointCount[index] == 0;
+}
+
+void RemoveDead(ParticleArrays& particles, size_t from, bool keepDeadWithTrails, size_t* trackedCount)
+{
+    size_t count = particles.Count();
+    for (size_t group = from; group < count;)
+    {
+        bool removed = false;
+        for (size_t lane = 4; lane-- > 0;)
+        {
+            const size_t index = group + lane;
+            if (index >= count || !IsRemovable(particles, index, keepDeadWithTrails))
+                continue;
+            KillParticle(particles, index, count);
+            if (trackedCount != nullptr && *trackedCount > 0)
+                --*trackedCount;
+            removed = true;
+        }
+        if (!removed)
+            group += 4;  // a moved-in particle may be dead too: the group is examined again
+    }
+    particles.Resize(count);
+}
+
+void Turn(ParticleArrays& particles, size_t from, Float4 step)
+{
+    const size_t count = particles.Count();
+    for (int axis = particles.usesRotation3D ? 0 : 2; axis < 3; ++axis)
+    {
+        for (size_t group = from; group < count; group += 4)
+        {
+            const Float4 rotation = LoadFloat4(&particles.rotation[axis][group]);
+            StoreFloat4(&particles.rotation[axis][group], rotation + LoadFloat4(&particles.angularVelocity[axis][group]) * step);
+        }
+    }
+}
+}
+
+void KillParticle(ParticleArrays& particles, size_t index, size_t& count)
+{
+    particles.CopyParticle(index, count - 1);
+    --count;
+}
+
+void IntegrateAndAge(ParticleArrays& particles, size_t from, Float4 step, bool keepDeadWithTrails, size_t* trackedCount)
+{
+    keepDeadWithTrails = keepDeadWithTrails && particles.usesTrailHistory;
+    AgeAndMove(particles, from, particles.Count(), step, keepDeadWithTrails);
+    RemoveDead(particles, from, keepDeadWithTrails, trackedCount);
+    if (particles.usesAngularVelocity)
+        Turn(particles, from, step);
+}
+
+void SimulateStep(ParticleSystemModules& modules, float t, const Vector3f& gravity, ParticleArrays& particles, size_t from,
+    size_t* trackedCount, float step)
+{
+    const Float4 steps = SplatFloat4(step);
+    const bool rotationModules = modules.rotation.enabled || modules.rotationBySpeed.enabled;
+    modules.initial.UpdateGravity(particles, from, particles.Count(), steps, gravity, t, rotationModules);
+    const TrailModule& trail = modules.trail;
+    const bool particleTrails = trail.enabled && trail.mode == 0;
+    IntegrateAndAge(particles, from, steps, particleTrails && !trail.dieWithParticles, trackedCount);
+    if (particleTrails || particles.trailHistory.maxPointsPerParticle == 0)
+        return;
+    // Trails of another mode keep no points per particle.
+    const size_t entries = std::min(particles.trailHistory.particleCapacity, particles.Count());
+    for (size_t index = 0; index < entries; ++index)
+        particles.trailHistory.SetEmpty(index);
+}
