@@ -25,6 +25,10 @@
 // Arrival times split into the wait for the first path and the walk after it: our crowd runs one
 // search at a time within its 100 nodes an update, while dtCrowd first runs a 20-node search for
 // every new request in the update it arrives and walks that path while its queue finishes it.
+// To show what sets our wait, the program also prints the soonest the 100-node budget lets the
+// queue serve the first paths (from the nodes each first search takes, in queue order) beside
+// Detour's node count for the same searches, and walks our crowd once more with a budget that
+// serves every request in the update it is made.
 
 namespace
 {
@@ -39,6 +43,9 @@ const float kArrivalDistance = 0.5f;
 const int kBenchmarkWorkers = 3;
 // Our crowd's defaults, which the Detour side is given where it has a like setting.
 const float kPredictionTime = 2.0f;
+const int kPathIterationsPerUpdate = 100;
+// More nodes than all first searches of the scene together take.
+const int kUnboundedIterations = 1 << 20;
 const AvoidanceQuality kFinest = {0.7f, 0.2f, 0.1f, 2.0f, 7, 3, 3, 0};
 
 struct Scenario
@@ -140,6 +147,7 @@ void PrintArrivalAgreement(const Arrivals& ours, const Arrivals& theirs)
 
 Arrivals s_VorelArrivals;
 Arrivals s_VorelWorkerArrivals;
+Arrivals s_VorelUnboundedArrivals;
 Arrivals s_DetourArrivals;
 
 NavMeshAgentParams VorelAgentParams()
@@ -156,7 +164,7 @@ NavMeshAgentParams VorelAgentParams()
     return params;
 }
 
-void WalkVorel(benchmark::State& state, int jobCount, Arrivals& result)
+void WalkVorel(benchmark::State& state, int jobCount, int pathIterations, Arrivals& result)
 {
     Scenario& scenario = GetScenario();
     if (!scenario.ready)
@@ -172,6 +180,7 @@ void WalkVorel(benchmark::State& state, int jobCount, Arrivals& result)
         crowd.Init(4);
         crowd.SetAvoidanceQuality(4, kFinest);
         crowd.BindNavMesh(&scenario.vorelMesh, &heights, 4096);
+        crowd.SetPathIterationsPerUpdate(pathIterations);
         std::vector<AgentHandle> handles;
         for (int k = 0; k < kAgentCount; ++k)
         {
@@ -201,12 +210,17 @@ void WalkVorel(benchmark::State& state, int jobCount, Arrivals& result)
 
 void Crowd_Vorel_NoWorkers(benchmark::State& state)
 {
-    WalkVorel(state, 1, s_VorelArrivals);
+    WalkVorel(state, 1, kPathIterationsPerUpdate, s_VorelArrivals);
 }
 
 void Crowd_Vorel_3Workers(benchmark::State& state)
 {
-    WalkVorel(state, CrowdJobCount(kBenchmarkWorkers, kAgentCount), s_VorelWorkerArrivals);
+    WalkVorel(state, CrowdJobCount(kBenchmarkWorkers, kAgentCount), kPathIterationsPerUpdate, s_VorelWorkerArrivals);
+}
+
+void Crowd_Vorel_RequestsUnbounded(benchmark::State& state)
+{
+    WalkVorel(state, 1, kUnboundedIterations, s_VorelUnboundedArrivals);
 }
 
 void Crowd_Detour(benchmark::State& state)
@@ -289,6 +303,80 @@ void Crowd_Detour(benchmark::State& state)
 BENCHMARK(Crowd_Vorel_NoWorkers)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Crowd_Vorel_3Workers)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Crowd_Detour)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Crowd_Vorel_RequestsUnbounded)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The update that serves the search ending after queued nodes in all: one ending within an
+// update's budget is served in that update.
+int ServingUpdate(long queued)
+{
+    return queued > 0 ? int((queued + kPathIterationsPerUpdate - 1) / kPathIterationsPerUpdate) : 1;
+}
+
+// Each agent's first search run whole, from where our crowd starts it (the agent's corridor start
+// to the destination polygon its queue finds), with our query and with Detour's on the same
+// polygons; then the update in which a queue in agent order, one search at a time and
+// kPathIterationsPerUpdate nodes an update, serves each of them.
+void PrintFirstSearchBound(const Arrivals& measured)
+{
+    Scenario& scenario = GetScenario();
+    if (!scenario.ready || !measured.walked)
+        return;
+    HeightMeshQuery heights;
+    CrowdManager crowd;
+    crowd.Init(4);
+    crowd.BindNavMesh(&scenario.vorelMesh, &heights, 4096);
+    NavMeshQuery ours;
+    ours.Init(&scenario.vorelMesh, 4096);
+    dtNavMeshQuery* theirs = dtAllocNavMeshQuery();
+    if (theirs == nullptr || dtStatusFailed(theirs->init(scenario.detourMesh, 4096)))
+    {
+        dtFreeNavMeshQuery(theirs);
+        return;
+    }
+    const QueryFilter filter;
+    const dtQueryFilter detourFilter;
+    const Vector3f extents(20.0f * kRadius, 15.0f * kRadius, 20.0f * kRadius);
+    long oursNodes = 0, theirsNodes = 0;
+    double boundWait = 0.0, theirsBoundWait = 0.0;
+    int lastUpdate = 0, theirsLastUpdate = 0;
+    for (int k = 0; k < kAgentCount; ++k)
+    {
+        const AgentHandle handle = crowd.AddAgent(scenario.starts[k], 0xFFFFFFFFu, 0, VorelAgentParams());
+        const NavAgentState* agent = crowd.GetAgent(handle);
+        NavMeshPolyRef target = 0;
+        Vector3f targetPoint;
+        if (agent == nullptr || NavMeshStatusFailed(ours.FindNearestPoly(scenario.targets[k], extents, filter, &target, &targetPoint)))
+            continue;
+        int used = 0;
+        if (!NavMeshStatusFailed(ours.InitSlicedFindPath(agent->corridor.FirstPoly(), target, agent->corridor.position, targetPoint, filter)))
+            ours.UpdateSlicedFindPath(kUnboundedIterations, &used);
+        oursNodes += used;
+        lastUpdate = ServingUpdate(oursNodes);
+        boundWait += double(lastUpdate) * kDt;
+
+        // Detour names the same polygons by its own references.
+        dtPolyRef theirsStart = 0, theirsTarget = 0;
+        float nearest[3];
+        theirs->findNearestPoly(&agent->corridor.position.x, &extents.x, &detourFilter, &theirsStart, nearest);
+        theirs->findNearestPoly(&targetPoint.x, &extents.x, &detourFilter, &theirsTarget, nearest);
+        int theirsUsed = 0;
+        if (!dtStatusFailed(theirs->initSlicedFindPath(theirsStart, theirsTarget, &agent->corridor.position.x, &targetPoint.x, &detourFilter)))
+            theirs->updateSlicedFindPath(kUnboundedIterations, &theirsUsed);
+        theirsNodes += theirsUsed;
+        theirsLastUpdate = ServingUpdate(theirsNodes);
+        theirsBoundWait += double(theirsLastUpdate) * kDt;
+    }
+    dtFreeNavMeshQuery(theirs);
+    double measuredWait = 0.0;
+    for (float t : measured.pathTimes)
+        measuredWait += t >= 0.0f ? t : 0.0f;
+    printf("First searches: %ld nodes for %d requests (%.1f each), Detour's search %ld for the same polygons (%.2fx fewer)\n", oursNodes, kAgentCount,
+        double(oursNodes) / kAgentCount, theirsNodes, theirsNodes > 0 ? double(oursNodes) / double(theirsNodes) : 0.0);
+    printf("  served in queue order at %d nodes an update, one search at a time, the last first path comes in update %d: a mean wait of %.3f s "
+           "(measured %.3f s)\n",
+        kPathIterationsPerUpdate, lastUpdate, boundWait / kAgentCount, measuredWait / kAgentCount);
+    printf("  Detour's searches in the same queue: the last in update %d, a mean wait of %.3f s\n", theirsLastUpdate, theirsBoundWait / kAgentCount);
+}
 
 void UseBenchmarkWorkers()
 {
@@ -306,6 +394,12 @@ void PrintLimits(const MedianCollector& times)
             s_VorelWorkerArrivals.times == s_VorelArrivals.times ? "identical to" : "differ from");
     s_DetourArrivals.Print("dtCrowd (last walk)");
     PrintArrivalAgreement(s_VorelArrivals, s_DetourArrivals);
+    PrintFirstSearchBound(s_VorelArrivals);
+    if (s_VorelUnboundedArrivals.walked)
+    {
+        printf("CrowdManager serving every request in the update it is made (%d nodes an update):\n", kUnboundedIterations);
+        PrintArrivalAgreement(s_VorelUnboundedArrivals, s_DetourArrivals);
+    }
     times.PrintRatioWithinLimit("600 crowd updates of 200 agents, no job worker, CrowdManager vs dtCrowd", "Crowd_Detour/iterations:1",
         "Crowd_Vorel_NoWorkers/iterations:1", 1.5);
     times.PrintSpeedUp("600 crowd updates of 200 agents, 3 job workers vs none", "Crowd_Vorel_NoWorkers/iterations:1", "Crowd_Vorel_3Workers/iterations:1");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "Modules/AI/crowd/CrowdTestFixtures.h"
 #include "Modules/AI/navmesh/NavMeshQuery.h"
@@ -86,6 +87,40 @@ TEST(CrowdPathRequests, SecondRequestWaitsWhileTheFirstSearchOutrunsTheBudget)
         EXPECT_TRUE(agent->corridor.IsValid());
         EXPECT_GT(agent->corridor.path.size(), 5u);
     }
+}
+
+// The queue spends the whole budget of an update: a search that finishes early hands the rest to
+// the next request, so short requests asked together are all served in that update.
+TEST(CrowdPathRequests, ShortRequestsShareOneUpdatesBudget)
+{
+    CrowdFixture fixture;
+    fixture.BuildTwoTiles();
+    std::vector<AgentHandle> handles;
+    for (int k = 0; k < 4; ++k)
+    {
+        handles.push_back(fixture.Add(Centre(20 * k)));
+        ASSERT_TRUE(fixture.crowd.SetMoveTarget(handles.back(), Centre(20 * k + 3)));
+    }
+    ASSERT_EQ(fixture.crowd.GetMoveQueueCount(), 4);
+    fixture.crowd.ServiceMoveQueue(100);
+    EXPECT_EQ(fixture.crowd.GetMoveQueueCount(), 0);
+    for (AgentHandle handle : handles)
+    {
+        const NavAgentState* agent = fixture.crowd.GetAgent(handle);
+        EXPECT_EQ(agent->moveState, kMoveNone);
+        EXPECT_TRUE(agent->corridor.IsValid());
+        EXPECT_EQ(agent->corridor.path.size(), 4u);
+    }
+
+    // A budget the first search outruns serves nothing yet; the rest of its nodes come next time.
+    for (int k = 0; k < 4; ++k)
+        ASSERT_TRUE(fixture.crowd.SetMoveTarget(handles[k], Centre(20 * k + 9)));
+    fixture.crowd.ServiceMoveQueue(2);
+    EXPECT_EQ(fixture.crowd.GetMoveQueueCount(), 4);
+    EXPECT_EQ(fixture.crowd.GetAgent(handles[0])->moveState, kMoveSearching);
+    fixture.crowd.ServiceMoveQueue(100);
+    EXPECT_EQ(fixture.crowd.GetMoveQueueCount(), 0);
+    EXPECT_EQ(fixture.crowd.GetAgent(handles[3])->corridor.LastPoly(), PolyAt(fixture, Centre(69)));
 }
 
 TEST(PathSearchSlot, UnclaimedResultExpiresOnTheThirdPoll)
