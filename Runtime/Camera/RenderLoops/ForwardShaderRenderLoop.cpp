@@ -216,6 +216,8 @@ struct OpaqueSortKey
     uint32_t objectIndex;
     uint32_t entryIndex;  // ties keep list order, so the sort is stable
 };
+static_assert(sizeof(OpaqueSortKey) == 40);
+static_assert(sizeof(ForwardNodeRecord) == 48);
 
 // Flips the sign bit of a signed word so that it sorts as unsigned.
 uint32_t SignedOrder(int32_t value)
