@@ -177,10 +177,10 @@ void PrintSummary(const MedianCollector& times)
     times.PrintSpeedUp("frame of 1,000 renderers against 10,000 (per frame)", "FrameCost/9996/real_time", "FrameCost/996/real_time");
 }
 
-// Linear growth: ten times the renderers cost less than twelve times as much.
+// Linear growth: ten times the renderers cost at most eleven times as much.
 void PrintLimits(const MedianCollector& times)
 {
-    times.PrintRatioWithinLimit("frame of 10,000 renderers over 1,000", "FrameCost/996/real_time", "FrameCost/9996/real_time", 12.0);
+    times.PrintRatioWithinLimit("frame of 10,000 renderers over 1,000", "FrameCost/996/real_time", "FrameCost/9996/real_time", 11.0);
 }
 }
 

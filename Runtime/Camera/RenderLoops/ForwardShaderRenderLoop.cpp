@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"
@@ -33,6 +34,7 @@ namespace
 enum : uint32_t
 {
     kMinEntriesPerRenderJob = 128,
+    kPrefetchAhead = 16,                // draw entries
     kOddNegativeScale = 1u << 2,        // RenderNode::transformFlags
     kStateMirrored = 1u << 15,
     kStateLODFade = 1u << 16,
@@ -186,25 +188,6 @@ bool TailBefore(const ForwardSortContext& sort, const ForwardDrawEntry& a, const
     return tail != 0 ? tail < 0 : a.objectIndex < b.objectIndex;
 }
 
-bool OpaqueBefore(const ForwardSortContext& sort, const ForwardDrawEntry& a, const ForwardDrawEntry& b)
-{
-    const ObjectListEntry& objectA = sort.objects[a.objectIndex];
-    const ObjectListEntry& objectB = sort.objects[b.objectIndex];
-    if (const int32_t order = CompareKeyAndQueue(objectA, objectB))
-        return order < 0;
-    if (const int32_t order = CompareFirstPass(a, b))
-        return order < 0;
-    if (sort.distanceSort)
-    {
-        // The sign and top exponent bits of the (negative) distance: nearer buckets first.
-        const uint32_t bucketA = FloatBits(objectA.sortDistance) >> 24;
-        const uint32_t bucketB = FloatBits(objectB.sortDistance) >> 24;
-        if (bucketA != bucketB)
-            return bucketA < bucketB;
-    }
-    return TailBefore(sort, a, b);
-}
-
 bool TransparentBefore(const ForwardSortContext& sort, const ForwardDrawEntry& a, const ForwardDrawEntry& b)
 {
     const ObjectListEntry& objectA = sort.objects[a.objectIndex];
@@ -220,6 +203,82 @@ bool TransparentBefore(const ForwardSortContext& sort, const ForwardDrawEntry& a
     if (const int32_t order = CompareFirstPass(a, b))
         return order < 0;
     return TailBefore(sort, a, b);
+}
+
+// The opaque order of one draw entry flattened into words compared in turn, so that the sort
+// reads one 40-byte record per entry instead of its object and node.
+struct OpaqueSortKey
+{
+    uint64_t order;      // sorting key, render queue, not-first-pass, distance bucket, not static-batched
+    uint64_t state;      // static batch: material key, mesh; else lightmap word, shader id
+    uint64_t detail;     // static batch: first sub-mesh; else material key, pass index
+    uint64_t nearness;   // static batch: 0; else instancing key and distance, both descending
+    uint32_t objectIndex;
+    uint32_t entryIndex;  // ties keep list order, so the sort is stable
+};
+static_assert(sizeof(OpaqueSortKey) == 40);
+static_assert(sizeof(ForwardNodeRecord) == 48);
+
+// Flips the sign bit of a signed word so that it sorts as unsigned.
+uint32_t SignedOrder(int32_t value)
+{
+    return static_cast<uint32_t>(value) ^ 0x80000000u;
+}
+
+// A float as an unsigned word in the same order; -0 and +0 compare equal as floats do.
+uint32_t FloatOrder(float value)
+{
+    const uint32_t bits = FloatBits(value + 0.0f);
+    return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+}
+
+OpaqueSortKey MakeOpaqueSortKey(const ForwardSortContext& sort, const ForwardDrawEntry& entry, uint32_t entryIndex)
+{
+    const ObjectListEntry& object = sort.objects[entry.objectIndex];
+    const RenderNode& node = sort.nodes[object.nodeIndex];
+    const bool batched = node.subMeshCount != 0;
+    // The sign and top exponent bits of the (negative) distance: nearer buckets first.
+    const uint64_t bucket = sort.distanceSort ? FloatBits(object.sortDistance) >> 24 : 0;
+    OpaqueSortKey key;
+    key.order = static_cast<uint64_t>(static_cast<uint32_t>(object.sortingKey)) << 32
+        | static_cast<uint64_t>(static_cast<uint16_t>(object.renderQueue) ^ 0x8000u) << 16 | ((entry.passFlags & kForwardFirstPass) != 0 ? 0u : 1u << 15)
+        | bucket << 1 | (batched ? 0u : 1u);
+    if (batched)
+    {
+        key.state = static_cast<uint64_t>(object.materialKey) << 32 | SignedOrder(node.meshID);
+        key.detail = node.firstSubMesh;
+        key.nearness = 0;
+    }
+    else
+    {
+        const uint32_t lightmap = node.lightmapIndex | (static_cast<uint32_t>(node.lightmapIndexDynamic) << 16);
+        key.state = static_cast<uint64_t>(lightmap) << 32 | SignedOrder(ShaderID(object.shader));
+        key.detail = static_cast<uint64_t>(object.materialKey) << 32 | (entry.passFlags & kForwardPassIndexMask);
+        key.nearness = static_cast<uint64_t>(~object.instancingKey) << 32 | ~FloatOrder(object.sortDistance);
+    }
+    key.objectIndex = entry.objectIndex;
+    key.entryIndex = entryIndex;
+    return key;
+}
+
+bool OpaqueKeyBefore(const OpaqueSortKey& a, const OpaqueSortKey& b)
+{
+    return std::tie(a.order, a.state, a.detail, a.nearness, a.objectIndex, a.entryIndex) < std::tie(b.order, b.state, b.detail, b.nearness, b.objectIndex, b.entryIndex);
+}
+
+void SortOpaqueDrawEntries(dynamic_array<ForwardDrawEntry>& entries, const ForwardSortContext& sort)
+{
+    const uint32_t count = static_cast<uint32_t>(entries.size());
+    dynamic_array<OpaqueSortKey> keys(kMemTempJobAlloc);
+    keys.resize_uninitialized(count);
+    for (uint32_t i = 0; i < count; ++i)
+        keys[i] = MakeOpaqueSortKey(sort, entries[i], i);
+    std::sort(keys.begin(), keys.end(), OpaqueKeyBefore);
+    dynamic_array<ForwardDrawEntry> sorted(kMemTempJobAlloc);
+    sorted.resize_uninitialized(count);
+    for (uint32_t i = 0; i < count; ++i)
+        sorted[i] = entries[keys[i].entryIndex];
+    std::memcpy(entries.data(), sorted.data(), count * sizeof(ForwardDrawEntry));
 }
 
 void SortJob(void* userData)
@@ -341,6 +400,20 @@ void AddObjectPasses(ForwardShaderRenderLoop& loop, uint32_t objectIndex, const 
     const size_t drawn = loop.m_DrawEntries.size() - firstEntry;
     if (drawn == 0)
         return;
+    const bool mirrored = (node.transformFlags & kOddNegativeScale) != 0;
+    ForwardNodeRecord& record = loop.m_NodeRecords[objectIndex];
+    record.material = material;
+    record.shader = object.shader;
+    record.nodeIndex = object.nodeIndex;
+    record.lightSetupOffset = static_cast<uint32_t>(offset);
+    record.stateWord = (static_cast<uint32_t>(object.subShaderIndex) & 0x7FFFu) | (mirrored ? kStateMirrored : 0u) | (node.lodFade > 0.0f ? kStateLODFade : 0u);
+    record.customPropertiesHash = node.customPropertiesHash;
+    record.capabilityFlags = node.capabilityFlags;
+    record.lodFade = node.lodFade;
+    record.renderQueue = object.renderQueue;
+    record.subMeshIndex = object.subMeshIndex;
+    record.lightmapIndex = node.lightmapIndex;
+    record.lightmapIndexDynamic = node.lightmapIndexDynamic;
     loop.m_DrawEntries[firstEntry].passFlags |= kForwardFirstPass;
     if (drawn > 1)
     {
@@ -374,6 +447,7 @@ ForwardShaderRenderLoop::ForwardShaderRenderLoop(MemLabelId label)
     , m_LightSetupOffsets(label)
     , m_LightSetups(label)
     , m_DrawEntries(label)
+    , m_NodeRecords(label)
     , m_GrabPasses(label)
 {
 }
@@ -418,7 +492,7 @@ void SortForwardDrawEntries(dynamic_array<ForwardDrawEntry>& entries, const dyna
 {
     const ForwardSortContext sort { objects.data(), queue.nodes, distanceSort };
     if (opaque)
-        std::sort(entries.begin(), entries.end(), [&sort](const ForwardDrawEntry& a, const ForwardDrawEntry& b) { return OpaqueBefore(sort, a, b); });
+        SortOpaqueDrawEntries(entries, sort);
     else
         std::sort(entries.begin(), entries.end(), [&sort](const ForwardDrawEntry& a, const ForwardDrawEntry& b) { return TransparentBefore(sort, a, b); });
 }
@@ -436,6 +510,7 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<ObjectL
     loop->m_LightSetupOffsets.resize_uninitialized(objects.size());
     loop->m_LightSetups.reserve(objects.size() * sizeof(NodeLightSetup));
     loop->m_DrawEntries.reserve(objects.size());
+    loop->m_NodeRecords.resize_uninitialized(objects.size());
     loop->m_ShadowProjection = quality.shadowProjection;
 
     SharedRendererScene* scene = cullResults.sharedScene;
@@ -576,23 +651,45 @@ void ForwardShaderRenderLoop::DrawJob(GfxDeviceAsyncCommand::ArgScratch* jobScra
     int32_t lastQueue = INT_MIN;
     for (uint32_t index = scratch.start; index < scratch.end; ++index)
     {
+        // Sorted entries visit records, nodes, light set-ups and mesh records out of memory
+        // order, each found through the one before: the record of the entry kPrefetchAhead on is
+        // fetched first, what the draw reads of its node and set-up at half that distance, once
+        // the record has arrived, and the node's mesh record at a quarter. Written inline: the
+        // compiler dropped the call to a helper holding only the prefetches.
+        if (index + kPrefetchAhead < scratch.end)
+            __builtin_prefetch(&loop.m_NodeRecords[loop.m_DrawEntries[index + kPrefetchAhead].objectIndex]);
+        if (index + kPrefetchAhead / 2 < scratch.end)
+        {
+            const ForwardNodeRecord& ahead = loop.m_NodeRecords[loop.m_DrawEntries[index + kPrefetchAhead / 2].objectIndex];
+            const RenderNode& aheadNode = queue.nodes[ahead.nodeIndex];
+            __builtin_prefetch(&aheadNode.worldMatrix);
+            __builtin_prefetch(&aheadNode.transformFlags);
+            __builtin_prefetch(&aheadNode.lightmapIndex);
+            __builtin_prefetch(&aheadNode.meshData);
+            __builtin_prefetch(&aheadNode.capabilityFlags);
+            const uint8_t* aheadSetup = loop.m_LightSetups.data() + ahead.lightSetupOffset;
+            for (size_t offset = 0; offset < sizeof(NodeLightSetup); offset += 64)
+                __builtin_prefetch(aheadSetup + offset);
+        }
+        if (index + kPrefetchAhead / 4 < scratch.end)
+            __builtin_prefetch(queue.nodes[loop.m_NodeRecords[loop.m_DrawEntries[index + kPrefetchAhead / 4].objectIndex].nodeIndex].meshData);
         const ForwardDrawEntry& draw = loop.m_DrawEntries[index];
-        const ObjectListEntry& object = loop.m_Objects[draw.objectIndex];
-        const RenderNode& node = queue.nodes[object.nodeIndex];
-        const SharedMaterialData& material = *MaterialSlotOf(object, node).sharedData;
-        const NodeLightSetup& setup = loop.GetLightSetup(draw.objectIndex);
+        const ForwardNodeRecord& record = loop.m_NodeRecords[draw.objectIndex];
+        const RenderNode& node = queue.nodes[record.nodeIndex];
+        const SharedMaterialData& material = *record.material;
+        const NodeLightSetup& setup = *reinterpret_cast<const NodeLightSetup*>(loop.m_LightSetups.data() + record.lightSetupOffset);
         const int32_t lightMode = LightModeOf(draw);
 
-        if (object.renderQueue > lastQueue)
+        if (record.renderQueue > lastQueue)
         {
             batcher.Flush();
-            lastQueue = object.renderQueue;
+            lastQueue = record.renderQueue;
         }
-        const bool mirrored = (node.transformFlags & kOddNegativeScale) != 0;
-        const uint32_t stateWord = (static_cast<uint32_t>(object.subShaderIndex) & 0x7FFFu) | (mirrored ? kStateMirrored : 0u) | (node.lodFade > 0.0f ? kStateLODFade : 0u);
+        const uint32_t stateWord = record.stateWord;
+        const bool mirrored = (stateWord & kStateMirrored) != 0;
         const bool additive = lightMode == kShaderLightModeForwardAdd;
         const bool reuse = !additive && applied.valid && applied.stateWord == stateWord && applied.material == &material && applied.pass == draw.pass
-            && applied.customPropertiesHash == node.customPropertiesHash && SameLightSetup(*applied.setup, setup);
+            && applied.customPropertiesHash == record.customPropertiesHash && SameLightSetup(*applied.setup, setup);
         if (!reuse)
         {
             batcher.Flush();
@@ -617,7 +714,7 @@ void ForwardShaderRenderLoop::DrawJob(GfxDeviceAsyncCommand::ArgScratch* jobScra
             batcher.Flush();
             device.SetBuiltinMatrix(builtins.lightmapMatrix, lightmapMatrix);
         }
-        lodFade.Update(node.lodFade);
+        lodFade.Update(record.lodFade);
         if (lightMode == kShaderLightModeForwardBase)
             shTracker.Update(setup.sh, true);
         else
@@ -625,7 +722,7 @@ void ForwardShaderRenderLoop::DrawJob(GfxDeviceAsyncCommand::ArgScratch* jobScra
 
         if (reuse)
         {
-            batcher.Add(BatchDrawEntry { object.nodeIndex, object.subMeshIndex });
+            batcher.Add(BatchDrawEntry { record.nodeIndex, record.subMeshIndex });
             continue;
         }
 
@@ -633,18 +730,18 @@ void ForwardShaderRenderLoop::DrawJob(GfxDeviceAsyncCommand::ArgScratch* jobScra
         {
             // One draw per extra pixel light, each in its own batch.
             const CulledLightRecord* const* pixelLights = setup.GetLights();
-            for (int32_t light = 0; light < setup.pixelLightCount; ++light)
+            for (int32_t lightIndex = 0; lightIndex < setup.pixelLightCount; ++lightIndex)
             {
-                const CulledLightRecord& record = *pixelLights[light];
-                const float fade = light == setup.pixelLightCount - 1 ? setup.lastPixelLightFade : 1.0f;
-                SetupForwardAddLight(record, keywords, sheet, loop.m_SpotCookie, loop.m_AttenuationTexture, fade);
+                const CulledLightRecord& light = *pixelLights[lightIndex];
+                const float fade = lightIndex == setup.pixelLightCount - 1 ? setup.lastPixelLightFade : 1.0f;
+                SetupForwardAddLight(light, keywords, sheet, loop.m_SpotCookie, loop.m_AttenuationTexture, fade);
                 PushLightBuiltins(sheet, device);
-                SetShadowMaskKeywords(scratch.shadowmaskMode, &record, loop.m_LightmapData, node.lightmapIndex, keywords);
-                const bool directional = record.type == kLightDirectional;
+                SetShadowMaskKeywords(scratch.shadowmaskMode, &light, loop.m_LightmapData, record.lightmapIndex, keywords);
+                const bool directional = light.type == kLightDirectional;
                 if (!directional)
-                    SetLightScissor(record.screenRects, record.stereo != 0, cameraRect, true, device);
+                    SetLightScissor(light.screenRects, light.stereo != 0, cameraRect, true, device);
                 DisableShadowKeywords(keywords);
-                batcher.DrawNow(passContext, material, object.shader, *draw.pass, object.nodeIndex, object.subMeshIndex);
+                batcher.DrawNow(passContext, material, record.shader, *draw.pass, record.nodeIndex, record.subMeshIndex);
                 if (!directional)
                     RestoreScissor(hadScissor, scissor, device);
             }
@@ -662,7 +759,7 @@ void ForwardShaderRenderLoop::DrawJob(GfxDeviceAsyncCommand::ArgScratch* jobScra
             case kShaderLightModeForwardBase:
                 SetupForwardBaseLight(setup, keywords, sheet, loop.m_SpotCookie, loop.m_AttenuationTexture);
                 DisableShadowKeywords(keywords);
-                SetShadowMaskKeywords(scratch.shadowmaskMode, setup.mainLight, loop.m_LightmapData, node.lightmapIndex, keywords);
+                SetShadowMaskKeywords(scratch.shadowmaskMode, setup.mainLight, loop.m_LightmapData, record.lightmapIndex, keywords);
                 break;
             default:
                 SetVertexLightConstants(0, nullptr, nullptr, keywords, sheet, context.m_WorldToCamera);
@@ -670,10 +767,10 @@ void ForwardShaderRenderLoop::DrawJob(GfxDeviceAsyncCommand::ArgScratch* jobScra
         }
         PushLightBuiltins(sheet, device);
         if (loop.m_LightmapData != nullptr)
-            SetupNodeLightmaps(*loop.m_LightmapData, node.lightmapIndex, node.lightmapIndexDynamic, keywords);
-        batcher.ApplyPass(passContext, material, object.shader, *draw.pass, node.capabilityFlags, (draw.passFlags & kForwardMultiPass) != 0, &loop.m_GrabPasses);
-        applied = AppliedDrawState { true, stateWord, &material, draw.pass, &setup, node.customPropertiesHash };
-        batcher.Add(BatchDrawEntry { object.nodeIndex, object.subMeshIndex });
+            SetupNodeLightmaps(*loop.m_LightmapData, record.lightmapIndex, record.lightmapIndexDynamic, keywords);
+        batcher.ApplyPass(passContext, material, record.shader, *draw.pass, record.capabilityFlags, (draw.passFlags & kForwardMultiPass) != 0, &loop.m_GrabPasses);
+        applied = AppliedDrawState { true, stateWord, &material, draw.pass, &setup, record.customPropertiesHash };
+        batcher.Add(BatchDrawEntry { record.nodeIndex, record.subMeshIndex });
     }
     batcher.Flush();
     RestoreScissor(hadScissor, scissor, device);

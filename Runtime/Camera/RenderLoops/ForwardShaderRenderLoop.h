@@ -12,7 +12,9 @@
 
 class GfxDevice;
 class RenderNodeBatcher;
+class Shader;
 class SharedLightmapSettingsData;
+class SharedMaterialData;
 class SharedRendererScene;
 struct CulledLightRecord;
 struct CullResults;
@@ -45,6 +47,25 @@ struct ForwardDrawEntry
     const Tintrix::Pass* pass;
     uint32_t objectIndex;   // into the loop's objects
     uint32_t passFlags;     // ForwardPassFlags
+};
+
+// What the draw jobs read of one drawn object, gathered while the objects are walked in list
+// order, so that drawing in sorted order reads one record per entry instead of its object list
+// entry, node and material slot. 48 bytes.
+struct ForwardNodeRecord
+{
+    const SharedMaterialData* material;   // never null for a drawn object
+    Shader* shader;
+    uint32_t nodeIndex;
+    uint32_t lightSetupOffset;            // into ForwardShaderRenderLoop::m_LightSetups
+    uint32_t stateWord;                   // sub-shader (15 bits), bit 15 mirrored, bit 16 LOD fade above 0
+    uint32_t customPropertiesHash;
+    uint32_t capabilityFlags;             // RenderNodeCapability
+    float lodFade;
+    int16_t renderQueue;
+    uint16_t subMeshIndex;
+    uint16_t lightmapIndex;
+    uint16_t lightmapIndexDynamic;
 };
 
 // The shared argument of one forward loop's draw jobs: its copy of the object list, each
@@ -88,6 +109,7 @@ public:
     dynamic_array<uint32_t> m_LightSetupOffsets;            // per object into m_LightSetups, or kNoLightSetup
     dynamic_array<uint8_t, 16> m_LightSetups;
     dynamic_array<ForwardDrawEntry> m_DrawEntries;
+    dynamic_array<ForwardNodeRecord> m_NodeRecords;         // per object; set for objects with draw entries
     Tintrix::GrabPassMap m_GrabPasses;                      // each grab name taken once per loop
     float m_ShadowFade[2] = { 0.0f, 0.0f };                 // distance-shadowmask fade scale and bias
     int32_t m_ShadowProjection = 1;

@@ -475,6 +475,106 @@ TEST(ForwardLoopSort, TransparentFarFirstAndOpaqueNearBucketsFirst)
     EXPECT_EQ(order(), (std::vector<uint32_t> { 2, 1, 0 }));
 }
 
+// Each case changes one field of object 1 (and its node or pass) so that it must draw before
+// object 0 although it comes later in the list; the other fields tie, so every step of the
+// opaque order is seen deciding alone, from both input orders.
+TEST(ForwardLoopSort, OpaqueOrderDecidesStepByStep)
+{
+    struct Side
+    {
+        ObjectListEntry object;
+        RenderNode node;
+        uint32_t passFlags = 0;
+    };
+    struct Case
+    {
+        const char* name;
+        bool distanceSort;
+        void (*setUp)(Side& first, Side& second);   // first must sort before second
+    };
+    const Case cases[] = {
+        { "sorting key, unsigned", false, [](Side& a, Side& b) { a.object.sortingKey = 1; b.object.sortingKey = -1; } },
+        { "render queue, signed", false, [](Side& a, Side& b) { a.object.renderQueue = -1; b.object.renderQueue = 5; } },
+        { "first pass", false, [](Side& a, Side& b) { a.passFlags = kForwardFirstPass; b.passFlags = 0; } },
+        { "nearer distance bucket", true, [](Side& a, Side& b) {
+             a.object.sortDistance = -1.0f;
+             b.object.sortDistance = -1000.0f;
+             a.object.materialKey = 9;   // the bucket decides before the material
+         } },
+        { "static batch first", false, [](Side& a, Side& b) { a.node.subMeshCount = 1; b.node.subMeshCount = 0; } },
+        { "batched: material key", false, [](Side& a, Side& b) {
+             a.node.subMeshCount = b.node.subMeshCount = 2;
+             a.object.materialKey = 1;
+             b.object.materialKey = 0xFFFFFFFFu;
+         } },
+        { "batched: mesh, signed", false, [](Side& a, Side& b) {
+             a.node.subMeshCount = b.node.subMeshCount = 2;
+             a.node.meshID = -3;
+             b.node.meshID = 2;
+         } },
+        { "batched: first sub-mesh", false, [](Side& a, Side& b) {
+             a.node.subMeshCount = b.node.subMeshCount = 2;
+             a.node.firstSubMesh = 1;
+             b.node.firstSubMesh = 4;
+             a.object.sortDistance = -9.0f;   // distance is not a batched step
+         } },
+        { "lightmap word", false, [](Side& a, Side& b) {
+             a.node.lightmapIndexDynamic = 0;
+             b.node.lightmapIndexDynamic = 1;
+             a.node.lightmapIndex = 7;
+         } },
+        { "material key, unsigned", false, [](Side& a, Side& b) { a.object.materialKey = 1; b.object.materialKey = 0x80000000u; } },
+        { "pass index", false, [](Side& a, Side& b) { a.passFlags = 0; b.passFlags = 1; } },
+        { "instancing key, larger first", false, [](Side& a, Side& b) { a.object.instancingKey = 5; b.object.instancingKey = 1; } },
+        { "distance, nearer first", false, [](Side& a, Side& b) { a.object.sortDistance = -1.0f; b.object.sortDistance = -2.0f; } },
+    };
+    for (const Case& c : cases)
+    {
+        Side sides[2];
+        for (Side& side : sides)
+        {
+            side.object = ObjectListEntry {};
+            side.object.renderQueue = 2000;
+            side.object.sortDistance = -4.0f;
+        }
+        c.setUp(sides[1], sides[0]);
+        RenderNode nodes[2] = { sides[0].node, sides[1].node };
+        RenderNodeQueue queue(nodes, 2);
+        dynamic_array<ObjectListEntry> objects(kMemTempAlloc);
+        for (uint32_t i = 0; i < 2; ++i)
+        {
+            sides[i].object.nodeIndex = i;
+            objects.push_back(sides[i].object);
+        }
+        for (uint32_t firstInList = 0; firstInList < 2; ++firstInList)
+        {
+            dynamic_array<ForwardDrawEntry> entries(kMemTempAlloc);
+            for (uint32_t i : { firstInList, 1 - firstInList })
+                entries.push_back(ForwardDrawEntry { nullptr, i, sides[i].passFlags });
+            SortForwardDrawEntries(entries, objects, queue, true, c.distanceSort);
+            EXPECT_EQ(entries[0].objectIndex, 1u) << c.name << ", listed first: " << firstInList;
+        }
+    }
+
+    // Full ties, -0 against +0 included, keep list order.
+    RenderNode nodes[2];
+    RenderNodeQueue queue(nodes, 2);
+    dynamic_array<ObjectListEntry> objects(kMemTempAlloc);
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        ObjectListEntry entry {};
+        entry.nodeIndex = i;
+        entry.sortDistance = i == 0 ? -0.0f : 0.0f;
+        objects.push_back(entry);
+    }
+    dynamic_array<ForwardDrawEntry> entries(kMemTempAlloc);
+    entries.push_back(ForwardDrawEntry { nullptr, 0, 0 });
+    entries.push_back(ForwardDrawEntry { nullptr, 1, 0 });
+    SortForwardDrawEntries(entries, objects, queue, true, false);
+    EXPECT_EQ(entries[0].objectIndex, 0u);
+    EXPECT_EQ(entries[1].objectIndex, 1u);
+}
+
 TEST(ForwardLoopLODFade, CrossFadeValuesAndTrackerPushesOnlyNewSteps)
 {
     ScopedProgramTestDevice device(kGfxRendererNull);
