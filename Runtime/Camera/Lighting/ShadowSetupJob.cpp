@@ -5,8 +5,11 @@
 
 #include "Runtime/Camera/Culling/CullingGeometry.h"
 #include "Runtime/Camera/Lighting/CameraShadowCullInfo.h"
+#include "Runtime/Camera/Lighting/ShadowCasterCulling.h"
+#include "Runtime/Camera/Lighting/SharedLightData.h"
 #include "Runtime/Camera/Lighting/ShadowMaps.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Math/Geometry/Ray.h"
 
 namespace
 {
@@ -62,6 +65,54 @@ bool GetStableFitCorners(const DirectionalShadowSetup& setup, Matrix4x4f& corner
     const float m = info.orthographic ? 0.4f : 0.4f * std::clamp(1.0f - info.fieldOfView / 180.0f, 0.0f, 1.0f);
     coverage = (m + std::sqrt(m * m + (1.0f - m) * (1.0f - m) * q - m * m * q)) / q;
     return true;
+}
+
+// The planes a caster must touch to be drawn into a cascade: the shadow frustum cut to the
+// cascade's split distances, without its side planes.
+int BuildCascadeCasterPlanes(const DirectionalShadowSetup& setup, const ShadowTileRecord& tile, int32_t index, Plane planes[kMaxShadowCasterCullingPlanes])
+{
+    const CameraShadowCullInfo& info = *setup.cullInfo;
+    Plane shadowPlanes[6];
+    std::copy(info.shadowPlanes, info.shadowPlanes + 6, shadowPlanes);
+    // The near plane faces forward and the far plane back, so both move by the split's distance
+    // into the frustum.
+    shadowPlanes[4].distance -= tile.nearSplit - info.shadowNearDistance;
+    shadowPlanes[5].distance += tile.farSplit - info.shadowDistance;
+    const uint8_t flags[6] = {1, 1, 1, 1, uint8_t(index == 0 ? 1 : 0), uint8_t(index == setup.splits->count - 1 ? 1 : 0)};
+    const float nearScale = info.nearPlane > 0.0f ? tile.nearSplit / info.nearPlane : 1.0f;
+    const float farScale = info.farPlane > 0.0f ? tile.farSplit / info.farPlane : 1.0f;
+    return BuildShadowCasterCullingPlanes(info.orthographic != 0, shadowPlanes, info.clipToWorld, info.position, kLightDirectional, setup.lightForward, planes, flags, nearScale, farScale);
+}
+
+Vector3f ProjectOnLightAxes(const DirectionalShadowSetup& setup, const Vector3f& point)
+{
+    return Vector3f(Dot(point, setup.lightRight), Dot(point, setup.lightUp), Dot(point, setup.lightForward));
+}
+
+// Stable fit: the cascades whose spheres the caster's shadow capsule can reach.
+uint32_t StableFitCascadeMask(const DirectionalShadowSetup& setup, const ShadowTileRecord tiles[4], const AABB& box)
+{
+    const float extent = Magnitude(box.m_Extent);
+    const Vector3f capsuleEnd = box.m_Center + setup.lightForward * CalculateShadowSweepLength(*setup.cullInfo, setup.lightForward, box);
+    const Vector3f caster = ProjectOnLightAxes(setup, box.m_Center);
+    uint32_t mask = 0;
+    for (int32_t index = 0; index < setup.splits->count; ++index)
+    {
+        const ShadowTileRecord& tile = tiles[index];
+        if (!tile.rendered)
+            continue;
+        const Vector3f sphere = ProjectOnLightAxes(setup, tile.sphereCentre);
+        const float reach = extent + tile.sphereRadius;
+        const float dx = caster.x - sphere.x, dy = caster.y - sphere.y;
+        const float distanceSquared = dx * dx + dy * dy;
+        if (distanceSquared <= reach * reach && caster.z <= sphere.z + std::sqrt(reach * reach - distanceSquared))
+            mask |= 1u << index;
+        const float radiusSquared = tile.sphereRadius * tile.sphereRadius;
+        const float extentSquared = extent * extent;
+        if (radiusSquared > extentSquared + SqrMagnitude(box.m_Center - tile.sphereCentre) && radiusSquared > extentSquared + SqrMagnitude(capsuleEnd - tile.sphereCentre))
+            break;
+    }
+    return mask;
 }
 
 // Fits one cascade; false leaves the tile unrendered.
@@ -210,6 +261,43 @@ void CalculateDirectionalShadowTiles(const DirectionalShadowSetup& setup, Shadow
                                        0.0f, 0.0f, 0.0f, 1.0f);
             worldToShadow[index] = Multiply(atlasTile, tile.worldToShadow);
         }
+    }
+}
+
+float CalculateShadowSweepLength(const CameraShadowCullInfo& cullInfo, const Vector3f& lightForward, const AABB& casterBox)
+{
+    int exitPlane = -1;
+    const float exit = IntersectRayPlanesNearest(Ray(casterBox.m_Center, lightForward), cullInfo.shadowPlanes, 6, exitPlane);
+    if (exitPlane < 0)
+        return 0.0f;
+    const Plane& plane = cullInfo.shadowPlanes[exitPlane];
+    const float cosine = std::min(std::fabs(Dot(plane.normal, casterBox.m_Center) + plane.distance) / (exit + 0.0001f), 1.0f);
+    const float extent = Magnitude(casterBox.m_Extent);
+    return exit + extent / (cosine / std::sqrt(1.0f - cosine * cosine) + 0.0001f);
+}
+
+void CalculateShadowCascadeMasks(const DirectionalShadowSetup& setup, const ShadowTileRecord tiles[4], const AABB* casterBoxes, int32_t casterCount, uint32_t* masks)
+{
+    const int32_t count = setup.splits->count;
+    const bool stable = setup.projectionMode == 1;
+    if (count == 1 && !stable)
+        return;
+    Plane tilePlanes[kMaxShadowCascades][kMaxShadowCasterCullingPlanes];
+    int tilePlaneCounts[kMaxShadowCascades] = {};
+    if (count > 1)
+        for (int32_t index = 0; index < count; ++index)
+            if (tiles[index].rendered)
+                tilePlaneCounts[index] = BuildCascadeCasterPlanes(setup, tiles[index], index, tilePlanes[index]);
+
+    const uint32_t allCascades = (1u << count) - 1u;
+    for (int32_t caster = 0; caster < casterCount; ++caster)
+    {
+        const AABB& box = casterBoxes[caster];
+        uint32_t mask = stable ? StableFitCascadeMask(setup, tiles, box) : allCascades;
+        for (int32_t index = 0; index < count && count > 1; ++index)
+            if ((mask & (1u << index)) != 0 && !IntersectAABBPlaneBounds(box, tilePlanes[index], tilePlaneCounts[index]))
+                mask &= ~(1u << index);
+        masks[caster] = mask;
     }
 }
 

@@ -56,6 +56,15 @@ struct DirectionalShadowSetup
 // tiles not rendered) and the split spheres (centre, squared radius).
 void CalculateDirectionalShadowTiles(const DirectionalShadowSetup& setup, ShadowTileRecord tiles[4], Matrix4x4f worldToShadow[4], Vector4f splitSpheres[4]);
 
+// Which cascades each caster box is drawn into (bit i: tile i), for the tiles the directional set-up
+// fitted. One close-fit cascade keeps every caster in it; stable fit tests the casters' shadow
+// capsules against the cascade spheres; with several cascades a bit is cleared for a caster
+// outside the cascade's caster planes.
+void CalculateShadowCascadeMasks(const DirectionalShadowSetup& setup, const ShadowTileRecord tiles[4], const AABB* casterBoxes, int32_t casterCount, uint32_t* masks);
+
+// How far a caster's shadow reaches along the light before it leaves the shadow frustum.
+float CalculateShadowSweepLength(const CameraShadowCullInfo& cullInfo, const Vector3f& lightForward, const AABB& casterBox);
+
 // The view and projection of cube face 0..5 (+x, -x, +y, -y, +z, -z) of a point light's map.
 void CalculatePointShadowFace(const Vector3f& position, float range, float shadowNearPlane, int32_t face, Matrix4x4f* view, Matrix4x4f* projection);
 

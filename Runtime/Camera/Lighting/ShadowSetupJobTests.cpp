@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullingGeometry.h"
 #include "Runtime/Camera/Lighting/CameraShadowCullInfo.h"
 #include "Runtime/Camera/Lighting/ShadowMaps.h"
@@ -60,6 +61,8 @@ protected:
         m_CullInfo.farPlane = 100.0f;
         m_CullInfo.fieldOfView = 60.0f;
         m_CullInfo.shadowDistance = 30.0f;
+        ExtractProjectionPlanes(m_CullInfo.worldToClip, m_CullInfo.shadowPlanes);
+        m_CullInfo.shadowPlanes[5] = Plane(Vector3f(0.0f, 0.0f, 1.0f), 30.0f - position.z);
         m_Setup.stableProjection = m_CullInfo.projection;
         m_Setup.stableCameraToWorld = m_CullInfo.cameraToWorld;
     }
@@ -182,6 +185,60 @@ TEST_F(DirectionalShadowTilesTest, StableFitMovesTheMapByWholeTexelsOnly)
         const float eyeAlongRight = after.lightToWorld.Get(0, 3) / after.texelSize.x;
         EXPECT_NEAR(eyeAlongRight, std::round(eyeAlongRight), 0.02f);
     }
+}
+
+TEST_F(DirectionalShadowTilesTest, CloseFitMasksKeepCastersInTheCascadesTheirShadowsCanReach)
+{
+    // Light shining back at the camera: shadows fall towards it, into nearer cascades only.
+    m_Setup.projectionMode = 0;
+    m_Setup.lightRight = Vector3f(1.0f, 0.0f, 0.0f);
+    m_Setup.lightUp = Vector3f(0.0f, 1.0f, 0.0f);
+    m_Setup.lightForward = Vector3f(0.0f, 0.0f, 1.0f);
+    const AABB casters[] = {
+        AABB(Vector3f(0.0f, 0.0f, -2.0f), Vector3f(0.25f, 0.25f, 0.25f)),    // in the first cascade
+        AABB(Vector3f(0.0f, 0.0f, -12.0f), Vector3f(0.25f, 0.25f, 0.25f)),   // in the second
+        AABB(Vector3f(0.0f, 0.0f, -29.0f), Vector3f(0.25f, 0.25f, 0.25f)),   // in the last
+    };
+    const uint32_t expected[] = {0x1u, 0x3u, 0xFu};
+
+    UseCascades(1);
+    Calculate();
+    uint32_t masks[3] = {1u, 1u, 1u};
+    CalculateShadowCascadeMasks(m_Setup, m_Tiles, casters, 3, masks);
+    for (uint32_t mask : masks)
+        EXPECT_EQ(mask, 1u);   // one close-fit cascade: every caster stays in it
+
+    UseCascades(4);
+    Calculate();
+    for (int e = 0; e < 4; ++e)
+        ASSERT_EQ(m_Tiles[e].rendered, 1) << e;
+    CalculateShadowCascadeMasks(m_Setup, m_Tiles, casters, 3, masks);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(masks[i], expected[i]) << "caster " << i;
+}
+
+TEST_F(DirectionalShadowTilesTest, StableFitMasksFollowTheCascadeSpheres)
+{
+    m_Setup.projectionMode = 1;
+    UseCascades(4);
+    Calculate();
+    const AABB casters[] = {
+        AABB(Vector3f(0.0f, 0.0f, -1.0f), Vector3f(0.1f, 0.1f, 0.1f)),       // by the camera
+        AABB(Vector3f(500.0f, 0.0f, -10.0f), Vector3f(0.1f, 0.1f, 0.1f)),    // far off to the side
+    };
+    uint32_t masks[2] = {};
+    CalculateShadowCascadeMasks(m_Setup, m_Tiles, casters, 2, masks);
+    EXPECT_EQ(masks[0] & 1u, 1u);
+    EXPECT_EQ(masks[1], 0u);
+}
+
+TEST_F(DirectionalShadowTilesTest, SweepLengthRunsToWhereTheShadowLeavesTheFrustum)
+{
+    // Along the view, a point caster 10 ahead throws its shadow to the far plane at 30.
+    EXPECT_NEAR(CalculateShadowSweepLength(m_CullInfo, Vector3f(0.0f, 0.0f, -1.0f), AABB(Vector3f(0.0f, 0.5f, -10.0f), Vector3f(0.0f, 0.0f, 0.0f))), 20.0f, 1e-3f);
+    // A box reaches further than its centre.
+    EXPECT_GT(CalculateShadowSweepLength(m_CullInfo, Vector3f(0.0f, -1.0f, 0.0f), AABB(Vector3f(0.0f, 0.5f, -10.0f), Vector3f(1.0f, 1.0f, 1.0f))),
+              CalculateShadowSweepLength(m_CullInfo, Vector3f(0.0f, -1.0f, 0.0f), AABB(Vector3f(0.0f, 0.5f, -10.0f), Vector3f(0.0f, 0.0f, 0.0f))));
 }
 
 TEST(ShadowCubeFaces, EachFaceLooksDownItsAxis)
