@@ -6,6 +6,7 @@
 #include "Runtime/Camera/Culling/CullingGeometry.h"
 #include "Runtime/Camera/Lighting/CameraShadowCullInfo.h"
 #include "Runtime/Camera/Lighting/ShadowCasterCulling.h"
+#include "Runtime/Camera/Lighting/ShadowCasterPasses.h"
 #include "Runtime/Camera/Lighting/SharedLightData.h"
 #include "Runtime/Camera/Lighting/ShadowMaps.h"
 #include "Runtime/Containers/DynamicArray.h"
@@ -18,11 +19,6 @@ const Matrix4x4f kClipToTexture(0.5f, 0.0f, 0.0f, 0.5f,
                                 0.0f, 0.5f, 0.0f, 0.5f,
                                 0.0f, 0.0f, 0.5f, 0.5f,
                                 0.0f, 0.0f, 0.0f, 1.0f);
-
-bool IsEmptyBounds(const MinMaxAABB& box)
-{
-    return !(box.m_Min.x <= box.m_Max.x && box.m_Min.y <= box.m_Max.y && box.m_Min.z <= box.m_Max.z);
-}
 
 Matrix4x4f Multiply(const Matrix4x4f& a, const Matrix4x4f& b)
 {
@@ -246,7 +242,7 @@ void CalculateDirectionalShadowTiles(const DirectionalShadowSetup& setup, Shadow
             const int32_t index = row * columns + column;
             ShadowTileRecord& tile = tiles[index];
             tile = ShadowTileRecord();
-            if (IsEmptyBounds(setup.casterBounds))
+            if (IsEmptyShadowCasterBounds(setup.casterBounds))
             {
                 tile.projection.SetOrtho(-1.0f, 1.0f, -1.0f, 1.0f, 0.1f, 10.0f);
                 continue;

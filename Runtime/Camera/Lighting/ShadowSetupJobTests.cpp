@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullingGeometry.h"
 #include "Runtime/Camera/Lighting/CameraShadowCullInfo.h"
+#include "Runtime/Camera/Lighting/ShadowCasterPasses.h"
 #include "Runtime/Camera/Lighting/ShadowMaps.h"
 
 namespace
@@ -155,7 +156,7 @@ TEST_F(DirectionalShadowTilesTest, TileWithoutCoverageKeepsTheNowhereMatrix)
 
 TEST_F(DirectionalShadowTilesTest, EmptyCasterBoundsRenderNothing)
 {
-    m_Setup.casterBounds = MinMaxAABB(Vector3f(INFINITY, INFINITY, INFINITY), Vector3f(-INFINITY, -INFINITY, -INFINITY));
+    m_Setup.casterBounds = EmptyShadowCasterBounds();
     Calculate();
     EXPECT_EQ(m_Tiles[0].rendered, 0);
     EXPECT_TRUE(IdenticalShadowMatrix(m_WorldToShadow[0], GetNowhereWorldToShadow(false)));
