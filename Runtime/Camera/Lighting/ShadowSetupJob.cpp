@@ -179,6 +179,9 @@ bool FitDirectionalTile(const DirectionalShadowSetup& setup, int32_t index, int3
 
     float width = boxMax.x - boxMin.x, height = boxMax.y - boxMin.y;
     const float depth = boxMax.z - boxMin.z;
+    // A flat or broken volume has no map to fit.
+    if (!(width > 0.0f && height > 0.0f && std::isfinite(width) && std::isfinite(height) && std::isfinite(depth)))
+        return false;
     if (splits.count > 1)
     {
         // Ten texels of margin so filtering never reads a neighbouring tile.
