@@ -4,6 +4,12 @@
 
 #include <cmath>
 
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Misc/ComponentDependencies.h"
+#include "Runtime/Misc/ObjectDestruction.h"
+#include "Runtime/Transform/Transform.h"
+
 namespace
 {
 TEST(CameraShadowCullInfo, CullingSphereSitsAheadOfTheCameraAndReachesTheShadowDistance)
@@ -52,6 +58,35 @@ TEST(CameraShadowCullInfo, WithoutSphereCullingTheSphereHoldsEverything)
     float distance = 0.0f, fade = 0.0f;
     EXPECT_EQ(GetShadowFadeCenterAndType(info, &distance, &fade).w, 0.0f);
     EXPECT_EQ(fade, 30.0f);
+}
+
+TEST(CameraShadowCullInfo, FillTakesTheCameraAndCutsTheShadowFrustumAtTheShadowDistance)
+{
+    GameObject* gameObject = CreateGameObject("Shadow camera", "Transform", "Camera", nullptr);
+    Camera& camera = *static_cast<Camera*>(gameObject->QueryComponentByType(&Camera::s_TypeRecord));
+    static_cast<Transform*>(gameObject->QueryComponentByType(&Transform::s_TypeRecord))->SetPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    camera.SetFov(60.0f);
+    camera.SetNear(0.3f);
+    camera.SetFar(100.0f);
+
+    CameraShadowCullInfo info;
+    FillCameraShadowCullInfo(camera, nullptr, 7, &camera, true, 30.0f, info);
+    EXPECT_EQ(info.position, Vector3f(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(info.orthographic, 0);
+    EXPECT_FLOAT_EQ(info.shadowDistanceOverFar, 0.3f);
+    EXPECT_EQ(info.replacementTag, 0);   // no replacement shader, no tag
+    EXPECT_EQ(info.cullingContext, &camera);
+    EXPECT_NEAR(info.cullingSphereCentre.z, 3.0f + 8.0f, 1e-4f);
+    EXPECT_NEAR(info.cullingSphereRadius, 22.0f, 1e-4f);
+    const auto inside = [](const Plane& plane, float z) { return Dot(plane.normal, Vector3f(1.0f, 2.0f, z)) + plane.distance >= 0.0f; };
+    // The camera looks along its transform's +z: shadows end at 30 ahead, the view at 100.
+    EXPECT_TRUE(inside(info.shadowPlanes[5], 3.0f + 29.9f));
+    EXPECT_FALSE(inside(info.shadowPlanes[5], 3.0f + 30.1f));
+    EXPECT_TRUE(inside(info.viewPlanes[5], 3.0f + 99.0f));
+    EXPECT_FALSE(inside(info.viewPlanes[5], 3.0f + 101.0f));
+    EXPECT_TRUE(inside(info.shadowPlanes[4], 3.0f + 0.31f));
+    EXPECT_FALSE(inside(info.shadowPlanes[4], 3.0f + 0.29f));
+    DestroyObjectImmediate(gameObject);
 }
 
 TEST(ShadowFadeParams, FadeOverTheLastFifthOfTheDistance)
