@@ -21,3 +21,9 @@ void SetShadowKeywords(ShaderPassContext& context, int32_t lightType, int32_t sh
     context.keywords.Set(kShaderKeywordShadowsCube, !screenSpace && lightType == kLightPoint);
     context.keywords.Set(kShaderKeywordShadowsDepth, !screenSpace && lightType != kLightPoint);
 }
+
+void ClearShadowKeywords(ShaderPassContext& context)
+{
+    for (int32_t keyword = kShaderKeywordShadowsDepth; keyword <= kShaderKeywordShadowsSingleCascade; ++keyword)
+        context.keywords.Disable(keyword);
+}

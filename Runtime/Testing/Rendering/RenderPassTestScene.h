@@ -112,7 +112,11 @@ protected:
     // one material per slot.
     RenderNode& AddNode(float z, std::initializer_list<RenderPassTestSlot> slots, uint32_t castShadows = 1)
     {
-        RenderNodeQueue& queue = m_Scene->nodes;
+        return AddNode(m_Scene->nodes, z, slots, castShadows);
+    }
+    // The same in another queue.
+    RenderNode& AddNode(RenderNodeQueue& queue, float z, std::initializer_list<RenderPassTestSlot> slots, uint32_t castShadows = 1)
+    {
         RenderNode& node = AddBoxNode(queue, Vector3f(0, 0, z));
         node.rendererFlags = kRendererMesh | (castShadows << 6);
         node.drawCallback = RecordDraw;
