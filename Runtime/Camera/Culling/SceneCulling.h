@@ -14,9 +14,7 @@ enum : int32_t
 {
     kMaxCullingPlanes = 10,
     kCullingLayerCount = 32,
-    // About as long to cull as it takes to wake a sleeping worker (some 30 us), so that a list too
-    // small to repay the wake-ups runs as one job on whichever thread gets to it first.
-    kMinNodesPerCullingJob = 4096,
+    kMinNodesPerCullingJob = 256,
 };
 
 // The renderer lists a camera culls, in this order.

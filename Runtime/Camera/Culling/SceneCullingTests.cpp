@@ -166,8 +166,8 @@ struct FilterRecord
 };
 
 // The main queue is rebuilt with three workers, so this runs in a process of its own. A list of
-// 1,000 nodes is too small to repay a wake-up and runs as one job; one of 20,000 is shared by
-// five jobs in 19 chunks of 1,053 nodes (the last 1,046), which the filter sees one by one.
+// 1,000 nodes runs as four equal ranges, one chunk per job; one of 20,000 is shared by its jobs
+// in 19 chunks of 1,053 nodes (the last 1,046), which the filter sees one by one.
 TEST(SceneCullingTests, DISABLED_ChildSlicesOnThreeWorkers)
 {
     ShutdownJobSystem();
@@ -208,11 +208,11 @@ TEST(SceneCullingTests, DISABLED_ChildSlicesOnThreeWorkers)
     InitializeJobSystem();
 }
 
-TEST(SceneCullingTests, SmallListsRunAsOneJobAndLargeOnesInChunksCombinedInOrder)
+TEST(SceneCullingTests, SmallListsRunInEqualRangesAndLargeOnesInChunksCombinedInOrder)
 {
     ChildProcessResult child = RunTestInChildProcess("SceneCullingTests.DISABLED_ChildSlicesOnThreeWorkers");
     EXPECT_EQ(child.exitCode, 0) << child.output;
-    EXPECT_NE(child.output.find("1000: slices=0:1000 \n"), std::string::npos) << child.output;
+    EXPECT_NE(child.output.find("1000: slices=0:250 250:250 500:250 750:250 \n"), std::string::npos) << child.output;
     std::string chunks;
     for (int32_t chunk = 0; chunk < 18; ++chunk)
         chunks += std::to_string(chunk * 1053) + ":1053 ";
