@@ -1,6 +1,7 @@
 #include "Runtime/Camera/Culling/SceneCulling.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -13,16 +14,36 @@
 
 namespace
 {
-// One renderer list's culling: the ranges its jobs take, and what each kept. Freed by the
-// combine step.
-struct alignas(16) SceneCullingJobData
+enum : int32_t
 {
+    // A list is cut into at most this many chunks, handed out in runs of consecutive chunks, one
+    // run per job. A job culls its own run front to back, then helps with the others' rest, so
+    // that a thread that starts late, or is held up, leaves its share to the others instead of
+    // holding up the list, while each thread still reads the nodes in long sequential stretches.
+    kMaxCullingChunks = 64,
+    kMinNodesPerCullingChunk = 1024,
+};
+
+// The next chunk of one run to claim, counted from the run's first; alone on its cache line, as
+// its owner and helpers claim from it.
+struct alignas(64) ChunkRunCursor
+{
+    std::atomic<int32_t> claimed;
+};
+
+// One renderer list's culling: the chunks its jobs claim, and what each kept. Freed by the
+// combine step.
+struct alignas(64) SceneCullingJobData
+{
+    ChunkRunCursor cursors[kMaxJobsPerWorkload];
     const SceneCullingParameters* parameters;
     const CullingRendererList* rendererList;
     int32_t listIndex;
     IndexList* output;
-    WorkRange ranges[kMaxJobsPerWorkload];
-    int32_t keptCounts[kMaxJobsPerWorkload];
+    WorkRange chunks[kMaxCullingChunks];
+    int32_t keptCounts[kMaxCullingChunks];
+    int32_t runStarts[kMaxJobsPerWorkload + 1];  // run r holds chunks runStarts[r] to runStarts[r + 1] - 1
+    int32_t chunkCount;
     int32_t jobCount;
 };
 
@@ -49,23 +70,24 @@ int32_t KeepInsidePackedGroups(const PackedPlaneGroup* groups, const AABB* bound
         const Float4 extentX = SplatFloat4(box.m_Extent.x);
         const Float4 extentY = SplatFloat4(box.m_Extent.y);
         const Float4 extentZ = SplatFloat4(box.m_Extent.z);
+        // Every group is tested and every index written, so that whether a box is kept costs no
+        // branch: that is as good as random here. kept never passes i, so nothing unread is lost.
         bool inside = true;
-        for (int group = 0; group < GroupCount && inside; ++group)
-            inside = PackedGroupKeepsBox(groups[group], centerX, centerY, centerZ, extentX, extentY, extentZ);
-        if (inside)
-            indices[kept++] = index;
+        for (int group = 0; group < GroupCount; ++group)
+            inside &= PackedGroupKeepsBox(groups[group], centerX, centerY, centerZ, extentX, extentY, extentZ);
+        indices[kept] = index;
+        kept += inside ? 1 : 0;
     }
     return kept;
 }
 
-void SceneCullingJob(void* userData, uint32_t jobIndex)
+void CullChunk(SceneCullingJobData& data, int32_t chunk)
 {
-    SceneCullingJobData& data = *static_cast<SceneCullingJobData*>(userData);
     const SceneCullingParameters& parameters = *data.parameters;
     const CullingRendererList& rendererList = *data.rendererList;
-    const WorkRange& range = data.ranges[jobIndex];
+    const WorkRange& range = data.chunks[chunk];
 
-    // Each job writes only the slice of the output that matches its range.
+    // Each chunk writes only the slice of the output that matches its range.
     IndexList view { data.output->indices + range.startIndex, 0, static_cast<int32_t>(range.itemCount) };
     const int32_t end = static_cast<int32_t>(range.startIndex + range.itemCount);
     for (int32_t index = static_cast<int32_t>(range.startIndex); index < end; ++index)
@@ -79,7 +101,21 @@ void SceneCullingJob(void* userData, uint32_t jobIndex)
     if (parameters.cullFilter != nullptr)
         parameters.cullFilter(rendererList.nodes, rendererList.bounds, view, parameters.cullFilterUserData);
     // A filter may only shorten the list.
-    data.keptCounts[jobIndex] = std::clamp(view.size, 0, static_cast<int32_t>(range.itemCount));
+    data.keptCounts[chunk] = std::clamp(view.size, 0, static_cast<int32_t>(range.itemCount));
+}
+
+// A job culls what is left of its own run, then of each later run in turn; one that starts
+// after the last claim returns at once.
+void SceneCullingJob(void* userData, uint32_t jobIndex)
+{
+    SceneCullingJobData& data = *static_cast<SceneCullingJobData*>(userData);
+    for (int32_t step = 0; step < data.jobCount; ++step)
+    {
+        const int32_t run = (static_cast<int32_t>(jobIndex) + step) % data.jobCount;
+        std::atomic<int32_t>& claimed = data.cursors[run].claimed;
+        for (int32_t chunk = data.runStarts[run] + claimed.fetch_add(1, std::memory_order_relaxed); chunk < data.runStarts[run + 1]; chunk = data.runStarts[run] + claimed.fetch_add(1, std::memory_order_relaxed))
+            CullChunk(data, chunk);
+    }
 }
 
 void CombineSceneCullingJob(void* userData)
@@ -87,10 +123,10 @@ void CombineSceneCullingJob(void* userData)
     SceneCullingJobData* data = static_cast<SceneCullingJobData*>(userData);
     int32_t* indices = data->output->indices;
     int32_t total = data->keptCounts[0];
-    for (int32_t job = 1; job < data->jobCount; ++job)
+    for (int32_t chunk = 1; chunk < data->chunkCount; ++chunk)
     {
-        const int32_t kept = data->keptCounts[job];
-        std::memmove(indices + total, indices + data->ranges[job].startIndex, sizeof(int32_t) * kept);
+        const int32_t kept = data->keptCounts[chunk];
+        std::memmove(indices + total, indices + data->chunks[chunk].startIndex, sizeof(int32_t) * kept);
         total += kept;
     }
     data->output->size = total;
@@ -135,7 +171,16 @@ void ScheduleSceneCullingJobs(JobFence& fence, const JobFence& dependency, const
         data->rendererList = &parameters.rendererLists[list];
         data->listIndex = list;
         data->output = &lists[list];
-        data->jobCount = SplitWorkIntoRanges(data->ranges, count, kMinNodesPerCullingJob);
+        // One chunk per job for a small list; a large one in finer chunks, for the balance.
+        const int32_t jobs = ComputeJobCount(count, kMinNodesPerCullingJob);
+        const int32_t chunks = std::max(jobs, std::min<int32_t>(kMaxCullingChunks, count / kMinNodesPerCullingChunk));
+        data->chunkCount = SplitWorkIntoRangesExact(data->chunks, count, chunks);
+        // The split may come out shorter than asked; never a job without a run.
+        data->jobCount = std::min(jobs, data->chunkCount);
+        for (int32_t run = 0; run <= data->jobCount; ++run)
+            data->runStarts[run] = static_cast<int32_t>(int64_t(run) * data->chunkCount / data->jobCount);
+        for (int32_t run = 0; run < data->jobCount; ++run)
+            data->cursors[run].claimed.store(0, std::memory_order_relaxed);
         batch.AddParallelJobAfter(listFences[fenceCount++], SceneCullingJob, data, data->jobCount, CombineSceneCullingJob, dependency);
     }
     CombineJobFences(fence, batch, listFences, fenceCount);

@@ -81,9 +81,11 @@ struct SceneCullingParameters
 void CreateVisibleIndexLists(const SceneCullingParameters& parameters, IndexList lists[kRendererListCount]);
 void DestroyVisibleIndexLists(IndexList lists[kRendererListCount]);
 
-// Schedules one job group per non-empty renderer list (at least 256 nodes per job, at most 16
-// jobs), all after the dependency, and returns one fence for all. When it completes, list j
-// holds the visible indices of renderer list j in ascending order.
+// Schedules one job group per non-empty renderer list (at least kMinNodesPerCullingJob nodes per
+// job, at most 16 jobs), all after the dependency, and returns one fence for all. The jobs of a
+// list share it in chunks claimed in turn, so the result does not depend on which thread culls
+// what. When the fence completes, list j holds the visible indices of renderer list j in
+// ascending order.
 void ScheduleSceneCullingJobs(JobFence& fence, const JobFence& dependency, const SceneCullingParameters& parameters, IndexList lists[kRendererListCount]);
 
 // A node may be visible at all: its layer is in the culling mask, its scene mask meets the

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -162,49 +165,149 @@ struct FilterRecord
     }
 };
 
-// The main queue is rebuilt with three workers, so this runs in a process of its own.
-TEST(SceneCullingTests, DISABLED_ChildThousandNodesOnThreeWorkers)
+// The main queue is rebuilt with three workers, so this runs in a process of its own. A list of
+// 1,000 nodes runs as four equal ranges, one chunk per job; one of 20,000 is shared by its jobs
+// in 19 chunks of 1,053 nodes (the last 1,046), which the filter sees one by one.
+TEST(SceneCullingTests, DISABLED_ChildSlicesOnThreeWorkers)
 {
     ShutdownJobSystem();
     ShutdownJobQueues();
     CreateJobQueue("Vorel Job System", "Worker Thread", 3);
 
-    std::vector<SceneNode> nodes(1000);
-    std::vector<AABB> bounds(1000, kInside);
-    for (SceneNode& node : nodes)
-        node.renderer = kLiveRenderer;
-    SceneCullingParameters parameters;
-    parameters.rendererLists[kRendererListDynamic] = CullingRendererList { bounds.data(), nodes.data(), 1000 };
-    FilterRecord record;
-    parameters.cullFilter = FilterRecord::DropOdd;
-    parameters.cullFilterUserData = &record;
-    IndexList lists[kRendererListCount];
-    CreateVisibleIndexLists(parameters, lists);
-    record.outputStart = lists[kRendererListDynamic].indices;
-    JobFence fence;
-    ScheduleSceneCullingJobs(fence, JobFence(), parameters, lists);
-    CompleteJobFence(fence);
+    for (int32_t count : { 1000, 20000 })
+    {
+        std::vector<SceneNode> nodes(count);
+        std::vector<AABB> bounds(count, kInside);
+        for (SceneNode& node : nodes)
+            node.renderer = kLiveRenderer;
+        SceneCullingParameters parameters;
+        parameters.rendererLists[kRendererListDynamic] = CullingRendererList { bounds.data(), nodes.data(), count };
+        FilterRecord record;
+        parameters.cullFilter = FilterRecord::DropOdd;
+        parameters.cullFilterUserData = &record;
+        IndexList lists[kRendererListCount];
+        CreateVisibleIndexLists(parameters, lists);
+        record.outputStart = lists[kRendererListDynamic].indices;
+        JobFence fence;
+        ScheduleSceneCullingJobs(fence, JobFence(), parameters, lists);
+        CompleteJobFence(fence);
 
-    std::sort(record.slices.begin(), record.slices.end());
-    std::string slices;
-    for (const std::pair<int64_t, int32_t>& slice : record.slices)
-        slices += std::to_string(slice.first) + ":" + std::to_string(slice.second) + " ";
-    const IndexList& visible = lists[kRendererListDynamic];
-    bool ascendingEvens = visible.size == 500;
-    for (int32_t i = 0; i < visible.size && ascendingEvens; ++i)
-        ascendingEvens = visible.indices[i] == 2 * i;
-    printf("slices=%s\nascendingEvens=%d\n", slices.c_str(), ascendingEvens ? 1 : 0);
-    DestroyVisibleIndexLists(lists);
+        std::sort(record.slices.begin(), record.slices.end());
+        std::string slices;
+        for (const std::pair<int64_t, int32_t>& slice : record.slices)
+            slices += std::to_string(slice.first) + ":" + std::to_string(slice.second) + " ";
+        const IndexList& visible = lists[kRendererListDynamic];
+        bool ascendingEvens = visible.size == count / 2;
+        for (int32_t i = 0; i < visible.size && ascendingEvens; ++i)
+            ascendingEvens = visible.indices[i] == 2 * i;
+        printf("%d: slices=%s\n%d: ascendingEvens=%d\n", count, slices.c_str(), count, ascendingEvens ? 1 : 0);
+        DestroyVisibleIndexLists(lists);
+    }
 
     DestroyJobQueue();
     InitializeJobSystem();
 }
 
-TEST(SceneCullingTests, ThousandNodesOnThreeWorkersRunFourJobsAndCombineInOrder)
+TEST(SceneCullingTests, SmallListsRunInEqualRangesAndLargeOnesInChunksCombinedInOrder)
 {
-    ChildProcessResult child = RunTestInChildProcess("SceneCullingTests.DISABLED_ChildThousandNodesOnThreeWorkers");
+    ChildProcessResult child = RunTestInChildProcess("SceneCullingTests.DISABLED_ChildSlicesOnThreeWorkers");
     EXPECT_EQ(child.exitCode, 0) << child.output;
-    EXPECT_NE(child.output.find("slices=0:250 250:250 500:250 750:250 \n"), std::string::npos) << child.output;
-    EXPECT_NE(child.output.find("ascendingEvens=1\n"), std::string::npos) << child.output;
+    EXPECT_NE(child.output.find("1000: slices=0:250 250:250 500:250 750:250 \n"), std::string::npos) << child.output;
+    std::string chunks;
+    for (int32_t chunk = 0; chunk < 18; ++chunk)
+        chunks += std::to_string(chunk * 1053) + ":1053 ";
+    chunks += "18954:1046 ";
+    EXPECT_NE(child.output.find("20000: slices=" + chunks + "\n"), std::string::npos) << child.output;
+    EXPECT_NE(child.output.find("1000: ascendingEvens=1\n"), std::string::npos) << child.output;
+    EXPECT_NE(child.output.find("20000: ascendingEvens=1\n"), std::string::npos) << child.output;
+}
+
+// 100,000 nodes of mixed layers, scenes, shadow modes and removals around a camera, culled with
+// spherical layer distances on 1, 2 and 4 workers, three times each, against the same tests run
+// over the whole list on one thread. Runs in a process of its own, as the queue is rebuilt.
+TEST(SceneCullingTests, DISABLED_ChildSameResultOnAnyWorkerCount)
+{
+    ShutdownJobSystem();
+    ShutdownJobQueues();
+
+    const int32_t count = 100000;
+    std::vector<SceneNode> nodes(count);
+    std::vector<AABB> bounds(count);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> position(-60.0f, 60.0f);
+    std::uniform_real_distribution<float> size(0.1f, 3.0f);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        bounds[i] = AABB(Vector3f(position(random), position(random), position(random)), Vector3f(size(random), size(random), size(random)));
+        SceneNode& node = nodes[i];
+        node.renderer = random() % 50 == 0 ? nullptr : kLiveRenderer;
+        node.layer = static_cast<int32_t>(random() % 6);
+        node.sceneCullingMask = random() % 40 == 0 ? 1 : 0x8000000000000000ull;
+        node.flags = static_cast<uint32_t>(random() % 4) << kSceneNodeShadowModeShift;
+        if (random() % 30 == 0)
+            node.flags |= kSceneNodeRemovalPending;
+    }
+    SceneCullingParameters parameters;
+    const float diagonal = 1.0f / std::sqrt(2.0f);
+    const Plane planes[6] = {
+        Plane(Vector3f(diagonal, 0, diagonal), 0.0f), Plane(Vector3f(-diagonal, 0, diagonal), 0.0f),
+        Plane(Vector3f(0, diagonal, diagonal), 0.0f), Plane(Vector3f(0, -diagonal, diagonal), 0.0f),
+        Plane(Vector3f(0, 0, 1), -0.3f), Plane(Vector3f(0, 0, -1), 50.0f),
+    };
+    std::copy(planes, planes + 6, parameters.cullingPlanes);
+    parameters.cullingPlaneCount = 6;
+    parameters.cullingMask = ~(1u << 2);
+    parameters.layerCullMode = kLayerCullSpherical;
+    parameters.layerCullDistances[1] = 20.0f;
+    parameters.layerCullDistances[4] = 35.0f;
+    parameters.rendererLists[kRendererListDynamic] = CullingRendererList { bounds.data(), nodes.data(), count };
+
+    // The reference: every test over the whole list, in order, on this thread.
+    std::vector<int32_t> reference;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if ((nodes[i].flags >> kSceneNodeShadowModeShift) < 3 && IsNodeCullingCandidate(nodes[i], parameters))
+            reference.push_back(i);
+    }
+    IndexList whole { reference.data(), static_cast<int32_t>(reference.size()), static_cast<int32_t>(reference.size()) };
+    CullNodesByFrustum(parameters, bounds.data(), whole);
+    CullNodesByLayerDistance(parameters, nodes.data(), bounds.data(), whole);
+    reference.resize(whole.size);
+
+    for (int32_t workers : { 1, 2, 4 })
+    {
+        CreateJobQueue("Vorel Job System", "Worker Thread", workers);
+        int32_t matches = 0;
+        for (int32_t round = 0; round < 3; ++round)
+        {
+            IndexList lists[kRendererListCount];
+            CreateVisibleIndexLists(parameters, lists);
+            JobFence fence;
+            ScheduleSceneCullingJobs(fence, JobFence(), parameters, lists);
+            CompleteJobFence(fence);
+            const IndexList& visible = lists[kRendererListDynamic];
+            if (std::vector<int32_t>(visible.indices, visible.indices + visible.size) == reference)
+                ++matches;
+            DestroyVisibleIndexLists(lists);
+        }
+        printf("workers%d matches=%d\n", workers, matches);
+        DestroyJobQueue();
+    }
+    printf("visible=%zu\n", reference.size());
+    InitializeJobSystem();
+}
+
+TEST(SceneCullingTests, TheSameNodesInTheSameOrderOnAnyWorkerCount)
+{
+    ChildProcessResult child = RunTestInChildProcess("SceneCullingTests.DISABLED_ChildSameResultOnAnyWorkerCount");
+    EXPECT_EQ(child.exitCode, 0) << child.output;
+    for (const char* line : { "workers1 matches=3\n", "workers2 matches=3\n", "workers4 matches=3\n" })
+        EXPECT_NE(child.output.find(line), std::string::npos) << child.output;
+    // A scene where the tests decide something: neither nothing nor everything is visible.
+    const size_t at = child.output.find("visible=");
+    ASSERT_NE(at, std::string::npos) << child.output;
+    const long visible = std::strtol(child.output.c_str() + at + 8, nullptr, 10);
+    EXPECT_GT(visible, 1000);
+    EXPECT_LT(visible, 50000);
 }
 }
