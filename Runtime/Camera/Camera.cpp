@@ -18,7 +18,7 @@
 #include "Runtime/Camera/Settings/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
-#include "Runtime/Camera/Lighting/ShadowMapCache.h"
+#include "Runtime/Camera/Lighting/Shadows/ShadowMapCache.h"
 #include "Runtime/Dynamics/Queries/IRaycast.h"
 #include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

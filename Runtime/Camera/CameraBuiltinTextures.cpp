@@ -2,7 +2,7 @@
 
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/CameraTexturePasses.h"
-#include "Runtime/Camera/Lighting/ShadowMapCache.h"
+#include "Runtime/Camera/Lighting/Shadows/ShadowMapCache.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Settings/GraphicsSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

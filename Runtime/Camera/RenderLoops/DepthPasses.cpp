@@ -4,7 +4,7 @@
 #include <bit>
 
 #include "Runtime/Camera/Culling/CullResults.h"
-#include "Runtime/Camera/Lighting/ShadowKeywords.h"
+#include "Runtime/Camera/Lighting/Shadows/ShadowKeywords.h"
 #include "Runtime/Camera/Lighting/SharedLightData.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"

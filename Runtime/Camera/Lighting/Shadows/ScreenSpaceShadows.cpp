@@ -1,6 +1,6 @@
-#include "Runtime/Camera/Lighting/ScreenSpaceShadows.h"
+#include "Runtime/Camera/Lighting/Shadows/ScreenSpaceShadows.h"
 
-#include "Runtime/Camera/Lighting/ShadowMapCache.h"
+#include "Runtime/Camera/Lighting/Shadows/ShadowMapCache.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"

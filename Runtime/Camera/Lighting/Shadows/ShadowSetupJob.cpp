@@ -1,14 +1,14 @@
-#include "Runtime/Camera/Lighting/ShadowSetupJob.h"
+#include "Runtime/Camera/Lighting/Shadows/ShadowSetupJob.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "Runtime/Camera/Culling/CullingGeometry.h"
-#include "Runtime/Camera/Lighting/CameraShadowCullInfo.h"
-#include "Runtime/Camera/Lighting/ShadowCasterCulling.h"
-#include "Runtime/Camera/Lighting/ShadowCasterPasses.h"
+#include "Runtime/Camera/Lighting/Shadows/CameraShadowCullInfo.h"
+#include "Runtime/Camera/Lighting/Shadows/ShadowCasterCulling.h"
+#include "Runtime/Camera/Lighting/Shadows/ShadowCasterPasses.h"
 #include "Runtime/Camera/Lighting/SharedLightData.h"
-#include "Runtime/Camera/Lighting/ShadowMaps.h"
+#include "Runtime/Camera/Lighting/Shadows/ShadowMaps.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Math/Geometry/Ray.h"
 

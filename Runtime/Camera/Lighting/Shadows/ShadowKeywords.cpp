@@ -1,4 +1,4 @@
-#include "Runtime/Camera/Lighting/ShadowKeywords.h"
+#include "Runtime/Camera/Lighting/Shadows/ShadowKeywords.h"
 
 #include "Runtime/Camera/Lighting/SharedLightData.h"
 #include "Runtime/Shaders/ShaderKeyword.h"

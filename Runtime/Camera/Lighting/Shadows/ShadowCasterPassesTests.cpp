@@ -1,9 +1,9 @@
-#include "Runtime/Camera/Lighting/ShadowCasterPasses.h"
+#include "Runtime/Camera/Lighting/Shadows/ShadowCasterPasses.h"
 
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/Lighting/CameraShadowCullInfo.h"
+#include "Runtime/Camera/Lighting/Shadows/CameraShadowCullInfo.h"
 #include "Runtime/Camera/Lighting/SharedLightData.h"
 #include "Runtime/Testing/Rendering/RenderPassTestScene.h"
 

@@ -1,12 +1,12 @@
-#include "Runtime/Camera/Lighting/ScreenSpaceShadows.h"
+#include "Runtime/Camera/Lighting/Shadows/ScreenSpaceShadows.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "Runtime/Camera/Lighting/ShadowKeywords.h"
-#include "Runtime/Camera/Lighting/ShadowMapCache.h"
-#include "Runtime/Camera/Lighting/ShadowSetupJob.h"
+#include "Runtime/Camera/Lighting/Shadows/ShadowKeywords.h"
+#include "Runtime/Camera/Lighting/Shadows/ShadowMapCache.h"
+#include "Runtime/Camera/Lighting/Shadows/ShadowSetupJob.h"
 #include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Shaders/ShaderKeyword.h"

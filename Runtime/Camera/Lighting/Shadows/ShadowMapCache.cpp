@@ -1,4 +1,4 @@
-#include "Runtime/Camera/Lighting/ShadowMapCache.h"
+#include "Runtime/Camera/Lighting/Shadows/ShadowMapCache.h"
 
 #include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
 

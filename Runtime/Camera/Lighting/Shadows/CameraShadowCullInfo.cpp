@@ -1,4 +1,4 @@
-#include "Runtime/Camera/Lighting/CameraShadowCullInfo.h"
+#include "Runtime/Camera/Lighting/Shadows/CameraShadowCullInfo.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "Runtime/Camera/Lighting/ShadowCasterCulling.h"
+#include "Runtime/Camera/Lighting/Shadows/ShadowCasterCulling.h"
 
 #include <gtest/gtest.h>
 

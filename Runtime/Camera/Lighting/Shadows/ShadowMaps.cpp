@@ -1,9 +1,9 @@
-#include "Runtime/Camera/Lighting/ShadowMaps.h"
+#include "Runtime/Camera/Lighting/Shadows/ShadowMaps.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Runtime/Camera/Lighting/CameraShadowCullInfo.h"
+#include "Runtime/Camera/Lighting/Shadows/CameraShadowCullInfo.h"
 #include "Runtime/Camera/Lighting/SharedLightData.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/QualitySettings.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Camera/Lighting/ShadowSetupJob.h"
+#include "Runtime/Camera/Lighting/Shadows/ShadowSetupJob.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullingGeometry.h"
-#include "Runtime/Camera/Lighting/CameraShadowCullInfo.h"
-#include "Runtime/Camera/Lighting/ShadowCasterPasses.h"
-#include "Runtime/Camera/Lighting/ShadowMaps.h"
+#include "Runtime/Camera/Lighting/Shadows/CameraShadowCullInfo.h"
+#include "Runtime/Camera/Lighting/Shadows/ShadowCasterPasses.h"
+#include "Runtime/Camera/Lighting/Shadows/ShadowMaps.h"
 
 namespace
 {

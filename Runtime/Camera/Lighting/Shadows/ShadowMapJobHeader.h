@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "Runtime/Camera/Lighting/CameraShadowCullInfo.h"
-#include "Runtime/Camera/Lighting/ShadowCasterPasses.h"
-#include "Runtime/Camera/Lighting/ShadowMaps.h"
-#include "Runtime/Camera/Lighting/ShadowSetupJob.h"
+#include "Runtime/Camera/Lighting/Shadows/CameraShadowCullInfo.h"
+#include "Runtime/Camera/Lighting/Shadows/ShadowCasterPasses.h"
+#include "Runtime/Camera/Lighting/Shadows/ShadowMaps.h"
+#include "Runtime/Camera/Lighting/Shadows/ShadowSetupJob.h"
 #include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
 #include "Runtime/Graphics/Mesh/RenderNode.h"
 #include "Runtime/Jobs/JobFence.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Camera/Lighting/ShadowMapJobHeader.h"
+#include "Runtime/Camera/Lighting/Shadows/ShadowMapJobHeader.h"
 
 #include "Runtime/Camera/Lighting/SharedLightData.h"
 

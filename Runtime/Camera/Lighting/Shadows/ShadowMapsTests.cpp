@@ -1,10 +1,10 @@
-#include "Runtime/Camera/Lighting/ShadowMaps.h"
+#include "Runtime/Camera/Lighting/Shadows/ShadowMaps.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 
-#include "Runtime/Camera/Lighting/CameraShadowCullInfo.h"
+#include "Runtime/Camera/Lighting/Shadows/CameraShadowCullInfo.h"
 #include "Runtime/Camera/Lighting/SharedLightData.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Math/Vector2f.h"

@@ -1,10 +1,10 @@
-#include "Runtime/Camera/Lighting/ShadowCasterPasses.h"
+#include "Runtime/Camera/Lighting/Shadows/ShadowCasterPasses.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "Runtime/Camera/Culling/CullingGeometry.h"
-#include "Runtime/Camera/Lighting/CameraShadowCullInfo.h"
+#include "Runtime/Camera/Lighting/Shadows/CameraShadowCullInfo.h"
 #include "Runtime/Camera/Lighting/SharedLightData.h"
 #include "Runtime/Graphics/Mesh/RenderNode.h"
 #include "Runtime/Shaders/Shader.h"
