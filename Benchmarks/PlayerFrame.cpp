@@ -2,7 +2,9 @@
 // OpenGL ES program that draws the title scene's meshes with the same passes and read-back
 // (RawFrameBaseline). The player runs as its own process over a Data folder the data builder
 // writes once; its frame is the difference between a long and a short run over the frames
-// between, so start-up and loading fall out. Limit: within 1.10x of the raw two-pass frame.
+// between, so start-up and loading fall out. Limit: within 1.10x of the raw two-pass frame. The
+// repetitions of the three are interleaved at random and the raw frames measured over seconds, as
+// the player is, so that a busy machine weighs on both alike.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -28,7 +30,7 @@ namespace
 const int32_t kWidth = 750;
 const int32_t kHeight = 1334;
 const int kShortRun = 60;
-const int kLongRun = 360;
+const int kLongRun = 460;
 const double kLimit = 1.10;
 
 // Runs program with arguments, its output dropped and extra added to the environment; the
@@ -124,12 +126,12 @@ void RawFrame(benchmark::State& state)
         raw.DrawFrame(pointLightPass);
     benchmark::DoNotOptimize(raw.Pixel(kWidth / 2, kHeight / 2));
 }
-BENCHMARK(RawFrame)->ArgName("passes")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(RawFrame)->ArgName("passes")->Arg(1)->Arg(2)->MinTime(4.0)->Unit(benchmark::kMillisecond);
 
 void PrintLimits(const MedianCollector& times)
 {
-    times.PrintRatioWithinLimit("a frame of the title, player vs the raw two-pass frame", "RawFrame/passes:2", "PlayerFrame/iterations:1/manual_time", kLimit);
-    const double onePass = times.Median("RawFrame/passes:1");
+    times.PrintRatioWithinLimit("a frame of the title, player vs the raw two-pass frame", "RawFrame/passes:2/min_time:4.000", "PlayerFrame/iterations:1/manual_time", kLimit);
+    const double onePass = times.Median("RawFrame/passes:1/min_time:4.000");
     if (onePass > 0.0)
         printf("a frame of the title, player vs the raw one-pass frame: %.2fx\n", times.Median("PlayerFrame/iterations:1/manual_time") / onePass);
 }
@@ -140,5 +142,9 @@ int main(int argc, char** argv)
     BenchmarkProgram program;
     program.defaultRepetitions = 5;
     program.limits = PrintLimits;
-    return RunBenchmarks(argc, argv, program);
+    // Flags given on the command line come later and win.
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleaving);
+    return RunBenchmarks(int(arguments.size()), arguments.data(), program);
 }
