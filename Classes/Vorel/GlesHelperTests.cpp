@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "PlatformDependent/iPhonePlayer/Display/DisplaySurfaceBridge.h"
 #include "PlatformDependent/iPhonePlayer/Display/GLESPlatform.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/Api/GLEnums.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -162,6 +164,15 @@ protected:
         device.Clear(kGfxClearAll, ColorRGBAf(red, green, blue, 1.0f), 1.0f, 0);
         PreparePresentGLES(&surface);
         PresentGLES(&surface);
+    }
+
+    // Prepares and presents the frame drawn; answers the allocations this thread made meanwhile.
+    uint64_t PresentCountingAllocations()
+    {
+        const uint64_t before = GetThreadAllocationRequestCount();
+        PreparePresentGLES(m_Surface.get());
+        PresentGLES(m_Surface.get());
+        return GetThreadAllocationRequestCount() - before;
     }
 
     static RenderSurfaceGLES& GLES(RenderSurfaceBase* surface) { return *static_cast<RenderSurfaceGLES*>(surface); }
@@ -332,5 +343,61 @@ TEST_F(GlesHelperTest, DisplayConnectionRebuildsOnlyWhatTheNewParametersNeed)
     EXPECT_EQ(s_Counts.framebuffers, 1);
     EXPECT_EQ(s_Counts.renderbuffers, 1);
     EXPECT_NE(surface->targetFB, 0u);
+}
+
+TEST_F(GlesHelperTest, PresentKeepsItsBuffersWhileTheSurfaceSizeHolds)
+{
+    struct Frame
+    {
+        uint32_t size;
+        float red;
+        bool mayAllocate;  // the first frame at a size
+    };
+    const Frame frames[] = {
+        { 8, 0.25f, true }, { 8, 0.5f, false }, { 8, 0.75f, false },
+        { 16, 1.0f, true }, { 16, 0.0f, false }, { 4, 0.5f, true }, { 4, 0.25f, false },
+    };
+    // The recording of discards keeps a list; this test counts what the present allocates.
+    GetGlesHelperGL().invalidateFramebuffer = s_RealGL.invalidateFramebuffer;
+    ScopedScreenManager screen(16, 16);
+    uint32_t built = 0;
+    uint64_t presented = 0;
+    for (const Frame& frame : frames)
+    {
+        SCOPED_TRACE(testing::Message() << frame.size << " red " << frame.red);
+        if (frame.size != built)
+        {
+            // Rebuilt as the display connection does when the view's size changes.
+            Build(frame.size, frame.size, 1);
+            built = frame.size;
+        }
+        VorelDisplaySurfaceGLES& surface = *m_Surface;
+        SetBackbufferSurfaces(surface.colorBuffer, surface.depthBuffer);
+        GetGfxDevice().SetViewport(RectInt(0, 0, int32_t(frame.size), int32_t(frame.size)));
+        GetGfxDevice().Clear(kGfxClearAll, ColorRGBAf(frame.red, 0.5f, 0.75f, 1.0f), 1.0f, 0);
+        const uint64_t allocations = PresentCountingAllocations();
+        if (!frame.mayAllocate)
+        {
+            EXPECT_EQ(allocations, 0u);
+        }
+        ASSERT_EQ(PresentedHostFrameCount(), ++presented);
+        const HostFrameImage& image = GetPresentedHostFrame();
+        ASSERT_EQ(image.width, int32_t(frame.size));
+        ASSERT_EQ(image.height, int32_t(frame.size));
+        const uint32_t rgba = uint32_t(std::lround(frame.red * 255.0f)) | 0xFFBF8000u;
+        EXPECT_EQ(FramePixels(image), std::vector<uint32_t>(frame.size * frame.size, rgba));
+    }
+
+    // A layer without pixels gets no storage: its presents show nothing, allocate nothing and
+    // leave the last frame as it was.
+    m_Surface->layer->bounds = CGRectMake(0.0, 0.0, 0.0, 0.0);
+    CreateSystemBuffersGLES(m_Surface.get());
+    EXPECT_EQ(PresentCountingAllocations(), 0u);
+    DeviceLogCapture capture;
+    PresentGLES(m_Surface.get());
+    EXPECT_TRUE(capture.Contains("has no layer storage")) << capture.Text();
+    EXPECT_EQ(PresentedHostFrameCount(), presented);
+    EXPECT_EQ(GetPresentedHostFrame().width, 4);
+    EXPECT_EQ(FramePixels(GetPresentedHostFrame()), std::vector<uint32_t>(16, 0xFFBF8040u));
 }
 }

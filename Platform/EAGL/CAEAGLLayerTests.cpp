@@ -111,6 +111,36 @@ TEST_F(EAGLLayerTest, StorageIsTheLayersPixelSizeAndPresentReadsItBackTopRowFirs
     EXPECT_EQ(Pixel(frame, 7, 11), (std::vector<uint8_t> { 255, 0, 0, 255 }));
 }
 
+TEST_F(EAGLLayerTest, StorageThatChangesSizeBetweenPresentsIsReadAtItsNewSize)
+{
+    struct Case
+    {
+        double width;
+        double height;
+        float green;
+    };
+    const Case cases[] = { { 10.0, 6.0, 0.0f }, { 3.0, 2.0, 1.0f }, { 16.0, 9.0, 0.0f }, { 16.0, 9.0, 1.0f } };
+    uint64_t presented = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        m_Layer->bounds = CGRectMake(0.0, 0.0, c.width, c.height);
+        DrawFrame(0.0f, c.green, 1.0f, 1.0f);
+        ASSERT_TRUE(m_Context->PresentRenderbuffer(GL_RENDERBUFFER));
+        const HostFrameImage& frame = GetPresentedHostFrame();
+        EXPECT_EQ(PresentedHostFrameCount(), ++presented);
+        const int32_t width = static_cast<int32_t>(c.width * 2.0);
+        const int32_t height = static_cast<int32_t>(c.height * 2.0);
+        ASSERT_EQ(frame.width, width);
+        ASSERT_EQ(frame.height, height);
+        ASSERT_EQ(frame.rgba.size(), static_cast<size_t>(width * height * 4));
+        const uint8_t green = c.green > 0.0f ? 255 : 0;
+        EXPECT_EQ(Pixel(frame, 0, 0), (std::vector<uint8_t> { 0, green, 255, 255 }));
+        EXPECT_EQ(Pixel(frame, width - 1, height - 2), (std::vector<uint8_t> { 0, green, 255, 255 }));
+        EXPECT_EQ(Pixel(frame, width - 1, height - 1), (std::vector<uint8_t> { 255, 0, 0, 255 }));
+    }
+}
+
 TEST_F(EAGLLayerTest, WrittenPNGDecodesToThePresentedPixels)
 {
     DrawFrame(0.25f, 0.5f, 0.75f, 1.0f);

@@ -5,7 +5,6 @@
 #include <GLES3/gl3.h>
 
 #include <cmath>
-#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -225,32 +224,31 @@ bool EAGLContext::PresentRenderbuffer(uint32_t target)
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
     glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
-    GLuint readBack = 0;
-    glGenFramebuffers(1, &readBack);
-    glBindFramebuffer(GL_FRAMEBUFFER, readBack);
+    // One read-back framebuffer for the context's life. The renderbuffer is attached afresh each
+    // time: a name deleted and made again is another object, which an attachment kept from before
+    // would still read.
+    if (m_PresentFramebuffer == 0)
+        glGenFramebuffers(1, &m_PresentFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_PresentFramebuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
-    std::vector<uint8_t> bottomUp(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (complete)
     {
+        // Kept between presents: it grows or shrinks only when the storage's size changes.
+        m_PresentRows.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, m_PresentRows.data());
         glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
     }
+    // Detached again so that the renderbuffer's deletion is not held back by this framebuffer.
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebuffer));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
-    glDeleteFramebuffers(1, &readBack);
     if (!complete)
     {
         NSLog("EAGLContext: presentRenderbuffer: renderbuffer %u cannot be read back", renderbuffer);
         return false;
     }
-
-    // GL's rows run bottom up; the host's image runs top down.
-    const size_t rowBytes = static_cast<size_t>(width) * 4;
-    std::vector<uint8_t> topDown(bottomUp.size());
-    for (int32_t row = 0; row < height; ++row)
-        std::memcpy(topDown.data() + static_cast<size_t>(row) * rowBytes, bottomUp.data() + static_cast<size_t>(height - 1 - row) * rowBytes, rowBytes);
-    PresentHostFrame(width, height, std::move(topDown));
+    PresentHostFrameBottomRowFirst(width, height, m_PresentRows.data());
     return true;
 }

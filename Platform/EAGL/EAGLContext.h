@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 class CAEAGLLayer;
 
@@ -75,4 +76,6 @@ private:
     EAGLRenderingAPI m_API;
     void* m_EGLContext;  // never null
     std::shared_ptr<EAGLSharegroup> m_Sharegroup;  // never null
+    uint32_t m_PresentFramebuffer = 0;  // the framebuffer presents read through; made by the first
+    std::vector<uint8_t> m_PresentRows;  // the last present's pixels as GL reads them, bottom row first
 };

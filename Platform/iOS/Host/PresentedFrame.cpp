@@ -21,6 +21,13 @@ struct PresentedFrameState
 
 PresentedFrameState s_Presented;
 
+void FramePresented()
+{
+    ++s_Presented.count;
+    if (s_Presented.listener != nullptr)
+        s_Presented.listener(s_Presented.frame);
+}
+
 void ReportPNGError(png_structp png, png_const_charp message)
 {
     NSLog("screenshot: libpng: %s", message);
@@ -94,9 +101,24 @@ void PresentHostFrame(int32_t width, int32_t height, std::vector<uint8_t> rgbaTo
     s_Presented.frame.width = width;
     s_Presented.frame.height = height;
     s_Presented.frame.rgba = std::move(rgbaTopRowFirst);
-    ++s_Presented.count;
-    if (s_Presented.listener != nullptr)
-        s_Presented.listener(s_Presented.frame);
+    FramePresented();
+}
+
+void PresentHostFrameBottomRowFirst(int32_t width, int32_t height, const uint8_t* rgbaBottomRowFirst)
+{
+    if (width <= 0 || height <= 0 || rgbaBottomRowFirst == nullptr)
+    {
+        NSLog("presented frame of %d x %d without pixels ignored", width, height);
+        return;
+    }
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t>& rgba = s_Presented.frame.rgba;
+    rgba.resize(rowBytes * static_cast<size_t>(height));
+    for (int32_t row = 0; row < height; ++row)
+        std::memcpy(rgba.data() + static_cast<size_t>(row) * rowBytes, rgbaBottomRowFirst + static_cast<size_t>(height - 1 - row) * rowBytes, rowBytes);
+    s_Presented.frame.width = width;
+    s_Presented.frame.height = height;
+    FramePresented();
 }
 
 const HostFrameImage& GetPresentedHostFrame()

@@ -8,19 +8,6 @@
 
 namespace
 {
-struct PrimitiveVertex
-{
-    float position[3];
-    float normal[3];
-    float uv[2];
-};
-
-struct PrimitiveGeometry
-{
-    std::vector<PrimitiveVertex> vertices;
-    std::vector<uint16_t> indices;
-};
-
 const float kPi = 3.14159265358979f;
 
 // Two triangles over four vertices given clockwise as seen from the front: the engine's front
@@ -172,18 +159,6 @@ PrimitiveGeometry MakeQuad()
     return quad;
 }
 
-PrimitiveGeometry MakeGeometry(PrimitiveMeshKind kind)
-{
-    switch (kind)
-    {
-        case kPrimitiveCube: return MakeCube();
-        case kPrimitiveSphere: return MakeSphere(24, 16);
-        case kPrimitivePlane: return MakePlane(10, 10.0f);
-        case kPrimitiveCylinder: return MakeCylinder(24);
-        case kPrimitiveQuad: return MakeQuad();
-    }
-    return PrimitiveGeometry();
-}
 
 AABB BoundsOf(const std::vector<PrimitiveVertex>& vertices)
 {
@@ -211,12 +186,25 @@ const char* NameOf(PrimitiveMeshKind kind)
 }
 }
 
+PrimitiveGeometry MakePrimitiveGeometry(PrimitiveMeshKind kind)
+{
+    switch (kind)
+    {
+        case kPrimitiveCube: return MakeCube();
+        case kPrimitiveSphere: return MakeSphere(24, 16);
+        case kPrimitivePlane: return MakePlane(10, 10.0f);
+        case kPrimitiveCylinder: return MakeCylinder(24);
+        case kPrimitiveQuad: return MakeQuad();
+    }
+    return PrimitiveGeometry();
+}
+
 Mesh* MakePrimitiveMesh(PrimitiveMeshKind kind, InstanceID id)
 {
     Mesh* mesh = static_cast<Mesh*>(Object::Produce(&Mesh::s_TypeRecord, &Mesh::s_TypeRecord, id, kMemGeometry, kCreateObjectDefault));
     if (mesh == nullptr)
         return nullptr;
-    const PrimitiveGeometry geometry = MakeGeometry(kind);
+    const PrimitiveGeometry geometry = MakePrimitiveGeometry(kind);
     VertexChannelsInfo layout = {};
     layout.channels[kVertexChannelPosition] = ChannelInfo { 0, 0, kChannelFormatFloat32, 3 };
     layout.channels[kVertexChannelNormal] = ChannelInfo { 0, 12, kChannelFormatFloat32, 3 };

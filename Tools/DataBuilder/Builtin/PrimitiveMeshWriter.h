@@ -21,6 +21,21 @@ enum PrimitiveMeshKind
     kPrimitiveQuad,
 };
 
+struct PrimitiveVertex
+{
+    float position[3];
+    float normal[3];
+    float uv[2];
+};
+
+// A built-in mesh's vertices and triangle list (front faces clockwise), as its mesh object holds them.
+struct PrimitiveGeometry
+{
+    std::vector<PrimitiveVertex> vertices;
+    std::vector<uint16_t> indices;
+};
+PrimitiveGeometry MakePrimitiveGeometry(PrimitiveMeshKind kind);
+
 // A new mesh object of that kind with the id given (0: a new id).
 Mesh* MakePrimitiveMesh(PrimitiveMeshKind kind, InstanceID id = 0);
 
