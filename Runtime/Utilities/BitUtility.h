@@ -37,9 +37,11 @@ inline uint64_t AlignUp(uint64_t value, uint64_t alignment)
     return (value + alignment - 1) & ~(alignment - 1);
 }
 
-// The smallest power of two not below the value; 1 for 0.
+// The smallest power of two not below the value; 1 for 0, and 0 above 2^31, where none fits.
 inline uint32_t NextPowerOfTwo(uint32_t value)
 {
+    if (value > (1u << 31))
+        return 0;
     uint32_t result = 1;
     while (result < value)
         result *= 2;

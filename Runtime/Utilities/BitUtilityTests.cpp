@@ -45,3 +45,13 @@ TEST(BitUtility, SingleBitsLiveInWordIOver32AtPositionIMod32)
     BitSetReset(words, 37);
     EXPECT_EQ(words[1], 0u);
 }
+
+TEST(BitUtility, NextPowerOfTwoIsZeroWhereNoneFits)
+{
+    const struct { uint32_t value, expected; } cases[] = {
+        { 0, 1 }, { 1, 1 }, { 3, 4 }, { 4096, 4096 }, { 4097, 8192 },
+        { 1u << 31, 1u << 31 }, { (1u << 31) + 1, 0 }, { UINT32_MAX, 0 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NextPowerOfTwo(c.value), c.expected) << c.value;
+}
