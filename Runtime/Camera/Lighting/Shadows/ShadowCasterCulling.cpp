@@ -13,6 +13,7 @@
 #include "Runtime/Camera/Lighting/Shadows/ShadowCasterPasses.h"
 #include "Runtime/Camera/Lighting/SharedLightData.h"
 #include "Runtime/Jobs/JobBatch.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Jobs/WorkRanges.h"
 #include "Runtime/Math/Geometry/Plane.h"
 #include "Runtime/Math/Matrix4x4f.h"
@@ -286,6 +287,8 @@ void SetupLightCullingParameters(ShadowedLightRecord& record, const SharedLightD
 void ScheduleLightCasterCulling(ShadowedLightRecord& record, const SharedLightData& light, const CullingParameters& camera, const CameraShadowCullInfo& cullInfo,
     bool lightShapeTest, const JobFence& dependency, JobBatch& batch)
 {
+    // A light culled again first lets its earlier jobs finish with its lists.
+    CompleteJobFence(record.casterFence);
     SetupLightCullingParameters(record, light, camera, cullInfo);
     DestroyVisibleIndexLists(record.casterLists);
     int64_t nodeTotal = 0;

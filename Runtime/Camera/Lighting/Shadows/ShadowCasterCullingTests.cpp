@@ -13,6 +13,7 @@
 #include "Runtime/Camera/Lighting/Shadows/CameraShadowCullInfo.h"
 #include "Runtime/Camera/Lighting/SharedLightData.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Testing/Rendering/ShadowCullingScene.h"
 #include "Runtime/Math/Geometry/Plane.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Vector3f.h"
@@ -145,57 +146,19 @@ TEST(ShadowCasterCullingPlanes, DegenerateClipToWorldGivesNoEdgePlanes)
     EXPECT_EQ(frustum.Build(kLightDirectional, Vector3f(0.0f, 0.0f, -1.0f), planes), 1);
 }
 
-// Culling results of a camera at the origin looking down -z, shadows to 30, with one shadowed
-// light and the renderer lists the test fills.
-struct CasterCullingFixture
+// One shadowed light shining along the view, and renderer lists of nodes that share a renderer.
+struct CasterCullingFixture : ShadowCullingScene
 {
-    const ShadowFrustum frustum {false};
     IntermediateRenderer renderer;
-    std::vector<SceneNode> nodes[kRendererListCount];
-    std::vector<AABB> bounds[kRendererListCount];
-    CullResults results;
 
     explicit CasterCullingFixture(int32_t lightType, const Vector3f& lightPosition = Vector3f(0.0f, 0.0f, 0.0f))
     {
-        CameraShadowCullInfo* info = NewObjectWithLabel<CameraShadowCullInfo>(kMemTempJobAlloc);
-        info->clipToWorld = frustum.clipToWorld;
-        std::copy(frustum.planes, frustum.planes + 6, info->shadowPlanes);
-        info->shadowDistance = 30.0f;
-        info->farPlane = 30.0f;
-        info->shadowDistanceOverFar = 1.0f;
-        results.shadowCullInfo = info;
-        results.parameters.cullLightsAndShadowCasters = 1;
-        results.parameters.renderingPath = kRenderingPathForward;
-
-        SharedLightData* light = NewObjectWithLabel<SharedLightData>(kMemTempJobAlloc, kMemTempJobAlloc);
-        light->type = lightType;
-        light->range = 5.0f;
-        // Shining along the view.
-        light->localToWorld.SetAxesAndPosition(lightPosition, Vector3f(1, 0, 0), Vector3f(0, -1, 0), Vector3f(0, 0, -1));
-        light->localToWorld.InvertAffine(&light->worldToLight);
-        light->shadows.type = 1;
-        CulledLightRecord record;
-        record.light = light;   // the results' reference
-        record.type = lightType;
-        record.shadowedLightIndex = 0;
-        results.visibleLights.records.push_back(record);
-        AppendShadowedLightRecord(results.shadowedLights).lightIndex = 0;
+        AddLight(lightType, lightPosition);
     }
 
     void Add(int32_t list, const Vector3f& centre, uint32_t shadowMode = 1)
     {
-        SceneNode node;
-        node.renderer = &renderer;
-        node.flags = shadowMode << kSceneNodeShadowModeShift;
-        nodes[list].push_back(node);
-        bounds[list].push_back(AABB(centre, Vector3f(1.0f, 1.0f, 1.0f)));
-    }
-
-    // Hands the lists to the camera's parameters; valid until the next Add.
-    void PublishLists()
-    {
-        for (int32_t list = 0; list < kRendererListCount; ++list)
-            results.parameters.rendererLists[list] = CullingRendererList { bounds[list].data(), nodes[list].data(), static_cast<int64_t>(nodes[list].size()) };
+        ShadowCullingScene::Add(list, &renderer, centre, shadowMode);
     }
 
     std::vector<int32_t> Casters(int32_t list)
