@@ -104,11 +104,8 @@ void CullShadowCastersByPlanes(IndexList& out, const SceneCullingParameters& lig
     out.size = 0;
     if (lightParameters.cullingPlaneCount <= 0)
         return;
-    for (int32_t index = begin; index < end; ++index)
-    {
-        if (IsNodeCullingCandidate(nodes[index], lightParameters))
-            out.indices[out.size++] = index;
-    }
+    // The boxes first: the planes reject most nodes, so most nodes are never read.
+    CullRangeByPlanes(lightParameters.cullingPlanes, lightParameters.cullingPlaneCount, bounds, begin, end, out);
+    KeepIf(out, [&](int32_t index) { return IsNodeCullingCandidate(nodes[index], lightParameters); });
     CullNodesByLayerDistance(lightParameters, nodes, bounds, out);
-    CullIndicesByPlanes(lightParameters.cullingPlanes, lightParameters.cullingPlaneCount, bounds, out);
 }

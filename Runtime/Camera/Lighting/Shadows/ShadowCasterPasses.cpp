@@ -52,6 +52,9 @@ MinMaxAABB CollectShadowCasterPasses(const RenderNodeQueue& casters, const Camer
 {
     const ShaderReplaceData replace {cullInfo.replacementShader, cullInfo.replacementTag};
     MinMaxAABB inView = EmptyShadowCasterBounds(), outOfView = EmptyShadowCasterBounds();
+    // Most casters have one pass: the arrays grow at most once more.
+    items.reserve(items.size() + casters.nodeCount);
+    passes.reserve(passes.size() + casters.nodeCount);
     for (uint32_t nodeIndex = 0; nodeIndex < casters.nodeCount; ++nodeIndex)
     {
         const RenderNode& node = casters.nodes[nodeIndex];
