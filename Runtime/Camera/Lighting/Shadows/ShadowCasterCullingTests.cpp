@@ -186,11 +186,12 @@ TEST(ShadowCasterCullingJobs, EveryListKeepsInOrderTheCastersThatCanShadowTheVie
     struct Case { int32_t lightType; Vector3f position; bool later; };
     const Case cases[] = {
         {kLightDirectional, Vector3f(0.0f, 0.0f, 0.0f), false},
+        {kLightDirectional, Vector3f(0.0f, 0.0f, 0.0f), true},   // the later form keeps to the caster rule too
         {kLightPoint, Vector3f(0.0f, 0.0f, -10.0f), true},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.lightType);
+        SCOPED_TRACE(testing::Message() << "light type " << c.lightType << (c.later ? ", later" : ""));
         CasterCullingFixture fixture(c.lightType, c.position);
         // Enough nodes in the dynamic list for several jobs; a few in a second list.
         for (int32_t i = 0; i < 3 * kMinNodesPerShadowCasterJob + 7; ++i)
