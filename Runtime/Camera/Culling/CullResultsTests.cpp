@@ -388,24 +388,34 @@ TEST_F(CameraCullingTest, ShadowedLightsKeepTheCastersThatCanShadowTheViewAndOnl
     sun->SetType(kLightDirectional);
     sun->GetWritableLightData().shadows.type = 1;
 
+    // A lamp between the two casters in view, culled in jobs: its record comes later.
+    Light* lamp = static_cast<Light*>(AddComponentByType(Make("Lamp", Vector3f(0.0f, 1.0f, 2.5f)), &Light::s_TypeRecord, nullptr, nullptr));
+    lamp->SetType(kLightPoint);
+    lamp->SetRange(4.0f);
+    lamp->GetWritableLightData().shadows.type = 1;
+
     CullResults results;
     camera.CullDefault(results, 0);
     ASSERT_NE(results.shadowCullInfo, nullptr);
     EXPECT_FLOAT_EQ(results.shadowCullInfo->shadowDistance, 50.0f);
-    ASSERT_EQ(results.shadowedLights.size(), 1u);
-    ShadowedLightRecord& record = results.shadowedLights[0];
-    CompleteJobFence(record.casterFence);
-    const IndexList& casters = record.casterLists[kRendererListDynamic];
-    const SceneNode* nodes = record.casterParameters.rendererLists[kRendererListDynamic].nodes;
-    std::vector<std::string> kept;
-    for (int32_t i = 0; i < casters.size; ++i)
-    {
-        const auto found = std::find(renderers.begin(), renderers.end(), nodes[casters.indices[i]].renderer);
-        if (found != renderers.end())
-            kept.push_back(placed[found - renderers.begin()].name);
-    }
-    std::sort(kept.begin(), kept.end());
-    EXPECT_EQ(kept, (std::vector<std::string> {"BehindTheCamera", "InView", "ShadowsOnly"}));
+    CompleteJobFence(results.lightFinishFence);
+    ASSERT_EQ(results.shadowedLights.size(), 2u);
+    const auto casterNames = [&](ShadowedLightRecord& record) {
+        CompleteJobFence(record.casterFence);
+        const IndexList& casters = record.casterLists[kRendererListDynamic];
+        const SceneNode* nodes = record.casterParameters.rendererLists[kRendererListDynamic].nodes;
+        std::vector<std::string> kept;
+        for (int32_t i = 0; i < casters.size; ++i)
+        {
+            const auto found = std::find(renderers.begin(), renderers.end(), nodes[casters.indices[i]].renderer);
+            if (found != renderers.end())
+                kept.push_back(placed[found - renderers.begin()].name);
+        }
+        std::sort(kept.begin(), kept.end());
+        return kept;
+    };
+    EXPECT_EQ(casterNames(results.shadowedLights[0]), (std::vector<std::string> {"BehindTheCamera", "InView", "ShadowsOnly"}));
+    EXPECT_EQ(casterNames(results.shadowedLights[1]), (std::vector<std::string> {"InView", "ShadowsOnly"}));
 }
 
 TEST_F(CameraCullingTest, ProbesOfTheCamerasScenesReachTheSharedSceneWithEachNodesList)
