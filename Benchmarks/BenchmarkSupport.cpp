@@ -1,11 +1,19 @@
 #include "Benchmarks/BenchmarkSupport.h"
 
+#include <dirent.h>
+#include <sched.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
 
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/Player.h"
 
 namespace
@@ -131,4 +139,141 @@ int RunBenchmarks(int argc, char** argv, const BenchmarkProgram& program)
         program.beforeStop();
     PlayerShutdownEngineWithoutData();
     return 0;
+}
+
+namespace
+{
+constexpr int kPinnedCoreCount = 5;  // the main thread and up to 4 workers
+
+// Per core, the share of time it was busy over the sampling period.
+std::vector<std::pair<double, int>> SampleCoreLoads(std::chrono::milliseconds period)
+{
+    auto read = []() {
+        std::vector<std::pair<unsigned long long, unsigned long long>> totals(CPU_SETSIZE);  // (all, idle)
+        FILE* file = std::fopen("/proc/stat", "r");
+        char line[512];
+        while (file != nullptr && std::fgets(line, sizeof(line), file) != nullptr)
+        {
+            int core = 0;
+            unsigned long long field[8] = {};
+            if (std::sscanf(line, "cpu%d %llu %llu %llu %llu %llu %llu %llu %llu", &core, &field[0], &field[1], &field[2], &field[3], &field[4], &field[5], &field[6], &field[7]) == 9 && core >= 0 && core < CPU_SETSIZE)
+            {
+                for (unsigned long long value : field)
+                    totals[core].first += value;
+                totals[core].second = field[3] + field[4];
+            }
+        }
+        if (file != nullptr)
+            std::fclose(file);
+        return totals;
+    };
+    const auto before = read();
+    std::this_thread::sleep_for(period);
+    const auto after = read();
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof(allowed), &allowed);
+    std::vector<std::pair<double, int>> loads;
+    for (int core = 0; core < CPU_SETSIZE; ++core)
+    {
+        const unsigned long long all = after[core].first - before[core].first;
+        if (CPU_ISSET(core, &allowed) && all > 0)
+            loads.emplace_back(1.0 - double(after[core].second - before[core].second) / double(all), core);
+    }
+    return loads;
+}
+
+// The cores the benchmark threads run on, main thread first.
+const std::vector<int>& PinnedCores()
+{
+    static std::vector<int> s_Cores;
+    if (!s_Cores.empty())
+        return s_Cores;
+    if (const char* given = std::getenv("VOREL_BENCH_CORES"))
+    {
+        for (const char* cursor = given; *cursor != '\0';)
+        {
+            char* end = nullptr;
+            const long core = std::strtol(cursor, &end, 10);
+            if (end == cursor)
+                break;
+            s_Cores.push_back(static_cast<int>(core));
+            cursor = *end == ',' ? end + 1 : end;
+        }
+        std::printf("cores from VOREL_BENCH_CORES:");
+    }
+    else
+    {
+        std::vector<std::pair<double, int>> loads = SampleCoreLoads(std::chrono::milliseconds(500));
+        std::sort(loads.begin(), loads.end());
+        for (int index = 0; index < kPinnedCoreCount && index < static_cast<int>(loads.size()); ++index)
+            s_Cores.push_back(loads[index].second);
+        std::printf("least loaded cores (busy share over 0.5 s):");
+        for (int index = 0; index < static_cast<int>(s_Cores.size()); ++index)
+            std::printf(" %d (%.0f %%)", loads[index].second, 100.0 * loads[index].first);
+        std::printf("\n  cores:");
+    }
+    for (int core : s_Cores)
+        std::printf(" %d", core);
+    std::printf(" (main thread first, then the workers)\n");
+    return s_Cores;
+}
+
+void PinThread(pid_t thread, int core)
+{
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(core, &one);
+    sched_setaffinity(thread, sizeof(one), &one);
+}
+
+// Pins the calling thread to the first core and each main-queue worker to one of the next.
+void PinJobThreads(int32_t workers)
+{
+    const std::vector<int>& cores = PinnedCores();
+    if (cores.size() < static_cast<size_t>(workers) + 1)
+    {
+        std::printf("fewer than %d cores to pin to; threads left unpinned\n", workers + 1);
+        return;
+    }
+    PinThread(0, cores[0]);
+    // Workers name themselves once they run; wait for all of them, a second at most.
+    for (int attempt = 0; attempt < 1000; ++attempt)
+    {
+        std::vector<pid_t> found;
+        if (DIR* tasks = opendir("/proc/self/task"))
+        {
+            while (dirent* entry = readdir(tasks))
+            {
+                const std::string path = std::string("/proc/self/task/") + entry->d_name + "/comm";
+                char name[64] = {};
+                if (FILE* file = std::fopen(path.c_str(), "r"))
+                {
+                    if (std::fgets(name, sizeof(name), file) != nullptr && std::strncmp(name, "Worker Thread", 13) == 0)
+                        found.push_back(static_cast<pid_t>(std::atoi(entry->d_name)));
+                    std::fclose(file);
+                }
+            }
+            closedir(tasks);
+        }
+        if (static_cast<int32_t>(found.size()) == workers)
+        {
+            std::sort(found.begin(), found.end());
+            for (int32_t index = 0; index < workers; ++index)
+                PinThread(found[index], cores[index + 1]);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::printf("could not find the %d workers; threads left unpinned\n", workers);
+}
+}
+
+void RebuildPinnedJobSystem(int32_t workers)
+{
+    ShutdownJobSystem();
+    ShutdownJobQueues();
+    CreateJobQueue("Vorel Job System", "Worker Thread", workers);
+    InitializeJobSystem();
+    PinJobThreads(workers);
 }

@@ -57,5 +57,11 @@ struct BenchmarkProgram
     void (*beforeStop)() = nullptr;                       // runs before the engine runtime stops
 };
 
+// Rebuilds the main job queue with workers threads, and pins the calling thread and each worker
+// to a core of its own: the least loaded cores of the machine when first asked (at most the
+// calling thread and 4 workers), or the list in VOREL_BENCH_CORES ("3,5,7,9,11", calling thread
+// first). Threads stay unpinned when there are too few cores.
+void RebuildPinnedJobSystem(int32_t workers);
+
 // Runs the registered benchmarks inside a started engine runtime, as the player runs.
 int RunBenchmarks(int argc, char** argv, const BenchmarkProgram& program);

@@ -55,14 +55,15 @@ inline uint32_t ShadowCastingMode(const SceneNode& node)
 }
 
 // Keeps, in order, the indices whose boxes pass every packed group; GroupCount is fixed so the
-// group loop unrolls.
-template<int GroupCount>
-int32_t KeepInsidePackedGroups(const PackedPlaneGroup* groups, const AABB* bounds, int32_t* indices, int32_t count)
+// group loop unrolls. Item i is node indexAt(i); the kept ones go to kept, which may be where the
+// items are read from.
+template<int GroupCount, class IndexAt>
+int32_t KeepInsidePackedGroups(const PackedPlaneGroup* groups, const AABB* bounds, IndexAt indexAt, int32_t count, int32_t* kept)
 {
-    int32_t kept = 0;
+    int32_t keptCount = 0;
     for (int32_t i = 0; i < count; ++i)
     {
-        const int32_t index = indices[i];
+        const int32_t index = indexAt(i);
         const AABB& box = bounds[index];
         const Float4 centerX = SplatFloat4(box.m_Center.x);
         const Float4 centerY = SplatFloat4(box.m_Center.y);
@@ -71,14 +72,34 @@ int32_t KeepInsidePackedGroups(const PackedPlaneGroup* groups, const AABB* bound
         const Float4 extentY = SplatFloat4(box.m_Extent.y);
         const Float4 extentZ = SplatFloat4(box.m_Extent.z);
         // Every group is tested and every index written, so that whether a box is kept costs no
-        // branch: that is as good as random here. kept never passes i, so nothing unread is lost.
+        // branch: that is as good as random here. keptCount never passes i, so nothing unread is
+        // lost.
         bool inside = true;
         for (int group = 0; group < GroupCount; ++group)
             inside &= PackedGroupKeepsBox(groups[group], centerX, centerY, centerZ, extentX, extentY, extentZ);
-        indices[kept] = index;
-        kept += inside ? 1 : 0;
+        kept[keptCount] = index;
+        keptCount += inside ? 1 : 0;
     }
-    return kept;
+    return keptCount;
+}
+
+// The plane-count-specialised test of count items; without planes every item stays.
+template<class IndexAt>
+int32_t KeepInsidePlanes(const Plane* planes, int32_t planeCount, const AABB* bounds, IndexAt indexAt, int32_t count, int32_t* kept)
+{
+    PackedPlanes packed;
+    planeCount = std::clamp<int32_t>(planeCount, 0, kMaxCullingPlanes);
+    PackPlanesForSIMD(planes, planeCount, packed);
+    switch ((planeCount + 3) / 4)
+    {
+        case 1: return KeepInsidePackedGroups<1>(packed.groups, bounds, indexAt, count, kept);
+        case 2: return KeepInsidePackedGroups<2>(packed.groups, bounds, indexAt, count, kept);
+        case 3: return KeepInsidePackedGroups<3>(packed.groups, bounds, indexAt, count, kept);
+        default: break;
+    }
+    for (int32_t i = 0; i < count; ++i)
+        kept[i] = indexAt(i);
+    return count;
 }
 
 void CullChunk(SceneCullingJobData& data, int32_t chunk)
@@ -203,16 +224,18 @@ bool IsNodeCullingCandidate(const SceneNode& node, const SceneCullingParameters&
 
 void CullNodesByFrustum(const SceneCullingParameters& parameters, const AABB* bounds, IndexList& list)
 {
-    PackedPlanes packed;
-    const int32_t planeCount = std::min<int32_t>(parameters.cullingPlaneCount, kMaxCullingPlanes);
-    PackPlanesForSIMD(parameters.cullingPlanes, planeCount, packed);
-    switch ((planeCount + 3) / 4)
-    {
-        case 1: list.size = KeepInsidePackedGroups<1>(packed.groups, bounds, list.indices, list.size); break;
-        case 2: list.size = KeepInsidePackedGroups<2>(packed.groups, bounds, list.indices, list.size); break;
-        case 3: list.size = KeepInsidePackedGroups<3>(packed.groups, bounds, list.indices, list.size); break;
-        default: break;  // no planes: every candidate stays
-    }
+    CullIndicesByPlanes(parameters.cullingPlanes, parameters.cullingPlaneCount, bounds, list);
+}
+
+void CullIndicesByPlanes(const Plane* planes, int32_t count, const AABB* bounds, IndexList& list)
+{
+    const int32_t* indices = list.indices;
+    list.size = KeepInsidePlanes(planes, count, bounds, [indices](int32_t i) { return indices[i]; }, list.size, list.indices);
+}
+
+void CullRangeByPlanes(const Plane* planes, int32_t count, const AABB* bounds, int32_t begin, int32_t end, IndexList& out)
+{
+    out.size = KeepInsidePlanes(planes, count, bounds, [begin](int32_t i) { return begin + i; }, std::max(end - begin, 0), out.indices);
 }
 
 bool IsWithinLayerCullDistance(const SceneCullingParameters& parameters, const SceneNode& node, const AABB& bounds)
