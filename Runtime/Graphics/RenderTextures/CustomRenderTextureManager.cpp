@@ -459,8 +459,8 @@ void CustomRenderTextureManager::UpdateSlice(CustomRenderTexture& texture, int32
         material->SetVectorArray(m_Names.sizesAndRotations, &texture.zoneSizesAndRotations[firstZone].x, draw.count);
         // The ids are float bit patterns already.
         material->SetFloatArray(m_Names.primitiveIDs, reinterpret_cast<const float*>(&texture.zonePrimitiveIDs[firstZone]), draw.count);
-        if (material->SetPass(pass, GetPassContext()) >= 0)
-            device.DrawNullGeometry(0, draw.count * 6, 1);
+        material->SetPass(pass, GetPassContext());
+        device.DrawNullGeometry(0, draw.count * 6, 1);
         firstZone += draw.count;
     }
 }
