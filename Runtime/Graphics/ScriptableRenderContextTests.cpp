@@ -6,6 +6,7 @@
 #include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Settings/GraphicsSettings.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
@@ -33,6 +34,7 @@ struct RenderRecord
     ScriptableCameraRenderFunction function = nullptr;
     std::vector<void*> cameras;  // the wrappers' native objects
     bool raise = false;
+    bool renderFirst = false;  // the pipeline renders its first camera through the engine's function
 };
 RenderRecord s_Record;
 
@@ -52,6 +54,8 @@ struct RecordingPipeline : OrvaneObject
             ScriptingObjectPtr wrapper = *GetScriptingArrayElementPointerAddress(reinterpret_cast<ScriptingArrayPtr>(cameras), index);
             s_Record.cameras.push_back(GetCachedPtrFromScriptingWrapper(wrapper));
         }
+        if (s_Record.renderFirst && !s_Record.cameras.empty())
+            native->GetCameraRenderFunction()(*static_cast<::Camera*>(s_Record.cameras[0]), native->GetUserData());
         if (s_Record.raise)
             OrvaneRaise(OrvaneCreateException(OrvaneClassOf<System::InvalidOperationException>(), "pipeline failed"));
     }
@@ -150,6 +154,34 @@ TEST_F(ScriptablePipelineTest, TheRenderHandsTheCamerasAndTheContextToTheManaged
     RenderCamerasWithScriptablePipeline(Cameras(), RenderNothing, &userData);
     EXPECT_EQ(s_Record.renders, 2);
     EXPECT_EQ(log.OfType(kLogTypeException).size(), 1u) << "a managed exception is logged, not passed on";
+}
+
+TEST_F(ScriptablePipelineTest, TheRenderManagerHandsItsEnabledCamerasToAnActivePipelineInsteadOfRenderingThem)
+{
+    static int32_t s_EngineRenders = 0;
+    s_EngineRenders = 0;
+    RenderManager::CameraRenderFunction previous = GetRenderManager().SetCameraRenderFunction([](Camera&, RenderManager::PreImageEffectsCallback) { ++s_EngineRenders; });
+    CameraOf(m_First)->SetDepth(1.0f);
+    CameraOf(m_Second)->SetDepth(0.0f);
+    GetRenderManager().AddCamera(CameraOf(m_First));
+    GetRenderManager().AddCamera(CameraOf(m_Second));
+    GameObject* disabled = CreateGameObject("Disabled", "Transform", "Camera", nullptr);
+    CameraOf(disabled)->SetEnabled(false);
+
+    GetRenderManager().RenderDisplayCameras(0);
+    EXPECT_EQ(s_EngineRenders, 2) << "no asset: the engine renders";
+    EXPECT_EQ(s_Record.renders, 0);
+
+    m_Settings.Get().SetCustomRenderPipeline(m_Asset->GetInstanceID());
+    s_Record.renderFirst = true;
+    GetRenderManager().RenderDisplayCameras(0);
+    ASSERT_EQ(s_Record.renders, 1);
+    const std::vector<void*> byDepth = { CameraOf(m_Second), CameraOf(m_First) };
+    EXPECT_EQ(s_Record.cameras, byDepth);
+    EXPECT_EQ(s_EngineRenders, 3) << "only the camera the pipeline rendered through the engine's function";
+    EXPECT_EQ(GetRenderManager().GetCurrentCamera(), CameraOf(m_Second));
+    GetRenderManager().SetCameraRenderFunction(previous);
+    DestroyObjectImmediate(disabled);
 }
 
 TEST_F(ScriptablePipelineTest, AMissingBlitShaderIsReportedByEveryContextUntilItExists)
