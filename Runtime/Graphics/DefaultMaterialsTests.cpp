@@ -15,7 +15,6 @@
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
-#include "managed/engine-api/graphics/Material.h"
 
 namespace DefaultMaterialScripts
 {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/ManagedRuntime/ClassLibrary/Exceptions/Exception.h"
-#include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
+#include <vector>
+
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -12,79 +12,38 @@
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingApi.h"
-#include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Runtime/Testing/Rendering/OnePassShader.h"
-#include "managed/engine-api/graphics/Camera.h"
-#include "managed/engine-api/graphics/RenderPipelineManager.h"
 
-namespace PipelineScripts
+namespace
 {
-using VorelEngine::Experimental::Rendering::IRenderPipeline;
-
-// What the engine handed the pipeline at its last render.
+// What the engine handed the stand-in pipeline at its last render.
 struct RenderRecord
 {
-    int32_t renders = 0;
     void* userData = nullptr;
     ScriptableCameraRenderFunction function = nullptr;
-    std::vector<void*> cameras;  // the wrappers' native objects
-    bool raise = false;
+    std::vector<void*> cameras;
     bool renderFirst = false;  // the pipeline renders its first camera through the engine's function
 };
 RenderRecord s_Record;
 
-struct RecordingPipeline : OrvaneObject
+void RecordRender(intptr_t context, const std::vector<void*>& cameras)
 {
-    bool get_disposed() { return false; }
-    void Render(VorelEngine::Experimental::Rendering::ScriptableRenderContext context, OrvaneArrayOf<VorelEngine::Camera*>* cameras)
-    {
-        ++s_Record.renders;
-        const ::ScriptableRenderContext* native = reinterpret_cast<const ::ScriptableRenderContext*>(context.m_Ptr);
-        s_Record.userData = native->GetUserData();
-        s_Record.function = native->GetCameraRenderFunction();
-        s_Record.cameras.clear();
-        const int32_t count = GetScriptingArrayLength(reinterpret_cast<ScriptingArrayPtr>(cameras));
-        for (int32_t index = 0; index < count; ++index)
-        {
-            ScriptingObjectPtr wrapper = *GetScriptingArrayElementPointerAddress(reinterpret_cast<ScriptingArrayPtr>(cameras), index);
-            s_Record.cameras.push_back(GetCachedPtrFromScriptingWrapper(wrapper));
-        }
-        if (s_Record.renderFirst && !s_Record.cameras.empty())
-            native->GetCameraRenderFunction()(*static_cast<::Camera*>(s_Record.cameras[0]), native->GetUserData());
-        if (s_Record.raise)
-            OrvaneRaise(OrvaneCreateException(OrvaneClassOf<System::InvalidOperationException>(), "pipeline failed"));
-    }
-};
-
-struct PipelineAsset : VorelEngine::MonoBehaviour
-{
-    void DestroyCreatedInstances() {}
-    IRenderPipeline* CreatePipeline() { return reinterpret_cast<IRenderPipeline*>(OrvaneNew<RecordingPipeline>()); }
-};
+    const ScriptableRenderContext& native = *reinterpret_cast<const ScriptableRenderContext*>(context);
+    s_Record.userData = native.GetUserData();
+    s_Record.function = native.GetCameraRenderFunction();
+    s_Record.cameras = cameras;
+    if (s_Record.renderFirst && !cameras.empty())
+        native.GetCameraRenderFunction()(*static_cast<Camera*>(cameras[0]), native.GetUserData());
 }
-
-ORVANE_CLASS(PipelineScripts::RecordingPipeline, "PipelineScripts", "RecordingPipeline", kTestScriptImage, System::Object)
-{
-    ORVANE_INTERFACE(VorelEngine::Experimental::Rendering::IRenderPipeline);
-    ORVANE_METHOD("get_disposed", &PipelineScripts::RecordingPipeline::get_disposed, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("Render", &PipelineScripts::RecordingPipeline::Render, kOrvaneInstance, kOrvaneNotVirtual);
-}
-ORVANE_CLASS(PipelineScripts::PipelineAsset, "PipelineScripts", "PipelineAsset", kTestScriptImage, VorelEngine::MonoBehaviour)
-{
-    ORVANE_INTERFACE(VorelEngine::Experimental::Rendering::IRenderPipelineAsset);
-    ORVANE_METHOD("DestroyCreatedInstances", &PipelineScripts::PipelineAsset::DestroyCreatedInstances, kOrvaneInstance, kOrvaneNotVirtual);
-    ORVANE_METHOD("CreatePipeline", &PipelineScripts::PipelineAsset::CreatePipeline, kOrvaneInstance, kOrvaneNotVirtual);
 }
 
 namespace
 {
-using PipelineScripts::s_Record;
-
 void RenderNothing(Camera&, void*) {}
 
 Camera* CameraOf(GameObject* gameObject) { return static_cast<Camera*>(gameObject->QueryComponentByType(&Camera::s_TypeRecord)); }
@@ -94,15 +53,17 @@ class ScriptablePipelineTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        s_Record = PipelineScripts::RenderRecord();
+        s_Record = RenderRecord();
+        ResetFixturePipeline();
+        GetFixturePipelineCalls().listener = RecordRender;
         m_Asset = static_cast<MonoBehaviour*>(Object::Produce(&MonoBehaviour::s_TypeRecord, &MonoBehaviour::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Asset->SetScriptFromClass(FindScriptingClass(kTestScriptImage, "PipelineScripts", "PipelineAsset"), nullptr);
+        m_Asset->SetScriptFromClass(FindScriptingClass(kTestScriptImage, "FixturePipelines", "PipelineAsset"), nullptr);
         m_First = CreateGameObject("First", "Transform", "Camera", nullptr);
         m_Second = CreateGameObject("Second", "Transform", "Camera", nullptr);
     }
     void TearDown() override
     {
-        VorelEngine::Experimental::Rendering::RenderPipelineManager::CleanupRenderPipeline();
+        ResetFixturePipeline();
         DestroyObjectImmediate(m_First);
         DestroyObjectImmediate(m_Second);
         if (m_Asset != nullptr)
@@ -139,20 +100,20 @@ TEST_F(ScriptablePipelineTest, TheRenderHandsTheCamerasAndTheContextToTheManaged
     LogRecorder log;
     int32_t userData = 0;
     RenderCamerasWithScriptablePipeline(Cameras(), RenderNothing, &userData);
-    EXPECT_EQ(s_Record.renders, 0) << "no asset, no call";
+    EXPECT_EQ(GetFixturePipelineCalls().renders, 0) << "no asset, no call";
 
     m_Settings.Get().SetCustomRenderPipeline(m_Asset->GetInstanceID());
     RenderCamerasWithScriptablePipeline(Cameras(), RenderNothing, &userData);
-    ASSERT_EQ(s_Record.renders, 1);
+    ASSERT_EQ(GetFixturePipelineCalls().renders, 1);
     EXPECT_EQ(s_Record.userData, &userData);
     EXPECT_EQ(s_Record.function, &RenderNothing);
     const std::vector<void*> expected = { CameraOf(m_Second), CameraOf(m_First) };
     EXPECT_EQ(s_Record.cameras, expected);
     EXPECT_TRUE(log.OfType(kLogTypeException).empty());
 
-    s_Record.raise = true;
+    GetFixturePipelineCalls().raise = true;
     RenderCamerasWithScriptablePipeline(Cameras(), RenderNothing, &userData);
-    EXPECT_EQ(s_Record.renders, 2);
+    EXPECT_EQ(GetFixturePipelineCalls().renders, 2);
     EXPECT_EQ(log.OfType(kLogTypeException).size(), 1u) << "a managed exception is logged, not passed on";
 }
 
@@ -170,12 +131,12 @@ TEST_F(ScriptablePipelineTest, TheRenderManagerHandsItsEnabledCamerasToAnActiveP
 
     GetRenderManager().RenderDisplayCameras(0);
     EXPECT_EQ(s_EngineRenders, 2) << "no asset: the engine renders";
-    EXPECT_EQ(s_Record.renders, 0);
+    EXPECT_EQ(GetFixturePipelineCalls().renders, 0);
 
     m_Settings.Get().SetCustomRenderPipeline(m_Asset->GetInstanceID());
     s_Record.renderFirst = true;
     GetRenderManager().RenderDisplayCameras(0);
-    ASSERT_EQ(s_Record.renders, 1);
+    ASSERT_EQ(GetFixturePipelineCalls().renders, 1);
     const std::vector<void*> byDepth = { CameraOf(m_Second), CameraOf(m_First) };
     EXPECT_EQ(s_Record.cameras, byDepth);
     EXPECT_EQ(s_EngineRenders, 3) << "only the camera the pipeline rendered through the engine's function";
