@@ -14,6 +14,7 @@
 #include "Runtime/Camera/Lighting/LightManager.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Graphics/ScriptableRenderContext.h"
 #include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptCache.h"
@@ -133,8 +134,47 @@ void RenderManager::ApplyPendingCameraChanges()
 
 // Rendering
 
+namespace
+{
+// What the managed pipeline's per-camera render needs to render one camera as the engine would.
+struct PipelineCameraRender
+{
+    RenderManager::CameraRenderFunction function;
+    RenderManager::PreImageEffectsCallback callback;
+};
+
+void RenderCameraForPipeline(Camera& camera, void* userData)
+{
+    const PipelineCameraRender& render = *static_cast<const PipelineCameraRender*>(userData);
+    GetRenderManager().SetCurrentCamera(&camera, GetRenderManager().GetCurrentStackState());
+    if (render.function != nullptr)
+        render.function(camera, render.callback);
+}
+}
+
+void RenderManager::RenderCameraListWithPipeline(const CameraList& cameras, int32_t displayIndex, PreImageEffectsCallback callback)
+{
+    dynamic_array<Camera*> enabled(kMemTempAlloc);
+    for (InstanceID id : cameras)
+    {
+        Camera* camera = FindCamera(id);
+        if (camera != nullptr && IsCameraEnabled(*camera) && (displayIndex < 0 || camera->GetTargetDisplay() == displayIndex))
+            enabled.push_back(camera);
+    }
+    m_InsideRenderOrCull = true;
+    PipelineCameraRender render = { m_RenderCamera, callback };
+    RenderCamerasWithScriptablePipeline(enabled, RenderCameraForPipeline, &render);
+    m_InsideRenderOrCull = false;
+    ApplyPendingCameraChanges();
+}
+
 void RenderManager::RenderCameraList(const CameraList& cameras, int32_t displayIndex, PreImageEffectsCallback callback)
 {
+    if (IsScriptableRenderPipelineActive())
+    {
+        RenderCameraListWithPipeline(cameras, displayIndex, callback);
+        return;
+    }
     m_InsideRenderOrCull = true;
     // Changes are queued meanwhile, so the list stays as it is while it is walked.
     for (size_t i = 0; i < cameras.size(); ++i)

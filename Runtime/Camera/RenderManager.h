@@ -11,7 +11,8 @@ class CameraStackState;
 
 // Knows every enabled camera and renders them once per frame: the cameras that draw into a
 // render texture (off-screen) first, then per display the cameras that draw to it, each list in
-// ascending depth with cameras of equal depth in the order they were added. Lists hold instance
+// ascending depth with cameras of equal depth in the order they were added. With a render
+// pipeline asset active, each list is handed to the managed pipeline instead. Lists hold instance
 // ids, so a destroyed camera left in a list is skipped. While cameras cull or render, additions
 // and removals are queued and applied when the pass ends. Main thread only.
 class RenderManager
@@ -79,6 +80,8 @@ private:
     void AddCameraNow(Camera& camera);
     void RemoveCameraID(InstanceID id);
     void RenderCameraList(const CameraList& cameras, int32_t displayIndex, PreImageEffectsCallback callback);
+    // The enabled cameras of the list go to the project's render pipeline in one call.
+    void RenderCameraListWithPipeline(const CameraList& cameras, int32_t displayIndex, PreImageEffectsCallback callback);
 
     CameraList m_OnScreenCameras;       // cameras without a target texture
     CameraList m_OffScreenCameras;      // cameras with one

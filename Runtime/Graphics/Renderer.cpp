@@ -1,7 +1,8 @@
 #include "Runtime/Graphics/Renderer.h"
 
 #include "Runtime/2D/Sorting/SortingGroupManager.h"
-
+#include "Runtime/Animation/Bindings/RendererPropertyBindings.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
@@ -634,6 +635,8 @@ void Renderer::InitializeClass()
     handler.RegisterMessageCallback(&s_TypeRecord, kCullSceneChanged, OnCullSceneChanged, nullptr);
     GetGlobalCallbacks().rootAddedToScene.Register(OnRootAddedToScene);
     s_ParentHierarchySystem = TransformHierarchyChangeDispatch::RegisterSystem("Renderer::kSystemParentHierarchy", kHierarchyParentChanged, OnParentHierarchyChanged);
+    if (IAnimation* animation = GetIAnimation())
+        RegisterRendererAnimationBindings(*animation);
 }
 
 void Renderer::CleanupClass()
@@ -643,6 +646,7 @@ void Renderer::CleanupClass()
     s_IdentityGameObject = nullptr;
     TransformHierarchyChangeDispatch::UnregisterSystem(s_ParentHierarchySystem);
     GetGlobalCallbacks().rootAddedToScene.Unregister(OnRootAddedToScene);
+    CleanupRendererAnimationBindings();
 }
 
 void RegisterRendererType()

@@ -10,6 +10,7 @@
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/RenderTextures/CustomRenderTextureManager.h"
 #include "Runtime/Graphics/Textures/CubemapTexture.h"
 #include "Runtime/Graphics/Textures/BuiltinTextures.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
@@ -353,6 +354,7 @@ void RenderSettings::InitializeClass()
     GetGlobalCallbacks().activeSceneChanged.Register(OnActiveSceneChanged);
     InitializeLightManager();
     InitializeReflectionProbes();
+    CustomRenderTextureManager::InitializeClass();
 }
 
 void RenderSettings::CleanupClass()
@@ -360,6 +362,7 @@ void RenderSettings::CleanupClass()
     GetGlobalCallbacks().activeSceneChanged.Unregister(OnActiveSceneChanged);
     CleanupLightManager();
     CleanupReflectionProbes();
+    CustomRenderTextureManager::CleanupClass();
     ResetBuiltinTextures();
 }
 

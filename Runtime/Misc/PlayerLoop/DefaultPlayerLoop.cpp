@@ -7,6 +7,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
+#include "Runtime/Graphics/RenderTextures/CustomRenderTextureManager.h"
 #include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -300,7 +301,7 @@ const CoreStep kCoreSteps[] = {
     { 73, PlayerSendFrameStarted },
     { 75, ScriptRunDelayedDynamicFrameRate },
     { 79, PlayerUpdateCanvases },
-    { 83, DoNothing },
+    { 83, UpdateCustomRenderTexturesStep },
     { 84, UpdateAllRenderers },
     { 92, PlayerEmitCanvasGeometry },
     { 94, FinishFrameRendering },

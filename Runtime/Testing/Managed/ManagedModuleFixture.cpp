@@ -13,6 +13,7 @@
 #include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ClassHandles/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ClassHandles/ModuleScriptingClasses.h"
@@ -20,6 +21,8 @@
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "Runtime/Testing/Managed/SpriteAtlasFixture.h"
 #include "managed/engine-api/audio/AudioSettings.h"
+#include "managed/engine-api/graphics/Camera.h"
+#include "managed/engine-api/graphics/RenderPipelineManager.h"
 #include "managed/engine-api/analytics/AnalyticsSessionInfo.h"
 #include "managed/engine-api/services/application/Application.h"
 #include "managed/engine-api/services/logging/StackTraceUtility.h"
@@ -573,4 +576,58 @@ ScopedFixtureMonoManager::~ScopedFixtureMonoManager()
     VorelEngine::Application::quitting = nullptr;
     VorelEngine::Analytics::AnalyticsSessionInfo::sessionStateChanged = nullptr;
     SetFixtureAtlasListening(false);
+}
+
+namespace FixturePipelines
+{
+using namespace VorelEngine::Experimental::Rendering;
+
+FixturePipelineCalls s_Calls;
+
+struct Pipeline : OrvaneObject
+{
+    bool get_disposed() { return false; }
+    void Render(ScriptableRenderContext context, OrvaneArrayOf<VorelEngine::Camera*>* cameras)
+    {
+        ++s_Calls.renders;
+        std::vector<void*> natives;
+        const int32_t count = GetScriptingArrayLength(reinterpret_cast<ScriptingArrayPtr>(cameras));
+        for (int32_t index = 0; index < count; ++index)
+            natives.push_back(GetCachedPtrFromScriptingWrapper(*GetScriptingArrayElementPointerAddress(reinterpret_cast<ScriptingArrayPtr>(cameras), index)));
+        if (s_Calls.listener != nullptr)
+            s_Calls.listener(context.m_Ptr, natives);
+        if (s_Calls.raise)
+            OrvaneRaise(OrvaneCreateException(OrvaneClassOf<System::InvalidOperationException>(), "pipeline failed"));
+    }
+};
+
+struct PipelineAsset : VorelEngine::MonoBehaviour
+{
+    void DestroyCreatedInstances() {}
+    IRenderPipeline* CreatePipeline() { return reinterpret_cast<IRenderPipeline*>(OrvaneNew<Pipeline>()); }
+};
+}
+
+ORVANE_CLASS(FixturePipelines::Pipeline, "FixturePipelines", "Pipeline", kTestScriptImage, System::Object)
+{
+    ORVANE_INTERFACE(VorelEngine::Experimental::Rendering::IRenderPipeline);
+    ORVANE_METHOD("get_disposed", &FixturePipelines::Pipeline::get_disposed, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("Render", &FixturePipelines::Pipeline::Render, kOrvaneInstance, kOrvaneNotVirtual);
+}
+ORVANE_CLASS(FixturePipelines::PipelineAsset, "FixturePipelines", "PipelineAsset", kTestScriptImage, VorelEngine::MonoBehaviour)
+{
+    ORVANE_INTERFACE(VorelEngine::Experimental::Rendering::IRenderPipelineAsset);
+    ORVANE_METHOD("DestroyCreatedInstances", &FixturePipelines::PipelineAsset::DestroyCreatedInstances, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("CreatePipeline", &FixturePipelines::PipelineAsset::CreatePipeline, kOrvaneInstance, kOrvaneNotVirtual);
+}
+
+FixturePipelineCalls& GetFixturePipelineCalls()
+{
+    return FixturePipelines::s_Calls;
+}
+
+void ResetFixturePipeline()
+{
+    VorelEngine::Experimental::Rendering::RenderPipelineManager::CleanupRenderPipeline();
+    FixturePipelines::s_Calls = FixturePipelineCalls();
 }

@@ -74,6 +74,21 @@ private:
     MonoManager* m_Manager;
 };
 
+// The stand-in render pipeline asset, "FixturePipelines.PipelineAsset" of "Assembly-CSharp.dll",
+// a script component class: the pipeline it makes counts each render and hands it to the
+// listener (the context's address and the native objects of the cameras, in order), then raises
+// an InvalidOperationException when raise is set.
+typedef void (*FixturePipelineListener)(intptr_t context, const std::vector<void*>& cameras);
+struct FixturePipelineCalls
+{
+    int32_t renders = 0;
+    FixturePipelineListener listener = nullptr;
+    bool raise = false;
+};
+FixturePipelineCalls& GetFixturePipelineCalls();
+// Forgets the pipeline the managed render pipeline manager made and resets the calls.
+void ResetFixturePipeline();
+
 // An unconnected MonoManager in slot 5, destroyed at the end of the scope.
 MonoManager* ProduceMonoManager();
 void DestroyMonoManager(MonoManager* manager);
