@@ -4,6 +4,7 @@
 
 #include "Runtime/Camera/CameraProperties.h"
 #include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/Culling/CullingGroup.h"
 #include "Runtime/Camera/Culling/IntermediateRendererList.h"
 #include "Runtime/Camera/Culling/IntermediateRendererRegistry.h"
 #include "Runtime/Camera/Culling/RendererScene.h"
@@ -38,6 +39,7 @@ void Camera::Cull(const CameraCullingCall& call, CullResults& results, bool send
         PrepareCanvasesForRender();
 
     PrepareCullingParameters(call, CalculateRenderingPath(), results);
+    CullingGroup::ProcessCullingGroups(results.parameters, GetInstanceID(), results.parameters.occlusionData, JobFence());
     CameraProperties* properties = NewObjectWithLabel<CameraProperties>(kMemTempJobAlloc);
     FillCameraProperties(false, *properties);
     // Lights and renderers moved this frame get their world data before culling reads it.
