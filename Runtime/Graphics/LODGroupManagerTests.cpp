@@ -2,9 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
+#include <vector>
 
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/Culling/RendererScene.h"
 #include "Runtime/Graphics/LODGroup.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Misc/ComponentDependencies.h"
+#include "Runtime/Misc/ObjectDestruction.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Testing/LogRecorder.h"
 
 namespace
@@ -243,6 +254,29 @@ TEST_F(LODGroupManagerTest, AddingAndRemovingGroupsKeepsEveryCamerasArraysAsLong
     EXPECT_EQ(m_Manager.GetRecordCount(), 3u);
 }
 
+TEST_F(LODGroupManagerTest, MovingOrScalingTheGroupsTransformUpdatesItsRecord)
+{
+    GameObject* object = CreateGameObject("Group", "Transform", nullptr);
+    Transform& transform = *object->QueryTransform();
+    transform.SetPosition(Vector3f(1.0f, 0.0f, 0.0f));
+    MakeGroup(m_Group, { 0.5f }, 2.0f);
+    m_Group.transform = &transform;
+    m_Group.localReferencePoint = Vector3f(0.0f, 1.0f, 0.0f);
+    const uint32_t index = m_Manager.AddGroup(m_Group);
+    EXPECT_EQ(m_Manager.GetRecord(index).worldReferencePoint, Vector3f(1.0f, 1.0f, 0.0f));
+
+    transform.SetPosition(Vector3f(5.0f, 0.0f, 0.0f));
+    m_Manager.UpdateGroups();
+    EXPECT_EQ(m_Manager.GetRecord(index).worldReferencePoint, Vector3f(5.0f, 1.0f, 0.0f));
+    transform.SetLocalScale(Vector3f(1.0f, -3.0f, 2.0f));
+    m_Manager.UpdateGroups();
+    EXPECT_EQ(m_Manager.GetRecord(index).worldReferencePoint, Vector3f(5.0f, -3.0f, 0.0f));
+    EXPECT_FLOAT_EQ(m_Manager.GetRecord(index).worldSize, 6.0f) << "the size follows the largest scale";
+    EXPECT_FLOAT_EQ(m_Manager.GetRecord(index).thresholds[0], 12.0f);
+    m_Manager.RemoveGroup(index);
+    DestroyObjectImmediate(object);
+}
+
 TEST(LODGroup, RendererMaskListsTheLevelsNamingIt)
 {
     LODGroup group;
@@ -283,4 +317,69 @@ TEST(LODGroup, FadeValueOfARendererFollowsItsPlaceInTheActivePair)
         EXPECT_NEAR(ComputeLODFadeValue(c.rendererMask, c.activeMask, c.fade), c.value, 1e-6f)
             << "renderer " << int(c.rendererMask) << " active " << int(c.activeMask) << " fade " << c.fade;
 }
+}
+
+namespace
+{
+// Two renderers of one group at the origin, level 0 and level 1, seen by a 60-degree camera
+// down +z: its metric is 2 tan(30°) = 1.155 times the distance.
+class LODGroupCullingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(GetLODGroupManager(), nullptr);
+        MakeGroup(m_Group, { 0.6f, 0.3f });   // thresholds 3.33 and 6.67
+        GetLODGroupManager()->AddGroup(m_Group);
+        m_Eye = CreateGameObject("Eye", "Transform", "Camera", nullptr);
+        m_Camera = static_cast<Camera*>(m_Eye->QueryComponentByType(&Camera::s_TypeRecord));
+        for (int32_t level = 0; level < 2; ++level)
+        {
+            m_Objects[level] = CreateGameObject(level == 0 ? "Near" : "Far", "Transform", nullptr);
+            m_Renderers[level] = static_cast<Renderer*>(AddComponentByType(*m_Objects[level], &MeshRenderer::s_TypeRecord, nullptr, nullptr));
+            ASSERT_TRUE(m_Renderers[level]->IsInScene());
+            // What a group's renderer registration writes into its node.
+            SceneNode& node = GetRendererScene().GetNode(m_Renderers[level]->GetSceneHandle());
+            node.flags |= m_Group.recordIndex;
+            node.lodMask = 1u << level;
+        }
+    }
+    void TearDown() override
+    {
+        GetLODGroupManager()->RemoveGroup(m_Group.recordIndex);
+        for (GameObject* object : { m_Eye, m_Objects[0], m_Objects[1] })
+            if (object != nullptr)
+                DestroyObjectImmediate(object);
+    }
+
+    // The renderers the camera at distance sees, after more than the millisecond that a camera's
+    // selection is kept.
+    std::vector<BaseRenderer*> VisibleAt(float distance)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        m_Eye->QueryTransform()->SetPosition(Vector3f(0.0f, 0.0f, -distance));
+        CullResults results;
+        m_Camera->CullDefault(results, 0);
+        std::vector<BaseRenderer*> seen;
+        const IndexList& visible = results.visibleLists[kRendererListDynamic];
+        for (int32_t i = 0; i < visible.size; ++i)
+            seen.push_back(results.parameters.rendererLists[kRendererListDynamic].nodes[visible.indices[i]].renderer);
+        return seen;
+    }
+
+    LODGroup m_Group;
+    GameObject* m_Eye = nullptr;
+    Camera* m_Camera = nullptr;
+    GameObject* m_Objects[2] = {};
+    Renderer* m_Renderers[2] = {};
+};
+}
+
+TEST_F(LODGroupCullingTest, TheCameraSeesTheNearLevelCloseTheFarLevelFartherAndNothingBeyond)
+{
+    const std::vector<BaseRenderer*> nearLevel { m_Renderers[0] }, farLevel { m_Renderers[1] };
+    EXPECT_EQ(VisibleAt(2.0f), nearLevel);
+    EXPECT_EQ(VisibleAt(4.0f), farLevel);
+    EXPECT_TRUE(VisibleAt(8.0f).empty());
+    EXPECT_EQ(VisibleAt(2.0f), nearLevel);
 }
