@@ -31,8 +31,9 @@ dynamic_array<CullingGroup*>& RegisteredGroups()
     return s_Groups;
 }
 
-// Set while a camera evaluates and reports the groups; destructions wait in the list.
-bool s_Evaluating = false;
+// Above 0 while cameras evaluate and report the groups (a handler may cull another camera);
+// destructions wait in the list until the outermost evaluation ends.
+int32_t s_EvaluationDepth = 0;
 dynamic_array<CullingGroup*>& PendingDestructions()
 {
     static dynamic_array<CullingGroup*> s_Pending(kMemCulling);
@@ -240,7 +241,7 @@ void CullingGroup::Destroy(CullingGroup* group)
 {
     if (group == nullptr)
         return;
-    if (s_Evaluating)
+    if (s_EvaluationDepth > 0)
     {
         // Out of the evaluation at once; freed when the camera is done with the groups.
         group->SetRegistered(false);
@@ -277,7 +278,7 @@ uint32_t CullingGroup::GetRegisteredCount()
 
 bool CullingGroup::RefuseChangeWhileEvaluating() const
 {
-    if (!s_Evaluating)
+    if (s_EvaluationDepth == 0)
         return false;
     LogFormatted(kLogModeError, 0, __LINE__, "A culling group cannot be changed while a camera evaluates culling groups.");
     return true;
@@ -371,7 +372,7 @@ void CullingGroup::ProcessCullingGroups(const SceneCullingParameters& parameters
     const int32_t jobCount = SplitSpheres(counts.data(), static_cast<int32_t>(counts.size()), ComputeJobCount(static_cast<int32_t>(totalSpheres), kMinimumSpheresPerJob),
         data->slices, data->jobFirstSlice);
 
-    s_Evaluating = true;
+    ++s_EvaluationDepth;
     JobFence fence;
     ScheduleParallelJobAfter(fence, CullingGroupEvaluation::RunJob, data, jobCount, dependency, CullingGroupEvaluation::FreeJobData);
     CompleteJobFence(fence);
@@ -384,7 +385,8 @@ void CullingGroup::ProcessCullingGroups(const SceneCullingParameters& parameters
     for (CullingGroup* group : targets)
         if (group->IsRegistered())
             CullingGroupEvaluation::Report(*group, sink != nullptr ? sink : CullingGroupEvaluation::SendToManagedGroup);
-    s_Evaluating = false;
+    if (--s_EvaluationDepth > 0)
+        return;
 
     dynamic_array<CullingGroup*>& pending = PendingDestructions();
     for (CullingGroup* group : pending)

@@ -230,9 +230,16 @@ TEST_F(CullingGroupTest, ManyGroupsAcrossJobsGetTheSameStatesAsOneByOne)
 namespace
 {
 CullingGroup* s_Victim = nullptr;
+const SceneCullingParameters* s_NestedParameters = nullptr;
+void IgnoreEvents(CullingGroup&, const CullingGroupEvent*, int32_t)
+{
+}
+
+// Culls another camera from inside the handler first: the outer evaluation still holds the groups.
 void DestroyVictimAndChangeSelf(CullingGroup& group, const CullingGroupEvent*, int32_t)
 {
     RecordEvents(group, nullptr, 0);
+    CullingGroup::ProcessCullingGroups(*s_NestedParameters, kOtherCamera, nullptr, JobFence(), IgnoreEvents);
     if (s_Victim != nullptr)
     {
         CullingGroup::Destroy(s_Victim);
@@ -251,6 +258,7 @@ TEST_F(CullingGroupTest, HandlersCannotChangeGroupsAndDestructionsWaitForTheCull
     second->SetTargetCamera(kCamera);
     const uint32_t registered = CullingGroup::GetRegisteredCount();
     s_Victim = second;
+    s_NestedParameters = &m_Parameters;
     LogRecorder log;
     CullingGroup::ProcessCullingGroups(m_Parameters, kCamera, nullptr, JobFence(), DestroyVictimAndChangeSelf);
     // The second group left the registry at once and got no delivery after it.
