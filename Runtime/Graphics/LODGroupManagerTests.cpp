@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -12,7 +13,11 @@
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/Culling/RendererScene.h"
 #include "Runtime/Graphics/LODGroup.h"
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/RenderNode.h"
+#include "Runtime/Testing/Rendering/MeshFixtures.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Transform/Transform.h"
@@ -382,4 +387,41 @@ TEST_F(LODGroupCullingTest, TheCameraSeesTheNearLevelCloseTheFarLevelFartherAndN
     EXPECT_EQ(VisibleAt(4.0f), farLevel);
     EXPECT_TRUE(VisibleAt(8.0f).empty());
     EXPECT_EQ(VisibleAt(2.0f), nearLevel);
+}
+
+TEST_F(LODGroupCullingTest, CrossFadingLevelsGiveTheirNodesComplementaryFades)
+{
+    const bool ownsDevice = !IsGfxDevice();
+    if (ownsDevice)
+        InitializeGfxDevice(NewObjectWithLabel<GfxDeviceNull>(kMemGfxDevice));
+    Mesh* mesh = CreateTestQuad(-0.5f, -0.5f, 1.0f);
+    for (GameObject* object : m_Objects)
+        static_cast<MeshFilter*>(AddComponentByType(*object, &MeshFilter::s_TypeRecord, nullptr, nullptr))->SetMesh(mesh);
+    // A fade zone of 0.83 below level 0's threshold of 3.33: metric 3 is 0.4 of the way.
+    m_Group.fadeMode = kLODFadeCrossFade;
+    m_Group.levels[0].fadeTransitionWidth = 0.5f;
+    GetLODGroupManager()->UpdateGroup(m_Group.recordIndex, m_Group, Vector3f::zero, 2.0f);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    m_Eye->QueryTransform()->SetPosition(Vector3f(0.0f, 0.0f, -3.0f / (2.0f * std::tan(30.0f / 180.0f * 3.14159265f))));
+    {
+        CullResults results;
+        m_Camera->CullDefault(results, 0);
+        EXPECT_EQ(results.visibleLists[kRendererListDynamic].size, 2);
+        // No early return: the device and objects below must go whatever is found.
+        SharedRendererScene* scene = GetOrCreateSharedRendererScene(results);
+        EXPECT_NE(scene, nullptr);
+        EXPECT_EQ(scene != nullptr ? scene->nodes.nodeCount : 0u, 2u);
+        for (uint32_t i = 0; scene != nullptr && i < scene->nodes.nodeCount; ++i)
+        {
+            const RenderNode& node = scene->nodes.nodes[i];
+            EXPECT_NEAR(node.lodFade, node.lodMask == 1 ? 0.4f : 0.6f, 1e-3f) << "level mask " << int(node.lodMask);
+        }
+    }
+    for (GameObject* object : m_Objects)
+        DestroyObjectImmediate(object);
+    m_Objects[0] = m_Objects[1] = nullptr;
+    Object::DestroySingleObject(mesh);
+    if (ownsDevice)
+        DestroyGfxDevice();
 }
