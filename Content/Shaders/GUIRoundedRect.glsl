@@ -40,9 +40,9 @@ float RoundedBoxDistance(vec2 p, vec2 lo, vec2 hi, vec4 radii)
     vec2 centre = (lo + hi) * 0.5;
     float r = p.x < centre.x ? (p.y < centre.y ? radii.x : radii.w) : (p.y < centre.y ? radii.y : radii.z);
     vec2 inner = clamp(p, lo + r, hi - r);
-    vec2 outside = max(max(lo - p, p - hi), 0.0);
-    float boxInside = min(max(p.x - hi.x, lo.x - p.x), 0.0) + min(max(p.y - hi.y, lo.y - p.y), 0.0);
-    return r > 0.0 && (p.x < lo.x + r || p.x > hi.x - r) && (p.y < lo.y + r || p.y > hi.y - r) ? length(p - inner) - r : length(outside) + boxInside;
+    vec2 q = max(lo - p, p - hi);
+    float box = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0);
+    return r > 0.0 && (p.x < lo.x + r || p.x > hi.x - r) && (p.y < lo.y + r || p.y > hi.y - r) ? length(p - inner) - r : box;
 }
 
 void main()

@@ -218,3 +218,35 @@ TEST_F(CameraExtrasGLTest, AHaloBrightensItsLightsPositionMostAndFadesTowardsIts
     EXPECT_EQ(red(2, 2), 0) << "the background outside the ring is untouched";
     EXPECT_EQ(red(61, 61), 0);
 }
+
+TEST_F(CameraExtrasGLTest, RoundedRectangleCutsItsCornersAndABorderLeavesItsMiddleOpen)
+{
+    Material* rounded = GetGUIRoundedRectMaterial();
+    ASSERT_NE(rounded, nullptr);
+    Matrix4x4f projection;
+    projection.SetOrtho(0.0f, float(kSize), float(kSize), 0.0f, -1.0f, 100.0f);
+    m_Device->SetProjectionMatrix(projection);
+    m_Device->SetViewMatrix(Matrix4x4f::identity);
+    m_Device->SetWorldMatrix(Matrix4x4f::identity);
+    const int32_t noBorders[4] = { 0, 0, 0, 0 };
+    const PackedColorRGBA white(255, 255, 255, 255);
+
+    // Radii of 10: the corner pixels are cut, the middles of the edges kept.
+    ClearColor(0.0f, 0.0f, 0.0f);
+    DrawGUITexture(Rectf(0, 0, 64, 32), GetWhiteTexture(), Rectf(0, 0, 1, 1), noBorders, white, Vector4f(0, 0, 0, 0), Vector4f(10, 10, 10, 10), rounded, -1);
+    std::vector<PackedColorRGBA> frame = Frame();
+    auto red = [&](int32_t x, int32_t row) { return int32_t(frame[size_t(row) * kSize + x].r); };
+    EXPECT_EQ(red(0, 63), 0) << "top-left corner " << m_Console->Text();
+    EXPECT_EQ(red(63, 32), 0) << "bottom-right corner";
+    EXPECT_EQ(red(32, 63), 255) << "middle of the top edge";
+    EXPECT_EQ(red(0, 48), 255) << "middle of the left edge";
+    EXPECT_EQ(red(32, 48), 255);
+
+    // A 4-pixel border: the middle is left open, the edges drawn.
+    ClearColor(0.0f, 0.0f, 0.0f);
+    DrawGUITexture(Rectf(0, 0, 64, 32), GetWhiteTexture(), Rectf(0, 0, 1, 1), noBorders, white, Vector4f(4, 4, 4, 4), Vector4f(0, 0, 0, 0), rounded, -1);
+    frame = Frame();
+    EXPECT_EQ(red(32, 48), 0) << "inside the border";
+    EXPECT_EQ(red(1, 48), 255) << "on the left border";
+    EXPECT_EQ(red(32, 62), 255) << "on the top border";
+}
