@@ -23,6 +23,7 @@
 #include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/LODGroupManager.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Graphics/RenderTextures/RenderTexture.h"
@@ -224,6 +225,8 @@ void Camera::CleanupBeforeDestroy()
     if (RenderTexture* target = GetTargetTexture())
         target->Release();
     ReleaseTemporaryTextures();
+    if (LODGroupManager* lod = GetLODGroupManager())
+        lod->RemoveCamera(GetInstanceID());
     Super::CleanupBeforeDestroy();
 }
 

@@ -276,6 +276,14 @@ public:
     void SetForceIntoRT(bool force) { m_ForceIntoRT = force; }
     bool GetOcclusionCulling() const { return m_OcclusionCulling; }
     int32_t GetTargetEye() const { return m_TargetEye; }
+    void SetTargetEye(int32_t eyes) { m_TargetEye = eyes; }
+    // Two-eye rendering needs an XR display device or a stereoscopic screen; without either
+    // (always, here) stereo is off for every camera.
+    bool IsStereoEnabled() const;
+    bool IsFovDrivenByXR() const;
+    bool UsesSinglePassStereo() const;
+    // 0 none, else the device's single-pass mode.
+    int32_t GetSinglePassStereoKind() const;
     float GetStereoSeparation() const { return m_StereoSeparation; }
     float GetStereoConvergence() const { return m_StereoConvergence; }
     const Vector3f& GetVelocity() const { return m_Velocity; }
@@ -566,6 +574,10 @@ private:
     PPtr<RenderTexture> m_TargetTexture;
     int32_t m_TargetDisplay = 0;
     int32_t m_TargetEye = 3;
+    int32_t m_StereoViewMode = 0;                     // 0 device, 1 explicit, 2 explicit and device-compatible
+    bool m_ImplicitStereoProjection = true;
+    bool m_StereoProjectionOverride[2] = {};          // per eye
+    uint8_t m_KeepStereoTarget = 0;                   // set while a stereo render keeps its target
     bool m_HDR = true;
     bool m_AllowMSAA = true;
     bool m_AllowDynamicResolution = false;

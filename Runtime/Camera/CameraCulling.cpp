@@ -4,13 +4,16 @@
 
 #include "Runtime/Camera/CameraProperties.h"
 #include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/Culling/CullingGroup.h"
 #include "Runtime/Camera/Culling/IntermediateRendererList.h"
 #include "Runtime/Camera/Culling/IntermediateRendererRegistry.h"
 #include "Runtime/Camera/Culling/RendererScene.h"
 #include "Runtime/Camera/DeviceMatricesState.h"
 #include "Runtime/Camera/Lighting/Shadows/CameraShadowCullInfo.h"
 #include "Runtime/Camera/Settings/LightmapSettings.h"
+#include "Runtime/Graphics/LODGroupManager.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Geometry/Plane.h"
@@ -37,6 +40,7 @@ void Camera::Cull(const CameraCullingCall& call, CullResults& results, bool send
         PrepareCanvasesForRender();
 
     PrepareCullingParameters(call, CalculateRenderingPath(), results);
+    CullingGroup::ProcessCullingGroups(results.parameters, GetInstanceID(), results.parameters.occlusionData, JobFence());
     CameraProperties* properties = NewObjectWithLabel<CameraProperties>(kMemTempJobAlloc);
     FillCameraProperties(false, *properties);
     // Lights and renderers moved this frame get their world data before culling reads it.
@@ -164,10 +168,30 @@ void Camera::CullScene(CullResults& results)
 
 void Camera::PrepareLODGroups(CullResults& results)
 {
-    // No LOD group manager keeps per-camera managers yet: there are no records to compute, and
-    // culling selects no levels.
     results.lodRecords.clear();
     results.parameters.lodDataSets = nullptr;
+    LODGroupManager* manager = GetLODGroupManager();
+    if (manager == nullptr)
+        return;
+    manager->UpdateGroups();
+    manager->PurgeUnusedCameras();
+    const LODParameters& lod = results.parameters.lodParameters;
+    LODCameraParameters camera;
+    camera.orthographic = lod.orthographic;
+    camera.position = lod.cameraPosition;
+    camera.fieldOfView = lod.fieldOfView;
+    camera.orthographicSize = lod.orthographicSize;
+    const TimeManager* time = GetTimeManager();
+    const CameraLODData& data = manager->PrepareCamera(GetInstanceID(), camera, time != nullptr ? time->GetDeltaTime() : 0.0f);
+    // One LOD data set, stored in the results' three words per manager.
+    static_assert(sizeof(LODDataSet) == 3 * sizeof(uint64_t));
+    results.lodRecords.resize_initialized(3, 0);
+    LODDataSet* set = reinterpret_cast<LODDataSet*>(results.lodRecords.data());
+    set->activeMasks = data.masks.data();
+    set->groupCount = static_cast<uint32_t>(data.masks.size());
+    set->selectionFlags = 0;
+    set->fades = data.fades.data();
+    results.parameters.lodDataSets = set;
 }
 
 void Camera::FillLODParameters(CameraLODParameters& parameters) const

@@ -19,6 +19,9 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Settings/RenderSettings.h"
 #include "Runtime/Camera/Culling/RendererScene.h"
+#include "Runtime/Camera/Lighting/FlareLayer.h"
+#include "Runtime/Camera/Lighting/FlareManager.h"
+#include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
@@ -538,19 +541,26 @@ void Camera::SendAfterRenderMessages(uint32_t renderFlags)
 void Camera::RenderLensFlares(ShaderPassContext& context, uint32_t, AfterFlaresCallback afterFlares)
 {
     FireCameraEvent(kCameraEventBeforeHaloAndLensFlares, context, nullptr);
-    // Flares are not drawn in this system; an enabled flare layer has nothing to draw.
+    const GameObject* gameObject = GetGameObjectPtr();
+    const FlareLayer* flares = gameObject != nullptr ? static_cast<const FlareLayer*>(gameObject->QueryComponentByType(&FlareLayer::s_TypeRecord)) : nullptr;
+    if (flares != nullptr && flares->GetEnabled())
+        GetFlareManager().RenderFlares(*this, context, GetWorldToCameraMatrix());
     if (afterFlares != nullptr)
         afterFlares(*this);
     FireCameraEvent(kCameraEventAfterHaloAndLensFlares, context, nullptr);
     GetRenderManager().InvokeOnRenderObject();
 }
 
-void Camera::RenderGUILayer(ShaderPassContext&, uint32_t renderFlags)
+void Camera::RenderGUILayer(ShaderPassContext& context, uint32_t renderFlags)
 {
     if ((renderFlags & kRenderNoScriptMessages) != 0)
         return;
-    // GUI elements neither register with a layer nor draw in this system, so an enabled GUI
-    // layer has nothing to draw.
+    const GameObject* gameObject = GetGameObjectPtr();
+    const GUILayer* layer = gameObject != nullptr ? static_cast<const GUILayer*>(gameObject->QueryComponentByType(&GUILayer::s_TypeRecord)) : nullptr;
+    if (layer == nullptr || !layer->GetEnabled())
+        return;
+    const RectInt pixels = GetPixelRectInt();
+    GUILayer::RenderGUILayer(m_CullingMask, context, Rectf(float(pixels.x), float(pixels.y), float(pixels.width), float(pixels.height)));
 }
 
 void Camera::AddRenderCallback(const CameraRenderCallback& callback)

@@ -21,6 +21,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/Rendering/ScopedGraphicsCaps.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
+#include "Runtime/Testing/Rendering/DefaultResourceShaders.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Runtime/Testing/Rendering/TextureTestDevice.h"
 #include "Tools/DataBuilder/Shaders/BuiltinShaderWriter.h"
@@ -159,19 +160,9 @@ protected:
             { FullScreenPass("    out_Color = texture(_MainTex, vs_TEXCOORD0) + vec4(16.0 / 255.0, 0.0, 0.0, 0.0);\n", false) }));
 
         m_Writer = std::make_unique<DataFolderWriter>(m_Folder.Path());
-        {
-            BuiltinShaderSet set;
-            set.Add(descriptions, kBuiltinResourcesBindingPath);
-            ASSERT_TRUE(m_Writer->WriteDefaultResources(set.GetObjects()));
-        }
-        GetPersistentManager().SetPathRemap(kBuiltinResourcesBindingPath, m_Writer->PathOf(DataFolderWriter::kDefaultResourcesName).c_str());
-        for (const BuiltinShaderDescription& description : descriptions)
-        {
-            Shader* shader = PPtr<Shader>(GetPersistentManager().GetInstanceIDFromPathAndLocalID(kBuiltinResourcesBindingPath, description.localID));
-            ASSERT_NE(shader, nullptr) << description.name;
+        ASSERT_TRUE(LoadShadersAsDefaultResources(descriptions, *m_Writer, m_Shaders, error)) << error;
+        for (Shader* shader : m_Shaders)
             m_Mapper->Get().AddShader(*shader);
-            m_Shaders.push_back(shader);
-        }
     }
 
     Material* MakeMaterial(const char* shaderName)

@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Camera/Culling/RendererScene.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
+#include "Runtime/Graphics/LODGroupManager.h"
 #include "Runtime/Graphics/Mesh/RenderNode.h"
 #include "Runtime/Jobs/JobSystem.h"
 
@@ -46,6 +47,7 @@ void AddAsRenderNodeCallback(RenderNodeJobRow& row)
     const SceneNode& node = row.GetSceneNode();
     RenderNodeQueue& queue = row.GetQueue();
     RenderNodeContext context;
+    context.lodFade = row.GetLODFade();
     context.nodeIndex = static_cast<int32_t>(row.AddNode());
     context.allocator = &row.allocator;
     if (node.renderer->AddAsRenderNode(queue, context) < 0)
@@ -132,6 +134,11 @@ void CombineRows(void* userData)
 BaseRenderer* RenderNodeJobRow::GetRenderer() const
 {
     return GetSceneNode().renderer;
+}
+
+float RenderNodeJobRow::GetLODFade() const
+{
+    return GetSceneNodeLODFade(GetSceneNode(), context != nullptr ? context->lists.lodDataSets : nullptr);
 }
 
 uint32_t RenderNodeJobRow::GetFlags() const

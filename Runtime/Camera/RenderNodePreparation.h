@@ -30,6 +30,7 @@ struct RenderNodeSourceLists
 {
     const IndexList* visible[kRendererListCount] = {};
     const SceneNode* nodes[kRendererListCount] = {};
+    const LODDataSet* lodDataSets = nullptr;   // the culling camera's LOD state; null: no LOD fades
 };
 
 // A renderer left to the main thread: its list and its position in that list's visible indices.
@@ -50,6 +51,8 @@ public:
     BaseRenderer* GetRenderer() const;
     uint32_t GetFlags() const;
     RenderNodeQueue& GetQueue() const { return *queue; }
+    // The node LOD fade of the renderer at the current position.
+    float GetLODFade() const;
 
     // A default node at the row's output position; returns its index. Each renderer makes at
     // most one node.

@@ -21,6 +21,7 @@
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Tools/DataBuilder/Builtin/BuiltinContentWriter.h"
 #include "Tools/DataBuilder/Builtin/BuiltinFontWriter.h"
 #include "Tools/DataBuilder/Builtin/BuiltinSkinWriter.h"
@@ -130,6 +131,12 @@ bool WriteGlobalManagers(DataFolderWriter& writer, const GameSource& game, const
     for (int32_t tier = 0; tier < 3; ++tier)
         graphics->GetTierSettings(tier).renderingPath = 1;
     graphics->SetDefaultSpriteMaterial(builtin.GetDefaultSpriteMaterial());
+    // Lights draw their halos and flares with the default resources' glow shaders.
+    if (const ScriptMapper* shaders = builtin.GetScriptMapper())
+    {
+        graphics->GetBuiltinShaderSettings(kBuiltinShaderLightHalo).m_Shader = PPtr<Shader>(shaders->FindShader("Hidden/Internal-Halo"));
+        graphics->GetBuiltinShaderSettings(kBuiltinShaderLensFlare).m_Shader = PPtr<Shader>(shaders->FindShader("Hidden/Internal-Flare"));
+    }
     TagManager* tags = Produce<TagManager>();
     tags->Reset();
     for (size_t index = 0; index < builtin.GetUserTags().size(); ++index)

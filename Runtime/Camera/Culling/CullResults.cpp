@@ -481,6 +481,7 @@ SharedRendererScene* GetOrCreateSharedRendererScene(CullResults& results)
         lists.visible[list] = &results.visibleLists[list];
         lists.nodes[list] = results.parameters.rendererLists[list].nodes;
     }
+    lists.lodDataSets = results.parameters.lodDataSets;
     if (const SortingGroupManager* sortingGroups = GetSortingGroupManager())
         sortingGroups->CopyRecords(scene->sortingGroups);
     PrepareRenderNodes(lists, kPrepareAllNodeData, scene->nodes);

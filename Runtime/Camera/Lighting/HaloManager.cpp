@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
 #include "Runtime/Camera/Settings/GraphicsSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -47,15 +48,6 @@ struct alignas(32) HaloJobHeader
     bool linear;
 };
 static_assert(sizeof(HaloJobHeader) == sizeof(DynamicVBOGeometryJobRecord));
-
-MeshVertexFormat& GetHaloVertexFormat()
-{
-    VertexChannelsInfo layout = {};
-    layout.channels[kVertexChannelPosition] = ChannelInfo{0, 0, kChannelFormatFloat32, 3};
-    layout.channels[kVertexChannelColor] = ChannelInfo{0, 12, kChannelFormatUNorm8, 4};
-    layout.channels[kVertexChannelTexCoord0] = ChannelInfo{0, 16, kChannelFormatFloat32, 2};
-    return GetMeshVertexFormat(layout);
-}
 
 Vector3f TransformPoint(const Matrix4x4f& m, const Vector3f& p)
 {
@@ -244,7 +236,7 @@ void HaloManager::RenderHalos(const Camera& camera, ShaderPassContext& context, 
     device.SetWorldMatrix(Matrix4x4f::identity);
     if (m_Material->SetPass(0, context, subShader) >= 0)
     {
-        VertexDeclaration* declaration = GetHaloVertexFormat().GetVertexDeclaration(device,
+        VertexDeclaration* declaration = GetGUIVertexFormat().GetVertexDeclaration(device,
             (1u << kVertexChannelPosition) | (1u << kVertexChannelColor) | (1u << kVertexChannelTexCoord0));
         vbo->DrawChunk(chunk, declaration, nullptr, 0);
     }

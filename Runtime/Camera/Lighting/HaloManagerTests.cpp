@@ -6,7 +6,11 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/Settings/GraphicsSettings.h"
+#include "Runtime/Camera/Settings/RenderSettings.h"
+#include "Runtime/Graphics/Images/PixelAccess.h"
+#include "Runtime/Math/Color/ColorSpaceConversion.h"
 #include "Runtime/GfxDevice/Programs/GpuProgram.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
@@ -185,4 +189,33 @@ TEST_F(HaloManagerTest, HalosWithoutAVisiblePositionDrawNothing)
     Render();
     ASSERT_EQ(m_Device->draws.size(), 1u);
     EXPECT_EQ(m_Device->draws[0].ranges[0].vertexCount, 21);
+}
+
+TEST_F(HaloManagerTest, ALightsHaloTakesItsColourTimesTheDisplayStrengthAndItsRangeTimesTheStrength)
+{
+    ScopedManager<RenderSettings, kRenderSettingsSlot> scene;
+    scene.Get().m_HaloStrength = 0.25f;
+    GameObject* object = CreateGameObject("Lamp", "Transform", "Light", nullptr);
+    m_Objects.push_back(object);
+    object->SetLayer(5);
+    Light* light = static_cast<Light*>(object->QueryComponentByType(&Light::s_TypeRecord));
+    light->SetType(kLightPoint);
+    light->SetColor(ColorRGBAf(1.0f, 0.5f, 0.0f, 1.0f));
+    light->SetRange(8.0f);
+    light->SetDrawHalo(true);
+    const HaloRecord* halo = GetHaloManager().FindHalo(light->GetHaloHandle());
+    ASSERT_NE(halo, nullptr);
+    const float strength = LinearToGammaSpace(0.25f);
+    const PackedColorRGBA expected = ToColorRGBA32(ColorRGBAf(strength, 0.5f * strength, 0.0f, strength));
+    EXPECT_EQ(halo->color.r, expected.r);
+    EXPECT_EQ(halo->color.g, expected.g);
+    EXPECT_EQ(halo->color.b, 0);
+    EXPECT_FLOAT_EQ(halo->size, 2.0f);
+    EXPECT_EQ(halo->layerBit, 1 << 5);
+    EXPECT_EQ(halo->transform, object->QueryTransform());
+
+    // Switched off, the light gives its halo up.
+    light->SetDrawHalo(false);
+    EXPECT_EQ(light->GetHaloHandle(), 0);
+    EXPECT_EQ(GetHaloManager().GetHaloCount(), 0u);
 }

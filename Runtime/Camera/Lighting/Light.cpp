@@ -55,7 +55,8 @@ ColorRGBAf GetDisplayColor(const SharedLightData& data)
 {
     const Vector4f& shaderColor = data.shaderConstants.color;
     ColorRGBAf color(shaderColor.x, shaderColor.y, shaderColor.z, shaderColor.w);
-    if (GetActiveColorSpace() == 1)
+    // The shader colour is linear in every space but gamma, as the light writes it.
+    if (GetActiveColorSpace() != 0)
         color = ColorRGBAf(LinearToGammaSpace(color.r), LinearToGammaSpace(color.g), LinearToGammaSpace(color.b), color.a);
     return color;
 }

@@ -500,7 +500,7 @@ void MeshRenderer::PrepareNodes(RenderNodeJobRow& row, bool threaded)
 
         const uint32_t nodeIndex = row.AddNode();
         RenderNode& node = row.GetQueue().nodes[nodeIndex];
-        renderer.FlattenBasicData(node, 0.0f);
+        renderer.FlattenBasicData(node, row.GetLODFade());
         node.lodMask = static_cast<uint8_t>(sceneNode.lodMask);
         if (!renderer.GetPerMaterialCustomProperties().empty())
             renderer.FlattenPerMaterialCustomProperties(row.allocator, node);

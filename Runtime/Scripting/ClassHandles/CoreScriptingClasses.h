@@ -31,6 +31,7 @@ enum CoreScriptingSlot : uint32_t
     kCoreCameraFireOnPreRender = 41,
     kCoreComponent = 46,
     kCoreCoroutine = 49,
+    kCoreCullingGroupSendEvents = 50,
     kCoreDisplayFireDisplaysUpdated = 57,
     kCoreDisplayRecreateDisplayList = 58,
     kCorePlayerLoopEarlyUpdate = 70,

@@ -133,7 +133,7 @@ namespace CullingGroup_Bindings
 {
 void Dispose(CullingGroup* group)
 {
-    DeleteObjectWithLabel(group, kMemCulling);
+    CullingGroup::Destroy(group);
 }
 
 void FinalizerFailure(CullingGroup* group)

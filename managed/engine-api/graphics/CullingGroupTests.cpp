@@ -17,14 +17,14 @@
 namespace
 {
 using ManagedGroup = VorelEngine::CullingGroup;
-using VorelEngine::CullingGroupEvent;
+using ManagedEvent = VorelEngine::CullingGroupEvent;
 
 std::vector<int32_t> s_Indices;
 ManagedGroup* s_ClearingGroup = nullptr;
 
-void Hear(CullingGroupEvent sphere) { s_Indices.push_back(sphere.m_Index * 100 + sphere.m_PrevState * 10 + sphere.m_ThisState); }
+void Hear(ManagedEvent sphere) { s_Indices.push_back(sphere.m_Index * 100 + sphere.m_PrevState * 10 + sphere.m_ThisState); }
 
-void HearAndUnsubscribe(CullingGroupEvent sphere)
+void HearAndUnsubscribe(ManagedEvent sphere)
 {
     Hear(sphere);
     s_ClearingGroup->m_OnStateChanged = nullptr;
@@ -53,8 +53,8 @@ protected:
 
 TEST_F(ManagedCullingGroupTest, EventsReachTheCallbackInArrayOrder)
 {
-    const CullingGroupEvent events[3] = { { 4, 0, 1, {} }, { 7, 1, 0, {} }, { 2, 0, 1, {} } };
-    CullingGroupEvent* records = const_cast<CullingGroupEvent*>(events);
+    const ManagedEvent events[3] = { { 4, 0, 1, {} }, { 7, 1, 0, {} }, { 2, 0, 1, {} } };
+    ManagedEvent* records = const_cast<ManagedEvent*>(events);
     ManagedGroup::SendEvents(group, records, 3);
     EXPECT_TRUE(s_Indices.empty()) << "nobody listens";
 
