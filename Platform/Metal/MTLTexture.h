@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "Platform/Metal/MTLObject.h"
 
 // Pixel formats the stand-in knows (values of the platform's enumeration).
 enum MTLPixelFormat : uint32_t
@@ -59,13 +62,10 @@ struct MTLTextureDescriptor
 
 // A texture in memory: its descriptor and real bytes (every sample of every level and slice),
 // zeroed when made. Regions copy in and out row by row.
-class MTLTexture
+class MTLTexture : public MTLObject
 {
 public:
-    explicit MTLTexture(const MTLTextureDescriptor& descriptor);
-
-    MTLTexture(const MTLTexture&) = delete;
-    MTLTexture& operator=(const MTLTexture&) = delete;
+    explicit MTLTexture(const MTLTextureDescriptor& descriptor, std::shared_ptr<std::atomic<int64_t>> census = nullptr);
 
     const MTLTextureDescriptor& Descriptor() const { return m_Descriptor; }
     uint32_t TextureType() const { return m_Descriptor.textureType; }
@@ -75,15 +75,11 @@ public:
     uint64_t SampleCount() const { return m_Descriptor.sampleCount; }
     uint64_t Usage() const { return m_Descriptor.usage; }
 
-    const std::string& Label() const { return m_Label; }
-    void SetLabel(std::string label) { m_Label = std::move(label); }
-
     // Level 0, slice 0, first sample. A region outside the texture copies nothing.
     void ReplaceRegion(uint64_t x, uint64_t y, uint64_t width, uint64_t height, const void* bytes, uint64_t bytesPerRow);
     void GetBytes(void* bytes, uint64_t bytesPerRow, uint64_t x, uint64_t y, uint64_t width, uint64_t height) const;
 
 private:
     MTLTextureDescriptor m_Descriptor;
-    std::string m_Label;
     std::vector<uint8_t> m_Bytes;  // level 0 of slice 0 first, one row after another
 };
