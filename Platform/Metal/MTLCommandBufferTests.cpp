@@ -11,7 +11,6 @@
 #include "Platform/Metal/MTLCommandEncoder.h"
 #include "Platform/Metal/MTLCommandQueue.h"
 #include "Platform/Metal/MTLDevice.h"
-#include "Runtime/Testing/WaitUntil.h"
 
 namespace
 {
@@ -45,7 +44,8 @@ TEST(MTLCommandBuffer, HeldGPUCompletesBuffersInCommitOrderWithTheirHandlersOnIt
     second->WaitUntilCompleted();
     EXPECT_EQ(first->Status(), MTLCommandBufferStatusCompleted);
     EXPECT_EQ(second->Status(), MTLCommandBufferStatusError);
-    ASSERT_TRUE(WaitUntil([&]() { return device.GPU().PendingCount() == 0; }));
+    device.GPU().WaitUntilIdle();
+    EXPECT_EQ(device.GPU().PendingCount(), 0u);
     EXPECT_EQ(order, (std::vector<std::string> {"first a 4", "first b", "second 5"}));
     EXPECT_TRUE(onOtherThread.load());
 }
