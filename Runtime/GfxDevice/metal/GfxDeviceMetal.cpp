@@ -99,7 +99,6 @@ GfxDeviceMetal::~GfxDeviceMetal()
     // What the encoder state holds belongs to this device's frames.
     encoder.EndRenderEncoder();
     encoder.EndComputeEncoder();
-    std::shared_ptr<MTLCommandQueue> queue = encoder.CommandQueue();
     encoder.SetMainSurfaceQueue(nullptr);
     ResetBackBufferRecord(*GetMetalBackBufferColor(), true);
     ResetBackBufferRecord(*GetMetalBackBufferDepth(), false);
