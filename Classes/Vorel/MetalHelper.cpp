@@ -4,7 +4,6 @@
 #include <mutex>
 
 #include "Classes/AppControllerRendering.h"
-#include "Classes/Vorel/DisplayManager.h"
 #include "Classes/Vorel/GlesHelper.h"
 #include "Platform/Metal/CAMetalLayer.h"
 #include "Platform/Metal/MTLCommandQueue.h"

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/metal/MetalEncoderState.h"
 #include "Runtime/GfxDevice/metal/MetalFrame.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
+#include "Runtime/GfxDevice/metal/TexturesMetal.h"
 #include "Runtime/Logging/LogSystem.h"
 
 namespace
@@ -203,6 +204,11 @@ void GfxDeviceMetalBase::SetRenderTargetsImpl(const GfxRenderTargetSetup& setup)
 void* GfxDeviceMetalBase::GetNativeGfxDevicePointer()
 {
     return GetMetalDevice();
+}
+
+void* GfxDeviceMetalBase::GetNativeTexturePointer(TextureID texture)
+{
+    return TexturesMetal::GetNativeTexturePointer(texture);
 }
 
 void GfxDeviceMetalBase::ApplyViewport(const RectInt& rect)

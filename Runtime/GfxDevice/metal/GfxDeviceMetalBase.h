@@ -96,6 +96,7 @@ public:
     void BeforeDrawCall() override {}
     void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) override;
     void* GetNativeGfxDevicePointer() override;
+    void* GetNativeTexturePointer(TextureID texture) override;
     int32_t GetFrameRateHint() override { return 0; }
     bool SetActiveDisplay(int32_t displayIndex) override { (void)displayIndex; return false; }
 

@@ -8,7 +8,9 @@
 #include "Platform/Metal/MTLBuffer.h"
 #include "Platform/Metal/MTLCommandEncoder.h"
 #include "PlatformDependent/iPhonePlayer/Display/GLESPlatform.h"
+#include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetalTestFixture.h"
+#include "Runtime/GfxDevice/metal/TexturesMetal.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
 #include "Runtime/GfxDevice/metal/MetalGraphicsCaps.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
@@ -273,6 +275,32 @@ TEST_F(GfxDeviceMetalTest, DelayedReleasesRunOnFramesDivisibleByTenOnceTheGPUIsD
     EXPECT_EQ(MetalFrameIndex.load(), 10u);
     EXPECT_TRUE(watched.expired());
     EXPECT_EQ(device.GetDelayedReleaseCount(), 0u);
+}
+
+TEST_F(GfxDeviceMetalTest, NativePointersAreTheDevicesObjects)
+{
+    GfxDeviceMetal& device = Create();
+    EXPECT_EQ(device.GetNativeGfxDevicePointer(), &m_MTLDevice);
+    const TextureID id = device.CreateTextureIDAndRegister();
+    std::shared_ptr<MTLTexture> texture = m_MTLDevice.NewTexture(MTLTextureDescriptor::Texture2D(MTLPixelFormatR8Unorm, 2, 2));
+    std::shared_ptr<MTLTexture> resolved = m_MTLDevice.NewTexture(MTLTextureDescriptor::Texture2D(MTLPixelFormatR8Unorm, 2, 2));
+    EXPECT_EQ(device.GetNativeTexturePointer(id), nullptr);
+    TexturesMetal::RegisterTexture(id, texture);
+    EXPECT_EQ(device.GetNativeTexturePointer(id), texture.get());
+    TexturesMetal::SetResolvedTexture(id, resolved);
+    EXPECT_EQ(device.GetNativeTexturePointer(id), resolved.get()) << "shaders read the resolve texture";
+    TexturesMetal::DeleteTexture(id);
+
+    GfxBufferDesc desc;
+    desc.size = 16;
+    GfxBuffer* buffer = device.CreateBuffer(desc);
+    device.InitializeBuffer(buffer, nullptr, 0);
+    BeginMetalFrame(&ShellColor(), &ShellDepth());
+    void* native = device.GetNativeBufferPointer(buffer);
+    EXPECT_EQ(native, static_cast<BufferMetal*>(buffer)->storage.buffer.get());
+    EXPECT_EQ(static_cast<BufferMetal*>(buffer)->storage.frame, MetalFrameIndex.load()) << "stamped with its use";
+    EXPECT_EQ(device.GetNativeBufferPointer(nullptr), nullptr);
+    device.DeleteBuffer(buffer);
 }
 
 TEST_F(GfxDeviceMetalTest, RunWithAutoreleasePoolReleasesWhatTheCallAutoreleased)
