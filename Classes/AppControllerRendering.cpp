@@ -11,6 +11,7 @@
 #include "Classes/Vorel/DisplayManager.h"
 #include "Classes/Vorel/GlesHelper.h"
 #include "Classes/Vorel/MetalHelper.h"
+#include "Platform/Metal/MTLBundle.h"
 #include "Platform/Metal/MTLDevice.h"
 #include "Platform/EAGL/EAGLContext.h"
 #include "Platform/iOS/Host/ApplicationHost.h"
@@ -21,6 +22,7 @@
 #include "Platform/iOS/UIKit/UIScreen.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/Display/GLESPlatform.h"
+#include "PlatformDependent/iPhonePlayer/Display/DisplaySurfaceBridge.h"
 
 namespace
 {
@@ -145,6 +147,8 @@ void SelectRenderingAPI()
         if (TryAPI(apis[index]))
         {
             s_Rendering.api = apis[index];
+            if (s_Rendering.api == kShellRenderingAPIMetal)
+                InstallMetalShellCalls();
             return;
         }
     }
@@ -175,6 +179,8 @@ void VorelInitMainDisplayRendering()
     main->InitRendering();
     if (s_Rendering.api == kShellRenderingAPIOpenGLES2 || s_Rendering.api == kShellRenderingAPIOpenGLES3)
         SetMainGLESContext(VorelMainDisplayGLContext());
+    if (s_Rendering.api == kShellRenderingAPIMetal)
+        SetMetalFrameQueue(VorelGetMainSurfaceMTLObject3());
 }
 
 void CreateDisplayLink()
@@ -254,6 +260,45 @@ void VorelNotifyPresent(const VorelFrameStats&)
 MTLDevice* VorelGetMetalDevice()
 {
     return s_Rendering.api == kShellRenderingAPIMetal ? MTLCreateSystemDefaultDevice() : nullptr;
+}
+
+MTLBundle* VorelGetMetalBundle()
+{
+    return s_Rendering.api == kShellRenderingAPIMetal ? &MTLBundle::MetalFramework() : nullptr;
+}
+
+namespace
+{
+VorelDisplaySurfaceMTL* MainSurfaceMTL()
+{
+    DisplayConnection* main = DisplayManager::Instance().MainDisplay();
+    if (s_Rendering.api != kShellRenderingAPIMetal || main == nullptr || main->Surface() == nullptr)
+        return nullptr;
+    return main->SurfaceMTL();
+}
+}
+
+std::shared_ptr<MTLCommandQueue> VorelGetMainSurfaceMTLObject3()
+{
+    VorelDisplaySurfaceMTL* surface = MainSurfaceMTL();
+    return surface != nullptr ? surface->commandQueue : nullptr;
+}
+
+RenderSurfaceBase* VorelGetMainSurfaceColorBuffer()
+{
+    VorelDisplaySurfaceMTL* surface = MainSurfaceMTL();
+    return surface != nullptr ? surface->colorBuffer : nullptr;
+}
+
+RenderSurfaceBase* VorelGetMainSurfaceDepthBuffer()
+{
+    VorelDisplaySurfaceMTL* surface = MainSurfaceMTL();
+    return surface != nullptr ? surface->depthBuffer : nullptr;
+}
+
+void VorelEndFrameRendering()
+{
+    DisplayManager::Instance().EndFrameRendering();
 }
 
 void ProcessTouchEvents()

@@ -6,6 +6,9 @@
 class EAGLContext;
 class MTLDevice;
 struct VorelFrameStats;
+struct RenderSurfaceBase;
+class MTLBundle;
+class MTLCommandQueue;
 
 // The rendering half of the application controller: the rendering API chosen at launch and the
 // display link that runs one frame per tick. Main thread only.
@@ -70,5 +73,14 @@ bool IsPresentSuppressed();
 void VorelNotifyPresent(const VorelFrameStats& stats);
 // The Metal device chosen at launch, or null.
 MTLDevice* VorelGetMetalDevice();
+// The Metal framework loaded at launch, or null when Metal is not used.
+MTLBundle* VorelGetMetalBundle();
+// The main display's Metal surface: its frame command queue and the engine's colour and depth
+// surfaces; null before the surface exists or without Metal.
+std::shared_ptr<MTLCommandQueue> VorelGetMainSurfaceMTLObject3();
+RenderSurfaceBase* VorelGetMainSurfaceColorBuffer();
+RenderSurfaceBase* VorelGetMainSurfaceDepthBuffer();
+// Every display commits the present it recorded on its own command buffer and forgets its drawable.
+void VorelEndFrameRendering();
 
 void ResetAppControllerRendering();

@@ -3,12 +3,14 @@
 #include <atomic>
 #include <mutex>
 
+#include "Classes/AppControllerRendering.h"
 #include "Classes/Vorel/GlesHelper.h"
 #include "Platform/Metal/CAMetalLayer.h"
 #include "Platform/Metal/MTLCommandQueue.h"
 #include "Platform/Metal/MTLDevice.h"
 #include "Platform/iOS/Foundation/AssertionHandler.h"
 #include "PlatformDependent/iPhonePlayer/Display/DisplaySurfaceBridge.h"
+#include "PlatformDependent/iPhonePlayer/Display/Displays.h"
 
 namespace
 {
@@ -81,6 +83,21 @@ void InitRenderingMTL()
 {
     SetGLESSupportsMSAA(true);
     SetMetalDrawableSource(DrawableForEngine);
+}
+
+void InstallMetalShellCalls()
+{
+    MetalShellCalls calls;
+    calls.getMetalBundle = VorelGetMetalBundle;
+    calls.initMainDisplayRendering = VorelInitMainDisplayRendering;
+    calls.getMetalDevice = VorelGetMetalDevice;
+    calls.addMetalShims = VorelAddMetalShims;
+    calls.getMainSurfaceColorBuffer = VorelGetMainSurfaceColorBuffer;
+    calls.getMainSurfaceDepthBuffer = VorelGetMainSurfaceDepthBuffer;
+    calls.endFrameRendering = VorelEndFrameRendering;
+    calls.startFrameRendering = VorelStartFrameRendering;
+    calls.useSRGB = UseSRGB;
+    SetMetalShellCalls(calls);
 }
 
 void CreateSystemBuffersMTL(VorelDisplaySurfaceMTL* surface)

@@ -16,6 +16,9 @@ class MTLTexture;
 void VorelAddMetalShims(MTLDevice* device);
 // Multisampling is always available under Metal.
 void InitRenderingMTL();
+// Gives the engine's Metal device the shell calls it makes (framework, device, main surface,
+// frame start and end).
+void InstallMetalShellCalls();
 
 // Each creation first destroys what it replaces; DestroySystemBuffersMTL keeps the layer's
 // settings and proxies.

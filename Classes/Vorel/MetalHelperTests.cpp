@@ -265,3 +265,120 @@ TEST(MetalHelper, NextDrawableWithoutASurfaceIsNone)
     EXPECT_EQ(VorelNextDrawable(nullptr), nullptr);
 }
 }
+
+#include "Classes/AppController.h"
+#include "Classes/AppControllerRendering.h"
+#include "Classes/UI/AppControllerViewHandling.h"
+#include "Classes/UI/VorelView.h"
+#include "Classes/Vorel/DisplayManager.h"
+#include "Platform/iOS/Host/ApplicationHost.h"
+#include "Platform/iOS/Host/HostConfiguration.h"
+#include "Platform/iOS/Host/PresentedFrame.h"
+#include "Platform/iOS/UIKit/UIScreen.h"
+#include "Platform/iOS/UIKit/UIView.h"
+#include "PlatformDependent/iPhonePlayer/Display/GLESPlatform.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/MetalFrame.h"
+
+namespace
+{
+int s_MetalFrames = 0;
+int32_t s_RequestedOrientation = 0;
+
+// The launched shell with the host's Metal switch on, its graphics started on the Metal device
+// as the player starts them; each engine frame renders into the back buffer (taking the
+// drawable, as its first pass does) and presents.
+class MetalPlayerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetAppController();
+        ResetApplicationHost();
+        ResetHostConfiguration();
+        ResetUIKit();
+        ResetPresentedHostFrame();
+        ClearAssertionReports();
+        s_MetalFrames = 0;
+        s_RequestedOrientation = 1;  // portrait, as the engine asks first
+        GetHostConfiguration().metalAvailable = true;
+        ShellEngineCalls calls = DefaultShellEngineCalls();
+        calls.prepareEngineData = [](const char*) {};
+        calls.filterRenderingAPIs = [](int32_t count, int32_t* apis) {
+            if (count < 1)
+                return 0;
+            apis[0] = kShellRenderingAPIMetal;
+            return 1;
+        };
+        calls.startEngineGraphics = [] {
+            SetShellRenderingAPI(kShellRenderingAPIMetal);
+            InitializeGfxDevice(CreateGfxDeviceMetal());
+            VorelNotifyGfxInited();
+        };
+        calls.finishEngineStartup = [] {};
+        calls.notifyApplicationFocus = [](int) {};
+        calls.pollFrameInput = [] {};
+        calls.runDeferredUIActions = [] {};
+        calls.runPlayerLoopFrame = [] {
+            ++s_MetalFrames;
+            if (GetGfxDeviceMetal() == nullptr)
+                return;
+            AcquireDisplayDrawable(*GetMetalBackBufferColor());
+            GetGfxDevice().PresentFrame();
+        };
+        calls.isEnginePaused = [] { return false; };
+        calls.hasOrientationRequest = [] { return s_RequestedOrientation != 0; };
+        calls.requestedOrientation = [] { return s_RequestedOrientation != 0 ? s_RequestedOrientation : 1; };
+        calls.clearOrientationRequest = [] { s_RequestedOrientation = 0; };
+        calls.isOrientationEnabled = [](int32_t orientation) { return (0x1eu & (1u << orientation)) != 0; };
+        calls.updateDisplaySurface = UpdateDisplaySurface;
+        SetShellEngineCalls(calls);
+    }
+
+    void TearDown() override
+    {
+        if (IsGfxDevice())
+            DestroyGfxDevice();
+        DisplayManager::Destroy();
+        SetMetalFrameQueue(nullptr);
+        SetMetalShellCalls(MetalShellCalls());
+        SetMetalDrawableSource(nullptr);
+        SetShellRenderingAPI(0);
+        ResetAppController();
+        ResetApplicationHost();
+        ResetUIKit();
+        ResetHostConfiguration();
+        ResetPresentedHostFrame();
+        ClearAssertionReports();
+    }
+
+    ScopedBlitTextureSize m_BlitSize;
+};
+
+TEST_F(MetalPlayerTest, ThePlayerStartsOnTheMetalDeviceAndPresentsItsFramesOnTheDrawable)
+{
+    SendLaunch(GetAppControllerDelegate());
+    StartVorel();
+    ASSERT_EQ(VorelSelectedRenderingAPI(), kShellRenderingAPIMetal);
+    GfxDeviceMetal* device = GetGfxDeviceMetal();
+    ASSERT_NE(device, nullptr);
+    ASSERT_TRUE(IsGfxDevice());
+    EXPECT_EQ(&GetGfxDevice(), device);
+    VorelDisplaySurfaceMTL* surface = DisplayManager::Instance().MainDisplay()->SurfaceMTL();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(GetMetalDevice(), surface->device);
+    const uint64_t presentedAtStart = surface->layer->DrawablesPresented();
+    const int framesAtStart = s_MetalFrames;
+
+    Repaint();
+    Repaint();
+    EXPECT_EQ(s_MetalFrames, framesAtStart + 2);
+    EXPECT_EQ(surface->layer->DrawablesPresented(), presentedAtStart + 2);
+    // Every frame came from the main surface's queue, the next one already open.
+    ASSERT_NE(VorelCurrentMTLCommandBuffer(), nullptr);
+    EXPECT_EQ(surface->commandQueue->LastCommandBuffer(), VorelCurrentMTLCommandBuffer());
+    EXPECT_GE(MetalCompletedFrameIndex.load() + 1, MetalFrameIndex.load());
+    for (const auto& report : GetAssertionReports())
+        ADD_FAILURE() << report.message;
+}
+}

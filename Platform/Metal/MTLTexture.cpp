@@ -35,8 +35,9 @@ MTLTextureDescriptor MTLTextureDescriptor::Texture2D(uint32_t pixelFormat, uint6
     return descriptor;
 }
 
-MTLTexture::MTLTexture(const MTLTextureDescriptor& descriptor)
-    : m_Descriptor(descriptor)
+MTLTexture::MTLTexture(const MTLTextureDescriptor& descriptor, std::shared_ptr<std::atomic<int64_t>> census)
+    : MTLObject(std::move(census))
+    , m_Descriptor(descriptor)
 {
     const uint64_t slices = descriptor.depth * descriptor.arrayLength * (descriptor.textureType == MTLTextureTypeCube ? 6 : 1);
     m_Bytes.resize(MTLPixelFormatBytesPerPixel(descriptor.pixelFormat) * descriptor.width * descriptor.height * slices * descriptor.sampleCount);

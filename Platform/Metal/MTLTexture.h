@@ -1,22 +1,80 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "Platform/Metal/MTLObject.h"
 
 // Pixel formats the stand-in knows (values of the platform's enumeration).
 enum MTLPixelFormat : uint32_t
 {
     MTLPixelFormatInvalid = 0,
+    MTLPixelFormatA8Unorm = 1,
     MTLPixelFormatR8Unorm = 10,
+    MTLPixelFormatR8Unorm_sRGB = 11,
+    MTLPixelFormatR16Unorm = 20,
+    MTLPixelFormatR16Float = 25,
+    MTLPixelFormatRG8Unorm = 30,
+    MTLPixelFormatRG8Unorm_sRGB = 31,
+    MTLPixelFormatB5G6R5Unorm = 40,
+    MTLPixelFormatA1BGR5Unorm = 41,
+    MTLPixelFormatABGR4Unorm = 42,
+    MTLPixelFormatR32Uint = 53,
+    MTLPixelFormatR32Float = 55,
+    MTLPixelFormatRG16Unorm = 60,
+    MTLPixelFormatRG16Float = 65,
     MTLPixelFormatRGBA8Unorm = 70,
     MTLPixelFormatRGBA8Unorm_sRGB = 71,
     MTLPixelFormatBGRA8Unorm = 80,
     MTLPixelFormatBGRA8Unorm_sRGB = 81,
+    MTLPixelFormatRGB10A2Unorm = 90,
+    MTLPixelFormatRG11B10Float = 92,
+    MTLPixelFormatRGB9E5Float = 93,
+    MTLPixelFormatRG32Uint = 103,
+    MTLPixelFormatRG32Float = 105,
+    MTLPixelFormatRGBA16Unorm = 110,
+    MTLPixelFormatRGBA16Uint = 113,
     MTLPixelFormatRGBA16Float = 115,
+    MTLPixelFormatRGBA32Uint = 123,
     MTLPixelFormatRGBA32Float = 125,
+    MTLPixelFormatPVRTC_RGB_2BPP = 160,
+    MTLPixelFormatPVRTC_RGB_2BPP_sRGB = 161,
+    MTLPixelFormatPVRTC_RGB_4BPP = 162,
+    MTLPixelFormatPVRTC_RGB_4BPP_sRGB = 163,
+    MTLPixelFormatPVRTC_RGBA_2BPP = 164,
+    MTLPixelFormatPVRTC_RGBA_2BPP_sRGB = 165,
+    MTLPixelFormatPVRTC_RGBA_4BPP = 166,
+    MTLPixelFormatPVRTC_RGBA_4BPP_sRGB = 167,
+    MTLPixelFormatEAC_R11Unorm = 170,
+    MTLPixelFormatEAC_R11Snorm = 172,
+    MTLPixelFormatEAC_RG11Unorm = 174,
+    MTLPixelFormatEAC_RG11Snorm = 176,
+    MTLPixelFormatEAC_RGBA8 = 178,
+    MTLPixelFormatEAC_RGBA8_sRGB = 179,
+    MTLPixelFormatETC2_RGB8 = 180,
+    MTLPixelFormatETC2_RGB8_sRGB = 181,
+    MTLPixelFormatETC2_RGB8A1 = 182,
+    MTLPixelFormatETC2_RGB8A1_sRGB = 183,
+    MTLPixelFormatASTC_4x4_sRGB = 186,
+    MTLPixelFormatASTC_5x5_sRGB = 188,
+    MTLPixelFormatASTC_6x6_sRGB = 190,
+    MTLPixelFormatASTC_8x8_sRGB = 194,
+    MTLPixelFormatASTC_10x10_sRGB = 198,
+    MTLPixelFormatASTC_12x12_sRGB = 200,
+    MTLPixelFormatASTC_4x4_LDR = 204,
+    MTLPixelFormatASTC_5x5_LDR = 206,
+    MTLPixelFormatASTC_6x6_LDR = 208,
+    MTLPixelFormatASTC_8x8_LDR = 212,
+    MTLPixelFormatASTC_10x10_LDR = 216,
+    MTLPixelFormatASTC_12x12_LDR = 218,
+    MTLPixelFormatGBGR422 = 240,
     MTLPixelFormatDepth32Float = 252,
     MTLPixelFormatStencil8 = 253,
+    MTLPixelFormatDepth32Float_Stencil8 = 260,
+    MTLPixelFormatBGRA10_XR = 552,
+    MTLPixelFormatBGRA10_XR_sRGB = 553,
     MTLPixelFormatBGR10_XR = 554,
     MTLPixelFormatBGR10_XR_sRGB = 555,
 };
@@ -59,13 +117,10 @@ struct MTLTextureDescriptor
 
 // A texture in memory: its descriptor and real bytes (every sample of every level and slice),
 // zeroed when made. Regions copy in and out row by row.
-class MTLTexture
+class MTLTexture : public MTLObject
 {
 public:
-    explicit MTLTexture(const MTLTextureDescriptor& descriptor);
-
-    MTLTexture(const MTLTexture&) = delete;
-    MTLTexture& operator=(const MTLTexture&) = delete;
+    explicit MTLTexture(const MTLTextureDescriptor& descriptor, std::shared_ptr<std::atomic<int64_t>> census = nullptr);
 
     const MTLTextureDescriptor& Descriptor() const { return m_Descriptor; }
     uint32_t TextureType() const { return m_Descriptor.textureType; }
@@ -75,15 +130,11 @@ public:
     uint64_t SampleCount() const { return m_Descriptor.sampleCount; }
     uint64_t Usage() const { return m_Descriptor.usage; }
 
-    const std::string& Label() const { return m_Label; }
-    void SetLabel(std::string label) { m_Label = std::move(label); }
-
     // Level 0, slice 0, first sample. A region outside the texture copies nothing.
     void ReplaceRegion(uint64_t x, uint64_t y, uint64_t width, uint64_t height, const void* bytes, uint64_t bytesPerRow);
     void GetBytes(void* bytes, uint64_t bytesPerRow, uint64_t x, uint64_t y, uint64_t width, uint64_t height) const;
 
 private:
     MTLTextureDescriptor m_Descriptor;
-    std::string m_Label;
     std::vector<uint8_t> m_Bytes;  // level 0 of slice 0 first, one row after another
 };

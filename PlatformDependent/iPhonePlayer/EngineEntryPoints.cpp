@@ -18,6 +18,8 @@
 #include "PlatformDependent/iPhonePlayer/System/iPhoneFolders.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/MetalFrame.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/QualitySettings.h"
@@ -78,6 +80,11 @@ GfxDevice* NewHostGLESDevice(int32_t renderer)
         return device;
     PrintConsoleError("No OpenGL ES device could be created; rendering through the null device\n");
     return NewHostNullDevice();
+}
+
+GfxDevice* NewHostMetalDevice()
+{
+    return CreateGfxDeviceMetal();
 }
 
 GfxDevice* NewHostGLES20Device()
@@ -198,12 +205,10 @@ void PrepareEngineData(const char* bundlePath)
 
 void StartEngineGraphics()
 {
-    // The OpenGL ES renderers get the real device; the Metal stand-in draws nothing, so Metal
-    // renders through the null device.
     const std::pair<int32_t, GfxBackendFactory> factories[] = {
         { kGfxRendererOpenGLES20, NewHostGLES20Device },
         { kGfxRendererOpenGLES3x, NewHostGLES3xDevice },
-        { kGfxRendererMetal, NewHostNullDevice },
+        { kGfxRendererMetal, NewHostMetalDevice },
     };
     for (const auto& [renderer, factory] : factories)
     {
@@ -486,6 +491,8 @@ void UpdateDisplaySurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
     if (!IsGfxDevice() || color == nullptr || depth == nullptr)
         return;
     GetGfxDevice().SetBackBufferColorDepthSurface(color, depth);
+    if (GetShellRenderingAPI() == kShellRenderingAPIMetal)
+        BeginMetalFrame(color, depth);
 }
 
 void FinishGpuWork()

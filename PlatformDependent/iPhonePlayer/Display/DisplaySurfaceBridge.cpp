@@ -173,6 +173,11 @@ int32_t VorelUseSRGBBackbuffer()
     return GetActiveColorSpace() == 1 ? 1 : 0;
 }
 
+bool UseSRGB()
+{
+    return VorelUseSRGBBackbuffer() != 0;
+}
+
 int32_t VorelMetalFramebufferOnly()
 {
     const PlayerSettings* settings = GetPlayerSettings();

@@ -29,6 +29,8 @@ int32_t VorelDisableDepthAndStencilBuffers();
 // The current quality level's anti-aliasing, or defaultValue without quality settings; 0..4.
 int32_t VorelQualityAntiAliasing(int32_t defaultValue);
 int32_t VorelUseSRGBBackbuffer();
+// Whether the back buffer is to be sRGB.
+bool UseSRGB();
 int32_t VorelMetalFramebufferOnly();
 int32_t VorelUseWideColor();
 // 1 for gamut 0, and for gamut 3 on a P3 screen with the device's wide-colour capability; else 0.

@@ -14,6 +14,7 @@ struct RenderSurfaceBase;
 // The frame statistics the app controller receives with each present.
 struct VorelFrameStats
 {
+    uint64_t displayTiming[8];   // the display's frame-timing record, copied as a block (Metal)
     uint32_t drawCalls;
     uint32_t batches;
     uint64_t triangles;

@@ -1,7 +1,5 @@
 #include "Runtime/GfxDevice/metal/CappedSemaphore.h"
 
-#include <climits>
-
 CappedSemaphore::CappedSemaphore(int32_t maximum, int32_t count)
     : m_Count(count < maximum ? count : maximum), m_Maximum(maximum)
 {
@@ -15,7 +13,7 @@ void CappedSemaphore::Signal(int32_t n)
     int32_t newCount;
     do
     {
-        if (oldCount >= m_Maximum)
+        if (oldCount >= m_Maximum || oldCount == kDestroyed)
             return;
         const int64_t raised = int64_t(oldCount) + n;
         newCount = raised < m_Maximum ? int32_t(raised) : m_Maximum;
@@ -32,16 +30,21 @@ void CappedSemaphore::WaitForSignal()
     int32_t oldCount = m_Count.load(std::memory_order_relaxed);
     for (;;)
     {
-        // One above the lowest value is as far as the count goes; wait for a signal to lift it.
-        if (oldCount == INT32_MIN + 1)
-        {
-            oldCount = m_Count.load(std::memory_order_relaxed);
-            continue;
-        }
+        if (oldCount == kDestroyed)
+            return;
         if (m_Count.compare_exchange_weak(oldCount, oldCount - 1, std::memory_order_seq_cst))
             break;
     }
     if (oldCount <= 0)
         m_Semaphore.Wait();
     std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
+void CappedSemaphore::MarkDestroyed()
+{
+    const int32_t oldCount = m_Count.exchange(kDestroyed, std::memory_order_seq_cst);
+    if (oldCount == kDestroyed)
+        return;
+    for (int32_t sleeper = oldCount; sleeper < 0; ++sleeper)
+        m_Semaphore.Signal();
 }

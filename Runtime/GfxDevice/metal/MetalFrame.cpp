@@ -1,58 +1,81 @@
 #include "Runtime/GfxDevice/metal/MetalFrame.h"
 
+#include "Platform/Metal/AutoreleasePool.h"
 #include "Platform/Metal/MTLCommandQueue.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/MetalEncoderState.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
+
+std::atomic<uint32_t> MetalFrameIndex = 0;
+std::atomic<uint32_t> MetalCompletedFrameIndex = 0;
 
 namespace
 {
 MetalDrawableSource s_DrawableSource = nullptr;
-std::shared_ptr<MTLCommandQueue> s_Queue;
-std::shared_ptr<MTLCommandBuffer> s_CommandBuffer;
-RenderSurfaceBase* s_BackBufferColor = nullptr;
-RenderSurfaceBase* s_BackBufferDepth = nullptr;
+MTLDevice* s_MetalDevice = nullptr;
+RenderSurfaceMetal s_BackBufferColor;
+RenderSurfaceMetal s_BackBufferDepth;
+MetalShellCalls s_ShellCalls;
+}
+
+void SetMetalShellCalls(const MetalShellCalls& calls)
+{
+    s_ShellCalls = calls;
+}
+
+const MetalShellCalls& GetMetalShellCalls()
+{
+    return s_ShellCalls;
+}
+
+MTLDevice* GetMetalDevice()
+{
+    return s_MetalDevice;
+}
+
+void SetMetalDevice(MTLDevice* device)
+{
+    s_MetalDevice = device;
 }
 
 void SetMetalFrameQueue(std::shared_ptr<MTLCommandQueue> queue)
 {
-    s_Queue = std::move(queue);
-    s_CommandBuffer.reset();
-    s_BackBufferColor = s_BackBufferDepth = nullptr;
+    GetMetalEncoderState().SetMainSurfaceQueue(std::move(queue));
 }
 
 void BeginMetalFrame(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
-    s_BackBufferColor = color;
-    s_BackBufferDepth = depth;
-    OpenMetalCommandBuffer();
+    MetalFrameIndex.fetch_add(1);
+    GetMetalEncoderState().OpenCommandBuffer();
+    if (GfxDeviceMetal* device = GetGfxDeviceMetal())
+        device->BeginFrameInto(color, depth);
 }
 
 std::shared_ptr<MTLCommandBuffer> OpenMetalCommandBuffer()
 {
-    if (s_CommandBuffer == nullptr && s_Queue != nullptr)
-        s_CommandBuffer = s_Queue->CommandBuffer();
-    return s_CommandBuffer;
+    MetalEncoderState& state = GetMetalEncoderState();
+    state.OpenCommandBuffer();
+    return state.CommandBuffer();
 }
 
 void SubmitMetalCommandBuffer()
 {
-    if (s_CommandBuffer != nullptr)
-        s_CommandBuffer->Commit();
-    s_CommandBuffer.reset();
+    GetMetalEncoderState().SubmitCommandBuffer(kMetalSubmitNoWait);
 }
 
-RenderSurfaceBase* GetMetalBackBufferColor()
+RenderSurfaceMetal* GetMetalBackBufferColor()
 {
-    return s_BackBufferColor;
+    return &s_BackBufferColor;
 }
 
-RenderSurfaceBase* GetMetalBackBufferDepth()
+RenderSurfaceMetal* GetMetalBackBufferDepth()
 {
-    return s_BackBufferDepth;
+    return &s_BackBufferDepth;
 }
 
 std::shared_ptr<MTLCommandBuffer> VorelCurrentMTLCommandBuffer()
 {
-    return s_CommandBuffer;
+    return Autorelease(GetMetalEncoderState().CommandBuffer());
 }
 
 void SetMetalDrawableSource(MetalDrawableSource source)

@@ -40,4 +40,12 @@ void DeleteTexture(TextureID id)
     GetNativeObjectTable().UpdateResource(id.m_ID, nullptr);
     DeleteObjectWithLabel(entry, kMemGfxDevice);
 }
+
+MTLTexture* GetNativeTexturePointer(TextureID id)
+{
+    const MetalTextureEntry* entry = GetEntry(id);
+    if (entry == nullptr)
+        return nullptr;
+    return entry->resolvedTexture != nullptr ? entry->resolvedTexture.get() : entry->texture.get();
+}
 }

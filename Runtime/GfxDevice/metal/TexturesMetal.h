@@ -25,4 +25,6 @@ void RegisterTexture(TextureID id, std::shared_ptr<MTLTexture> texture);
 void SetResolvedTexture(TextureID id, std::shared_ptr<MTLTexture> texture);
 // Forgets the id: releases its textures and clears its table entry.
 void DeleteTexture(TextureID id);
+// The texture shaders read for the id (the resolve texture when there is one), or null.
+MTLTexture* GetNativeTexturePointer(TextureID id);
 }

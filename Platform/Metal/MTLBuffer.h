@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "Platform/Metal/MTLObject.h"
+
+// Resource options of a buffer; 0 is shared CPU/GPU storage with the default CPU cache mode.
+enum MTLResourceOptions : uint64_t
+{
+    MTLResourceStorageModeShared = 0,
+};
+
+// A buffer of real bytes, zeroed when made; its contents are 16-byte aligned.
+class MTLBuffer : public MTLObject
+{
+public:
+    MTLBuffer(std::shared_ptr<std::atomic<int64_t>> census, uint64_t length, uint64_t options);
+
+    uint64_t Length() const { return m_Length; }
+    uint64_t Options() const { return m_Options; }
+    uint8_t* Contents() const { return m_Bytes.get(); }
+
+private:
+    uint64_t m_Length;
+    uint64_t m_Options;
+    std::unique_ptr<uint8_t[]> m_Bytes;
+};
+
+// Pipeline states: what a draw or dispatch needs set first. They hold only their limits here.
+class MTLRenderPipelineState : public MTLObject
+{
+public:
+    using MTLObject::MTLObject;
+};
+
+class MTLComputePipelineState : public MTLObject
+{
+public:
+    MTLComputePipelineState(std::shared_ptr<std::atomic<int64_t>> census, uint64_t maxThreads)
+        : MTLObject(std::move(census)), m_MaxTotalThreadsPerThreadgroup(maxThreads) {}
+
+    uint64_t MaxTotalThreadsPerThreadgroup() const { return m_MaxTotalThreadsPerThreadgroup; }
+
+private:
+    uint64_t m_MaxTotalThreadsPerThreadgroup;
+};

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Platform/Metal/AutoreleasePool.h"
+#include "Platform/Metal/MTLBuffer.h"
+#include "Platform/Metal/MTLBundle.h"
+#include "Platform/Metal/MTLCommandEncoder.h"
+#include "Platform/Metal/MTLCommandQueue.h"
+#include "Platform/Metal/MTLDevice.h"
+
+namespace
+{
+TEST(MTLCommandBuffer, HeldGPUCompletesBuffersInCommitOrderWithTheirHandlersOnItsThread)
+{
+    MTLDevice device;
+    std::shared_ptr<MTLCommandQueue> queue = device.NewCommandQueue();
+    device.GPU().SetHeld(true);
+    std::vector<std::string> order;
+    std::atomic<bool> onOtherThread = true;
+    const std::thread::id committer = std::this_thread::get_id();
+    std::shared_ptr<MTLCommandBuffer> first = queue->CommandBuffer();
+    std::shared_ptr<MTLCommandBuffer> second = queue->CommandBuffer();
+    EXPECT_EQ(first->Status(), MTLCommandBufferStatusNotEnqueued);
+    first->AddCompletedHandler([&](MTLCommandBuffer& buffer) { order.push_back("first a " + std::to_string(buffer.Status())); });
+    first->AddCompletedHandler([&](MTLCommandBuffer&) {
+        order.push_back("first b");
+        onOtherThread = onOtherThread && std::this_thread::get_id() != committer;
+    });
+    second->InjectError();
+    second->AddCompletedHandler([&](MTLCommandBuffer& buffer) { order.push_back("second " + std::to_string(buffer.Status())); });
+    second->Enqueue();
+    EXPECT_EQ(second->Status(), MTLCommandBufferStatusEnqueued);
+    first->Commit();
+    second->Commit();
+    first->WaitUntilScheduled();
+    EXPECT_EQ(first->Status(), MTLCommandBufferStatusScheduled);
+    EXPECT_TRUE(order.empty());
+
+    device.GPU().SetHeld(false);
+    second->WaitUntilCompleted();
+    EXPECT_EQ(first->Status(), MTLCommandBufferStatusCompleted);
+    EXPECT_EQ(second->Status(), MTLCommandBufferStatusError);
+    device.GPU().WaitUntilIdle();
+    EXPECT_EQ(device.GPU().PendingCount(), 0u);
+    EXPECT_EQ(order, (std::vector<std::string> {"first a 4", "first b", "second 5"}));
+    EXPECT_TRUE(onOtherThread.load());
+}
+
+TEST(MTLCommandBuffer, BlitsRunAtCommitAndBuffersHoldBytes)
+{
+    MTLDevice device;
+    std::shared_ptr<MTLBuffer> source = device.NewBuffer(16, MTLResourceStorageModeShared);
+    std::shared_ptr<MTLBuffer> destination = device.NewBuffer(16, MTLResourceStorageModeShared);
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(source->Contents()) % 16, 0u);
+    for (int i = 0; i < 16; ++i)
+        source->Contents()[i] = uint8_t(i);
+    std::shared_ptr<MTLCommandBuffer> buffer = device.NewCommandQueue()->CommandBuffer();
+    std::shared_ptr<MTLBlitCommandEncoder> blit = buffer->BlitCommandEncoder();
+    blit->FillBuffer(destination, 0, 16, 0xAA);
+    blit->CopyFromBuffer(source, 4, destination, 8, 4);
+    blit->EndEncoding();
+    EXPECT_EQ(destination->Contents()[8], 0);
+    buffer->Commit();
+    const std::vector<uint8_t> expected = {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 4, 5, 6, 7, 0xAA, 0xAA, 0xAA, 0xAA};
+    EXPECT_EQ(std::vector<uint8_t>(destination->Contents(), destination->Contents() + 16), expected);
+    EXPECT_EQ(blit->Calls().size(), 2u);
+    EXPECT_TRUE(device.ValidationErrors().empty());
+}
+
+TEST(MTLCommandEncoder, ValidationRefusesMisuseAndRecordsTheRest)
+{
+    struct Case
+    {
+        const char* name;
+        void (*misuse)(MTLDevice& device, MTLCommandBuffer& buffer);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a second open encoder", [](MTLDevice&, MTLCommandBuffer& buffer) {
+             buffer.ComputeCommandEncoder();
+             EXPECT_EQ(buffer.BlitCommandEncoder(), nullptr);
+         }, "another encoder (compute) is open"},
+        {"a draw without pipeline", [](MTLDevice&, MTLCommandBuffer& buffer) { buffer.RenderCommandEncoder()->DrawPrimitives(3, 0, 3); },
+            "draw without a render pipeline state"},
+        {"a dispatch without pipeline", [](MTLDevice&, MTLCommandBuffer& buffer) { buffer.ComputeCommandEncoder()->DispatchThreadgroups(1, 1, 1, 1, 1, 1); },
+            "dispatch without a compute pipeline state"},
+        {"too many threads", [](MTLDevice& device, MTLCommandBuffer& buffer) {
+             std::shared_ptr<MTLComputeCommandEncoder> compute = buffer.ComputeCommandEncoder();
+             compute->SetComputePipelineState(device.NewComputePipelineState("kernel"));
+             compute->DispatchThreadgroups(1, 1, 1, 32, 32, 1);
+         }, "threads per threadgroup above 512"},
+        {"buffer index 31", [](MTLDevice& device, MTLCommandBuffer& buffer) { buffer.RenderCommandEncoder()->SetVertexBuffer(device.NewBuffer(4, 0), 0, 31); },
+            "index 31 is above 30"},
+        {"offset past the end", [](MTLDevice& device, MTLCommandBuffer& buffer) { buffer.ComputeCommandEncoder()->SetBuffer(device.NewBuffer(4, 0), 4, 0); },
+            "offset 4 is beyond the buffer's 4 bytes"},
+        {"a copy past the end", [](MTLDevice& device, MTLCommandBuffer& buffer) {
+             buffer.BlitCommandEncoder()->CopyFromBuffer(device.NewBuffer(4, 0), 2, device.NewBuffer(4, 0), 0, 4);
+         }, "copy range outside its buffers"},
+        {"a call after endEncoding", [](MTLDevice&, MTLCommandBuffer& buffer) {
+             std::shared_ptr<MTLRenderCommandEncoder> render = buffer.RenderCommandEncoder();
+             render->EndEncoding();
+             render->SetRenderPipelineState(nullptr);
+         }, "setRenderPipelineState: after endEncoding"},
+        {"an encoder after commit", [](MTLDevice&, MTLCommandBuffer& buffer) {
+             buffer.Commit();
+             EXPECT_EQ(buffer.ComputeCommandEncoder(), nullptr);
+         }, "encoding after commit"},
+        {"commit with an open encoder", [](MTLDevice&, MTLCommandBuffer& buffer) {
+             buffer.RenderCommandEncoder();
+             buffer.Commit();
+         }, "commit with an open render encoder"},
+    };
+    for (const Case& c : cases)
+    {
+        MTLDevice device;
+        std::shared_ptr<MTLCommandBuffer> buffer = device.NewCommandQueue()->CommandBuffer();
+        c.misuse(device, *buffer);
+        const std::vector<std::string> errors = device.ValidationErrors();
+        ASSERT_EQ(errors.size(), 1u) << c.name;
+        EXPECT_NE(errors[0].find(c.message), std::string::npos) << c.name << ": " << errors[0];
+    }
+
+    MTLDevice device;
+    std::shared_ptr<MTLCommandBuffer> buffer = device.NewCommandQueue()->CommandBuffer();
+    std::shared_ptr<MTLRenderCommandEncoder> render = buffer->RenderCommandEncoder();
+    render->SetRenderPipelineState(device.NewRenderPipelineState("vertex"));
+    render->SetVertexBuffer(device.NewBuffer(64, 0), 16, 30);
+    render->DrawPrimitives(3, 0, 6);
+    render->EndEncoding();
+    ASSERT_EQ(render->Calls().size(), 3u);
+    EXPECT_EQ(render->Calls()[1].method, "setVertexBuffer:offset:atIndex:");
+    EXPECT_EQ(render->Calls()[1].arguments, (std::vector<uint64_t> {16, 30}));
+    EXPECT_NE(buffer->ComputeCommandEncoder(), nullptr);
+    EXPECT_TRUE(device.ValidationErrors().empty());
+}
+
+TEST(MTLDevice, RefusedRequestsGiveNullAndAnError)
+{
+    MTLDeviceConfiguration configuration;
+    configuration.maxBufferLength = 1024;
+    MTLDevice device(configuration);
+    EXPECT_EQ(device.NewBuffer(0, 0), nullptr);
+    EXPECT_EQ(device.LastError(), "MTLDevice: buffer length 0 is not supported");
+    EXPECT_EQ(device.NewBuffer(1025, 0), nullptr);
+    EXPECT_NE(device.NewBuffer(1024, 0), nullptr);
+    EXPECT_EQ(device.NewComputePipelineState(""), nullptr);
+    EXPECT_EQ(device.LastError(), "MTLDevice: compute pipeline without a function");
+}
+
+TEST(MTLDevice, ConfigurationAnswersTheProbes)
+{
+    MTLDeviceConfiguration configuration;
+    configuration.name = "Test GPU";
+    configuration.featureSets = (1u << 1) | (1u << 5);
+    configuration.missingSelectors = {"newFence"};
+    configuration.missingProtocolMethods = {"MTLTexture newTextureViewWithPixelFormat:textureType:levels:slices:"};
+    MTLDevice device(configuration);
+    EXPECT_STREQ(device.Name(), "Test GPU");
+    EXPECT_TRUE(device.SupportsFeatureSet(1));
+    EXPECT_FALSE(device.SupportsFeatureSet(4));
+    EXPECT_FALSE(device.SupportsFeatureSet(200));
+    EXPECT_FALSE(device.RespondsToSelector("newFence"));
+    EXPECT_TRUE(device.RespondsToSelector("newBufferWithLength:options:"));
+    EXPECT_FALSE(MTLProtocolHasRequiredInstanceMethod(device, "MTLTexture", "newTextureViewWithPixelFormat:textureType:levels:slices:"));
+    EXPECT_TRUE(MTLProtocolHasRequiredInstanceMethod(device, "MTLFunction", "setLabel:"));
+}
+
+TEST(MTLDevice, CensusCountsWhatTheDeviceMadeUntilReleased)
+{
+    MTLDevice device;
+    {
+        std::shared_ptr<MTLCommandQueue> queue = device.NewCommandQueue();
+        std::shared_ptr<MTLCommandBuffer> buffer = queue->CommandBuffer();
+        std::shared_ptr<MTLBuffer> bytes = device.NewBuffer(8, 0);
+        std::shared_ptr<MTLTexture> texture = device.NewTexture(MTLTextureDescriptor::Texture2D(MTLPixelFormatR8Unorm, 2, 2));
+        buffer->ComputeCommandEncoder()->EndEncoding();
+        buffer->Commit();
+        EXPECT_EQ(device.LiveObjectCount(), 5);
+    }
+    EXPECT_EQ(device.LiveObjectCount(), 0);
+}
+
+TEST(AutoreleasePool, PopReleasesWhatWasAutoreleasedSinceThePush)
+{
+    MTLDevice device;
+    std::weak_ptr<MTLBuffer> outer;
+    std::weak_ptr<MTLBuffer> inner;
+    const size_t outerPool = AutoreleasePoolPush();
+    outer = Autorelease(device.NewBuffer(4, 0));
+    const size_t innerPool = AutoreleasePoolPush();
+    inner = Autorelease(device.NewBuffer(4, 0));
+    EXPECT_EQ(AutoreleasedObjectCount(), 2u);
+    AutoreleasePoolPop(innerPool);
+    EXPECT_TRUE(inner.expired());
+    EXPECT_FALSE(outer.expired());
+    AutoreleasePoolPop(outerPool);
+    EXPECT_TRUE(outer.expired());
+    EXPECT_EQ(device.LiveObjectCount(), 0);
+}
+
+TEST(MTLBundle, FindsTheDescriptorClassesByName)
+{
+    MTLBundle& bundle = MTLBundle::MetalFramework();
+    const MTLClass* descriptorClass = bundle.ClassNamed("MTLSamplerDescriptor");
+    ASSERT_NE(descriptorClass, nullptr);
+    EXPECT_EQ(descriptorClass->New()->Label(), "MTLSamplerDescriptor");
+    EXPECT_EQ(bundle.ClassNamed("MTLNoSuchDescriptor"), nullptr);
+    bundle.SetMissingClass("MTLSamplerDescriptor");
+    EXPECT_EQ(bundle.ClassNamed("MTLSamplerDescriptor"), nullptr);
+    bundle.SetMissingClass("");
+    EXPECT_NE(bundle.ClassNamed("MTLSamplerDescriptor"), nullptr);
+}
+}

@@ -1,0 +1,163 @@
+#include "Platform/Metal/MTLCommandEncoder.h"
+
+#include <cstring>
+
+#include "Platform/Metal/MTLCommandQueue.h"
+#include "Platform/Metal/MTLDevice.h"
+
+namespace
+{
+std::shared_ptr<std::atomic<int64_t>> CensusOf(MTLCommandBuffer* commandBuffer)
+{
+    return commandBuffer->Device() != nullptr ? commandBuffer->Device()->Census() : nullptr;
+}
+}
+
+MTLCommandEncoder::MTLCommandEncoder(MTLCommandBuffer* commandBuffer, const char* kind)
+    : MTLObject(CensusOf(commandBuffer))
+    , m_CommandBuffer(commandBuffer)
+    , m_Kind(kind)
+{
+}
+
+void MTLCommandEncoder::EndEncoding()
+{
+    if (CheckOpen("endEncoding"))
+        m_Ended = true;
+}
+
+bool MTLCommandEncoder::CheckOpen(const char* method)
+{
+    if (!m_Ended)
+        return true;
+    Report(std::string(method) + " after endEncoding");
+    return false;
+}
+
+bool MTLCommandEncoder::CheckBufferBinding(const char* method, const MTLBuffer* buffer, uint64_t offset, uint64_t index)
+{
+    if (!CheckOpen(method))
+        return false;
+    if (index > kMaxBufferIndex)
+    {
+        Report(std::string(method) + " index " + std::to_string(index) + " is above 30");
+        return false;
+    }
+    if (buffer != nullptr && offset >= buffer->Length())
+    {
+        Report(std::string(method) + " offset " + std::to_string(offset) + " is beyond the buffer's " + std::to_string(buffer->Length()) + " bytes");
+        return false;
+    }
+    return true;
+}
+
+void MTLCommandEncoder::Report(const std::string& message)
+{
+    if (m_CommandBuffer->Device() != nullptr)
+        m_CommandBuffer->Device()->ReportValidationError(std::string(m_Kind) + " encoder: " + message);
+}
+
+void MTLCommandEncoder::Record(const char* method, std::vector<uint64_t> arguments)
+{
+    m_Calls.push_back({method, std::move(arguments)});
+}
+
+void MTLRenderCommandEncoder::SetRenderPipelineState(std::shared_ptr<MTLRenderPipelineState> state)
+{
+    if (!CheckOpen("setRenderPipelineState:"))
+        return;
+    m_Pipeline = std::move(state);
+    Record("setRenderPipelineState:", {});
+}
+
+void MTLRenderCommandEncoder::SetVertexBuffer(std::shared_ptr<MTLBuffer> buffer, uint64_t offset, uint64_t index)
+{
+    if (!CheckBufferBinding("setVertexBuffer:offset:atIndex:", buffer.get(), offset, index))
+        return;
+    Record("setVertexBuffer:offset:atIndex:", {offset, index});
+    m_Bound.push_back(std::move(buffer));
+}
+
+void MTLRenderCommandEncoder::SetFragmentBuffer(std::shared_ptr<MTLBuffer> buffer, uint64_t offset, uint64_t index)
+{
+    if (!CheckBufferBinding("setFragmentBuffer:offset:atIndex:", buffer.get(), offset, index))
+        return;
+    Record("setFragmentBuffer:offset:atIndex:", {offset, index});
+    m_Bound.push_back(std::move(buffer));
+}
+
+void MTLRenderCommandEncoder::DrawPrimitives(uint64_t primitiveType, uint64_t vertexStart, uint64_t vertexCount)
+{
+    if (!CheckOpen("drawPrimitives:vertexStart:vertexCount:"))
+        return;
+    if (m_Pipeline == nullptr)
+    {
+        Report("draw without a render pipeline state");
+        return;
+    }
+    Record("drawPrimitives:vertexStart:vertexCount:", {primitiveType, vertexStart, vertexCount});
+}
+
+void MTLComputeCommandEncoder::SetComputePipelineState(std::shared_ptr<MTLComputePipelineState> state)
+{
+    if (!CheckOpen("setComputePipelineState:"))
+        return;
+    m_Pipeline = std::move(state);
+    Record("setComputePipelineState:", {});
+}
+
+void MTLComputeCommandEncoder::SetBuffer(std::shared_ptr<MTLBuffer> buffer, uint64_t offset, uint64_t index)
+{
+    if (!CheckBufferBinding("setBuffer:offset:atIndex:", buffer.get(), offset, index))
+        return;
+    Record("setBuffer:offset:atIndex:", {offset, index});
+    m_Bound.push_back(std::move(buffer));
+}
+
+void MTLComputeCommandEncoder::DispatchThreadgroups(uint64_t groupsX, uint64_t groupsY, uint64_t groupsZ, uint64_t threadsX, uint64_t threadsY,
+    uint64_t threadsZ)
+{
+    if (!CheckOpen("dispatchThreadgroups:threadsPerThreadgroup:"))
+        return;
+    if (m_Pipeline == nullptr)
+    {
+        Report("dispatch without a compute pipeline state");
+        return;
+    }
+    if (threadsX * threadsY * threadsZ > m_Pipeline->MaxTotalThreadsPerThreadgroup())
+    {
+        Report("threads per threadgroup above " + std::to_string(m_Pipeline->MaxTotalThreadsPerThreadgroup()));
+        return;
+    }
+    Record("dispatchThreadgroups:threadsPerThreadgroup:", {groupsX, groupsY, groupsZ, threadsX, threadsY, threadsZ});
+}
+
+void MTLBlitCommandEncoder::CopyFromBuffer(std::shared_ptr<MTLBuffer> source, uint64_t sourceOffset, std::shared_ptr<MTLBuffer> destination,
+    uint64_t destinationOffset, uint64_t size)
+{
+    const char* method = "copyFromBuffer:sourceOffset:toBuffer:destinationOffset:size:";
+    if (!CheckOpen(method))
+        return;
+    if (source == nullptr || destination == nullptr || sourceOffset + size > source->Length() || destinationOffset + size > destination->Length())
+    {
+        Report("copy range outside its buffers");
+        return;
+    }
+    Record(method, {sourceOffset, destinationOffset, size});
+    m_CommandBuffer->AddGPUWork([source, sourceOffset, destination, destinationOffset, size]() {
+        std::memmove(destination->Contents() + destinationOffset, source->Contents() + sourceOffset, size);
+    });
+}
+
+void MTLBlitCommandEncoder::FillBuffer(std::shared_ptr<MTLBuffer> buffer, uint64_t offset, uint64_t size, uint8_t value)
+{
+    if (!CheckOpen("fillBuffer:range:value:"))
+        return;
+    if (buffer == nullptr || offset + size > buffer->Length())
+    {
+        Report("fill range outside its buffer");
+        return;
+    }
+    Record("fillBuffer:range:value:", {offset, size, value});
+    m_CommandBuffer->AddGPUWork([buffer, offset, size, value]() { std::memset(buffer->Contents() + offset, value, size); });
+}

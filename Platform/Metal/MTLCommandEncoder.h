@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/Metal/MTLBuffer.h"
+
+class MTLCommandBuffer;
+class MTLDevice;
+
+// One call made on an encoder: the method's selector and its integer arguments.
+struct MTLEncodedCall
+{
+    std::string method;
+    std::vector<uint64_t> arguments;
+};
+
+// What every encoder shares: the calls it recorded, in order, and the checks a validation layer
+// makes. A call that breaks a rule is reported to the device and not recorded.
+class MTLCommandEncoder : public MTLObject
+{
+public:
+    enum { kMaxBufferIndex = 30 };
+
+    MTLCommandEncoder(MTLCommandBuffer* commandBuffer, const char* kind);
+
+    void EndEncoding();
+    bool IsEnded() const { return m_Ended; }
+    const std::vector<MTLEncodedCall>& Calls() const { return m_Calls; }
+    const char* Kind() const { return m_Kind; }
+
+protected:
+    // False (reported) once the encoder ended.
+    bool CheckOpen(const char* method);
+    // False (reported) for an index above 30 or an offset beyond the buffer's end.
+    bool CheckBufferBinding(const char* method, const MTLBuffer* buffer, uint64_t offset, uint64_t index);
+    void Report(const std::string& message);
+    void Record(const char* method, std::vector<uint64_t> arguments);
+
+    MTLCommandBuffer* m_CommandBuffer;  // the buffer outlives its encoders' use
+
+private:
+    const char* m_Kind;
+    std::vector<MTLEncodedCall> m_Calls;
+    bool m_Ended = false;
+};
+
+class MTLRenderCommandEncoder : public MTLCommandEncoder
+{
+public:
+    explicit MTLRenderCommandEncoder(MTLCommandBuffer* commandBuffer) : MTLCommandEncoder(commandBuffer, "render") {}
+
+    void SetRenderPipelineState(std::shared_ptr<MTLRenderPipelineState> state);
+    void SetVertexBuffer(std::shared_ptr<MTLBuffer> buffer, uint64_t offset, uint64_t index);
+    void SetFragmentBuffer(std::shared_ptr<MTLBuffer> buffer, uint64_t offset, uint64_t index);
+    // Refused without a pipeline state.
+    void DrawPrimitives(uint64_t primitiveType, uint64_t vertexStart, uint64_t vertexCount);
+
+private:
+    std::shared_ptr<MTLRenderPipelineState> m_Pipeline;
+    std::vector<std::shared_ptr<MTLBuffer>> m_Bound;  // kept alive until the GPU is done
+};
+
+class MTLComputeCommandEncoder : public MTLCommandEncoder
+{
+public:
+    explicit MTLComputeCommandEncoder(MTLCommandBuffer* commandBuffer) : MTLCommandEncoder(commandBuffer, "compute") {}
+
+    void SetComputePipelineState(std::shared_ptr<MTLComputePipelineState> state);
+    void SetBuffer(std::shared_ptr<MTLBuffer> buffer, uint64_t offset, uint64_t index);
+    // Refused without a pipeline state or with more threads a group than it allows.
+    void DispatchThreadgroups(uint64_t groupsX, uint64_t groupsY, uint64_t groupsZ, uint64_t threadsX, uint64_t threadsY, uint64_t threadsZ);
+
+private:
+    std::shared_ptr<MTLComputePipelineState> m_Pipeline;
+    std::vector<std::shared_ptr<MTLBuffer>> m_Bound;
+};
+
+// Copies and fills run when the command buffer is committed.
+class MTLBlitCommandEncoder : public MTLCommandEncoder
+{
+public:
+    explicit MTLBlitCommandEncoder(MTLCommandBuffer* commandBuffer) : MTLCommandEncoder(commandBuffer, "blit") {}
+
+    // Refused when either range leaves its buffer.
+    void CopyFromBuffer(std::shared_ptr<MTLBuffer> source, uint64_t sourceOffset, std::shared_ptr<MTLBuffer> destination,
+        uint64_t destinationOffset, uint64_t size);
+    void FillBuffer(std::shared_ptr<MTLBuffer> buffer, uint64_t offset, uint64_t size, uint8_t value);
+};

@@ -1,0 +1,298 @@
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Platform/Metal/AutoreleasePool.h"
+#include "Platform/Metal/MTLBuffer.h"
+#include "Platform/Metal/MTLCommandQueue.h"
+#include "Platform/Metal/MTLDevice.h"
+#include "PlatformDependent/iPhonePlayer/Display/GLESPlatform.h"
+#include "Runtime/Allocator/Memory.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/metal/BufferMetal.h"
+#include "Runtime/GfxDevice/metal/MetalClasses.h"
+#include "Runtime/GfxDevice/metal/MetalEncoderState.h"
+#include "Runtime/GfxDevice/metal/MetalFrame.h"
+#include "Runtime/GfxDevice/metal/MetalGraphicsCaps.h"
+#include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
+#include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
+#include "Runtime/Misc/NativePluginList.h"
+#include "Runtime/Misc/PlayerLoop/FramePresentation.h"
+#include "Runtime/Strings/StringUtility.h"
+
+namespace
+{
+const uint32_t kScratchBufferSize = 4u << 20;
+const int32_t kBufferedFrames = 4;
+
+GfxDeviceMetal* s_Instance = nullptr;
+
+void ResetBackBufferRecord(RenderSurfaceMetal& record, bool color)
+{
+    record = RenderSurfaceMetal();
+    record.samples = 1;
+    record.dimension = 2;
+    record.colorSurface = color;
+    record.backBuffer = true;
+}
+
+BufferMetal* AsMetal(GfxBuffer* buffer)
+{
+    return static_cast<BufferMetal*>(buffer);
+}
+}
+
+GfxDeviceMetal* CreateGfxDeviceMetal()
+{
+    const MetalShellCalls& shell = GetMetalShellCalls();
+    LookUpMetalClasses(shell.getMetalBundle != nullptr ? shell.getMetalBundle() : nullptr);
+    if (shell.initMainDisplayRendering != nullptr)
+        shell.initMainDisplayRendering();
+    MTLDevice* device = shell.getMetalDevice != nullptr ? shell.getMetalDevice() : nullptr;
+    SetMetalDevice(device);
+    if (device == nullptr)
+        return nullptr;
+    if (shell.addMetalShims != nullptr)
+        shell.addMetalShims(device);
+    InitMetalGraphicsCaps(GetGraphicsCaps(), *device);
+    return NewObjectWithLabel<GfxDeviceMetal>(kMemGfxDevice, kMemGfxDevice);
+}
+
+GfxDeviceMetal* GetGfxDeviceMetal()
+{
+    return s_Instance;
+}
+
+GfxDeviceMetal::GfxDeviceMetal(MemLabelId label)
+    : GfxDeviceMetalBase(label)
+{
+    s_Instance = this;
+    m_FrameSemaphore = std::make_shared<CappedSemaphore>(kBufferedFrames, 0);
+    m_FrameSemaphore->Signal(kBufferedFrames);
+    ResetBackBufferRecord(*GetMetalBackBufferColor(), true);
+    ResetBackBufferRecord(*GetMetalBackBufferDepth(), false);
+    m_BackBufferColor = GetMetalBackBufferColor();
+    m_BackBufferDepth = GetMetalBackBufferDepth();
+    m_FrameScratch = NewObjectWithLabel<MetalScratchBuffer>(kMemGfxDevice, 0, kScratchBufferSize, 16u, 4u);
+    m_TessellationScratch = NewObjectWithLabel<MetalScratchBuffer>(kMemGfxDevice, 5, kScratchBufferSize, 1u, 4u);
+    GetMetalEncoderState().SetSubmitHook(FlushFrameScratch, this);
+    InitPerFrameBuffers();
+    InvokeGfxDeviceEventCallbacks(GetMetalDevice(), kGfxRendererMetal, 0);
+}
+
+GfxDeviceMetal::~GfxDeviceMetal()
+{
+    InvokeGfxDeviceEventCallbacks(nullptr, kGfxRendererMetal, 1);
+    ReleaseDynamicVBO();
+    DestroyBuiltinParamValues();
+    MetalEncoderState& encoder = GetMetalEncoderState();
+    encoder.SetSubmitHook(nullptr, nullptr);
+    DeleteObjectWithLabel(m_FrameScratch, kMemGfxDevice);
+    DeleteObjectWithLabel(m_TessellationScratch, kMemGfxDevice);
+    m_FrameScratch = m_TessellationScratch = nullptr;
+    ReleaseRetiredScratchBuffers(true);
+    s_Instance = nullptr;
+    m_ComputeBuffers.clear();
+    m_DelayedReleases.clear();
+    m_FrameSemaphore->MarkDestroyed();
+    // What the encoder state holds belongs to this device's frames.
+    encoder.EndRenderEncoder();
+    encoder.EndComputeEncoder();
+    encoder.SetMainSurfaceQueue(nullptr);
+    ResetBackBufferRecord(*GetMetalBackBufferColor(), true);
+    ResetBackBufferRecord(*GetMetalBackBufferDepth(), false);
+    SetMetalDevice(nullptr);
+}
+
+void GfxDeviceMetal::FlushFrameScratch(void* device)
+{
+    static_cast<GfxDeviceMetal*>(device)->m_FrameScratch->Flush();
+}
+
+void GfxDeviceMetal::BeginFrameInto(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    SetBackBufferColorDepthSurface(color, depth);
+    RenderSurfaceMetal& backColor = *GetMetalBackBufferColor();
+    RenderSurfaceMetal& backDepth = *GetMetalBackBufferDepth();
+    backColor.loadAction = backDepth.loadAction = kGfxLoadActionClear;
+    if (GetGraphicsCaps().metal[kMetalCapsDepthResolve])
+        backColor.renderFlags = backDepth.renderFlags = 0;
+    GfxRenderTargetSetup setup;
+    setup.color[0] = &backColor;
+    setup.depth = &backDepth;
+    setup.colorCount = 1;
+    setup.mipLevel = 0;
+    setup.cubeFace = -1;
+    setup.depthSlice = 0;
+    setup.colorLoadAction[0] = kGfxLoadActionClear;
+    setup.depthLoadAction = kGfxLoadActionClear;
+    SetRenderTargets(setup);
+    m_FrameScratch->NewFrame();
+    m_TessellationScratch->NewFrame();
+    ReleaseRetiredScratchBuffers(false);
+    RunDelayedReleases(false);
+}
+
+void GfxDeviceMetal::PresentFrame()
+{
+    MetalEncoderState& encoder = GetMetalEncoderState();
+    encoder.EndRenderEncoder();
+
+    VorelFrameStats stats = {};
+    const DisplayFrameStats& timing = GetDisplayFrameStats();
+    std::memcpy(stats.displayTiming, &timing, std::min(sizeof(stats.displayTiming), sizeof(timing)));
+    stats.drawCalls = m_FrameStats.drawCalls;
+    stats.batches = m_FrameStats.batches;
+    stats.triangles = m_FrameStats.triangles;
+    stats.vertices = m_FrameStats.vertices;
+    NotifyPresentFrameStats(stats);
+
+    m_FrameSemaphore->WaitForSignal();
+    if (const std::shared_ptr<MTLCommandBuffer>& commandBuffer = encoder.CommandBuffer())
+    {
+        // Errors are not inspected: a failed buffer still completes its frame.
+        const uint32_t frame = MetalFrameIndex.load();
+        std::shared_ptr<CappedSemaphore> semaphore = m_FrameSemaphore;
+        commandBuffer->AddCompletedHandler([frame, semaphore](MTLCommandBuffer&) {
+            MetalCompletedFrameIndex.store(frame);
+            semaphore->Signal(1);
+        });
+    }
+    else
+    {
+        m_FrameSemaphore->Signal(1);
+    }
+    encoder.SubmitCommandBuffer(kMetalSubmitNoWait);
+
+    const MetalShellCalls& shell = GetMetalShellCalls();
+    if (shell.endFrameRendering != nullptr)
+        shell.endFrameRendering();
+    if (shell.startFrameRendering != nullptr)
+        shell.startFrameRendering();
+    RenderSurfaceBase* color = shell.getMainSurfaceColorBuffer != nullptr ? shell.getMainSurfaceColorBuffer() : nullptr;
+    RenderSurfaceBase* depth = shell.getMainSurfaceDepthBuffer != nullptr ? shell.getMainSurfaceDepthBuffer() : nullptr;
+    BeginMetalFrame(color, depth);
+}
+
+void GfxDeviceMetal::FlushCommands()
+{
+    MetalEncoderState& encoder = GetMetalEncoderState();
+    encoder.EndRenderEncoder();
+    encoder.SubmitCommandBuffer(kMetalSubmitNoWait);
+}
+
+void GfxDeviceMetal::FinishRendering()
+{
+    FlushCommands();
+    GetMetalEncoderState().OpenCommandBuffer();
+}
+
+void GfxDeviceMetal::ReleaseWhenGPUDone(std::shared_ptr<const MTLObject> object)
+{
+    if (object != nullptr)
+        m_DelayedReleases.push_back({std::move(object), MetalFrameIndex.load()});
+}
+
+void GfxDeviceMetal::RunDelayedReleases(bool force)
+{
+    if (!force && MetalFrameIndex.load() % 10 != 0)
+        return;
+    const uint32_t completed = MetalCompletedFrameIndex.load();
+    std::erase_if(m_DelayedReleases, [completed](const DelayedRelease& entry) { return entry.frame < completed; });
+}
+
+GfxBuffer* GfxDeviceMetal::CreateBuffer(const GfxBufferDesc& desc)
+{
+    BufferMetal* buffer = NewObjectWithLabel<BufferMetal>(kMemGfxDevice);
+    buffer->desc = desc;
+    return buffer;
+}
+
+void GfxDeviceMetal::InitializeBuffer(GfxBuffer* buffer, const void* data, uint32_t flags)
+{
+    (void)flags;
+    BufferMetal* metal = AsMetal(buffer);
+    if (metal == nullptr)
+        return;
+    if (metal->HasComputeUsage())
+        m_ComputeBuffers.erase(metal->desc.bufferID);
+    metal->InitializeStorage();
+    if (data == nullptr || !metal->isDynamic)
+    {
+        metal->scratch->Allocate(metal->StorageSize(), 1, &metal->storage);
+        if (metal->storage.contents != nullptr)
+            metal->storage.frame = MetalFrameIndex.load();
+    }
+    if (data != nullptr)
+        metal->Upload(data, 0);
+    if (metal->HasComputeUsage())
+    {
+        SetBufferName(metal, FormatString("Compute_%d", metal->desc.bufferID).c_str());
+        // Only the counter is cleared when data was given: the data must survive.
+        if (metal->storage.contents != nullptr)
+            std::memset(metal->storage.contents + metal->storage.offset, 0, data != nullptr ? metal->dataOffset : metal->StorageSize());
+        m_ComputeBuffers[metal->desc.bufferID] = metal;
+    }
+    else if (data == nullptr && metal->storage.contents != nullptr)
+    {
+        std::memset(metal->storage.contents + metal->storage.offset, 0, metal->StorageSize());
+    }
+    RegisterBuffer(metal);
+}
+
+void GfxDeviceMetal::UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags)
+{
+    (void)flags;
+    if (BufferMetal* metal = AsMetal(buffer))
+        metal->Upload(data, 0);
+}
+
+void* GfxDeviceMetal::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
+{
+    BufferMetal* metal = AsMetal(buffer);
+    return metal != nullptr ? metal->BeginWrite(offset, size) : nullptr;
+}
+
+void GfxDeviceMetal::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
+{
+    (void)bytesWritten;
+    if (BufferMetal* metal = AsMetal(buffer))
+        metal->EndWrite();
+}
+
+void GfxDeviceMetal::DeleteBuffer(GfxBuffer* buffer)
+{
+    BufferMetal* metal = AsMetal(buffer);
+    if (metal == nullptr)
+        return;
+    UnregisterBuffer(metal);
+    auto registered = m_ComputeBuffers.find(metal->desc.bufferID);
+    if (registered != m_ComputeBuffers.end() && registered->second == metal)
+        m_ComputeBuffers.erase(registered);
+    DeleteObjectWithLabel(metal, kMemGfxDevice);
+}
+
+void GfxDeviceMetal::SetBufferName(GfxBuffer* buffer, const char* name)
+{
+    BufferMetal* metal = AsMetal(buffer);
+    if (metal == nullptr)
+        return;
+    metal->name = name != nullptr ? name : "";
+    metal->ApplyLabel();
+}
+
+void* GfxDeviceMetal::GetNativeBufferPointer(GfxBuffer* buffer)
+{
+    BufferMetal* metal = AsMetal(buffer);
+    if (metal == nullptr)
+        return nullptr;
+    metal->storage.frame = MetalFrameIndex.load();
+    return Autorelease(metal->storage.buffer).get();
+}
+
+BufferMetal* GfxDeviceMetal::FindComputeBuffer(uint32_t bufferId) const
+{
+    auto found = m_ComputeBuffers.find(bufferId);
+    return found != m_ComputeBuffers.end() ? found->second : nullptr;
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "Platform/Metal/AutoreleasePool.h"
+#include "Runtime/GfxDevice/metal/CappedSemaphore.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetalBase.h"
+
+class MetalScratchBuffer;
+class MTLObject;
+struct BufferMetal;
+
+// The Metal device: one frame command buffer at a time from the main display surface's queue,
+// at most four frames queued on the GPU, per-frame memory from scratch rings, buffers that never
+// wait for the GPU on ordinary writes. Exactly one exists at a time (GetGfxDeviceMetal).
+class GfxDeviceMetal : public GfxDeviceMetalBase
+{
+public:
+    explicit GfxDeviceMetal(MemLabelId label = kMemGfxDevice);
+    ~GfxDeviceMetal() override;
+
+    void PresentFrame() override;
+    void FlushCommands() override;
+    void FinishRendering() override;
+
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
+    void InitializeBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    void* GetNativeBufferPointer(GfxBuffer* buffer) override;
+    // The compute buffer of the id, or null.
+    BufferMetal* FindComputeBuffer(uint32_t bufferId) const;
+
+    // Steps of BeginMetalFrame that need the device: the surfaces become the back buffer, bound
+    // with load action clear; per-frame memory starts its frame; delayed releases run.
+    void BeginFrameInto(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+    // Keeps the object alive until the GPU has completed the current frame.
+    void ReleaseWhenGPUDone(std::shared_ptr<const MTLObject> object);
+    // Releases what the GPU is done with; unless forced, only on frames divisible by 10.
+    void RunDelayedReleases(bool force);
+    size_t GetDelayedReleaseCount() const { return m_DelayedReleases.size(); }
+
+    MetalScratchBuffer& GetFrameScratchBuffer() { return *m_FrameScratch; }
+    MetalScratchBuffer& GetTessellationScratchBuffer() { return *m_TessellationScratch; }
+    CappedSemaphore& GetFrameSemaphore() { return *m_FrameSemaphore; }
+
+private:
+    static void FlushFrameScratch(void* device);
+
+    struct DelayedRelease
+    {
+        std::shared_ptr<const MTLObject> object;
+        uint32_t frame;
+    };
+
+    std::map<uint32_t, BufferMetal*> m_ComputeBuffers;
+    MetalScratchBuffer* m_FrameScratch = nullptr;          // owned
+    MetalScratchBuffer* m_TessellationScratch = nullptr;   // owned
+    std::vector<DelayedRelease> m_DelayedReleases;
+    std::shared_ptr<CappedSemaphore> m_FrameSemaphore;     // completion handlers hold it too
+};
+
+// Null when the shell has no Metal device; nothing is made then.
+GfxDeviceMetal* CreateGfxDeviceMetal();
+GfxDeviceMetal* GetGfxDeviceMetal();
+
+// Calls the member inside an autorelease pool, so that what it autoreleases goes after it.
+template <typename Target, typename Result, typename... Args>
+Result RunWithAutoreleasePool(Target& target, Result (Target::*member)(Args...), Args... args)
+{
+    const size_t pool = AutoreleasePoolPush();
+    if constexpr (std::is_void_v<Result>)
+    {
+        (target.*member)(args...);
+        AutoreleasePoolPop(pool);
+    }
+    else
+    {
+        Result result = (target.*member)(args...);
+        AutoreleasePoolPop(pool);
+        return result;
+    }
+}
