@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/Renderer.h"
 
 #include "Runtime/2D/Sorting/SortingGroupManager.h"
+#include "Runtime/Animation/Bindings/RendererAnimationBinding.h"
 
 #include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -634,6 +635,7 @@ void Renderer::InitializeClass()
     handler.RegisterMessageCallback(&s_TypeRecord, kCullSceneChanged, OnCullSceneChanged, nullptr);
     GetGlobalCallbacks().rootAddedToScene.Register(OnRootAddedToScene);
     s_ParentHierarchySystem = TransformHierarchyChangeDispatch::RegisterSystem("Renderer::kSystemParentHierarchy", kHierarchyParentChanged, OnParentHierarchyChanged);
+    RegisterRendererAnimationBindings();
 }
 
 void Renderer::CleanupClass()
@@ -643,6 +645,7 @@ void Renderer::CleanupClass()
     s_IdentityGameObject = nullptr;
     TransformHierarchyChangeDispatch::UnregisterSystem(s_ParentHierarchySystem);
     GetGlobalCallbacks().rootAddedToScene.Unregister(OnRootAddedToScene);
+    UnregisterRendererAnimationBindings();
 }
 
 void RegisterRendererType()
