@@ -116,7 +116,8 @@ Transform* SkinnedMeshRenderer::GetRootBoneTransform() const
     const InstanceID id = m_RootBone.GetInstanceID();
     if (id != 0)
     {
-        if (Object* object = Object::IDToPointer(id))
+        Object* object = Object::IDToPointer(id);
+        if (object != nullptr && object->GetTypeRecord()->IsDerivedFrom(&Transform::s_TypeRecord))
             return static_cast<Transform*>(object);
     }
     return GetTransformForRendering();
