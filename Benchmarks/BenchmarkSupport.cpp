@@ -6,6 +6,7 @@
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/Player.h"
 
 namespace
@@ -131,4 +132,19 @@ int RunBenchmarks(int argc, char** argv, const BenchmarkProgram& program)
         program.beforeStop();
     PlayerShutdownEngineWithoutData();
     return 0;
+}
+
+void UseJobWorkers(int32_t workers)
+{
+    if (workers >= 0 && GetJobWorkerCount() == workers && (workers > 0 || GetJobQueue() == nullptr))
+        return;
+    if (GetJobQueue() != nullptr)
+    {
+        ShutdownJobSystem();
+        ShutdownJobQueues();
+    }
+    if (workers == 0)
+        return;
+    CreateJobQueue("Vorel Job System", "Worker Thread", workers);
+    InitializeJobSystem();
 }

@@ -110,17 +110,6 @@ void UpdateRenderers()
     updates.ScheduleRendererTypeJobs(GetRendererScene());
 }
 
-// Without a main queue every job runs on the thread that schedules it: the calling thread alone.
-void RebuildJobSystem(int32_t workers)
-{
-    ShutdownJobSystem();
-    ShutdownJobQueues();
-    if (workers == 0)
-        return;
-    CreateJobQueue("Vorel Job System", "Worker Thread", workers);
-    InitializeJobSystem();
-}
-
 void TransformUpdate(benchmark::State& state)
 {
     const int32_t count = static_cast<int32_t>(state.range(0));
@@ -150,7 +139,7 @@ BENCHMARK(TransformUpdate)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond)->
 void CPUSkinning(benchmark::State& state)
 {
     const int32_t workers = static_cast<int32_t>(state.range(0));
-    RebuildJobSystem(workers);
+    UseJobWorkers(workers);
     Mesh* mesh = MakeChainMesh(kSkinnedVertexCount, kBonesPerRig, true);
     std::vector<Character> characters;
     std::vector<SkinnedMeshRenderer*> renderers;
@@ -176,7 +165,7 @@ void CPUSkinning(benchmark::State& state)
     state.counters["workers"] = workers;
     DestroyCharacters(characters);
     Object::DestroySingleObject(mesh);
-    RebuildJobSystem(-1);
+    UseJobWorkers(-1);
 }
 BENCHMARK(CPUSkinning)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -194,6 +183,8 @@ void PrintSummary(const MedianCollector& times)
 void PrintLimits(const MedianCollector& times)
 {
     times.PrintRatioWithinLimit("transform update, 5,000 renderers vs 500", "TransformUpdate/500/real_time", "TransformUpdate/5000/real_time", 11.0);
+    // At least 1.3 times as fast: at most 1 / 1.3 of the calling thread's time.
+    times.PrintRatioWithinLimit("CPU skinning, 2 workers vs the calling thread alone", "CPUSkinning/0/real_time", "CPUSkinning/2/real_time", 1.0 / 1.3);
 }
 }
 

@@ -283,6 +283,23 @@ TEST_F(SkinnedMeshRendererTest, OffscreenBoundsComeFromTheBonesSkippingEmptyBoxe
     EXPECT_NEAR(renderer->m_WorldAABB.m_Extent.y, 0.5f, 1e-5f);
 }
 
+TEST_F(SkinnedMeshRendererTest, RootBoneIsALoadedTransformOrTheRenderersOwn)
+{
+    GameObject* owner = Make("Owner");
+    SkinnedMeshRenderer* renderer = AddRenderer(*owner);
+    Transform* own = owner->QueryTransform();
+    EXPECT_EQ(renderer->GetRootBoneTransform(), own);
+    GameObject* bone = Make("Bone");
+    renderer->SetRootBone(bone->QueryTransform());
+    EXPECT_EQ(renderer->GetRootBoneTransform(), bone->QueryTransform());
+    // An id of another kind of object, or of nothing loaded, is not a root bone.
+    Mesh* mesh = MakeTwoBoneMesh(false);
+    renderer->m_RootBone.SetInstanceID(mesh->GetInstanceID());
+    EXPECT_EQ(renderer->GetRootBoneTransform(), own);
+    renderer->m_RootBone.SetInstanceID(-123456);
+    EXPECT_EQ(renderer->GetRootBoneTransform(), own);
+}
+
 TEST_F(SkinnedMeshRendererTest, WithoutAMeshNoNodeIsAddedAndNothingIsSkinned)
 {
     SkinnedMeshRenderer* renderer = AddRenderer(*Make("Empty"));
