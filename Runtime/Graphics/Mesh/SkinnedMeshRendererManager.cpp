@@ -598,29 +598,28 @@ bool SkinnedMeshRendererManager::BuildRecordFromAnimator(int32_t slot)
 
 // Matrices
 
-void SkinnedMeshRendererManager::ComputeNodeMatrices(const SkinnedHierarchyRecord& record, const Matrix4x4f& base, Matrix4x4f* nodes)
+void SkinnedMeshRendererManager::ComputeNodeMatrices(const SkinnedHierarchyRecord& record, const Matrix4x4f& base, TransformAffineColumns* nodes)
 {
     if (record.nodeCount == 0)
         return;
-    nodes[0] = base;
+    nodes[0] = ToColumns(base);
     if (record.animatorDriven)
     {
-        if (record.animatorJob != nullptr && SkinPoseJobHook != nullptr && record.nodeCount > 1)
-        {
-            AnimatorSkinJobData job = *record.animatorJob;
-            job.output = nodes + 1;
-            job.boneCount = static_cast<int32_t>(record.nodeCount - 1);
-            job.release = 0;
-            SkinPoseJobHook(&job);
-        }
+        if (record.animatorJob == nullptr || SkinPoseJobHook == nullptr || record.nodeCount < 2)
+            return;
+        SkinningScratch<Matrix4x4f> skeleton(record.nodeCount - 1);
+        AnimatorSkinJobData job = *record.animatorJob;
+        job.output = skeleton.data();
+        job.boneCount = static_cast<int32_t>(record.nodeCount - 1);
+        job.release = 0;
+        SkinPoseJobHook(&job);
+        for (uint32_t k = 1; k < record.nodeCount; ++k)
+            nodes[k] = ToColumns(skeleton[k - 1]);
         return;
     }
     const TransformHierarchy& hierarchy = *record.rendererAccess.hierarchy;
     for (uint32_t k = 1; k < record.nodeCount; ++k)
-    {
-        const TransformAffineColumns parent = ToColumns(nodes[record.nodeParent[k]]);
-        nodes[k] = ToMatrix(MultiplyColumns(parent, LevelColumns(hierarchy.localTransforms[record.nodeTransform[k]])));
-    }
+        nodes[k] = MultiplyColumns(nodes[record.nodeParent[k]], LevelColumns(hierarchy.localTransforms[record.nodeTransform[k]]));
 }
 
 bool SkinnedMeshRendererManager::CalculateBoneWorldMatrices(SkinnedMeshRenderer& renderer, Matrix4x4f* out, int32_t count)
@@ -653,10 +652,10 @@ bool SkinnedMeshRendererManager::CalculateBoneWorldMatrices(SkinnedMeshRenderer&
     }
     if (record->boneCount < static_cast<uint32_t>(count))
         return false;
-    SkinningScratch<Matrix4x4f> nodes(record->nodeCount);
+    SkinningScratch<TransformAffineColumns> nodes(record->nodeCount);
     ComputeNodeMatrices(*record, Matrix4x4f::identity, nodes.data());
     for (int32_t j = 0; j < count; ++j)
-        out[j] = nodes[record->boneNode[j]];
+        out[j] = ToMatrix(nodes[record->boneNode[j]]);
     return record->anyBone != 0;
 }
 
@@ -669,14 +668,12 @@ bool SkinnedMeshRendererManager::CalculateSkinMatrices(SkinnedMeshRenderer& rend
     {
         if (record->boneCount < static_cast<uint32_t>(count))
             return false;
-        SkinningScratch<Matrix4x4f> nodes(record->nodeCount);
+        SkinningScratch<TransformAffineColumns> nodes(record->nodeCount);
         ComputeNodeMatrices(*record, base, nodes.data());
         for (int32_t j = 0; j < count; ++j)
         {
-            if (bindPoses != nullptr)
-                MultiplyMatrices4x4(nodes[record->boneNode[j]], bindPoses[j], &out[j]);
-            else
-                out[j] = nodes[record->boneNode[j]];
+            const TransformAffineColumns& bone = nodes[record->boneNode[j]];
+            out[j] = ToMatrix(bindPoses != nullptr ? MultiplyColumns(bone, ToColumns(bindPoses[j])) : bone);
         }
         return record->anyBone != 0;
     }
@@ -725,17 +722,21 @@ void SkinnedMeshRendererManager::UpdateTransformInfoFromRecord(SkinnedMeshRender
     bool boundsDone = false;
     if (record.boundsFromBones && record.boneBoxCount != 0)
     {
-        SkinningScratch<Matrix4x4f> nodes(record.nodeCount);
+        SkinningScratch<TransformAffineColumns> nodes(record.nodeCount);
         ComputeNodeMatrices(record, Matrix4x4f::identity, nodes.data());
-        Vector3f low(kBoxInfinity, kBoxInfinity, kBoxInfinity), high(-kBoxInfinity, -kBoxInfinity, -kBoxInfinity);
+        Float4 low { kBoxInfinity, kBoxInfinity, kBoxInfinity, 0 }, high { -kBoxInfinity, -kBoxInfinity, -kBoxInfinity, 0 };
         for (uint32_t b = 0; b < record.boneBoxCount; ++b)
         {
-            const AABB moved = TransformAABB(record.boneBoxes[b], nodes[record.boneBoxNode[b]]);
-            const Vector3f a = moved.m_Center - moved.m_Extent, c = moved.m_Center + moved.m_Extent;
-            low = Vector3f(std::fmin(low.x, a.x), std::fmin(low.y, a.y), std::fmin(low.z, a.z));
-            high = Vector3f(std::fmax(high.x, c.x), std::fmax(high.y, c.y), std::fmax(high.z, c.z));
+            // Centre by the matrix, extent by the absolute values of its 3x3 part.
+            const TransformAffineColumns& m = nodes[record.boneBoxNode[b]];
+            const AABB& box = record.boneBoxes[b];
+            const Float4 center = m.column[0] * box.m_Center.x + m.column[1] * box.m_Center.y + m.column[2] * box.m_Center.z + m.column[3];
+            const Float4 extent = AbsFloat4(m.column[0]) * box.m_Extent.x + AbsFloat4(m.column[1]) * box.m_Extent.y + AbsFloat4(m.column[2]) * box.m_Extent.z;
+            low = MinFloat4(low, center - extent);
+            high = MaxFloat4(high, center + extent);
         }
-        renderer.m_WorldAABB = AABB((low + high) * 0.5f, (high - low) * 0.5f);
+        const Float4 worldCenter = (low + high) * 0.5f, worldExtent = (high - low) * 0.5f;
+        renderer.m_WorldAABB = AABB(Vector3f(worldCenter[0], worldCenter[1], worldCenter[2]), Vector3f(worldExtent[0], worldExtent[1], worldExtent[2]));
         // The world box in the root bone's full space.
         const Float3x3 inverse = InverseUpper3x3(full);
         const Vector3f d = renderer.m_WorldAABB.m_Center - Vector3f(full.m_Data[12], full.m_Data[13], full.m_Data[14]);

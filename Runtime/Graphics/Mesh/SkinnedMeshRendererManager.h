@@ -131,8 +131,9 @@ private:
     bool UnlinkFromBucket(int32_t slot, int32_t rootID);
     static int32_t BucketOf(int32_t rootID);
     static void SetRootInterest(int32_t rootID, TransformHierarchySystemHandle system, bool interested);
-    // Node matrices of a record into nodes (nodeCount entries), node 0 = base.
-    static void ComputeNodeMatrices(const SkinnedHierarchyRecord& record, const Matrix4x4f& base, Matrix4x4f* nodes);
+    // Node matrices of a record into nodes (nodeCount entries), node 0 = base: one forward pass,
+    // each node its parent's matrix times its own local TRS.
+    static void ComputeNodeMatrices(const SkinnedHierarchyRecord& record, const Matrix4x4f& base, TransformAffineColumns* nodes);
     void UpdateInvalidRenderers(SkinnedMeshRenderer* const* renderers, int32_t count, AABB* sceneBounds, int32_t frame);
     static void OnRendererHierarchyChanged(const TransformAccess* transforms, uint32_t count);
     static void OnRootHierarchyChanged(const TransformAccess* transforms, uint32_t count);
