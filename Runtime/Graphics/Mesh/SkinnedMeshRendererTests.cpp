@@ -4,12 +4,17 @@
 
 #include <vector>
 
+#include "Runtime/Allocator/Memory.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
+#include "Runtime/Graphics/Mesh/AnimatorSkinJobData.h"
 #include "Runtime/Graphics/Mesh/RenderNode.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshSkinning.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRendererManager.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Testing/LogRecorder.h"
@@ -394,5 +399,51 @@ TEST_F(SkinnedMeshAnimatorTest, RootBoneFollowsThePathBelowTheAnimatorOrIsZeroOn
     EXPECT_EQ(own->GetRootSkeletonIndex(), 0);
     ASSERT_EQ(m_Animation.asked.size(), 2u);
     EXPECT_EQ(m_Animation.asked[0], 111u);
+}
+
+// A skin-pose job that puts skeleton node n at x = n, as the job record lays out the bones.
+void TranslateBySkeletonNode(void* userData)
+{
+    AnimatorSkinJobData& job = *static_cast<AnimatorSkinJobData*>(userData);
+    for (int32_t i = 0; i < job.boneCount; ++i)
+        job.output[i] = TranslationMatrix(float(job.boneNodes[i]), 0, 0);
+    if (job.release == 0)
+        return;
+    if (job.meshData != nullptr)
+        job.meshData->Release();
+    FreeWithLabel(&job, kMemTempJobAlloc);
+}
+
+TEST_F(SkinnedMeshAnimatorTest, AnimatorBonesComeFromTheSkinPoseJobInMatricesAndRecords)
+{
+    JobFunction previousJob = SkinPoseJobHook;
+    SkinPoseJobHook = TranslateBySkeletonNode;
+    GameObject* character = Make("Character");
+    AddAnimator(*character);
+    SkinnedMeshRenderer* renderer = AddRenderer(*Make("Body", character));
+    renderer->SetMesh(MakeNamedBoneMesh(77));
+    renderer->SetUpdateWhenOffscreen(true);
+
+    // Skin matrices: a job after the animator's pose, its fence handed out.
+    Matrix4x4f matrices[2];
+    JobFence fence;
+    ASSERT_TRUE(CalculateSkinMatrices(*renderer, fence, matrices, 2, nullptr));
+    CompleteJobFence(fence);
+    EXPECT_FLOAT_EQ(matrices[0].Get(0, 3), 10.0f);
+    EXPECT_FLOAT_EQ(matrices[1].Get(0, 3), 11.0f);
+    EXPECT_EQ(m_Animation.asked[0], 77u);
+
+    // The record holds the job; node i + 1 is bone i, its box moved by that node.
+    renderer->m_DirtyAABB = false;
+    SkinnedMeshRendererManager& manager = *GetSkinnedMeshRendererManager();
+    ASSERT_TRUE(manager.RebuildRecord(renderer->m_ManagerSlot));
+    const SkinnedHierarchyRecord& record = *manager.GetRecord(renderer->m_ManagerSlot);
+    EXPECT_TRUE(record.animatorDriven);
+    EXPECT_EQ(record.nodeCount, 3u);
+    EXPECT_EQ(record.rootID, character->GetInstanceID());
+    manager.UpdateTransformInfoFromRecord(*renderer, nullptr);
+    EXPECT_FLOAT_EQ(renderer->m_WorldAABB.m_Center.x, 11.0f);
+    EXPECT_FLOAT_EQ(renderer->m_WorldAABB.m_Extent.x, 1.0f);
+    SkinPoseJobHook = previousJob;
 }
 }
