@@ -551,6 +551,9 @@ void SkinnedMeshRenderer::CleanupBeforeDestroy()
     UnbindFromAnimator();
     ReleaseDeviceBuffers();
     Renderer::CleanupBeforeDestroy();
+    // Leaving the scene gave the slot back; a renderer that never entered it has none.
+    if (SkinnedMeshRendererManager* manager = GetSkinnedMeshRendererManager())
+        manager->RemoveRenderer(*this);
 }
 
 // Serialization and class set-up
