@@ -277,3 +277,18 @@ void RebuildPinnedJobSystem(int32_t workers)
     InitializeJobSystem();
     PinJobThreads(workers);
 }
+
+void UseJobWorkers(int32_t workers)
+{
+    if (workers >= 0 && GetJobWorkerCount() == workers && (workers > 0 || GetJobQueue() == nullptr))
+        return;
+    if (GetJobQueue() != nullptr)
+    {
+        ShutdownJobSystem();
+        ShutdownJobQueues();
+    }
+    if (workers == 0)
+        return;
+    CreateJobQueue("Vorel Job System", "Worker Thread", workers);
+    InitializeJobSystem();
+}

@@ -48,6 +48,11 @@ private:
 // Whether the counters moved during any watched loop of the named benchmark.
 bool AllocatorCountersMoved(const std::string& name);
 
+// Rebuilds the job system with that many main-queue workers (-1: the default count); with 0 there
+// is no main queue at all, so every job runs on the thread that schedules it. Nothing when the
+// system already has that shape.
+void UseJobWorkers(int32_t workers);
+
 struct BenchmarkProgram
 {
     int defaultRepetitions = 1;                           // command-line flags still win

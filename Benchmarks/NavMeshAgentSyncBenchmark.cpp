@@ -29,22 +29,6 @@ constexpr int kTilesPerSide = 4;
 constexpr int kCellsPerTile = 20;
 constexpr float kDeltaTime = 1.0f / 30.0f;
 
-// Without a main queue the jobs run on the calling thread: the write-back without workers.
-void UseWorkers(int workers)
-{
-    if (GetJobWorkerCount() == workers && (workers > 0 || GetJobQueue() == nullptr))
-        return;
-    if (GetJobQueue() != nullptr)
-    {
-        ShutdownJobSystem();
-        ShutdownJobQueues();
-    }
-    if (workers == 0)
-        return;
-    CreateJobQueue("Vorel Job System", "Worker Thread", workers);
-    InitializeJobSystem();
-}
-
 struct Scene
 {
     NavMeshData* data = nullptr;
@@ -146,7 +130,7 @@ Scene& GetScene()
 
 void WriteBack(benchmark::State& state, int workers)
 {
-    UseWorkers(workers);
+    UseJobWorkers(workers);
     Scene& scene = GetScene();
     if (!scene.ready)
     {

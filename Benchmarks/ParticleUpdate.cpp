@@ -24,17 +24,6 @@ constexpr int32_t kWorkers = 2;
 
 std::vector<GameObject*> s_Objects;
 
-// Without workers there is no main queue at all, so every job runs on the calling thread.
-void RebuildJobSystem(int32_t workers)
-{
-    ShutdownJobSystem();
-    ShutdownJobQueues();
-    if (workers == 0)
-        return;
-    CreateJobQueue("Vorel Job System", "Worker Thread", workers);
-    InitializeJobSystem();
-}
-
 void RunFrame()
 {
     ParticleSystem::BeginUpdateAll();
@@ -75,7 +64,7 @@ void MakeSystems(int count)
 void UpdateFrame(benchmark::State& state)
 {
     const int32_t workers = int32_t(state.range(1));
-    RebuildJobSystem(workers);
+    UseJobWorkers(workers);
     MakeSystems(int(state.range(0)));
     size_t particles = 0;
     for (GameObject* gameObject : s_Objects)
@@ -87,7 +76,7 @@ void UpdateFrame(benchmark::State& state)
     }
     state.counters["particles"] = double(particles);
     DestroySystems();
-    RebuildJobSystem(kWorkers);
+    UseJobWorkers(kWorkers);
 }
 
 BENCHMARK(UpdateFrame)->Args({ 32, kWorkers })->Args({ 320, kWorkers })->Args({ 32, 0 })->ArgNames({ "systems", "workers" })->UseRealTime();

@@ -14,6 +14,7 @@ struct TypeRecord;
 // The kinds under which classes register their bindings.
 enum AnimationBindingKind : int32_t
 {
+    kBlendShapeBindingKind = 20,
     kRendererAnimationBindingKind = 21,
     kRendererMaterialAnimationBindingKind = 22,
     kSpriteRendererBindingKind = 23,

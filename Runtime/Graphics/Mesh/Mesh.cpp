@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Mesh/MeshDataCheck.h"
+#include "Runtime/Graphics/Mesh/MeshSkinningData.h"
 #include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
 #include "Runtime/Graphics/TriangleStripToList.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -211,6 +212,47 @@ void Mesh::NotifyUsers(const MessageIdentifier& message)
 void Mesh::ResetCachedSkinData()
 {
     m_CachedMaxBoneIndex = -1;
+    m_CachedBoneBounds.clear_dealloc();
+    m_SharedData->FreeBoneInfluenceCaches();
+}
+
+bool Mesh::VerifyBoneIndices(int32_t boneCount)
+{
+    if (m_CachedMaxBoneIndex == -1)
+    {
+        dynamic_array<BoneWeights4> skin(kMemTempAlloc);
+        ExtractBoneWeights4(m_SharedData->vertexData, skin);
+        int32_t largest = 0;
+        for (const BoneWeights4& vertex : skin)
+        {
+            for (int32_t bone : vertex.boneIndex)
+            {
+                if (bone < 0)
+                {
+                    m_CachedMaxBoneIndex = -2;
+                    return false;
+                }
+                largest = std::max(largest, bone);
+            }
+        }
+        m_CachedMaxBoneIndex = largest;
+    }
+    return m_CachedMaxBoneIndex >= 0 && m_CachedMaxBoneIndex < boneCount;
+}
+
+const dynamic_array<MinMaxAABB>& Mesh::GetCachedBoneBounds()
+{
+    const dynamic_array<Matrix4x4f>& bindPose = m_SharedData->bindPose;
+    if (m_CachedBoneBounds.size() == bindPose.size())
+        return m_CachedBoneBounds;
+    if (!VerifyBoneIndices(static_cast<int32_t>(bindPose.size())))
+    {
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Bone index is not within the number of bones.");
+        m_CachedBoneBounds.clear_dealloc();
+        return m_CachedBoneBounds;
+    }
+    ComputeBoneBounds(m_SharedData->vertexData, m_Shapes, bindPose, m_CachedBoneBounds);
+    return m_CachedBoneBounds;
 }
 
 uint32_t Mesh::GetTotalIndexCount() const
@@ -250,6 +292,7 @@ void Mesh::ResizeVertexData(uint32_t vertexCount, uint32_t addChannels, uint32_t
     if (vertexCount == current.vertexCount && newMask == current.channelMask && !formatForced)
         return;
     UnshareMeshData();
+    ResetCachedSkinData();
     m_SharedData->vertexData.Resize(vertexCount, addChannels, removeChannels, GetStreamLayoutForChannels(newMask), formats);
     m_DirtyFlags |= kVertexDataDirty;
 }

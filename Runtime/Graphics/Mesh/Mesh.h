@@ -80,6 +80,13 @@ public:
     // The box of the positions and of every submesh, then "OnDidModifyMeshBounds" to the users.
     void RecalculateBounds();
 
+    // Whether every bone index of the skin lies below boneCount; a negative index never passes,
+    // a mesh without skin always does. The largest index is cached until the skin changes.
+    bool VerifyBoneIndices(int32_t boneCount);
+    // One box per bind pose of the vertices each bone moves, in that bone's bind-pose space
+    // (empty boxes for unused bones); rebuilt when the bind poses changed, emptied after logging
+    // when the bone indices exceed them.
+    const dynamic_array<MinMaxAABB>& GetCachedBoneBounds();
     // count BoneWeights4 become the blend-weight and blend-index channels; 0 removes them.
     void SetBoneWeights(const BoneWeights4* weights, uint32_t count);
     // Vertex count and channels; data of kept channels is kept.
@@ -158,6 +165,7 @@ private:
     uint8_t m_DirtyFlags = kVertexDataDirty | kIndexDataDirty;
     AABB m_LocalAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
     int32_t m_CachedMaxBoneIndex = -1;   // -1 not computed, -2 a negative bone index was found
+    dynamic_array<MinMaxAABB> m_CachedBoneBounds { kMemGeometry };
     UserList m_Users;
     CollisionMeshData m_CollisionMesh;
 };

@@ -73,6 +73,13 @@ public:
     // Deletes the block with the last reference; count references go at once.
     void Release(int32_t count = 1);
 
+    // Per-vertex bone influences for 1, 2 or 4 bones per vertex (an int32 index, a
+    // BoneInfluence2 or a BoneInfluence4 each), converted once and cached; null without the
+    // blend-index channel or for another count. Main thread.
+    const void* GetBoneInfluences(int32_t bonesPerVertex);
+    // Forgets the converted influences; called whenever the skin or the vertex count changes.
+    void FreeBoneInfluenceCaches();
+
     VertexData vertexData;
     dynamic_array<uint8_t> indexBuffer;
     dynamic_array<SubMesh> subMeshes;
@@ -81,6 +88,7 @@ public:
 
 private:
     std::atomic<int32_t> m_RefCount{1};
+    dynamic_array<uint8_t> m_Influences[3] { dynamic_array<uint8_t>(kMemGeometry), dynamic_array<uint8_t>(kMemGeometry), dynamic_array<uint8_t>(kMemGeometry) };   // 1, 2, 4 bones
 };
 
 // The device buffers made from a mesh's data, shared by reference like the data.

@@ -32,6 +32,7 @@ enum PlayerLoopStepIndex : uint32_t
     kPlayerLoopStepWindUpdate = 57,                  // "PreUpdate/WindUpdate"
     kPlayerLoopStepUpdateRectTransform = 77,         // "PostLateUpdate/UpdateRectTransform"
     kPlayerLoopStepEnlightenRuntimeUpdate = 85,      // "PostLateUpdate/EnlightenRuntimeUpdate"
+    kPlayerLoopStepUpdateAllSkinnedMeshes = 86,      // "PostLateUpdate/UpdateAllSkinnedMeshes"
     kPlayerLoopStepProcessWebSendMessages = 87,      // "PostLateUpdate/ProcessWebSendMessages"
     kPlayerLoopStepTriggerEndOfFrameCallbacks = 103, // "PostLateUpdate/TriggerEndOfFrameCallbacks"
     kPlayerLoopStepExecuteGameCenterCallbacks = 110, // "PostLateUpdate/ExecuteGameCenterCallbacks"
