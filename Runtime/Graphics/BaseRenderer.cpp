@@ -103,7 +103,7 @@ void BaseRenderer::FlattenBasicData(RenderNode& node, float lodFade) const
     node.lightProbeProxyVolumeIndex = 0xFFFF;
     node.reflectionProbeIndices[0] = -1;
     node.reflectionProbeIndices[1] = -1;
-    node.lightProbeSample = LightProbeSample();
+    node.lightProbeSample = ProbeBlendCoordinates();
     node.meshData = nullptr;
     node.meshID = 0;
     node.meshFlags = 0;
@@ -190,14 +190,14 @@ void BaseRenderer::FlattenProbeData(int32_t anchorID, int32_t& lightProbeIndex, 
         usage = 1;
         node.rendererFlags = (node.rendererFlags & ~(kLightProbeUsageMask << kLightProbeUsageShift)) | (usage << kLightProbeUsageShift);
     }
-    node.lightProbeSample = LightProbeSample();
+    node.lightProbeSample = ProbeBlendCoordinates();
     if (usage == 3)
     {
-        node.lightProbeSample.tetrahedronIndex = lightProbeIndex;
+        node.lightProbeSample.cell = lightProbeIndex;
         return;
     }
     // Without light-probe data the interpolation finds no tetrahedron.
-    lightProbeIndex = node.lightProbeSample.tetrahedronIndex;
+    lightProbeIndex = node.lightProbeSample.cell;
 }
 
 void BaseRenderer::ResetProbeData(RenderNode& node)
