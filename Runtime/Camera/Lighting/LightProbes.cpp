@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Settings/RenderSettingsSnapshot.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 
 TypeRecord LightProbes::s_TypeRecord {};
 
@@ -19,6 +20,7 @@ void LightProbes::SetRealtimeCoefficients(const dynamic_array<SphericalHarmonics
     // Render jobs read the array through their lighting snapshots.
     WaitForPendingGfxJobs();
     m_RealtimeCoefficients = coefficients;
+    GetGlobalCallbacks().lightsAndProbesChanged.Invoke();
 }
 
 void RegisterLightProbesType()

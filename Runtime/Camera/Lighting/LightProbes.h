@@ -77,7 +77,8 @@ public:
 
     // Attaches real-time coefficients (one per probe); any other array is refused. Null always
     // detaches, so an owner going away never leaves the probes reading freed memory. Pending
-    // graphics jobs finish first, as they may read the array it replaces.
+    // graphics jobs finish first, as they may read the array it replaces; the light-probe
+    // listeners hear of an accepted change.
     void SetRealtimeCoefficients(const dynamic_array<SphericalHarmonicsL2>* coefficients);
     const dynamic_array<SphericalHarmonicsL2>* GetRealtimeCoefficients() const { return m_RealtimeCoefficients; }
 
