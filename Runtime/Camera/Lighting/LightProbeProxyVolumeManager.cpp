@@ -308,23 +308,25 @@ void LightProbeProxyVolumeManager::RefreshTextures(LightProbeProxyVolume& volume
     float* realtimePixels = PixelsOf(volume.m_RealtimeTextures[volume.m_Buffer]);
     if (combined == nullptr)
         return;
-    FillTextures(volume, combined, realtimePixels);
+    RenderSettingsSnapshot snapshot;
+    snapshot.Init(GetLightmapSettings(), GetRenderSettings());
+    LightProbeProxyVolumeGrid grid;
+    std::copy(volume.m_Resolution, volume.m_Resolution + 3, grid.resolution);
+    grid.centre = volume.m_Bounds.m_Center;
+    grid.extents = volume.GetSampledExtents();
+    grid.boxToWorld = volume.GetBoxToWorldMatrix();
+    grid.localSpace = volume.IsLocalSpace();
+    const bool rotated = !GetGraphicsCaps().IsFormatSupported(kGraphicsFormatRGBAFloatSampled, 0, 0);
+    FillLightProbeProxyVolume(snapshot, volume.FindStartCell(), grid, combined, realtimePixels, rotated);
     GetProxyVolumeTexture(volume.m_CombinedTextures[volume.m_Buffer])->ApplyPixelChanges(false);
     if (Texture3D* texture = GetProxyVolumeTexture(volume.m_RealtimeTextures[volume.m_Buffer]))
         texture->ApplyPixelChanges(false);
 }
 
-void LightProbeProxyVolumeManager::FillTextures(LightProbeProxyVolume& volume, float* combined, float* realtime)
+void FillLightProbeProxyVolume(const RenderSettingsSnapshot& snapshot, int32_t startCell, const LightProbeProxyVolumeGrid& grid, float* combined,
+    float* realtime, bool rotated)
 {
-    RenderSettingsSnapshot snapshot;
-    snapshot.Init(GetLightmapSettings(), GetRenderSettings());
-    const int32_t startCell = volume.FindStartCell();
-    const uint32_t* resolution = volume.m_Resolution;
-    const Vector3f centre = volume.m_Bounds.m_Center;
-    const Vector3f extents = volume.GetSampledExtents();
-    const Matrix4x4f boxToWorld = volume.GetBoxToWorldMatrix();
-    const bool local = volume.IsLocalSpace();
-
+    const uint32_t* resolution = grid.resolution;
     const int32_t pointCount = static_cast<int32_t>(resolution[0] * resolution[1] * resolution[2]);
     dynamic_array<ProxyFillPoint> points(kMemTempAlloc);
     points.reserve(static_cast<size_t>(pointCount));
@@ -332,27 +334,27 @@ void LightProbeProxyVolumeManager::FillTextures(LightProbeProxyVolume& volume, f
         for (uint32_t y = 0; y < resolution[1]; ++y)
             for (uint32_t x = 0; x < resolution[0]; ++x)
             {
-                const uint32_t grid[3] = { x, y, z };
+                const uint32_t cell[3] = { x, y, z };
                 Vector3f position;
                 for (int axis = 0; axis < 3; ++axis)
                 {
-                    const float c = (&centre.x)[axis];
-                    const float e = (&extents.x)[axis];
-                    (&position.x)[axis] = c - e + (static_cast<float>(grid[axis]) + 0.5f) * 2.0f * e / static_cast<float>(resolution[axis]);
+                    const float c = (&grid.centre.x)[axis];
+                    const float e = (&grid.extents.x)[axis];
+                    (&position.x)[axis] = c - e + (static_cast<float>(cell[axis]) + 0.5f) * 2.0f * e / static_cast<float>(resolution[axis]);
                 }
-                if (local)
-                    TransformPointsStrided(boxToWorld, &position, sizeof(Vector3f), &position, sizeof(Vector3f), 1);
+                if (grid.localSpace)
+                    TransformPointsStrided(grid.boxToWorld, &position, sizeof(Vector3f), &position, sizeof(Vector3f), 1);
                 points.push_back(ProxyFillPoint { position, (z * resolution[1] + y) * 4 * resolution[0] + x });
             }
 
-    const int32_t jobCount = (pointCount + kPointsPerFillJob - 1) / kPointsPerFillJob;
-    const bool rotated = !GetGraphicsCaps().IsFormatSupported(kGraphicsFormatRGBAFloatSampled, 0, 0);
+    const int32_t pointsPerJob = LightProbeProxyVolumeManager::kPointsPerFillJob;
+    const int32_t jobCount = (pointCount + pointsPerJob - 1) / pointsPerJob;
     dynamic_array<ProxyFillJob> jobs(kMemTempAlloc);
     jobs.reserve(static_cast<size_t>(jobCount));
     for (int32_t job = 0; job < jobCount; ++job)
     {
-        const int32_t first = job * kPointsPerFillJob;
-        jobs.push_back(ProxyFillJob { snapshot, startCell, points.data() + first, std::min<int32_t>(kPointsPerFillJob, pointCount - first), resolution[0],
+        const int32_t first = job * pointsPerJob;
+        jobs.push_back(ProxyFillJob { snapshot, startCell, points.data() + first, std::min<int32_t>(pointsPerJob, pointCount - first), resolution[0],
             combined, realtime, rotated });
     }
     JobFence fence;

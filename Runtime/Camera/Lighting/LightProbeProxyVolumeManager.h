@@ -10,6 +10,7 @@
 class GameObject;
 class LightProbeProxyVolume;
 class Renderer;
+struct RenderSettingsSnapshot;
 struct SphericalHarmonicsL2;
 struct Vector4f;
 
@@ -25,6 +26,24 @@ struct LightProbeProxyVolumeFrameData
     bool localSpace = true;
     bool quality = true;              // nodes also get their own interpolated SH
 };
+
+// Where a volume samples the probes: grid points at cell centres of the box (centre, extents),
+// taken to world space by boxToWorld when the box is local.
+struct LightProbeProxyVolumeGrid
+{
+    uint32_t resolution[3] = {1, 1, 1};
+    Vector3f centre = Vector3f::zero;
+    Vector3f extents = Vector3f::zero;
+    Matrix4x4f boxToWorld = Matrix4x4f::identity;
+    bool localSpace = true;
+};
+
+// Samples the snapshot's probes at every grid point, on jobs of 64 points each walking on from
+// the cell of its previous point (the first from startCell), and writes each point's four texels
+// (see WriteProxyVolumeTexels) into the pixels of a 4X x Y x Z float texture; realtime (may be
+// null) gets the real-time lighting alone. Returns once every job is done.
+void FillLightProbeProxyVolume(const RenderSettingsSnapshot& snapshot, int32_t startCell, const LightProbeProxyVolumeGrid& grid, float* combined,
+    float* realtime, bool rotated);
 
 // The record of no volume: default 3D textures, an infinite box, identity.
 LightProbeProxyVolumeFrameData MakeDefaultProxyVolumeFrameData();
@@ -63,7 +82,6 @@ public:
 
 private:
     void RefreshTextures(LightProbeProxyVolume& volume);
-    void FillTextures(LightProbeProxyVolume& volume, float* combined, float* realtime);
 
     dynamic_array<LightProbeProxyVolume*> m_Volumes { kMemDynamicArray };
     dynamic_array<LightProbeProxyVolumeFrameData> m_FrameData { kMemDynamicArray };
