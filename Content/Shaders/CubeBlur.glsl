@@ -1,7 +1,8 @@
 // Blurs level "_Level" of the cube "_MainTex" into one face of the next level: a Gaussian over
-// (2 "_Radius" + 1)^2 directions around each texel's, "_Scale" destination texels ("_Texel" is one
-// texel of the destination face, whose sides run from -1 to 1) apart in the face's plane. Taps
-// that leave the face land on its neighbours, so edges blur across faces. A radius of 0 copies.
+// (2 "_Radius" + 1)^2 directions around each texel's, "_Scale" source texels apart in the face's
+// plane ("_Texel" is one destination texel, that is two source texels of a face whose sides run
+// from -1 to 1). Taps that leave the face land on its neighbours, so edges blur across faces. A
+// radius of 0 copies.
 #ifdef VERTEX
 #version 300 es
 uniform highp mat4 vorel_ObjectToWorld;
@@ -33,7 +34,7 @@ void main()
     vec3 u = magnitude.x >= magnitude.y && magnitude.x >= magnitude.z ? vec3(0.0, 0.0, 1.0) : vec3(1.0, 0.0, 0.0);
     vec3 v = magnitude.y >= magnitude.x && magnitude.y >= magnitude.z ? vec3(0.0, 0.0, 1.0) : vec3(0.0, 1.0, 0.0);
     vec3 centre = direction / max(max(magnitude.x, magnitude.y), magnitude.z);
-    float step = 2.0 * _Texel * _Scale;
+    float step = _Texel * _Scale;
     int radius = int(_Radius);
     float sigma = max(_Radius, 1.0) * 0.5;
     vec4 sum = vec4(0.0);

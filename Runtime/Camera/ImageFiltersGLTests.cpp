@@ -14,17 +14,15 @@
 #include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
-#include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/Rendering/ScopedGraphicsCaps.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
-#include "Runtime/Testing/TemporaryFolder.h"
+#include "Runtime/Testing/Rendering/LoadedBuiltinShaders.h"
 #include "Runtime/Testing/Rendering/TextureTestDevice.h"
 #include "Tools/DataBuilder/Shaders/BuiltinShaderWriter.h"
-#include "Tools/DataBuilder/DataFolderWriter.h"
 
 namespace
 {
@@ -124,10 +122,7 @@ protected:
             }
             for (Object* object : m_Objects)
                 Object::DestroySingleObject(object);
-            for (Shader* shader : m_Shaders)
-                Object::DestroySingleObject(shader);
-            GetPersistentManager().UnloadStream(m_Writer->PathOf(DataFolderWriter::kDefaultResourcesName).c_str(), true);
-            GetPersistentManager().UnloadStream(kBuiltinResourcesBindingPath, true);
+            m_Shaders.Unload();
             CleanupBuiltinTextures();
         }
         m_Mapper.reset();
@@ -143,35 +138,14 @@ protected:
 
     void LoadShaders()
     {
-        std::vector<BuiltinShaderDescription> builtins;
-        std::string error;
-        ASSERT_TRUE(ReadBuiltinShaderList(kShaderFolder, "BuiltinShaders.txt", builtins, error)) << error;
-        std::vector<BuiltinShaderDescription> descriptions;
-        for (const BuiltinShaderDescription& shader : builtins)
-        {
-            if (shader.name == "Hidden/BlitCopy")
-                descriptions.push_back(shader);
-        }
+        std::vector<BuiltinShaderDescription> descriptions =
+            LoadedBuiltinShaders::FromList(kShaderFolder, [](const std::string& name) { return name == "Hidden/BlitCopy"; });
         ASSERT_EQ(descriptions.size(), 1u);
         descriptions.push_back(TestShader(90001, "Test/RedThenBlue",
             { FullScreenPass("    out_Color = vec4(1.0, 0.0, 0.0, 1.0);\n", false), FullScreenPass("    out_Color = vec4(0.0, 0.0, 1.0, 1.0);\n", true) }));
         descriptions.push_back(TestShader(90002, "Test/AddRed",
             { FullScreenPass("    out_Color = texture(_MainTex, vs_TEXCOORD0) + vec4(16.0 / 255.0, 0.0, 0.0, 0.0);\n", false) }));
-
-        m_Writer = std::make_unique<DataFolderWriter>(m_Folder.Path());
-        {
-            BuiltinShaderSet set;
-            set.Add(descriptions, kBuiltinResourcesBindingPath);
-            ASSERT_TRUE(m_Writer->WriteDefaultResources(set.GetObjects()));
-        }
-        GetPersistentManager().SetPathRemap(kBuiltinResourcesBindingPath, m_Writer->PathOf(DataFolderWriter::kDefaultResourcesName).c_str());
-        for (const BuiltinShaderDescription& description : descriptions)
-        {
-            Shader* shader = PPtr<Shader>(GetPersistentManager().GetInstanceIDFromPathAndLocalID(kBuiltinResourcesBindingPath, description.localID));
-            ASSERT_NE(shader, nullptr) << description.name;
-            m_Mapper->Get().AddShader(*shader);
-            m_Shaders.push_back(shader);
-        }
+        ASSERT_NO_FATAL_FAILURE(m_Shaders.Load(descriptions));
     }
 
     Material* MakeMaterial(const char* shaderName)
@@ -212,9 +186,7 @@ protected:
 
     std::unique_ptr<ScopedCaps> m_Caps;
     std::unique_ptr<ScopedManager<ScriptMapper, kScriptMapperSlot>> m_Mapper;
-    TemporaryFolder m_Folder;
-    std::unique_ptr<DataFolderWriter> m_Writer;
-    std::vector<Shader*> m_Shaders;
+    LoadedBuiltinShaders m_Shaders;
     std::vector<Object*> m_Objects;
     ShaderPassContext m_Context;
 };

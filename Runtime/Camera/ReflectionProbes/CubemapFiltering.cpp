@@ -30,6 +30,7 @@ enum CubeFilterMaterial
 const char* const kCubeFilterShaderNames[kCubeFilterMaterialCount] = { "Hidden/CubeBlend", "Hidden/CubeCopy", "Hidden/CubeBlur" };
 const uint32_t kCubeFilterHideFlags = 61;
 const uint32_t kCubeFacePositionAndUV = (1u << 0) | (1u << 4);
+const float kCubeFaceFirstDepth = 0.99998474f;   // of the unit-square projection's -1..100
 
 PPtr<Material> s_CubeFilterMaterials[kCubeFilterMaterialCount];
 
@@ -186,8 +187,9 @@ int32_t BlendCubemap(Texture* a, Texture* b, RenderTexture* destination, float f
         for (int32_t mip = 0; (destination->GetDataWidth() >> mip) > 0; ++mip)
         {
             properties.SetFloat(Names().level, static_cast<float>(mip), 0);
+            // Just inside the near plane: a quad on it is clipped away.
             for (int32_t face = 0; face < 6; ++face)
-                DrawCubeFace(device, state, destination, mip, face, 1.0f);
+                DrawCubeFace(device, state, destination, mip, face, kCubeFaceFirstDepth);
             if (!mips)
                 break;
         }
@@ -213,7 +215,7 @@ uint32_t ConvolveCubemap(RenderTexture* a, RenderTexture* b, uint32_t flags, uin
         device.SetWorldMatrix(Matrix4x4f::identity);
         CubeFilterPassState state { nullptr, 0, -1, &properties, &device };
         const int32_t size = a->GetDataWidth();
-        float z = 0.99998474f;
+        float z = kCubeFaceFirstDepth;
         bool reachedOnePixel = false;
         for (int32_t mip = 1; size >= 2 && (size >> mip) >= 1 && mip <= lastMip; ++mip)
         {
