@@ -12,6 +12,7 @@
 
 class RenderNodeJobContext;
 class RenderNodeQueue;
+struct RenderSettingsSnapshot;
 
 enum RenderNodePrepareFlags : uint32_t
 {
@@ -30,6 +31,7 @@ struct RenderNodeSourceLists
 {
     const IndexList* visible[kRendererListCount] = {};
     const SceneNode* nodes[kRendererListCount] = {};
+    const RenderSettingsSnapshot* lightProbes = nullptr;   // where nodes look up their probes; may be null
 };
 
 // A renderer left to the main thread: its list and its position in that list's visible indices.
@@ -50,6 +52,8 @@ public:
     BaseRenderer* GetRenderer() const;
     uint32_t GetFlags() const;
     RenderNodeQueue& GetQueue() const { return *queue; }
+    // The light-probe data the nodes look their probes up in; null for none.
+    const RenderSettingsSnapshot* GetLightProbeContext() const;
 
     // A default node at the row's output position; returns its index. Each renderer makes at
     // most one node.

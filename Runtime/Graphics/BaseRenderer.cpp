@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
 #include "Runtime/Graphics/Mesh/RenderNode.h"
 #include "Runtime/Shaders/Material.h"
@@ -173,7 +174,8 @@ void BaseRenderer::FlattenCustomProperties(ShaderPropertySheet* const* sheets, i
     node.customPropertiesLayoutHash = 0;
 }
 
-void BaseRenderer::FlattenProbeData(int32_t anchorID, int32_t& lightProbeIndex, int32_t proxyVolumeIndex, RenderNode& node)
+void BaseRenderer::FlattenProbeData(int32_t anchorID, int32_t& lightProbeIndex, int32_t proxyVolumeIndex, const RenderSettingsSnapshot* lightProbeContext,
+    RenderNode& node)
 {
     // A destroyed or unloaded anchor reads as none.
     Object* anchorObject = anchorID != 0 ? Object::IDToPointerThreadSafe(anchorID, kIDToPointerNoLoad) : nullptr;
@@ -196,7 +198,12 @@ void BaseRenderer::FlattenProbeData(int32_t anchorID, int32_t& lightProbeIndex, 
         node.lightProbeSample.cell = lightProbeIndex;
         return;
     }
-    // Without light-probe data the interpolation finds no tetrahedron.
+    // Without a light-probe context the look-up finds no cell.
+    if (lightProbeContext != nullptr)
+    {
+        const Vector3f position = anchor != nullptr ? anchor->GetPosition() : node.worldAABB.m_Center;
+        FindProbeBlendCoordinates(*lightProbeContext, position, lightProbeIndex, node.lightProbeSample);
+    }
     lightProbeIndex = node.lightProbeSample.cell;
 }
 

@@ -61,6 +61,7 @@ protected:
             m_Probes->m_BakedLightOcclusion.push_back(LightProbeOcclusion());
         }
         m_Lightmaps.Get().m_LightProbes = m_Probes;
+        m_OwnsManager = GetLightProbeProxyVolumeManager() == nullptr;
         LightProbeProxyVolumeManager::Create();
     }
 
@@ -71,7 +72,8 @@ protected:
         for (auto& volume : m_Volumes)
             GetLightProbeProxyVolumeManager()->Unregister(*volume);
         m_Volumes.clear();
-        LightProbeProxyVolumeManager::Destroy();
+        if (m_OwnsManager)
+            LightProbeProxyVolumeManager::Destroy();
         for (GameObject* gameObject : m_Created)
             DestroyObjectImmediate(gameObject);
         for (Object* object : m_Objects)
@@ -145,6 +147,7 @@ public:   // the cases of a table reach the scene through the fixture
     ScopedManager<GraphicsSettings, kGraphicsSettingsSlot> m_Graphics;
     ScopedManager<LightmapSettings, kLightmapSettingsSlot> m_Lightmaps;
     LightProbes* m_Probes = nullptr;
+    bool m_OwnsManager = false;
     std::vector<std::unique_ptr<LightProbeProxyVolume>> m_Volumes;
     std::vector<GameObject*> m_Created;
     std::vector<Object*> m_Objects;

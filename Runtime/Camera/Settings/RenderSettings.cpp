@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/Lighting/LightManager.h"
+#include "Runtime/Camera/Lighting/LightProbeProxyVolumeManager.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -353,6 +354,7 @@ void RenderSettings::InitializeClass()
     GetGlobalCallbacks().activeSceneChanged.Register(OnActiveSceneChanged);
     InitializeLightManager();
     InitializeReflectionProbes();
+    LightProbeProxyVolumeManager::Create();
 }
 
 void RenderSettings::CleanupClass()
@@ -360,6 +362,7 @@ void RenderSettings::CleanupClass()
     GetGlobalCallbacks().activeSceneChanged.Unregister(OnActiveSceneChanged);
     CleanupLightManager();
     CleanupReflectionProbes();
+    LightProbeProxyVolumeManager::Destroy();
     ResetBuiltinTextures();
 }
 
