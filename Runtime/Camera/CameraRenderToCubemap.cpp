@@ -164,7 +164,8 @@ bool Camera::RenderToCubemap(Texture* target, int32_t faceMask, PipelineRenderCa
         }
         if (cubeTexture != nullptr)
         {
-            ImageFilters::BlitWithMaterial(context, temporary, cubeTexture, 0, GetBlitMaterial(kBlitCopy), 0, 0, face, Vector2f(1, 1), Vector2f(0, 0));
+            ImageFilters::BlitWithMaterial(context, temporary, cubeTexture, 0, GetBlitMaterial(kBlitCopy), 0, ImageFilters::kBlitSetTarget | ImageFilters::kBlitSetMainTex,
+                face, Vector2f(1, 1), Vector2f(0, 0));
             continue;
         }
         RenderTexture* faceSource = temporary;
@@ -176,7 +177,7 @@ bool Camera::RenderToCubemap(Texture* target, int32_t faceMask, PipelineRenderCa
                 LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Error while rendering to cubemap for camera with name '%s'. Failed to get temporary render texture.", GetName());
                 continue;
             }
-            ImageFilters::Blit(context, temporary, faceSource, 0, Vector2f(1, 1), Vector2f(0, 0), 0);
+            ImageFilters::Blit(context, temporary, faceSource, 0, Vector2f(1, 1), Vector2f(0, 0), ImageFilters::kBlitSetTarget | ImageFilters::kBlitSetMainTex);
         }
         RenderTexture::SetActive(faceSource);
         cubemap->ReadPixels(face, 0, 0, size, size, 0, 0, false, false);

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLESTestFixture.h"
 #include "Runtime/Graphics/Textures/BuiltinTextures.h"
 #include "Runtime/Math/Color/PackedColorRGBA.h"
 #include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
@@ -20,7 +19,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/Rendering/ScopedGraphicsCaps.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
-#include "Runtime/Testing/Rendering/LoadedBuiltinShaders.h"
+#include "Runtime/Testing/Rendering/BuiltinShaderGLESFixture.h"
 #include "Runtime/Testing/Rendering/TextureTestDevice.h"
 #include "Tools/DataBuilder/Shaders/BuiltinShaderWriter.h"
 
@@ -94,24 +93,20 @@ void AddRedEffect(Component*, RenderTexture* source, RenderTexture* destination)
 
 // Blits on the OpenGL ES device with shaders loaded from default resources the data builder wrote:
 // the project's "Hidden/BlitCopy" and the test's own passes.
-class ImageFiltersGLTest : public CurrentGfxDeviceGLESFixture
+class ImageFiltersGLTest : public BuiltinShaderGLESFixture
 {
 protected:
     void SetUp() override
     {
-        CurrentGfxDeviceGLESFixture::SetUp();
+        BuiltinShaderGLESFixture::SetUp();
         if (m_Device == nullptr || IsSkipped())
             return;
-        m_Caps = std::make_unique<ScopedCaps>();
-        AllowTestRenderTextures();
-        CreateBuiltinTextures();
-        m_Mapper = std::make_unique<ScopedManager<ScriptMapper, kScriptMapperSlot>>();
         LoadShaders();
     }
 
     void TearDown() override
     {
-        if (m_Device != nullptr && IsGfxDevice())
+        if (HasDevice())
         {
             RenderTexture::SetActive(nullptr);
             GetRenderBufferManager().ReleaseAll();
@@ -122,12 +117,8 @@ protected:
             }
             for (Object* object : m_Objects)
                 Object::DestroySingleObject(object);
-            m_Shaders.Unload();
-            CleanupBuiltinTextures();
         }
-        m_Mapper.reset();
-        m_Caps.reset();
-        CurrentGfxDeviceGLESFixture::TearDown();
+        BuiltinShaderGLESFixture::TearDown();
     }
 
     static Material* GetBlitMaterialIfMade(int32_t index)
@@ -184,9 +175,6 @@ protected:
         ClearColor(r, g, b);
     }
 
-    std::unique_ptr<ScopedCaps> m_Caps;
-    std::unique_ptr<ScopedManager<ScriptMapper, kScriptMapperSlot>> m_Mapper;
-    LoadedBuiltinShaders m_Shaders;
     std::vector<Object*> m_Objects;
     ShaderPassContext m_Context;
 };

@@ -7,17 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLESTestFixture.h"
 #include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTextures/RenderTexture.h"
-#include "Runtime/Graphics/Textures/BuiltinTextures.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
-#include "Runtime/Testing/Rendering/LoadedBuiltinShaders.h"
-#include "Runtime/Testing/Rendering/ScopedGraphicsCaps.h"
-#include "Runtime/Testing/Rendering/TextureTestDevice.h"
+#include "Runtime/Testing/Rendering/BuiltinShaderGLESFixture.h"
 
 namespace
 {
@@ -26,18 +22,14 @@ enum { kCubeFaceSize = 16, kCubeMipCount = 5 };
 
 // The project's cube filter shaders, from default resources the data builder wrote, on the
 // OpenGL ES device.
-class CubemapFilteringGLTest : public CurrentGfxDeviceGLESFixture
+class CubemapFilteringGLTest : public BuiltinShaderGLESFixture
 {
 protected:
     void SetUp() override
     {
-        CurrentGfxDeviceGLESFixture::SetUp();
+        BuiltinShaderGLESFixture::SetUp();
         if (m_Device == nullptr || IsSkipped())
             return;
-        m_Caps = std::make_unique<ScopedCaps>();
-        AllowTestRenderTextures();
-        CreateBuiltinTextures();
-        m_Mapper = std::make_unique<ScopedManager<ScriptMapper, kScriptMapperSlot>>();
         const std::vector<BuiltinShaderDescription> filters =
             LoadedBuiltinShaders::FromList(kCubeShaderFolder, [](const std::string& name) { return name.rfind("Hidden/Cube", 0) == 0; });
         ASSERT_EQ(filters.size(), 3u);
@@ -46,18 +38,14 @@ protected:
 
     void TearDown() override
     {
-        if (m_Device != nullptr && IsGfxDevice())
+        if (HasDevice())
         {
             RenderTexture::SetActive(nullptr);
             for (Object* object : m_Objects)
                 Object::DestroySingleObject(object);
             DestroyFilterMaterials();
-            m_Shaders.Unload();
-            CleanupBuiltinTextures();
         }
-        m_Mapper.reset();
-        m_Caps.reset();
-        CurrentGfxDeviceGLESFixture::TearDown();
+        BuiltinShaderGLESFixture::TearDown();
     }
 
     // The filters keep their materials for the program's life; these shaders go with the test.
@@ -114,9 +102,6 @@ protected:
         return reds;
     }
 
-    std::unique_ptr<ScopedCaps> m_Caps;
-    std::unique_ptr<ScopedManager<ScriptMapper, kScriptMapperSlot>> m_Mapper;
-    LoadedBuiltinShaders m_Shaders;
     std::vector<Object*> m_Objects;
 };
 }
