@@ -35,7 +35,7 @@ struct ProxyBoundsAccumulator
 };
 
 // The renderer on the game object that a volume serves, when it draws.
-Renderer* UsingRenderer(const GameObject& gameObject)
+Renderer* ProxyVolumeUser(const GameObject& gameObject)
 {
     Renderer* renderer = static_cast<Renderer*>(gameObject.QueryComponentByType(&Renderer::s_TypeRecord));
     if (renderer == nullptr || !renderer->GetEnabled() || renderer->GetLightProbeUsage() != kUseProxyVolume)
@@ -43,21 +43,21 @@ Renderer* UsingRenderer(const GameObject& gameObject)
     return renderer;
 }
 
-Matrix4x4f TransformMatrixOf(const GameObject& gameObject)
+Matrix4x4f ProxyLocalToWorldOf(const GameObject& gameObject)
 {
     const Transform* transform = gameObject.QueryTransform();
     return transform != nullptr ? transform->GetLocalToWorldMatrix() : Matrix4x4f::identity;
 }
 
-Vector3f WorldPositionOf(const GameObject& gameObject)
+Vector3f ProxyWorldPositionOf(const GameObject& gameObject)
 {
     const Transform* transform = gameObject.QueryTransform();
     return transform != nullptr ? transform->GetPosition() : Vector3f::zero;
 }
 
-void AddRendererBounds(const GameObject& gameObject, int32_t mode, const Matrix4x4f& worldToVolume, ProxyBoundsAccumulator& box)
+void AddProxyRendererBounds(const GameObject& gameObject, int32_t mode, const Matrix4x4f& worldToVolume, ProxyBoundsAccumulator& box)
 {
-    Renderer* renderer = UsingRenderer(gameObject);
+    Renderer* renderer = ProxyVolumeUser(gameObject);
     if (renderer == nullptr)
         return;
     AABB bounds;
@@ -72,38 +72,38 @@ void AddRendererBounds(const GameObject& gameObject, int32_t mode, const Matrix4
     if (SqrMagnitude(bounds.m_Extent) <= kSmallestRendererExtent)
         return;
     Matrix4x4f rendererToVolume;
-    MultiplyMatrices4x4(worldToVolume, TransformMatrixOf(gameObject), &rendererToVolume);
+    MultiplyMatrices4x4(worldToVolume, ProxyLocalToWorldOf(gameObject), &rendererToVolume);
     box.Add(TransformAABBCornersToAABB(bounds, rendererToVolume));
 }
 
 // Depth first over the hierarchy; inactive game objects are skipped with their children. A box
 // still empty after a game object gets one of size 1 (about the volume's origin in local mode,
 // about that game object in world mode).
-void AddHierarchyBounds(const GameObject& gameObject, int32_t mode, const Matrix4x4f& worldToVolume, ProxyBoundsAccumulator& box)
+void AddProxyHierarchyBounds(const GameObject& gameObject, int32_t mode, const Matrix4x4f& worldToVolume, ProxyBoundsAccumulator& box)
 {
     const Transform* transform = gameObject.QueryTransform();
     if (gameObject.IsActive())
     {
-        AddRendererBounds(gameObject, mode, worldToVolume, box);
+        AddProxyRendererBounds(gameObject, mode, worldToVolume, box);
         for (uint32_t i = 0; transform != nullptr && i < transform->GetChildCount(); ++i)
-            AddHierarchyBounds(*transform->GetChild(static_cast<int32_t>(i))->GetGameObjectPtr(), mode, worldToVolume, box);
+            AddProxyHierarchyBounds(*transform->GetChild(static_cast<int32_t>(i))->GetGameObjectPtr(), mode, worldToVolume, box);
     }
     if (!box.IsEmpty())
         return;
-    const Vector3f centre = mode == LightProbeProxyVolume::kBoundsAutomaticWorld ? WorldPositionOf(gameObject) : Vector3f::zero;
+    const Vector3f centre = mode == LightProbeProxyVolume::kBoundsAutomaticWorld ? ProxyWorldPositionOf(gameObject) : Vector3f::zero;
     box.Add(AABB(centre, Vector3f(0.5f, 0.5f, 0.5f)));
 }
 
-int32_t FindHierarchyStartCell(const GameObject& gameObject)
+int32_t FindProxyStartCell(const GameObject& gameObject)
 {
     if (!gameObject.IsActive())
         return -1;
-    if (const Renderer* renderer = UsingRenderer(gameObject))
+    if (const Renderer* renderer = ProxyVolumeUser(gameObject))
         return renderer->m_LightProbeIndex;
     const Transform* transform = gameObject.QueryTransform();
     for (uint32_t i = 0; transform != nullptr && i < transform->GetChildCount(); ++i)
     {
-        const int32_t cell = FindHierarchyStartCell(*transform->GetChild(static_cast<int32_t>(i))->GetGameObjectPtr());
+        const int32_t cell = FindProxyStartCell(*transform->GetChild(static_cast<int32_t>(i))->GetGameObjectPtr());
         if (cell != -1)
             return cell;
     }
@@ -112,7 +112,7 @@ int32_t FindHierarchyStartCell(const GameObject& gameObject)
 
 // Grid points along an axis of the given size: the power of two nearest size x density (ties
 // to the larger), at least 1.
-uint32_t AutomaticResolution(float size, float density)
+uint32_t AutomaticProxyResolution(float size, float density)
 {
     const float scaled = std::clamp(size * std::clamp(density, 0.01f, 1.0f) + 0.5f, 0.0f, 2.0f * static_cast<float>(LightProbeProxyVolume::kMaxResolution));
     const int64_t n = std::isnan(scaled) ? 0 : static_cast<int64_t>(scaled);
@@ -121,7 +121,7 @@ uint32_t AutomaticResolution(float size, float density)
     return count < 2 ? 1u : static_cast<uint32_t>(count);
 }
 
-uint32_t CustomResolution(int32_t count)
+uint32_t CustomProxyResolution(int32_t count)
 {
     return count < 2 ? 1u : static_cast<uint32_t>(count);
 }
@@ -136,7 +136,7 @@ LightProbeProxyVolume::~LightProbeProxyVolume()
 
 Matrix4x4f LightProbeProxyVolume::GetLocalToWorldMatrix() const
 {
-    return TransformMatrixOf(*m_GameObject);
+    return ProxyLocalToWorldOf(*m_GameObject);
 }
 
 Matrix4x4f LightProbeProxyVolume::GetBoxToWorldMatrix() const
@@ -160,7 +160,7 @@ AABB LightProbeProxyVolume::ComputeRendererBox(int32_t mode) const
     if (mode != kBoundsAutomaticWorld)
         GetLocalToWorldMatrix().InvertAffine(&worldToVolume);
     ProxyBoundsAccumulator box;
-    AddHierarchyBounds(*m_GameObject, mode, worldToVolume, box);
+    AddProxyHierarchyBounds(*m_GameObject, mode, worldToVolume, box);
     return AABB((box.min + box.max) * 0.5f, (box.max - box.min) * 0.5f);
 }
 
@@ -195,15 +195,15 @@ bool LightProbeProxyVolume::UpdateResolution()
     uint32_t resolution[3];
     if (m_ResolutionMode == 0)
     {
-        resolution[0] = AutomaticResolution(size.x, m_ProbeDensity);
-        resolution[1] = AutomaticResolution(size.y, m_ProbeDensity);
-        resolution[2] = AutomaticResolution(size.z, m_ProbeDensity);
+        resolution[0] = AutomaticProxyResolution(size.x, m_ProbeDensity);
+        resolution[1] = AutomaticProxyResolution(size.y, m_ProbeDensity);
+        resolution[2] = AutomaticProxyResolution(size.z, m_ProbeDensity);
     }
     else
     {
-        resolution[0] = CustomResolution(m_ResolutionX);
-        resolution[1] = CustomResolution(m_ResolutionY);
-        resolution[2] = CustomResolution(m_ResolutionZ);
+        resolution[0] = CustomProxyResolution(m_ResolutionX);
+        resolution[1] = CustomProxyResolution(m_ResolutionY);
+        resolution[2] = CustomProxyResolution(m_ResolutionZ);
     }
     bool changed = false;
     for (int axis = 0; axis < 3; ++axis)
@@ -230,7 +230,7 @@ Vector3f LightProbeProxyVolume::GetSampledExtents() const
 
 int32_t LightProbeProxyVolume::FindStartCell() const
 {
-    return FindHierarchyStartCell(*m_GameObject);
+    return FindProxyStartCell(*m_GameObject);
 }
 
 Texture3D* GetProxyVolumeTexture(int32_t instanceID)

@@ -48,13 +48,13 @@ bool TierEnablesProxyVolumes()
     return settings != nullptr && settings->GetTierSettings(GetGraphicsCaps().activeTier).enableLPPV != 0;
 }
 
-bool TextureHasSize(const Texture3D* texture, uint32_t width, uint32_t height, uint32_t depth)
+bool ProxyTextureHasSize(const Texture3D* texture, uint32_t width, uint32_t height, uint32_t depth)
 {
     return texture != nullptr && static_cast<uint32_t>(texture->GetDataWidth()) == width && static_cast<uint32_t>(texture->GetDataHeight()) == height
         && static_cast<uint32_t>(texture->GetDepth()) == depth;
 }
 
-void DestroyPair(int32_t pair[2])
+void DestroyProxyTexturePair(int32_t pair[2])
 {
     for (int32_t i = 0; i < 2; ++i)
     {
@@ -65,7 +65,7 @@ void DestroyPair(int32_t pair[2])
 }
 
 // A float coefficient texture, or 0 (after InitTexture's error) when the device cannot size it.
-int32_t CreateCoefficientTexture(const char* name, uint32_t width, uint32_t height, uint32_t depth)
+int32_t CreateProxyCoefficientTexture(const char* name, uint32_t width, uint32_t height, uint32_t depth)
 {
     Texture3D* texture = static_cast<Texture3D*>(Object::Produce(&Texture3D::s_TypeRecord, &Texture3D::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
     if (texture == nullptr)
@@ -91,20 +91,20 @@ int32_t CreateCoefficientTexture(const char* name, uint32_t width, uint32_t heig
 
 // Makes both textures of the pair exist at the size; false, with the pair empty, when they
 // cannot be had.
-bool EnsurePair(int32_t pair[2], const char* name, uint32_t width, uint32_t height, uint32_t depth)
+bool EnsureProxyTexturePair(int32_t pair[2], const char* name, uint32_t width, uint32_t height, uint32_t depth)
 {
-    if (TextureHasSize(GetProxyVolumeTexture(pair[0]), width, height, depth) && TextureHasSize(GetProxyVolumeTexture(pair[1]), width, height, depth))
+    if (ProxyTextureHasSize(GetProxyVolumeTexture(pair[0]), width, height, depth) && ProxyTextureHasSize(GetProxyVolumeTexture(pair[1]), width, height, depth))
         return true;
-    DestroyPair(pair);
-    pair[0] = CreateCoefficientTexture(name, width, height, depth);
-    pair[1] = pair[0] != 0 ? CreateCoefficientTexture(name, width, height, depth) : 0;
+    DestroyProxyTexturePair(pair);
+    pair[0] = CreateProxyCoefficientTexture(name, width, height, depth);
+    pair[1] = pair[0] != 0 ? CreateProxyCoefficientTexture(name, width, height, depth) : 0;
     if (pair[1] != 0)
         return true;
-    DestroyPair(pair);
+    DestroyProxyTexturePair(pair);
     return false;
 }
 
-float* PixelsOf(int32_t id)
+float* ProxyTexturePixels(int32_t id)
 {
     Texture3D* texture = GetProxyVolumeTexture(id);
     return texture != nullptr ? reinterpret_cast<float*>(texture->GetPixelData()) : nullptr;
@@ -129,7 +129,7 @@ struct ProxyFillJob
     bool rotated;
 };
 
-void FillTexels(float* pixels, const ProxyFillPoint& point, uint32_t blockWidth, const SphericalHarmonicsL2& sh, const Vector4f& occlusion, bool rotated)
+void FillProxyTexels(float* pixels, const ProxyFillPoint& point, uint32_t blockWidth, const SphericalHarmonicsL2& sh, const Vector4f& occlusion, bool rotated)
 {
     float* texels[4];
     for (uint32_t block = 0; block < 4; ++block)
@@ -150,15 +150,15 @@ void RunProxyFillJob(void* userData, uint32_t index)
         const Vector4f occlusion = InterpolateProbeOcclusion(job.snapshot, coordinates);
         SphericalHarmonicsL2 sh;
         InterpolateProbeSH(job.snapshot, coordinates, kProbeSourceBakedAndRealtime, sh);
-        FillTexels(job.combined, point, job.blockWidth, sh, occlusion, job.rotated);
+        FillProxyTexels(job.combined, point, job.blockWidth, sh, occlusion, job.rotated);
         if (job.realtime == nullptr)
             continue;
         InterpolateProbeSH(job.snapshot, coordinates, kProbeSourceRealtime, sh);
-        FillTexels(job.realtime, point, job.blockWidth, sh, occlusion, job.rotated);
+        FillProxyTexels(job.realtime, point, job.blockWidth, sh, occlusion, job.rotated);
     }
 }
 
-LightProbeProxyVolumeFrameData MakeFrameData(const LightProbeProxyVolume& volume)
+LightProbeProxyVolumeFrameData MakeProxyVolumeFrameData(const LightProbeProxyVolume& volume)
 {
     const Texture3D* combined = GetProxyVolumeTexture(volume.m_CombinedTextures[volume.m_Buffer]);
     if (combined == nullptr)
@@ -278,7 +278,7 @@ void LightProbeProxyVolumeManager::Update()
             volume.m_Dirty = true;
         if (m_Enabled)
             RefreshTextures(volume);
-        m_FrameData.push_back(MakeFrameData(volume));
+        m_FrameData.push_back(MakeProxyVolumeFrameData(volume));
     }
 }
 
@@ -293,19 +293,19 @@ void LightProbeProxyVolumeManager::RefreshTextures(LightProbeProxyVolume& volume
     const uint32_t depth = volume.m_Resolution[2];
     // A texture the device cannot size is left out: the volume then publishes the default record.
     volume.m_Dirty = false;
-    if (!EnsurePair(volume.m_CombinedTextures, "LPPV_CombinedSHCoefficients", width, height, depth))
+    if (!EnsureProxyTexturePair(volume.m_CombinedTextures, "LPPV_CombinedSHCoefficients", width, height, depth))
     {
-        DestroyPair(volume.m_RealtimeTextures);
+        DestroyProxyTexturePair(volume.m_RealtimeTextures);
         return;
     }
     if (!realtime)
-        DestroyPair(volume.m_RealtimeTextures);
+        DestroyProxyTexturePair(volume.m_RealtimeTextures);
     else
-        EnsurePair(volume.m_RealtimeTextures, "LPPV_RealtimeSHCoefficients", width, height, depth);
+        EnsureProxyTexturePair(volume.m_RealtimeTextures, "LPPV_RealtimeSHCoefficients", width, height, depth);
 
     volume.m_Buffer ^= 1;
-    float* combined = PixelsOf(volume.m_CombinedTextures[volume.m_Buffer]);
-    float* realtimePixels = PixelsOf(volume.m_RealtimeTextures[volume.m_Buffer]);
+    float* combined = ProxyTexturePixels(volume.m_CombinedTextures[volume.m_Buffer]);
+    float* realtimePixels = ProxyTexturePixels(volume.m_RealtimeTextures[volume.m_Buffer]);
     if (combined == nullptr)
         return;
     RenderSettingsSnapshot snapshot;

@@ -76,7 +76,7 @@ struct CubeFilterNames
     int32_t texel, level, scale, radius, value;
 };
 
-const CubeFilterNames& Names()
+const CubeFilterNames& CubeFilterPropertyNames()
 {
     static const CubeFilterNames s_Names;
     return s_Names;
@@ -125,9 +125,9 @@ void DrawMaskedFaces(GfxDevice& device, CubeFilterPassState& state, RenderTextur
 void CopyLevel(GfxDevice& device, CubeFilterPassState& state, RenderTexture* source, RenderTexture* destination, int32_t mip, float level, uint32_t faceMask, float& z)
 {
     state.material = GetCubeFilterMaterial(kCubeCopy);
-    state.properties->SetTexture(Names().mainTex, source);
-    state.properties->SetFloat(Names().level, level, 0);
-    state.properties->SetFloat(Names().radius, 0.0f, 0);   // the copy shares the blur's program
+    state.properties->SetTexture(CubeFilterPropertyNames().mainTex, source);
+    state.properties->SetFloat(CubeFilterPropertyNames().level, level, 0);
+    state.properties->SetFloat(CubeFilterPropertyNames().radius, 0.0f, 0);   // the copy shares the blur's program
     DrawMaskedFaces(device, state, destination, mip, faceMask, z);
 }
 
@@ -175,9 +175,9 @@ int32_t BlendCubemap(Texture* a, Texture* b, RenderTexture* destination, float f
         return 1;
     GfxDevice& device = GetGfxDevice();
     ShaderPropertySheet properties(kMemTempAlloc);
-    properties.SetTexture(Names().texA, a);
-    properties.SetTexture(Names().texB, b);
-    properties.SetFloat(Names().value, std::clamp(factor, 0.0f, 1.0f), 0);
+    properties.SetTexture(CubeFilterPropertyNames().texA, a);
+    properties.SetTexture(CubeFilterPropertyNames().texB, b);
+    properties.SetFloat(CubeFilterPropertyNames().value, std::clamp(factor, 0.0f, 1.0f), 0);
     {
         DeviceMatricesState savedMatrices(device);
         SetOrthoProjectionUnitSquare(device, -1.0f, 100.0f);
@@ -186,7 +186,7 @@ int32_t BlendCubemap(Texture* a, Texture* b, RenderTexture* destination, float f
         const bool mips = (destination->GetDescriptor().flags & RenderTextureDescriptor::kFlagMipMap) != 0 && GetGraphicsCaps().hasRenderTextureMips;
         for (int32_t mip = 0; (destination->GetDataWidth() >> mip) > 0; ++mip)
         {
-            properties.SetFloat(Names().level, static_cast<float>(mip), 0);
+            properties.SetFloat(CubeFilterPropertyNames().level, static_cast<float>(mip), 0);
             // Just inside the near plane: a quad on it is clipped away.
             for (int32_t face = 0; face < 6; ++face)
                 DrawCubeFace(device, state, destination, mip, face, kCubeFaceFirstDepth);
@@ -222,12 +222,12 @@ uint32_t ConvolveCubemap(RenderTexture* a, RenderTexture* b, uint32_t flags, uin
             if (mip >= firstMip)
             {
                 state.material = GetCubeFilterMaterial(kCubeBlur);
-                properties.SetFloat(Names().texel, 1.0f / static_cast<float>(size >> mip), 0);
-                properties.SetFloat(Names().scale, 1.0f, 0);
-                properties.SetFloat(Names().radius, 3.0f, 0);
-                properties.SetFloat(Names().level, static_cast<float>(mip - 1), 0);
+                properties.SetFloat(CubeFilterPropertyNames().texel, 1.0f / static_cast<float>(size >> mip), 0);
+                properties.SetFloat(CubeFilterPropertyNames().scale, 1.0f, 0);
+                properties.SetFloat(CubeFilterPropertyNames().radius, 3.0f, 0);
+                properties.SetFloat(CubeFilterPropertyNames().level, static_cast<float>(mip - 1), 0);
                 const bool odd = (mip & 1) != 0;
-                properties.SetTexture(Names().mainTex, odd ? a : b);
+                properties.SetTexture(CubeFilterPropertyNames().mainTex, odd ? a : b);
                 DrawMaskedFaces(device, state, odd ? b : a, mip, faceMask, z);
             }
             else if (a != b && mip == firstMip - 1 && (mip & 1) != 0 && (flags & 1u) == 0)
