@@ -28,6 +28,7 @@ struct CameraProperties;
 struct CullingParameters;
 struct CullResults;
 class Shader;
+class Texture;
 class Transform;
 struct ShaderPassContext;
 struct CameraTargetDescription;
@@ -438,6 +439,15 @@ public:
     void StandaloneRender(uint32_t renderFlags, Shader* replacementShader, const char* replacementTag);
     // The same while a scriptable pipeline is active; the pipeline draws the camera.
     void StandaloneRenderWithPipeline(ShaderPassContext& context, uint32_t renderFlags, PipelineRenderCallback callback, void* userData);
+
+    // Renders the six views around the camera (90 degrees, square; bit i of faceMask selects face
+    // i: +X, -X, +Y, -Y, +Z, -Z) into a readable cubemap asset or a cube render texture, through
+    // a temporary resolutionFactor times the face size. Eye kind 2 looks from the camera's
+    // position along the world axes, 0 and 1 (stereo eyes) from its full pose. False, with an
+    // error naming the camera, for a target of another kind or format or when no temporary can
+    // be had; the camera's settings are as before afterwards.
+    bool RenderToCubemap(Texture* target, int32_t faceMask, PipelineRenderCallback callback = nullptr, void* userData = nullptr,
+        int32_t resolutionFactor = 1, int32_t stereoEye = 2);
 
     // The device set for drawing: HDR keyword, target and viewport (with the set-target flag),
     // projection and view, built-in camera constants.

@@ -8,24 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLESTestFixture.h"
 #include "Runtime/Graphics/Textures/BuiltinTextures.h"
 #include "Runtime/Math/Color/PackedColorRGBA.h"
 #include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
-#include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/Rendering/ScopedGraphicsCaps.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
-#include "Runtime/Testing/Rendering/DefaultResourceShaders.h"
-#include "Runtime/Testing/TemporaryFolder.h"
+#include "Runtime/Testing/Rendering/BuiltinShaderGLESFixture.h"
 #include "Runtime/Testing/Rendering/TextureTestDevice.h"
 #include "Tools/DataBuilder/Shaders/BuiltinShaderWriter.h"
-#include "Tools/DataBuilder/DataFolderWriter.h"
 
 namespace
 {
@@ -97,24 +93,20 @@ void AddRedEffect(Component*, RenderTexture* source, RenderTexture* destination)
 
 // Blits on the OpenGL ES device with shaders loaded from default resources the data builder wrote:
 // the project's "Hidden/BlitCopy" and the test's own passes.
-class ImageFiltersGLTest : public CurrentGfxDeviceGLESFixture
+class ImageFiltersGLTest : public BuiltinShaderGLESFixture
 {
 protected:
     void SetUp() override
     {
-        CurrentGfxDeviceGLESFixture::SetUp();
+        BuiltinShaderGLESFixture::SetUp();
         if (m_Device == nullptr || IsSkipped())
             return;
-        m_Caps = std::make_unique<ScopedCaps>();
-        AllowTestRenderTextures();
-        CreateBuiltinTextures();
-        m_Mapper = std::make_unique<ScopedManager<ScriptMapper, kScriptMapperSlot>>();
         LoadShaders();
     }
 
     void TearDown() override
     {
-        if (m_Device != nullptr && IsGfxDevice())
+        if (HasDevice())
         {
             RenderTexture::SetActive(nullptr);
             GetRenderBufferManager().ReleaseAll();
@@ -125,15 +117,8 @@ protected:
             }
             for (Object* object : m_Objects)
                 Object::DestroySingleObject(object);
-            for (Shader* shader : m_Shaders)
-                Object::DestroySingleObject(shader);
-            GetPersistentManager().UnloadStream(m_Writer->PathOf(DataFolderWriter::kDefaultResourcesName).c_str(), true);
-            GetPersistentManager().UnloadStream(kBuiltinResourcesBindingPath, true);
-            CleanupBuiltinTextures();
         }
-        m_Mapper.reset();
-        m_Caps.reset();
-        CurrentGfxDeviceGLESFixture::TearDown();
+        BuiltinShaderGLESFixture::TearDown();
     }
 
     static Material* GetBlitMaterialIfMade(int32_t index)
@@ -144,25 +129,14 @@ protected:
 
     void LoadShaders()
     {
-        std::vector<BuiltinShaderDescription> builtins;
-        std::string error;
-        ASSERT_TRUE(ReadBuiltinShaderList(kShaderFolder, "BuiltinShaders.txt", builtins, error)) << error;
-        std::vector<BuiltinShaderDescription> descriptions;
-        for (const BuiltinShaderDescription& shader : builtins)
-        {
-            if (shader.name == "Hidden/BlitCopy")
-                descriptions.push_back(shader);
-        }
+        std::vector<BuiltinShaderDescription> descriptions =
+            LoadedBuiltinShaders::FromList(kShaderFolder, [](const std::string& name) { return name == "Hidden/BlitCopy"; });
         ASSERT_EQ(descriptions.size(), 1u);
         descriptions.push_back(TestShader(90001, "Test/RedThenBlue",
             { FullScreenPass("    out_Color = vec4(1.0, 0.0, 0.0, 1.0);\n", false), FullScreenPass("    out_Color = vec4(0.0, 0.0, 1.0, 1.0);\n", true) }));
         descriptions.push_back(TestShader(90002, "Test/AddRed",
             { FullScreenPass("    out_Color = texture(_MainTex, vs_TEXCOORD0) + vec4(16.0 / 255.0, 0.0, 0.0, 0.0);\n", false) }));
-
-        m_Writer = std::make_unique<DataFolderWriter>(m_Folder.Path());
-        ASSERT_TRUE(LoadShadersAsDefaultResources(descriptions, *m_Writer, m_Shaders, error)) << error;
-        for (Shader* shader : m_Shaders)
-            m_Mapper->Get().AddShader(*shader);
+        ASSERT_NO_FATAL_FAILURE(m_Shaders.Load(descriptions));
     }
 
     Material* MakeMaterial(const char* shaderName)
@@ -201,11 +175,6 @@ protected:
         ClearColor(r, g, b);
     }
 
-    std::unique_ptr<ScopedCaps> m_Caps;
-    std::unique_ptr<ScopedManager<ScriptMapper, kScriptMapperSlot>> m_Mapper;
-    TemporaryFolder m_Folder;
-    std::unique_ptr<DataFolderWriter> m_Writer;
-    std::vector<Shader*> m_Shaders;
     std::vector<Object*> m_Objects;
     ShaderPassContext m_Context;
 };

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/Lighting/FlareManager.h"
 #include "Runtime/Camera/Lighting/HaloManager.h"
 #include "Runtime/Camera/Lighting/LightManager.h"
+#include "Runtime/Camera/Lighting/LightProbeProxyVolumeManager.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Graphics/ScriptableRenderContext.h"
@@ -364,4 +365,6 @@ void UpdateAllRenderers()
     updates.UpdateRendererTypes(scene);
     updates.ScheduleRendererTypeJobs(scene);
     GetLightManager().ProcessTransformChanges();
+    if (LightProbeProxyVolumeManager* volumes = GetLightProbeProxyVolumeManager())
+        volumes->Update();
 }

@@ -50,6 +50,7 @@ void AddAsRenderNodeCallback(RenderNodeJobRow& row)
     context.lodFade = row.GetLODFade();
     context.nodeIndex = static_cast<int32_t>(row.AddNode());
     context.allocator = &row.allocator;
+    context.lightProbeContext = row.GetLightProbeContext();
     if (node.renderer->AddAsRenderNode(queue, context) < 0)
         row.RemoveLastNode();
     else
@@ -164,6 +165,11 @@ void RenderNodeJobRow::RemoveLastNode()
     if (outputPosition == 0)
         return;
     queue->ReleaseNode(--outputPosition);
+}
+
+const RenderSettingsSnapshot* RenderNodeJobRow::GetLightProbeContext() const
+{
+    return context != nullptr ? context->lists.lightProbes : nullptr;
 }
 
 void RenderNodeJobRow::DeferRendererToMainThread()

@@ -12,6 +12,7 @@
 
 class RenderNodeJobContext;
 class RenderNodeQueue;
+struct RenderSettingsSnapshot;
 
 enum RenderNodePrepareFlags : uint32_t
 {
@@ -31,6 +32,7 @@ struct RenderNodeSourceLists
     const IndexList* visible[kRendererListCount] = {};
     const SceneNode* nodes[kRendererListCount] = {};
     const LODDataSet* lodDataSets = nullptr;   // the culling camera's LOD state; null: no LOD fades
+    const RenderSettingsSnapshot* lightProbes = nullptr;   // where nodes look up their probes; may be null
 };
 
 // A renderer left to the main thread: its list and its position in that list's visible indices.
@@ -53,6 +55,8 @@ public:
     RenderNodeQueue& GetQueue() const { return *queue; }
     // The node LOD fade of the renderer at the current position.
     float GetLODFade() const;
+    // The light-probe data the nodes look their probes up in; null for none.
+    const RenderSettingsSnapshot* GetLightProbeContext() const;
 
     // A default node at the row's output position; returns its index. Each renderer makes at
     // most one node.

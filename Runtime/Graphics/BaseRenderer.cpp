@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
 #include "Runtime/Graphics/Mesh/RenderNode.h"
 #include "Runtime/Shaders/Material.h"
@@ -103,7 +104,7 @@ void BaseRenderer::FlattenBasicData(RenderNode& node, float lodFade) const
     node.lightProbeProxyVolumeIndex = 0xFFFF;
     node.reflectionProbeIndices[0] = -1;
     node.reflectionProbeIndices[1] = -1;
-    node.lightProbeSample = LightProbeSample();
+    node.lightProbeSample = ProbeBlendCoordinates();
     node.meshData = nullptr;
     node.meshID = 0;
     node.meshFlags = 0;
@@ -173,7 +174,8 @@ void BaseRenderer::FlattenCustomProperties(ShaderPropertySheet* const* sheets, i
     node.customPropertiesLayoutHash = 0;
 }
 
-void BaseRenderer::FlattenProbeData(int32_t anchorID, int32_t& lightProbeIndex, int32_t proxyVolumeIndex, RenderNode& node)
+void BaseRenderer::FlattenProbeData(int32_t anchorID, int32_t& lightProbeIndex, int32_t proxyVolumeIndex, const RenderSettingsSnapshot* lightProbeContext,
+    RenderNode& node)
 {
     // A destroyed or unloaded anchor reads as none.
     Object* anchorObject = anchorID != 0 ? Object::IDToPointerThreadSafe(anchorID, kIDToPointerNoLoad) : nullptr;
@@ -190,14 +192,19 @@ void BaseRenderer::FlattenProbeData(int32_t anchorID, int32_t& lightProbeIndex, 
         usage = 1;
         node.rendererFlags = (node.rendererFlags & ~(kLightProbeUsageMask << kLightProbeUsageShift)) | (usage << kLightProbeUsageShift);
     }
-    node.lightProbeSample = LightProbeSample();
+    node.lightProbeSample = ProbeBlendCoordinates();
     if (usage == 3)
     {
-        node.lightProbeSample.tetrahedronIndex = lightProbeIndex;
+        node.lightProbeSample.cell = lightProbeIndex;
         return;
     }
-    // Without light-probe data the interpolation finds no tetrahedron.
-    lightProbeIndex = node.lightProbeSample.tetrahedronIndex;
+    // Without a light-probe context the look-up finds no cell.
+    if (lightProbeContext != nullptr)
+    {
+        const Vector3f position = anchor != nullptr ? anchor->GetPosition() : node.worldAABB.m_Center;
+        FindProbeBlendCoordinates(*lightProbeContext, position, lightProbeIndex, node.lightProbeSample);
+    }
+    lightProbeIndex = node.lightProbeSample.cell;
 }
 
 void BaseRenderer::ResetProbeData(RenderNode& node)

@@ -10,6 +10,7 @@
 class PageBumpAllocator;
 class RenderNodeQueue;
 class ShaderPropertySheet;
+struct RenderSettingsSnapshot;
 struct RenderNode;
 
 // The kind of a drawable; indexes every per-type table (kRendererTypeCount entries).
@@ -62,6 +63,7 @@ struct RenderNodeContext
     float lodFade = 0.0f;
     int32_t nodeIndex = 0;
     PageBumpAllocator* allocator = nullptr;
+    const RenderSettingsSnapshot* lightProbeContext = nullptr;   // the camera's; null: no probe look-up
 };
 
 // The rendering half of every drawable, shared by renderer components and intermediate
@@ -120,9 +122,11 @@ public:
     // One sheet (count 0 or 1) or an entry per sheet from the allocator; each sheet held takes a
     // reference that the queue drops.
     static void FlattenCustomProperties(ShaderPropertySheet* const* sheets, int32_t count, PageBumpAllocator& allocator, RenderNode& node);
-    // Reflection-probe sampling and light-probe sampling by the node's light-probe usage; the
-    // light-probe tetrahedron found goes back into lightProbeIndex as the next hint.
-    static void FlattenProbeData(int32_t anchorID, int32_t& lightProbeIndex, int32_t proxyVolumeIndex, RenderNode& node);
+    // Reflection-probe sampling and light-probe sampling by the node's light-probe usage, at the
+    // anchor's position or the bounds' centre; the light-probe cell found goes back into
+    // lightProbeIndex as the next hint. Without a light-probe context no cell is found.
+    static void FlattenProbeData(int32_t anchorID, int32_t& lightProbeIndex, int32_t proxyVolumeIndex, const RenderSettingsSnapshot* lightProbeContext,
+        RenderNode& node);
     // For drawables without probes: no probe usage, no proxy volume, no reflection probe.
     static void ResetProbeData(RenderNode& node);
     // One entry per material; an id that names no loaded material gives an empty entry with

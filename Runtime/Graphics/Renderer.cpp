@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
+#include "Runtime/Camera/Lighting/LightProbeProxyVolumeManager.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
 #include "Runtime/BaseClasses/Managers/TagManager.h"
 #include "Runtime/Camera/Culling/RendererScene.h"
@@ -262,7 +263,7 @@ int32_t Renderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeContex
         FlattenCustomProperties(&m_CustomProperties, 1, allocator, node);
     node.lodMask = 0;
     node.instanceID = GetInstanceID();
-    FlattenProbeData(m_ProbeAnchor.GetInstanceID(), m_LightProbeIndex, -1, node);
+    FlattenProbeData(m_ProbeAnchor.GetInstanceID(), m_LightProbeIndex, GetRendererLightProbeProxyVolumeIndex(*this), context.lightProbeContext, node);
     FlattenMaterials(allocator, node);
     node.meshData = nullptr;
     node.drawCallback = nullptr;

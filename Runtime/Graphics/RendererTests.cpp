@@ -9,6 +9,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Culling/RendererScene.h"
+#include "Runtime/Camera/Settings/RenderSettingsSnapshot.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/RenderNode.h"
 #include "Runtime/Misc/ComponentDependencies.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
 #include "Runtime/Testing/Objects/RecordingComponent.h"
+#include "Runtime/Testing/Rendering/LightProbeTessellationFixtures.h"
 #include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -297,4 +299,35 @@ TEST_F(RendererTest, NodeFillCopiesTheRendererAndHoldsItsSheets)
     EXPECT_EQ(single->GetRefCount(), 1);
     EXPECT_EQ(perMaterial->GetRefCount(), 1);
 }
+}
+
+TEST_F(RendererTest, NodeFillLooksTheProbesUpFromTheRenderersLastCell)
+{
+    // Two probe cells sharing the face x + y + z = 1; the renderer's bounds sit in the second.
+    LightProbeData data;
+    for (const Vector3f& position : { Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1), Vector3f(1, 1, 1) })
+        data.m_Positions.push_back(position);
+    AddInnerTetrahedron(data, 1, 2, 3, 0);
+    AddInnerTetrahedron(data, 1, 2, 3, 4);
+    data.m_Tetrahedralization.m_Tetrahedra[0].neighbors[3] = 1;
+    data.m_Tetrahedralization.m_Tetrahedra[1].neighbors[3] = 0;
+    RenderSettingsSnapshot snapshot;
+    snapshot.lightProbeData = &data;
+
+    Renderer* renderer = AddRenderer(*Make("Holder"));
+    renderer->m_WorldAABB = AABB(Vector3f(0.5f, 0.5f, 0.5f), Vector3f(0.1f, 0.1f, 0.1f));
+    struct Case
+    {
+        const RenderSettingsSnapshot* context;
+        int32_t cell;
+    };
+    for (const Case& c : { Case { &snapshot, 1 }, Case { nullptr, -1 } })
+    {
+        RenderNode node;
+        renderer->FlattenBasicData(node, 0.0f);
+        BaseRenderer::FlattenProbeData(0, renderer->m_LightProbeIndex, -1, c.context, node);
+        EXPECT_EQ(node.lightProbeSample.cell, c.cell);
+        EXPECT_EQ(node.lightProbeSample.interpolated, c.context != nullptr);
+        EXPECT_EQ(renderer->m_LightProbeIndex, c.cell);   // the next fill's hint
+    }
 }

@@ -484,6 +484,9 @@ SharedRendererScene* GetOrCreateSharedRendererScene(CullResults& results)
     lists.lodDataSets = results.parameters.lodDataSets;
     if (const SortingGroupManager* sortingGroups = GetSortingGroupManager())
         sortingGroups->CopyRecords(scene->sortingGroups);
+    // Nodes look their light probes up in the render's lighting snapshot.
+    scene->lighting.Init(GetLightmapSettings(), GetRenderSettings());
+    lists.lightProbes = &scene->lighting;
     PrepareRenderNodes(lists, kPrepareAllNodeData, scene->nodes);
 
     CompleteJobFence(results.lightFinishFence);
@@ -496,7 +499,6 @@ SharedRendererScene* GetOrCreateSharedRendererScene(CullResults& results)
         SchedulePerNodeLightLists(results.parameters.renderingPath, scene->nodes, scene->lights, scene->perNodeLists);
         SchedulePerNodeProbeLists(scene->nodes, scene->probes.data(), static_cast<int32_t>(scene->probes.size()), scene->perNodeLists);
     }
-    scene->lighting.Init(GetLightmapSettings(), GetRenderSettings());
 
     if (LightmapSettings* lightmaps = GetLightmapSettings())
     {

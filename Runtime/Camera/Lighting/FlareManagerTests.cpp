@@ -13,6 +13,7 @@
 #include "Runtime/Dynamics/Queries/IRaycast.h"
 #include "Runtime/GfxDevice/Programs/GpuProgram.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"

@@ -1,7 +1,13 @@
 #include "Runtime/Camera/Lighting/LightProbes.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Runtime/BaseClasses/Registration/ClassRegistration.h"
+#include "Runtime/Camera/Settings/RenderSettingsSnapshot.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 
 TypeRecord LightProbes::s_TypeRecord {};
 
@@ -14,9 +20,310 @@ void LightProbes::SetRealtimeCoefficients(const dynamic_array<SphericalHarmonics
     // Render jobs read the array through their lighting snapshots.
     WaitForPendingGfxJobs();
     m_RealtimeCoefficients = coefficients;
+    GetGlobalCallbacks().lightsAndProbesChanged.Invoke();
 }
 
 void RegisterLightProbesType()
 {
     RegisterObjectClass<LightProbes>({ "LightProbes", "", "Core", 258, kConcreteClass });
+}
+
+namespace
+{
+const double kProbeTwoPi = 6.2831854820251465;    // 2 pi and 4 pi as floats, widened
+const double kProbeFourPi = 12.566370964050293;
+
+bool ProbeIndexIn(int32_t index, uint32_t count)
+{
+    return static_cast<uint32_t>(index) < count;
+}
+
+// The real root of t^3 + a t^2 + b t + c closest above zero, else the largest.
+double SolveOuterCellCubic(double a, double b, double c)
+{
+    const double shift = a / 3.0;
+    const double p = b / 3.0 - shift * shift;
+    const double q = shift * shift * shift - shift * b / 2.0 + c / 2.0;
+    const double discriminant = p * p * p + q * q;
+    if (discriminant > 0.0)
+    {
+        const double root = std::sqrt(discriminant);
+        const double s = root - q;
+        const double e = s > 0.0 ? std::pow(s, 1.0 / 3.0) : -std::pow(-s, 1.0 / 3.0);
+        // With p = 0 and s = 0 the second cube root stands alone instead of -p / e.
+        if (e == 0.0)
+            return std::cbrt(-q - root) - shift;
+        return e - shift - p / e;
+    }
+    const double r = std::sqrt(-p * p * p);
+    if (r == 0.0)
+        return -shift;   // a triple root
+    const double theta = std::acos(std::clamp(-q / r, -1.0, 1.0));
+    const double cubeRoot = std::pow(r, 1.0 / 3.0);
+    const double m = cubeRoot - p / cubeRoot;
+    const double roots[3] = { m * std::cos(theta / 3.0) - shift, m * std::cos((theta + kProbeTwoPi) / 3.0) - shift,
+        m * std::cos((theta + kProbeFourPi) / 3.0) - shift };
+    double smallestAboveZero = HUGE_VAL;
+    double largest = -HUGE_VAL;
+    for (double t : roots)
+    {
+        if (t >= 0.0 && t < smallestAboveZero)
+            smallestAboveZero = t;
+        largest = std::max(largest, t);
+    }
+    return smallestAboveZero != HUGE_VAL ? smallestAboveZero : largest;
+}
+
+float SolveOuterCellQuadratic(float a, float b, float c)
+{
+    if (std::fabs(a) < 0.00001f)
+        return std::fabs(b) > 0.00001f ? -c / b : 0.0f;
+    const float discriminant = b * b - 4.0f * a * c;
+    if (discriminant < 0.0f)
+        return 0.0f;
+    return (std::sqrt(discriminant) - b) * (0.5f / a);
+}
+
+int32_t NeighbourOfSmallestWeight(const float w[4])
+{
+    if (w[0] < w[1] && w[0] < w[2] && w[0] < w[3])
+        return 0;
+    if (w[1] < w[2] && w[1] < w[3])
+        return 1;
+    return w[2] < w[3] ? 2 : 3;
+}
+
+// Fetches the corner positions (and for an outer cell the hull rays) of cell; false when one of
+// its indices lies outside the arrays.
+bool FetchCellCorners(const LightProbeData& data, const Tetrahedron& cell, Vector3f corners[4], Vector3f rays[3])
+{
+    const uint32_t probeCount = static_cast<uint32_t>(data.m_Positions.size());
+    const int32_t cornerCount = cell.IsOuterCell() ? 3 : 4;
+    for (int32_t k = 0; k < cornerCount; ++k)
+    {
+        if (!ProbeIndexIn(cell.indices[k], probeCount))
+            return false;
+        corners[k] = data.m_Positions[cell.indices[k]];
+    }
+    if (!cell.IsOuterCell())
+        return true;
+    const uint32_t rayCount = static_cast<uint32_t>(data.m_Tetrahedralization.m_HullRays.size());
+    for (int32_t k = 0; k < 3; ++k)
+    {
+        if (!ProbeIndexIn(cell.indices[k], rayCount))
+            return false;
+        rays[k] = data.m_Tetrahedralization.m_HullRays[cell.indices[k]];
+    }
+    return true;
+}
+
+void InnerCellWeights(const Tetrahedron& cell, const Vector3f& fourthCorner, const Vector3f& position, float weights[4])
+{
+    const Vector3f d = position - fourthCorner;
+    for (int row = 0; row < 3; ++row)
+        weights[row] = cell.GetMatrix(row, 0) * d.x + cell.GetMatrix(row, 1) * d.y + cell.GetMatrix(row, 2) * d.z;
+    weights[3] = 1.0f - weights[0] - weights[1] - weights[2];
+}
+
+void ReportBadTessellationOnce(const LightProbeData& data)
+{
+    if (data.m_ReportedBadIndex.exchange(true))
+        return;
+    LogFormatted(kLogModeError, 0, __LINE__, "Light probe tessellation holds a corner or neighbour index outside its arrays; its lighting is skipped");
+}
+
+// The cell's corners in the coordinates and their count; 0 when the coordinates name no cell or
+// probe of the snapshot.
+int32_t BlendCorners(const RenderSettingsSnapshot& snapshot, const ProbeBlendCoordinates& coordinates, int32_t probes[4], float weights[4])
+{
+    if (!coordinates.interpolated)
+    {
+        probes[0] = coordinates.cell;
+        weights[0] = 1.0f;
+        return 1;
+    }
+    const LightProbeData* data = snapshot.lightProbeData;
+    if (data == nullptr || !ProbeIndexIn(coordinates.cell, static_cast<uint32_t>(data->GetTetrahedraCount())))
+        return 0;
+    const Tetrahedron& cell = data->m_Tetrahedralization.m_Tetrahedra[coordinates.cell];
+    const int32_t count = cell.IsOuterCell() ? 3 : 4;
+    for (int32_t k = 0; k < count; ++k)
+    {
+        probes[k] = cell.indices[k];
+        weights[k] = coordinates.weights[k];
+    }
+    return count;
+}
+}
+
+bool LightProbeData::SearchTetrahedron(const Vector3f& position, int32_t& cell, float weights[4]) const
+{
+    const dynamic_array<Tetrahedron>& tetrahedra = m_Tetrahedralization.m_Tetrahedra;
+    const uint32_t count = static_cast<uint32_t>(tetrahedra.size());
+    if (!ProbeIndexIn(cell, count))
+        cell = 0;
+    std::fill(weights, weights + 4, 0.0f);
+    int32_t previous = -1;
+    int32_t beforePrevious = -1;
+    for (uint32_t step = 0; step < count; ++step)
+    {
+        const int32_t current = cell;
+        const Tetrahedron& tetrahedron = tetrahedra[current];
+        Vector3f corners[4];
+        Vector3f rays[3];
+        if (!FetchCellCorners(*this, tetrahedron, corners, rays))
+            return false;
+        if (tetrahedron.IsOuterCell())
+            CalculateOuterCellWeights(corners, rays, position, tetrahedron, weights);
+        else
+            InnerCellWeights(tetrahedron, corners[3], position, weights);
+        if (weights[0] >= 0.0f && weights[1] >= 0.0f && weights[2] >= 0.0f && weights[3] >= 0.0f)
+            return true;
+        if (current == beforePrevious)
+            return true;   // oscillating between two cells
+        const int32_t next = tetrahedron.neighbors[NeighbourOfSmallestWeight(weights)];
+        if (!ProbeIndexIn(next, count))
+            return false;
+        beforePrevious = previous;
+        previous = current;
+        cell = next;
+    }
+    return true;
+}
+
+void CalculateOuterCellWeights(const Vector3f corners[3], const Vector3f rays[3], const Vector3f& position, const Tetrahedron& cell, float weights[4])
+{
+    const Vector3f normal = Cross(corners[2] - corners[0], corners[1] - corners[0]);
+    if (Dot(position - corners[0], normal) < 0.0f)
+    {
+        weights[0] = weights[1] = weights[2] = 0.0f;
+        weights[3] = -1.0f;
+        return;
+    }
+    float coefficients[3];
+    for (int row = 0; row < 3; ++row)
+        coefficients[row] = cell.GetMatrix(row, 3) + cell.GetMatrix(row, 0) * position.x + cell.GetMatrix(row, 1) * position.y + cell.GetMatrix(row, 2) * position.z;
+    const float t = cell.indices[3] == -1 ? static_cast<float>(SolveOuterCellCubic(coefficients[0], coefficients[1], coefficients[2]))
+                                          : SolveOuterCellQuadratic(coefficients[0], coefficients[1], coefficients[2]);
+    const Vector3f moved[3] = { corners[0] + t * rays[0], corners[1] + t * rays[1], corners[2] + t * rays[2] };
+    const Vector3f barycentric = TriangleBarycentric(moved[0], moved[1], moved[2], position);
+    weights[0] = barycentric.x;
+    weights[1] = barycentric.y;
+    weights[2] = barycentric.z;
+    weights[3] = 0.0f;
+}
+
+Vector3f TriangleBarycentric(const Vector3f& a, const Vector3f& b, const Vector3f& c, const Vector3f& p)
+{
+    const Vector3f normal = Cross(b - a, c - a);
+    const float nx = std::fabs(normal.x);
+    const float ny = std::fabs(normal.y);
+    const float nz = std::fabs(normal.z);
+    // The two axes kept after dropping the one the triangle faces most.
+    int u = 1;
+    int v = 2;
+    if (!(nx >= ny && nx >= nz))
+    {
+        u = 0;
+        v = ny >= nz ? 2 : 1;
+    }
+    auto area = [u, v](const Vector3f& x, const Vector3f& y, const Vector3f& z) {
+        const float* px = &x.x;
+        const float* py = &y.x;
+        const float* pz = &z.x;
+        return (py[u] - px[u]) * (pz[v] - px[v]) - (pz[u] - px[u]) * (py[v] - px[v]);
+    };
+    const float whole = area(a, b, c);
+    const float weightA = area(p, b, c) / whole;
+    const float weightB = area(p, c, a) / whole;
+    return Vector3f(weightA, weightB, 1.0f - weightA - weightB);
+}
+
+bool FindProbeBlendCoordinates(const RenderSettingsSnapshot& snapshot, const Vector3f& position, int32_t startCell, ProbeBlendCoordinates& coordinates)
+{
+    const LightProbeData* data = snapshot.lightProbeData;
+    if (data == nullptr || data->GetTetrahedraCount() == 0)
+    {
+        coordinates.cell = -1;
+        return false;
+    }
+    int32_t cell = startCell;
+    coordinates.interpolated = true;
+    if (!data->SearchTetrahedron(position, cell, coordinates.weights))
+    {
+        ReportBadTessellationOnce(*data);
+        std::fill(coordinates.weights, coordinates.weights + 4, 0.0f);
+        coordinates.cell = -1;
+        return false;
+    }
+    coordinates.cell = cell;
+    return true;
+}
+
+void GetProbeSH(const RenderSettingsSnapshot& snapshot, int32_t probe, int32_t source, SphericalHarmonicsL2& out)
+{
+    const bool baked = source == kProbeSourceBaked || source == kProbeSourceBakedAndRealtime;
+    const bool realtime = source == kProbeSourceRealtime || source == kProbeSourceBakedAndRealtime;
+    if (baked && snapshot.bakedCoefficients != nullptr && ProbeIndexIn(probe, snapshot.bakedCoefficientCount))
+        out = snapshot.bakedCoefficients[probe];
+    else
+        out.SetZero();
+    if (realtime && snapshot.realtimeCoefficients != nullptr && ProbeIndexIn(probe, snapshot.realtimeCoefficientCount))
+        out.AddWeighted(snapshot.realtimeCoefficients[probe], snapshot.realtimeProbeWeight);
+}
+
+void InterpolateProbeSH(const RenderSettingsSnapshot& snapshot, const ProbeBlendCoordinates& coordinates, int32_t source, SphericalHarmonicsL2& out)
+{
+    if (!coordinates.interpolated)
+    {
+        GetProbeSH(snapshot, coordinates.cell, source, out);
+        return;
+    }
+    out.SetZero();
+    int32_t probes[4];
+    float weights[4];
+    const int32_t count = BlendCorners(snapshot, coordinates, probes, weights);
+    for (int32_t k = 0; k < count; ++k)
+    {
+        SphericalHarmonicsL2 probe;
+        GetProbeSH(snapshot, probes[k], source, probe);
+        out.AddWeighted(probe, weights[k]);
+    }
+}
+
+Vector4f InterpolateProbeOcclusion(const RenderSettingsSnapshot& snapshot, const ProbeBlendCoordinates& coordinates)
+{
+    const Vector4f unoccluded(1.0f, 1.0f, 1.0f, 1.0f);
+    if (snapshot.bakedLightOcclusion == nullptr || snapshot.bakedLightOcclusionCount == 0)
+        return unoccluded;
+    int32_t probes[4];
+    float weights[4];
+    const int32_t count = BlendCorners(snapshot, coordinates, probes, weights);
+    float accumulated[4] = {0, 0, 0, 0};
+    bool seen[4] = {false, false, false, false};
+    for (int32_t k = 0; k < count; ++k)
+    {
+        // A probe the occlusion array does not hold (cell -1 among them) is never read.
+        if (!ProbeIndexIn(probes[k], snapshot.bakedLightOcclusionCount))
+            return unoccluded;
+        const LightProbeOcclusion& occlusion = snapshot.bakedLightOcclusion[probes[k]];
+        for (int slot = 0; slot < 4; ++slot)
+        {
+            const int32_t channel = occlusion.m_OcclusionMaskChannel[slot];
+            if (channel < 0 || channel > 3)
+                continue;
+            accumulated[channel] += weights[k] * occlusion.m_Occlusion[slot];
+            seen[channel] = true;
+        }
+    }
+    if (count == 0)
+        return unoccluded;
+    return Vector4f(seen[0] ? accumulated[0] : 1.0f, seen[1] ? accumulated[1] : 1.0f, seen[2] ? accumulated[2] : 1.0f, seen[3] ? accumulated[3] : 1.0f);
+}
+
+void SetCustomProbeIndex(int32_t probe, ProbeBlendCoordinates& coordinates)
+{
+    std::fill(coordinates.weights, coordinates.weights + 4, 0.0f);
+    coordinates.cell = probe;
+    coordinates.interpolated = false;
 }

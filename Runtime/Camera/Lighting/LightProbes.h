@@ -1,20 +1,28 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Camera/Lighting/ProbeBlendCoordinates.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Math/SphericalHarmonics/SphericalHarmonicsL2.h"
 #include "Runtime/Math/Vector3f.h"
+#include "Runtime/Math/Vector4f.h"
+
+struct RenderSettingsSnapshot;
 
 // One cell of the probe tessellation: four probe corners (a negative fourth corner marks an
-// open outer cell on the hull), the cells across each face and the barycentric matrix
-// (twelve floats, column by column).
+// open outer cell on the hull: -1 cubic, any other negative value quadratic), the cells across
+// each face and the barycentric matrix (twelve floats e(row, column), column by column).
 struct Tetrahedron
 {
     int32_t indices[4] = {-1, -1, -1, -1};
     int32_t neighbors[4] = {-1, -1, -1, -1};
     float matrix[12] = {};
+
+    float GetMatrix(int row, int column) const { return matrix[column * 3 + row]; }
+    bool IsOuterCell() const { return indices[3] < 0; }
 };
 
 struct ProbeSetTetrahedralization
@@ -30,8 +38,16 @@ struct LightProbeData
     int32_t GetProbeCount() const { return static_cast<int32_t>(m_Positions.size()); }
     int32_t GetTetrahedraCount() const { return static_cast<int32_t>(m_Tetrahedralization.m_Tetrahedra.size()); }
 
+    // Walks from cell (an index outside the tetrahedra starts at 0) towards position, leaving in
+    // cell the cell it ends on and in weights that cell's blend weights (one of them negative when
+    // the walk oscillated or ran out of steps). False, with cell and weights unusable, when a
+    // corner, hull-ray or neighbour index lies outside the arrays.
+    bool SearchTetrahedron(const Vector3f& position, int32_t& cell, float weights[4]) const;
+
     ProbeSetTetrahedralization m_Tetrahedralization;
     dynamic_array<Vector3f> m_Positions { kMemGI };
+    // Set by the first look-up that met an index outside the arrays, so it is reported once.
+    mutable std::atomic<bool> m_ReportedBadIndex { false };
 };
 
 // Baked shadow-mask occlusion of one probe: per slot the baked light (-1 unused), its
@@ -41,6 +57,14 @@ struct LightProbeOcclusion
     int32_t m_ProbeOcclusionLightIndex[4] = {-1, -1, -1, -1};
     float m_Occlusion[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     int8_t m_OcclusionMaskChannel[4] = {-1, -1, -1, -1};
+};
+
+// Which coefficients a probe contributes; any other value gives zero lighting.
+enum ProbeSource : int32_t
+{
+    kProbeSourceBaked = 2,
+    kProbeSourceRealtime = 3,
+    kProbeSourceBakedAndRealtime = 4,   // real-time scaled by the snapshot's realtimeProbeWeight
 };
 
 // Baked lighting sampled at points in the scene: the probe cloud, one lighting sample and one
@@ -53,7 +77,8 @@ public:
 
     // Attaches real-time coefficients (one per probe); any other array is refused. Null always
     // detaches, so an owner going away never leaves the probes reading freed memory. Pending
-    // graphics jobs finish first, as they may read the array it replaces.
+    // graphics jobs finish first, as they may read the array it replaces; the light-probe
+    // listeners hear of an accepted change.
     void SetRealtimeCoefficients(const dynamic_array<SphericalHarmonicsL2>* coefficients);
     const dynamic_array<SphericalHarmonicsL2>* GetRealtimeCoefficients() const { return m_RealtimeCoefficients; }
 
@@ -66,3 +91,29 @@ private:
 };
 
 void RegisterLightProbesType();
+
+// The probe look-ups below read only the snapshot's probe arrays and run on any thread.
+
+// Finds the cell around position, starting the walk at startCell (the caller's previous cell).
+// False, with cell -1, when the snapshot has no tessellation or the tessellation holds an index
+// outside its arrays (reported once per probe set); the coordinates then give zero lighting
+// and no occlusion.
+bool FindProbeBlendCoordinates(const RenderSettingsSnapshot& snapshot, const Vector3f& position, int32_t startCell, ProbeBlendCoordinates& coordinates);
+
+// The weights of the hull triangle corners (first three of cell) moved out along their rays to
+// pass through position; (0, 0, 0, -1) when position lies on the hull's inner side.
+void CalculateOuterCellWeights(const Vector3f corners[3], const Vector3f rays[3], const Vector3f& position, const Tetrahedron& cell, float weights[4]);
+
+// Weights of a, b and c (summing to 1) of point p in the triangle's plane.
+Vector3f TriangleBarycentric(const Vector3f& a, const Vector3f& b, const Vector3f& c, const Vector3f& p);
+
+// The blended lighting of the coordinates; zero for a cell outside the tessellation.
+void InterpolateProbeSH(const RenderSettingsSnapshot& snapshot, const ProbeBlendCoordinates& coordinates, int32_t source, SphericalHarmonicsL2& out);
+// One probe's lighting; a probe beyond a coefficient array contributes nothing from it.
+void GetProbeSH(const RenderSettingsSnapshot& snapshot, int32_t probe, int32_t source, SphericalHarmonicsL2& out);
+// The blended shadow-mask occlusion per channel; 1 for channels no probe feeds, and (1, 1, 1, 1)
+// without occlusion data or for coordinates naming no probe.
+Vector4f InterpolateProbeOcclusion(const RenderSettingsSnapshot& snapshot, const ProbeBlendCoordinates& coordinates);
+
+// Coordinates that name one probe, used unblended.
+void SetCustomProbeIndex(int32_t probe, ProbeBlendCoordinates& coordinates);

@@ -288,7 +288,7 @@ TEST_F(ReflectionProbeTest, AnchorsFollowTheirTransformsAndGoPendingWhenReparent
     RenderNode node;
     node.worldAABB = AABB(Vector3f(50, 0, 0), Vector3f(1, 2, 3));
     int32_t lightProbeIndex = -1;
-    BaseRenderer::FlattenProbeData(anchor.GetInstanceID(), lightProbeIndex, -1, node);
+    BaseRenderer::FlattenProbeData(anchor.GetInstanceID(), lightProbeIndex, -1, nullptr, node);
     EXPECT_EQ(node.reflectionProbeSamplingAABB.m_Center, Vector3f(3, 2, 0));
     EXPECT_EQ(node.reflectionProbeSamplingAABB.m_Extent, Vector3f(1, 2, 3));
     EXPECT_EQ(node.reflectionProbeIndices[0], -1);
@@ -298,12 +298,12 @@ TEST_F(ReflectionProbeTest, AnchorsFollowTheirTransformsAndGoPendingWhenReparent
     probe->m_Importance = 4;
     GetReflectionProbes().RebuildProbeData();
     EXPECT_EQ(GetReflectionProbes().GetData().data[static_cast<size_t>(probe->GetDataIndex())].isAnchor, 1);
-    BaseRenderer::FlattenProbeData(anchor.GetInstanceID(), lightProbeIndex, -1, node);
+    BaseRenderer::FlattenProbeData(anchor.GetInstanceID(), lightProbeIndex, -1, nullptr, node);
     EXPECT_EQ(node.reflectionProbeSamplingAABB.m_Center, Vector3f(50, 0, 0));
     EXPECT_EQ(node.reflectionProbeIndices[0], probe->GetDataIndex());
     EXPECT_EQ(node.reflectionProbeIndices[1], 4);
     probe->SetEnabled(false);   // a probe without a slot reads as absent
-    BaseRenderer::FlattenProbeData(anchor.GetInstanceID(), lightProbeIndex, -1, node);
+    BaseRenderer::FlattenProbeData(anchor.GetInstanceID(), lightProbeIndex, -1, nullptr, node);
     EXPECT_EQ(node.reflectionProbeIndices[0], -1);
     EXPECT_EQ(node.reflectionProbeSamplingAABB.m_Center, Vector3f(3, 2, 0));
 
@@ -319,7 +319,7 @@ TEST_F(ReflectionProbeTest, AnchorsFollowTheirTransformsAndGoPendingWhenReparent
     const InstanceID id = anchor.GetInstanceID();
     DestroyObjectImmediate(anchorObject);
     EXPECT_TRUE(anchors.IsPending(id));
-    BaseRenderer::FlattenProbeData(id, lightProbeIndex, -1, node);
+    BaseRenderer::FlattenProbeData(id, lightProbeIndex, -1, nullptr, node);
     EXPECT_EQ(node.reflectionProbeSamplingAABB.m_Center, Vector3f(50, 0, 0));
     anchors.RemoveAnchorReference(id);
     anchors.RemoveAnchorReference(id);

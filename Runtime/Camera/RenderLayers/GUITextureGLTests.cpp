@@ -23,10 +23,8 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Runtime/Testing/Managers/ScopedScreenManager.h"
-#include "Runtime/Testing/Rendering/DefaultResourceShaders.h"
-#include "Runtime/Testing/TemporaryFolder.h"
+#include "Runtime/Testing/Rendering/LoadedBuiltinShaders.h"
 #include "Runtime/Transform/Transform.h"
-#include "Tools/DataBuilder/DataFolderWriter.h"
 #include "Tools/DataBuilder/Shaders/BuiltinShaderWriter.h"
 
 namespace
@@ -68,10 +66,7 @@ protected:
                 Object::DestroySingleObject(material);
             if (Material* material = GetGUIRoundedRectMaterial())
                 Object::DestroySingleObject(material);
-            for (Shader* shader : m_Shaders)
-                Object::DestroySingleObject(shader);
-            GetPersistentManager().UnloadStream(m_Writer->PathOf(DataFolderWriter::kDefaultResourcesName).c_str(), true);
-            GetPersistentManager().UnloadStream(kBuiltinResourcesBindingPath, true);
+            m_Shaders.Unload();
             CleanupBuiltinTextures();
             if (m_OwnsPassContext)
                 CleanupGlobalShaderPassContext();
@@ -82,18 +77,10 @@ protected:
 
     void LoadShaders(std::vector<std::string> names)
     {
-        std::vector<BuiltinShaderDescription> builtins;
-        std::string error;
-        ASSERT_TRUE(ReadBuiltinShaderList(kShaderFolder, "BuiltinShaders.txt", builtins, error)) << error;
-        std::vector<BuiltinShaderDescription> descriptions;
-        for (const BuiltinShaderDescription& shader : builtins)
-            if (std::find(names.begin(), names.end(), shader.name) != names.end())
-                descriptions.push_back(shader);
+        const std::vector<BuiltinShaderDescription> descriptions = LoadedBuiltinShaders::FromList(kShaderFolder,
+            [&](const std::string& name) { return std::find(names.begin(), names.end(), name) != names.end(); });
         ASSERT_EQ(descriptions.size(), names.size());
-        m_Writer = std::make_unique<DataFolderWriter>(m_Folder.Path());
-        ASSERT_TRUE(LoadShadersAsDefaultResources(descriptions, *m_Writer, m_Shaders, error)) << error;
-        for (Shader* shader : m_Shaders)
-            m_Mapper->Get().AddShader(*shader);
+        ASSERT_NO_FATAL_FAILURE(m_Shaders.Load(descriptions));
     }
 
     // Every pixel of the target, bottom row first.
@@ -108,9 +95,7 @@ protected:
 
     std::unique_ptr<ScopedManager<ScriptMapper, kScriptMapperSlot>> m_Mapper;
     ScopedScreenManager m_Screen { kSize, kSize };
-    TemporaryFolder m_Folder;
-    std::unique_ptr<DataFolderWriter> m_Writer;
-    std::vector<Shader*> m_Shaders;
+    LoadedBuiltinShaders m_Shaders;
     std::vector<Object*> m_Objects;
     std::vector<GameObject*> m_GameObjects;
     bool m_OwnsPassContext = false;

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/Lighting/LightManager.h"
+#include "Runtime/Camera/Lighting/LightProbeProxyVolumeManager.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -355,6 +356,7 @@ void RenderSettings::InitializeClass()
     InitializeLightManager();
     InitializeReflectionProbes();
     CustomRenderTextureManager::InitializeClass();
+    LightProbeProxyVolumeManager::Create();
 }
 
 void RenderSettings::CleanupClass()
@@ -363,6 +365,7 @@ void RenderSettings::CleanupClass()
     CleanupLightManager();
     CleanupReflectionProbes();
     CustomRenderTextureManager::CleanupClass();
+    LightProbeProxyVolumeManager::Destroy();
     ResetBuiltinTextures();
 }
 

@@ -22,6 +22,9 @@ void RenderSettingsSnapshot::Init(LightmapSettings* lightmapSettings, const Rend
     bakedLightOcclusion = hasProbes ? probes->m_BakedLightOcclusion.data() : nullptr;
     const dynamic_array<SphericalHarmonicsL2>* realtime = hasProbes ? probes->GetRealtimeCoefficients() : nullptr;
     realtimeCoefficients = realtime != nullptr ? realtime->data() : nullptr;
+    bakedCoefficientCount = hasProbes ? static_cast<uint32_t>(probes->m_BakedCoefficients.size()) : 0;
+    bakedLightOcclusionCount = hasProbes ? static_cast<uint32_t>(probes->m_BakedLightOcclusion.size()) : 0;
+    realtimeCoefficientCount = realtime != nullptr ? static_cast<uint32_t>(realtime->size()) : 0;
 
     uint32_t flags = probeFlags & ~(kLightProbesExist | kLightProbesTetrahedralized);
     if (hasProbes)

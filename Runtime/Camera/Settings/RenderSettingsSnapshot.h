@@ -25,5 +25,9 @@ struct RenderSettingsSnapshot
     const SphericalHarmonicsL2* bakedCoefficients = nullptr;
     const LightProbeOcclusion* bakedLightOcclusion = nullptr;
     const SphericalHarmonicsL2* realtimeCoefficients = nullptr;
+    // Element counts of the three arrays above, which look-ups check probe indices against.
+    uint32_t bakedCoefficientCount = 0;
+    uint32_t bakedLightOcclusionCount = 0;
+    uint32_t realtimeCoefficientCount = 0;
     uint8_t probeFlags = 0;   // LightProbeSceneFlags; other bits are kept
 };

@@ -89,6 +89,10 @@ TEST(RenderSettingsSnapshot, BorrowsTheSceneLightProbeArraysAndSetsTheirFlags)
         EXPECT_EQ(snapshot.bakedCoefficients, lent ? probes->m_BakedCoefficients.data() : nullptr) << c.name;
         EXPECT_EQ(snapshot.bakedLightOcclusion, lent ? probes->m_BakedLightOcclusion.data() : nullptr) << c.name;
         EXPECT_EQ(snapshot.realtimeCoefficients, lent ? realtime.data() : nullptr) << c.name;
+        const uint32_t lentCount = lent ? static_cast<uint32_t>(c.probeCount) : 0u;
+        EXPECT_EQ(snapshot.bakedCoefficientCount, lentCount) << c.name;
+        EXPECT_EQ(snapshot.bakedLightOcclusionCount, lentCount) << c.name;
+        EXPECT_EQ(snapshot.realtimeCoefficientCount, lentCount) << c.name;
     }
 
     // Real-time coefficients that do not match the probe count are refused; null always detaches.

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
 #include "Runtime/Camera/Culling/RendererScene.h"
+#include "Runtime/Camera/Lighting/LightProbeProxyVolumeManager.h"
 #include "Runtime/Camera/RenderNodePreparation.h"
 #include "Runtime/GfxDevice/Drawing/DrawUtil.h"
 #include "Runtime/GfxDevice/Drawing/DynamicBatching.h"
@@ -508,7 +509,8 @@ void MeshRenderer::PrepareNodes(RenderNodeJobRow& row, bool threaded)
             FlattenCustomProperties(&renderer.m_CustomProperties, 1, row.allocator, node);
         node.instanceID = renderer.GetInstanceID();
         if ((row.GetFlags() & kPrepareProbeData) != 0)
-            FlattenProbeData(renderer.m_ProbeAnchor.GetInstanceID(), renderer.m_LightProbeIndex, -1, node);
+            FlattenProbeData(renderer.m_ProbeAnchor.GetInstanceID(), renderer.m_LightProbeIndex, GetRendererLightProbeProxyVolumeIndex(renderer),
+                row.GetLightProbeContext(), node);
         const bool materialsReady = threaded ? renderer.FlattenMaterialsThreaded(row.allocator, node) : renderer.FlattenMaterials(row.allocator, node);
         if (!materialsReady)
         {

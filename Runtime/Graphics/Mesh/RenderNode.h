@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/Temporary/PageAllocator.h"
+#include "Runtime/Camera/Lighting/ProbeBlendCoordinates.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Jobs/JobFence.h"
 #include "Runtime/Math/Geometry/AABB.h"
@@ -52,14 +53,6 @@ struct RenderNodeMaterial
     int32_t materialID;   // 0 for a material that did not resolve
 };
 
-// Where light probes are sampled for a node: four tetrahedron weights and the tetrahedron.
-struct LightProbeSample
-{
-    float weights[4] = {0, 0, 0, 0};
-    int32_t tetrahedronIndex = -1;
-    bool valid = false;
-};
-
 // One drawable of a render-node queue: the copy of a renderer that a render loop draws for one
 // camera. The renderer fills it (AddAsRenderNode and its Flatten steps), its type's preparation
 // sets the per-type data and callbacks.
@@ -103,7 +96,7 @@ struct RenderNode
     uint16_t lightProbeProxyVolumeIndex = 0xFFFF;
     int16_t reflectionProbeIndices[2] = {-1, -1};   // the custom probe's data slot (-1 none), then its importance
     AABB reflectionProbeSamplingAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
-    LightProbeSample lightProbeSample;
+    ProbeBlendCoordinates lightProbeSample;
     RenderNodeMaterial* materials = nullptr;   // materialCount entries; null for none
 
     // Set by the renderer type's preparation.

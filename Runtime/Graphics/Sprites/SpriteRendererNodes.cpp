@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/Camera/Culling/RendererScene.h"
+#include "Runtime/Camera/Lighting/LightProbeProxyVolumeManager.h"
 #include "Runtime/Camera/RenderNodePreparation.h"
 #include "Runtime/GfxDevice/Drawing/DrawUtil.h"
 #include "Runtime/GfxDevice/Drawing/DynamicBatching.h"
@@ -332,7 +333,8 @@ void SpriteRenderer::NodesFromRow(RenderNodeJobRow& row, bool mainThread)
         if (renderer.m_DrawMode == 0 && renderer.m_SpriteSortPoint == kSpriteSortPivot)
             ApplyPivotSortBounds(node, renderer);
         if ((row.GetFlags() & kPrepareProbeData) != 0)
-            FlattenProbeData(renderer.m_ProbeAnchor.GetInstanceID(), renderer.m_LightProbeIndex, -1, node);
+            FlattenProbeData(renderer.m_ProbeAnchor.GetInstanceID(), renderer.m_LightProbeIndex, GetRendererLightProbeProxyVolumeIndex(renderer),
+                row.GetLightProbeContext(), node);
         const bool materialsReady = mainThread ? renderer.FlattenMaterials(row.allocator, node) : renderer.FlattenMaterialsThreaded(row.allocator, node);
         if (!materialsReady)
         {

@@ -1,0 +1,445 @@
+#include "Runtime/Camera/Lighting/LightProbes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Runtime/Camera/Settings/RenderSettingsSnapshot.h"
+#include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/Rendering/LightProbeTessellationFixtures.h"
+
+namespace
+{
+// Probes, their baked lighting (probe i's red constant term is i + 1, its green one the probe's
+// x) and occlusion, lent to a snapshot as a scene's light-probe asset lends them.
+class LightProbeLookupTest : public ::testing::Test
+{
+protected:
+    int32_t AddProbe(const Vector3f& position, const Vector3f& hullRay = Vector3f::zero)
+    {
+        m_Data.m_Positions.push_back(position);
+        m_Data.m_Tetrahedralization.m_HullRays.push_back(hullRay);
+        SphericalHarmonicsL2 sh;
+        sh.SetZero();
+        sh.GetCoefficient(0, 0) = static_cast<float>(m_Data.m_Positions.size());
+        sh.GetCoefficient(1, 0) = position.x;
+        m_Baked.push_back(sh);
+        m_Occlusion.push_back(LightProbeOcclusion());
+        return static_cast<int32_t>(m_Data.m_Positions.size()) - 1;
+    }
+
+    // The unit corner tetrahedron: probes 0 (origin), 1 (+x), 2 (+y), 3 (+z) as corners 1, 2, 3, 0.
+    int32_t AddCornerTetrahedron()
+    {
+        AddProbe(Vector3f(0, 0, 0));
+        AddProbe(Vector3f(1, 0, 0));
+        AddProbe(Vector3f(0, 1, 0));
+        AddProbe(Vector3f(0, 0, 1));
+        return AddInnerTetrahedron(m_Data, 1, 2, 3, 0);
+    }
+
+    // A second cell across the corner tetrahedron's slanted face x + y + z = 1, towards (1, 1, 1).
+    int32_t AddCellAcrossTheSlantedFace()
+    {
+        const int32_t far = AddProbe(Vector3f(1, 1, 1));
+        const int32_t second = AddInnerTetrahedron(m_Data, 1, 2, 3, far);
+        Cell(0).neighbors[3] = second;
+        Cell(second).neighbors[3] = 0;
+        return second;
+    }
+
+    const RenderSettingsSnapshot& Snapshot()
+    {
+        m_Snapshot.lightProbeData = &m_Data;
+        m_Snapshot.bakedCoefficients = m_Baked.data();
+        m_Snapshot.bakedCoefficientCount = static_cast<uint32_t>(m_Baked.size());
+        m_Snapshot.bakedLightOcclusion = m_Occlusion.data();
+        m_Snapshot.bakedLightOcclusionCount = static_cast<uint32_t>(m_Occlusion.size());
+        return m_Snapshot;
+    }
+
+    Tetrahedron& Cell(int32_t index) { return m_Data.m_Tetrahedralization.m_Tetrahedra[index]; }
+
+    LightProbeData m_Data;
+    dynamic_array<SphericalHarmonicsL2> m_Baked { kMemTempAlloc };
+    dynamic_array<LightProbeOcclusion> m_Occlusion { kMemTempAlloc };
+    RenderSettingsSnapshot m_Snapshot;
+};
+
+SphericalHarmonicsL2 UniformSH(float value)
+{
+    SphericalHarmonicsL2 sh;
+    for (float& coefficient : sh.sh)
+        coefficient = value;
+    return sh;
+}
+}
+
+TEST(TriangleBarycentric, GivesTheCornerWeightsWhicheverAxisTheTriangleFaces)
+{
+    struct Case
+    {
+        const char* name;
+        Vector3f a, b, c, p;
+        Vector3f expected;
+    };
+    const Case cases[] = {
+        { "faces z", Vector3f(0, 0, 0), Vector3f(2, 0, 0), Vector3f(0, 2, 0), Vector3f(0.5f, 0.5f, 0), Vector3f(0.5f, 0.25f, 0.25f) },
+        { "faces x", Vector3f(1, 0, 0), Vector3f(1, 2, 0), Vector3f(1, 0, 2), Vector3f(1, 1, 1), Vector3f(0, 0.5f, 0.5f) },
+        { "faces y", Vector3f(0, 3, 0), Vector3f(0, 3, 4), Vector3f(4, 3, 0), Vector3f(1, 3, 2), Vector3f(0.25f, 0.5f, 0.25f) },
+        { "outside", Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(2, 0, 0), Vector3f(-1, 2, 0) },
+        { "off the plane", Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 5), Vector3f(1, 0, 0) },
+    };
+    for (const Case& c : cases)
+    {
+        const Vector3f weights = TriangleBarycentric(c.a, c.b, c.c, c.p);
+        EXPECT_NEAR(weights.x, c.expected.x, 1e-6f) << c.name;
+        EXPECT_NEAR(weights.y, c.expected.y, 1e-6f) << c.name;
+        EXPECT_NEAR(weights.z, c.expected.z, 1e-6f) << c.name;
+    }
+}
+
+TEST_F(LightProbeLookupTest, TheCentroidOfAnInnerTetrahedronBlendsItsCornersEqually)
+{
+    AddCornerTetrahedron();
+    ProbeBlendCoordinates coordinates;
+    ASSERT_TRUE(FindProbeBlendCoordinates(Snapshot(), Vector3f(0.25f, 0.25f, 0.25f), -1, coordinates));
+    EXPECT_TRUE(coordinates.interpolated);
+    EXPECT_EQ(coordinates.cell, 0);
+    for (float weight : coordinates.weights)
+        EXPECT_NEAR(weight, 0.25f, 1e-6f);
+
+    SphericalHarmonicsL2 sh;
+    InterpolateProbeSH(Snapshot(), coordinates, kProbeSourceBaked, sh);
+    EXPECT_NEAR(sh.GetCoefficient(0, 0), (1 + 2 + 3 + 4) / 4.0f, 1e-5f);
+    EXPECT_NEAR(sh.GetCoefficient(1, 0), 0.25f, 1e-6f);
+    EXPECT_EQ(sh.GetCoefficient(2, 0), 0.0f);
+}
+
+TEST_F(LightProbeLookupTest, AStartCellOutsideTheTessellationStartsAtCellZero)
+{
+    // A point on the face the two cells share is inside both, so the walk stays where it starts.
+    AddCornerTetrahedron();
+    AddCellAcrossTheSlantedFace();
+    const Vector3f onFace(0.5f, 0.25f, 0.25f);
+    const int32_t starts[] = { -1, 2, 7, 1, 0 };
+    const int32_t ends[] = { 0, 0, 0, 1, 0 };
+    for (int i = 0; i < 5; ++i)
+    {
+        ProbeBlendCoordinates coordinates;
+        ASSERT_TRUE(FindProbeBlendCoordinates(Snapshot(), onFace, starts[i], coordinates));
+        EXPECT_EQ(coordinates.cell, ends[i]) << "start " << starts[i];
+        for (float weight : coordinates.weights)
+            EXPECT_GE(weight, 0.0f) << "start " << starts[i];
+    }
+}
+
+TEST_F(LightProbeLookupTest, TheWalkCrossesTheFaceOfTheSmallestWeight)
+{
+    AddCornerTetrahedron();
+    const int32_t second = AddCellAcrossTheSlantedFace();
+    ProbeBlendCoordinates coordinates;
+    ASSERT_TRUE(FindProbeBlendCoordinates(Snapshot(), Vector3f(0.5f, 0.5f, 0.5f), 0, coordinates));
+    EXPECT_EQ(coordinates.cell, second);
+    float sum = 0.0f;
+    for (float weight : coordinates.weights)
+    {
+        EXPECT_GE(weight, -1e-6f);
+        sum += weight;
+    }
+    EXPECT_NEAR(sum, 1.0f, 1e-5f);
+}
+
+TEST_F(LightProbeLookupTest, TwoCellsPointingAtEachOtherEndTheWalkAtTheFirst)
+{
+    // Both cells send the point to each other: A -> B -> A stops on its third visit, at A.
+    AddCornerTetrahedron();
+    const int32_t b = AddCellAcrossTheSlantedFace();
+    AddInnerTetrahedron(m_Data, 1, 2, 3, 4);   // a third cell the walk must never reach
+    for (int32_t k = 0; k < 4; ++k)
+    {
+        Cell(0).neighbors[k] = b;
+        Cell(b).neighbors[k] = 0;
+        Cell(2).neighbors[k] = 2;
+    }
+    ProbeBlendCoordinates coordinates;
+    ASSERT_TRUE(FindProbeBlendCoordinates(Snapshot(), Vector3f(5, -3, 1), 0, coordinates));
+    EXPECT_EQ(coordinates.cell, 0);
+    EXPECT_LT(std::min({coordinates.weights[0], coordinates.weights[1], coordinates.weights[2], coordinates.weights[3]}), 0.0f);
+}
+
+TEST_F(LightProbeLookupTest, ThePointsOfAGridReproduceALinearField)
+{
+    // Barycentric blending reproduces a field linear in position: green's constant term is x.
+    BuildProbeGrid(m_Data, 4, 2.0f);
+    for (const Vector3f& position : m_Data.m_Positions)
+    {
+        SphericalHarmonicsL2 sh;
+        sh.SetZero();
+        sh.GetCoefficient(1, 0) = position.x + 2.0f * position.y - position.z;
+        m_Baked.push_back(sh);
+    }
+    int32_t hint = -1;
+    const Vector3f points[] = { Vector3f(0.1f, 0.2f, 0.3f), Vector3f(5.9f, 5.9f, 5.9f), Vector3f(3.3f, 1.1f, 4.7f), Vector3f(2, 2, 2), Vector3f(0.5f, 5.5f, 0.5f) };
+    for (const Vector3f& point : points)
+    {
+        ProbeBlendCoordinates coordinates;
+        ASSERT_TRUE(FindProbeBlendCoordinates(Snapshot(), point, hint, coordinates));
+        hint = coordinates.cell;
+        for (float weight : coordinates.weights)
+            EXPECT_GE(weight, -1e-5f);
+        SphericalHarmonicsL2 sh;
+        InterpolateProbeSH(Snapshot(), coordinates, kProbeSourceBaked, sh);
+        EXPECT_NEAR(sh.GetCoefficient(1, 0), point.x + 2.0f * point.y - point.z, 1e-4f);
+    }
+}
+
+TEST_F(LightProbeLookupTest, TheInnerSideOfAHullTriangleLeadsBackIntoTheHull)
+{
+    // The corner tetrahedron's face z = 0 as a hull triangle looking down -z, rays straight down.
+    AddCornerTetrahedron();
+    m_Data.m_Tetrahedralization.m_HullRays[0] = Vector3f(0, 0, -1);
+    m_Data.m_Tetrahedralization.m_HullRays[1] = Vector3f(0, 0, -1);
+    m_Data.m_Tetrahedralization.m_HullRays[2] = Vector3f(0, 0, -1);
+    const int32_t outer = AddOuterCell(m_Data, 0, 1, 2, -2);
+    Cell(outer).neighbors[3] = 0;
+    Cell(0).neighbors[2] = outer;   // the face opposite probe 3 (+z)
+
+    const Vector3f corners[3] = { m_Data.m_Positions[0], m_Data.m_Positions[1], m_Data.m_Positions[2] };
+    const Vector3f* rays = m_Data.m_Tetrahedralization.m_HullRays.data();
+    float weights[4];
+    CalculateOuterCellWeights(corners, rays, Vector3f(0.2f, 0.2f, 0.5f), Cell(outer), weights);
+    EXPECT_EQ(weights[0], 0.0f);
+    EXPECT_EQ(weights[1], 0.0f);
+    EXPECT_EQ(weights[2], 0.0f);
+    EXPECT_EQ(weights[3], -1.0f);
+
+    // Started in the outer cell, a point inside moves to the tetrahedron; one below stays outside
+    // with the triangle's weights and none for corner 3.
+    ProbeBlendCoordinates inside;
+    ASSERT_TRUE(FindProbeBlendCoordinates(Snapshot(), Vector3f(0.2f, 0.2f, 0.5f), outer, inside));
+    EXPECT_EQ(inside.cell, 0);
+    ProbeBlendCoordinates below;
+    ASSERT_TRUE(FindProbeBlendCoordinates(Snapshot(), Vector3f(0.2f, 0.3f, -4.0f), 0, below));
+    EXPECT_EQ(below.cell, outer);
+    EXPECT_NEAR(below.weights[0], 0.5f, 1e-5f);
+    EXPECT_NEAR(below.weights[1], 0.2f, 1e-5f);
+    EXPECT_NEAR(below.weights[2], 0.3f, 1e-5f);
+    EXPECT_EQ(below.weights[3], 0.0f);
+    SphericalHarmonicsL2 sh;
+    InterpolateProbeSH(Snapshot(), below, kProbeSourceBaked, sh);
+    EXPECT_NEAR(sh.GetCoefficient(0, 0), 0.5f * 1 + 0.2f * 2 + 0.3f * 3, 1e-5f);
+}
+
+TEST_F(LightProbeLookupTest, DivergingHullRaysMoveTheTriangleToThePoint)
+{
+    // A hull triangle at z = 0 whose rays spread out downwards: the cubic finds the t whose moved
+    // triangle holds the point, so a point below a corner's ray weighs that corner alone.
+    const int32_t a = AddProbe(Vector3f(0, 0, 0), Vector3f(-1, -1, -1));
+    const int32_t b = AddProbe(Vector3f(1, 0, 0), Vector3f(1, -0.5f, -1));
+    const int32_t c = AddProbe(Vector3f(0, 1, 0), Vector3f(-0.5f, 1, -1));
+    const int32_t cell = AddOuterCell(m_Data, a, b, c, -1);
+    ProbeBlendCoordinates coordinates;
+    ASSERT_TRUE(FindProbeBlendCoordinates(Snapshot(), Vector3f(3, -1, -2), cell, coordinates));
+    EXPECT_NEAR(coordinates.weights[0], 0.0f, 1e-4f);
+    EXPECT_NEAR(coordinates.weights[1], 1.0f, 1e-4f);
+    EXPECT_NEAR(coordinates.weights[2], 0.0f, 1e-4f);
+}
+
+TEST_F(LightProbeLookupTest, OuterCellPolynomialsPickTheirRoot)
+{
+    // Constant polynomials (only column 3 set), so the weights show the t the cell solved for.
+    // The triangle grows by a quarter of its size per unit of t, about its centroid.
+    const int32_t a = AddProbe(Vector3f(0, 0, 0), Vector3f(-1 / 12.0f, -1 / 12.0f, -1));
+    const int32_t b = AddProbe(Vector3f(1, 0, 0), Vector3f(1 / 6.0f, -1 / 12.0f, -1));
+    const int32_t c = AddProbe(Vector3f(0, 1, 0), Vector3f(-1 / 12.0f, 1 / 6.0f, -1));
+    const Vector3f corners[3] = { m_Data.m_Positions[a], m_Data.m_Positions[b], m_Data.m_Positions[c] };
+    const Vector3f* rays = m_Data.m_Tetrahedralization.m_HullRays.data();
+    const Vector3f point(0.3f, 0.2f, -0.5f);
+    struct Case
+    {
+        const char* name;
+        int32_t kind;
+        float a, b, c;
+        float t;
+    };
+    const Case cases[] = {
+        { "cubic with one real root", -1, 0, 0, -8, 2 },
+        { "cubic with roots -1, 0.5, 2 takes 0.5", -1, -1.5f, -1.5f, 1, 0.5f },
+        { "cubic with roots -1, -2, -3 takes -1", -1, 6, 11, 6, -1 },
+        { "cubic with a triple root", -1, -3, 3, -1, 1 },
+        { "cubic t^3 + 1 whose first cube root is zero", -1, 0, 0, 1, -1 },
+        { "linear", -2, 0, 2, -1, 0.5f },
+        { "quadratic", -2, 1, 0, -4, 2 },
+        { "no t term either", -3, 0.000005f, 0.00001f, 3, 0 },
+        { "negative discriminant", -2, 1, 0, 4, 0 },
+    };
+    for (const Case& testCase : cases)
+    {
+        Tetrahedron cell = MakeProbeCell(a, b, c, testCase.kind);
+        cell.matrix[9] = testCase.a;
+        cell.matrix[10] = testCase.b;
+        cell.matrix[11] = testCase.c;
+        float weights[4];
+        CalculateOuterCellWeights(corners, rays, point, cell, weights);
+        const float t = testCase.t;
+        const Vector3f expected = TriangleBarycentric(corners[0] + t * rays[0], corners[1] + t * rays[1], corners[2] + t * rays[2], point);
+        EXPECT_NEAR(weights[0], expected.x, 1e-4f) << testCase.name;
+        EXPECT_NEAR(weights[1], expected.y, 1e-4f) << testCase.name;
+        EXPECT_NEAR(weights[2], expected.z, 1e-4f) << testCase.name;
+        EXPECT_EQ(weights[3], 0.0f) << testCase.name;
+    }
+}
+
+TEST_F(LightProbeLookupTest, ProbeSourcesChooseBakedRealtimeOrBoth)
+{
+    AddCornerTetrahedron();
+    dynamic_array<SphericalHarmonicsL2> realtime(kMemTempAlloc);
+    realtime.resize_initialized(4, UniformSH(10.0f));
+    ProbeBlendCoordinates coordinates;
+    SetCustomProbeIndex(2, coordinates);
+    struct Case
+    {
+        const char* name;
+        bool realtime;
+        int32_t source;
+        float red;
+    };
+    const Case cases[] = {
+        { "baked", true, kProbeSourceBaked, 3 },
+        { "real-time", true, kProbeSourceRealtime, 5 },
+        { "both", true, kProbeSourceBakedAndRealtime, 8 },
+        { "real-time without its array", false, kProbeSourceRealtime, 0 },
+        { "both without the real-time array", false, kProbeSourceBakedAndRealtime, 3 },
+        { "unknown source", true, 1, 0 },
+        { "unknown source above", true, 5, 0 },
+    };
+    for (const Case& c : cases)
+    {
+        Snapshot();
+        m_Snapshot.realtimeProbeWeight = 0.5f;
+        m_Snapshot.realtimeCoefficients = c.realtime ? realtime.data() : nullptr;
+        m_Snapshot.realtimeCoefficientCount = c.realtime ? 4 : 0;
+        SphericalHarmonicsL2 sh;
+        InterpolateProbeSH(m_Snapshot, coordinates, c.source, sh);
+        EXPECT_EQ(sh.GetCoefficient(0, 0), c.red) << c.name;
+    }
+    // A probe beyond the arrays contributes nothing.
+    SetCustomProbeIndex(9, coordinates);
+    SphericalHarmonicsL2 beyond;
+    InterpolateProbeSH(m_Snapshot, coordinates, kProbeSourceBakedAndRealtime, beyond);
+    EXPECT_EQ(beyond.GetCoefficient(0, 0), 0.0f);
+}
+
+TEST_F(LightProbeLookupTest, OcclusionBlendsTheChannelsItsProbesFeed)
+{
+    AddCornerTetrahedron();
+    // Probe 1 (corner 0) feeds channel 2 with 0.2 and channel 0 with 0.6; probe 2 (corner 1)
+    // feeds channel 2 with 1.0; probes 0 and 3 feed nothing.
+    m_Occlusion[1].m_OcclusionMaskChannel[0] = 2;
+    m_Occlusion[1].m_Occlusion[0] = 0.2f;
+    m_Occlusion[1].m_OcclusionMaskChannel[3] = 0;
+    m_Occlusion[1].m_Occlusion[3] = 0.6f;
+    m_Occlusion[2].m_OcclusionMaskChannel[1] = 2;
+    m_Occlusion[2].m_Occlusion[1] = 1.0f;
+    ProbeBlendCoordinates coordinates;
+    ASSERT_TRUE(FindProbeBlendCoordinates(Snapshot(), Vector3f(0.25f, 0.25f, 0.25f), 0, coordinates));
+    const Vector4f blended = InterpolateProbeOcclusion(Snapshot(), coordinates);
+    EXPECT_NEAR(blended.x, 0.25f * 0.6f, 1e-6f);
+    EXPECT_EQ(blended.y, 1.0f);
+    EXPECT_NEAR(blended.z, 0.25f * 0.2f + 0.25f * 1.0f, 1e-6f);
+    EXPECT_EQ(blended.w, 1.0f);
+
+    // One probe alone, unblended; a probe whose slots all feed no channel leaves every channel at 1.
+    SetCustomProbeIndex(1, coordinates);
+    const Vector4f single = InterpolateProbeOcclusion(Snapshot(), coordinates);
+    EXPECT_NEAR(single.x, 0.6f, 1e-6f);
+    EXPECT_NEAR(single.z, 0.2f, 1e-6f);
+    SetCustomProbeIndex(0, coordinates);
+    const Vector4f none = InterpolateProbeOcclusion(Snapshot(), coordinates);
+    EXPECT_EQ(none.x + none.y + none.z + none.w, 4.0f);
+}
+
+TEST_F(LightProbeLookupTest, WithoutATessellationNothingIsFoundAndNothingLit)
+{
+    m_Occlusion.push_back(LightProbeOcclusion());
+    m_Occlusion[0].m_OcclusionMaskChannel[0] = 0;
+    m_Occlusion[0].m_Occlusion[0] = 0.0f;
+    ProbeBlendCoordinates coordinates;
+    coordinates.weights[0] = 0.5f;
+    coordinates.cell = 3;
+    EXPECT_FALSE(FindProbeBlendCoordinates(RenderSettingsSnapshot(), Vector3f::zero, 0, coordinates));
+    EXPECT_EQ(coordinates.cell, -1);
+    EXPECT_EQ(coordinates.weights[0], 0.5f);   // left as it was
+    EXPECT_FALSE(FindProbeBlendCoordinates(Snapshot(), Vector3f::zero, 0, coordinates));
+    EXPECT_EQ(coordinates.cell, -1);
+
+    // Neither interpolated coordinates without a cell nor a single probe -1 read the occlusion.
+    for (bool interpolated : { true, false })
+    {
+        coordinates.interpolated = interpolated;
+        SphericalHarmonicsL2 sh;
+        InterpolateProbeSH(Snapshot(), coordinates, kProbeSourceBaked, sh);
+        EXPECT_EQ(sh.GetCoefficient(0, 0), 0.0f);
+        const Vector4f occlusion = InterpolateProbeOcclusion(Snapshot(), coordinates);
+        EXPECT_EQ(occlusion.x + occlusion.y + occlusion.z + occlusion.w, 4.0f);
+    }
+}
+
+TEST_F(LightProbeLookupTest, IndicesOutsideTheArraysEndTheLookupUnlitAndAreReportedOnce)
+{
+    struct Case
+    {
+        const char* name;
+        void (*corrupt)(LightProbeData& data);
+    };
+    const Case cases[] = {
+        { "corner beyond the probes", [](LightProbeData& data) { data.m_Tetrahedralization.m_Tetrahedra[0].indices[2] = 40; } },
+        { "negative corner", [](LightProbeData& data) { data.m_Tetrahedralization.m_Tetrahedra[0].indices[0] = -5; } },
+        { "neighbour beyond the cells", [](LightProbeData& data) { data.m_Tetrahedralization.m_Tetrahedra[0].neighbors[3] = 9; } },
+        { "neighbour of a hull face", [](LightProbeData& data) { data.m_Tetrahedralization.m_Tetrahedra[0].neighbors[3] = -1; } },
+        { "outer cell without hull rays", [](LightProbeData& data) {
+             data.m_Tetrahedralization.m_Tetrahedra[0].indices[3] = -1;
+             data.m_Tetrahedralization.m_HullRays.clear();
+         } },
+    };
+    for (const Case& c : cases)
+    {
+        m_Data.m_Positions.clear();
+        m_Data.m_Tetrahedralization.m_Tetrahedra.clear();
+        m_Data.m_Tetrahedralization.m_HullRays.clear();
+        m_Baked.clear();
+        m_Occlusion.clear();
+        m_Data.m_ReportedBadIndex = false;
+        AddCornerTetrahedron();
+        c.corrupt(m_Data);
+        m_Occlusion[1].m_OcclusionMaskChannel[0] = 0;
+        m_Occlusion[1].m_Occlusion[0] = 0.0f;
+
+        LogRecorder log;
+        for (int lookup = 0; lookup < 2; ++lookup)
+        {
+            ProbeBlendCoordinates coordinates;
+            EXPECT_FALSE(FindProbeBlendCoordinates(Snapshot(), Vector3f(2, 2, 2), 0, coordinates)) << c.name;
+            EXPECT_EQ(coordinates.cell, -1) << c.name;
+            SphericalHarmonicsL2 sh;
+            InterpolateProbeSH(Snapshot(), coordinates, kProbeSourceBaked, sh);
+            EXPECT_EQ(sh.GetCoefficient(0, 0), 0.0f) << c.name;
+            const Vector4f occlusion = InterpolateProbeOcclusion(Snapshot(), coordinates);
+            EXPECT_EQ(occlusion.x, 1.0f) << c.name;
+        }
+        EXPECT_EQ(log.OfType(kLogTypeError).size(), 1u) << c.name;
+    }
+}
+
+TEST_F(LightProbeLookupTest, OcclusionOfCornersBeyondItsArrayIsNotRead)
+{
+    AddCornerTetrahedron();
+    m_Occlusion.resize_uninitialized(2);   // probes 2 and 3 have no occlusion record
+    m_Occlusion[1].m_OcclusionMaskChannel[0] = 0;
+    m_Occlusion[1].m_Occlusion[0] = 0.0f;
+    ProbeBlendCoordinates coordinates;
+    ASSERT_TRUE(FindProbeBlendCoordinates(Snapshot(), Vector3f(0.25f, 0.25f, 0.25f), 0, coordinates));
+    const Vector4f occlusion = InterpolateProbeOcclusion(Snapshot(), coordinates);
+    EXPECT_EQ(occlusion.x + occlusion.y + occlusion.z + occlusion.w, 4.0f);
+}
