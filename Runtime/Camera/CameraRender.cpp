@@ -21,6 +21,7 @@
 #include "Runtime/Camera/Culling/RendererScene.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -472,7 +473,9 @@ void Camera::ClearTarget(uint32_t clearKind, const ColorRGBAf& color, bool skybo
     {
         device.SetScissorRect(RectfToRectInt(rect));
     }
-    device.Clear(clearBits, color, 1.0f, 0);
+    ShaderPassContext* global = GetGlobalShaderPassContext();
+    ShaderPassContext fallback;
+    GraphicsHelper::Clear(clearBits, color, 1.0f, 0, global != nullptr ? *global : fallback);
     device.DisableScissor();
 }
 
