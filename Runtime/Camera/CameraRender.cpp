@@ -500,7 +500,7 @@ Material* Camera::GetSkyboxMaterial() const
 
 // Events and messages
 
-void Camera::FireCameraEvent(int32_t event, ShaderPassContext&, RenderNodeQueue*)
+void Camera::FireCameraEvent(int32_t event, ShaderPassContext& context, RenderNodeQueue* queue)
 {
     int32_t kind = -1;
     if (event == kCameraEventBeforeForwardAlpha)
@@ -509,16 +509,17 @@ void Camera::FireCameraEvent(int32_t event, ShaderPassContext&, RenderNodeQueue*
         kind = 1;
     else if (event == kCameraEventAfterForwardAlpha)
         kind = 2;
-    if (kind < 0 || m_RenderCallbacks.empty())
-        return;
-    // A callback may add or remove callbacks; the ones present when the event fired run.
-    dynamic_array<CameraRenderCallback> callbacks(m_RenderCallbacks);
-    for (const CameraRenderCallback& callback : callbacks)
+    if (kind >= 0 && !m_RenderCallbacks.empty())
     {
-        if (callback.kind == kind && callback.function != nullptr)
-            callback.function(*this, callback.userData);
+        // A callback may add or remove callbacks; the ones present when the event fired run.
+        dynamic_array<CameraRenderCallback> callbacks(m_RenderCallbacks);
+        for (const CameraRenderCallback& callback : callbacks)
+        {
+            if (callback.kind == kind && callback.function != nullptr)
+                callback.function(*this, callback.userData);
+        }
     }
-    // No command buffers are attached to cameras in this system.
+    m_RenderEvents.ExecuteCommandBuffers(event, -1, context, queue);
 }
 
 void Camera::SendAfterRenderMessages(uint32_t renderFlags)

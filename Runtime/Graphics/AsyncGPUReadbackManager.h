@@ -7,6 +7,7 @@
 
 class AtomicStack;
 struct GfxAsyncReadbackData;
+struct GfxGPUFenceRecord;
 
 // One pending piece of GPU work (a readback or a fence) that the pool watches until the device
 // reports it done. The node lives in the pool between uses; its version grows by one each time
@@ -55,6 +56,12 @@ private:
     AtomicStack* m_Pending[2];
     std::atomic<int32_t> m_Collecting { 0 };   // index of the stack that takes new requests
 };
+
+// Devices receive the pool's node as their opaque fence record.
+inline GfxGPUFenceRecord* AsDeviceFenceRecord(AsyncGPUReadbackRequest* node)
+{
+    return reinterpret_cast<GfxGPUFenceRecord*>(node);
+}
 
 // Made by the device start when the capabilities have GPU fences and destroyed with the device;
 // null otherwise.
