@@ -378,8 +378,8 @@ void Replay::DrawMesh(const DrawMeshRecord& record)
     ShaderPropertySheet* sheet = nullptr;
     if (nodeIndex < 0 || m_Queue == nullptr || !ResolveSheet(kRenderCommandDrawMesh, record.sheet, sheet))
         return;
-    const RenderNode& node = m_Queue->nodes[nodeIndex];
-    if (node.meshData == nullptr)
+    const MeshRenderingData* meshData = m_State.MeshDataOfDrawEntry(record.drawEntry);
+    if (meshData == nullptr)
         return;
     const Matrix4x4f matrix = MatrixFrom(record.matrix);
     SetupObjectMatrix(matrix, static_cast<uint32_t>(ClassifyMatrixScale(matrix, 0.00001f)));
@@ -388,7 +388,7 @@ void Replay::DrawMesh(const DrawMeshRecord& record)
             m_Device.SetShaderPropertiesShared(sheet);
         MeshBuffers buffers;
         DrawBuffersRange range;
-        if (MeshBuffers::PrepareSubMeshDraw(buffers, range, m_Device, *node.meshData, channels, record.subMesh))
+        if (MeshBuffers::PrepareSubMeshDraw(buffers, range, m_Device, *meshData, channels, record.subMesh))
             m_Device.DrawBuffersWithIndexStride(buffers.indexBuffer, buffers.streams, static_cast<int32_t>(buffers.streamCount), &range, 1, buffers.declaration);
     });
 }

@@ -46,7 +46,7 @@ void ClearNode(RenderNode& node)
 // A node that draws the mesh alone: its data blocks in a record from the queue's pages.
 bool FillMeshNode(RenderNodeQueue& queue, uint32_t nodeIndex, Mesh& mesh)
 {
-    if (IsGfxDevice())
+    if (IsGfxDevice() && (mesh.GetDirtyFlags() & (Mesh::kVertexDataDirty | Mesh::kIndexDataDirty)) != 0)
         mesh.UploadMeshData(GetGfxDevice());
     void* memory = AllocateRenderNodeData(queue.GetAllocator(), sizeof(MeshRenderingData));
     if (memory == nullptr)
@@ -72,6 +72,7 @@ RenderingCommandBufferState::RenderingCommandBufferState(RenderingCommandBuffer&
     , m_Shaders(kMemTempAlloc)
     , m_MaterialData(kMemTempAlloc)
     , m_DrawNodes(kMemTempAlloc)
+    , m_DrawMeshData(kMemTempAlloc)
 {
     m_Temporaries = &m_OwnTemporaries;
 }
@@ -85,6 +86,7 @@ RenderingCommandBufferState* RenderingCommandBufferState::PrepareExecution(Rende
     state->ResolveTables();
     state->FillBuiltinSlots(cameraTarget);
     state->m_DrawNodes.resize_initialized(buffer.GetDrawEntries().size(), -1);
+    state->m_DrawMeshData.resize_initialized(buffer.GetDrawEntries().size(), nullptr);
     if (queue != nullptr && !buffer.GetDrawEntries().empty())
         state->PrepareDrawEntries(*queue);
     state->m_SetUp = 1;
@@ -140,12 +142,15 @@ void RenderingCommandBufferState::FillBuiltinSlots(RenderTexture* cameraTarget)
 
 void RenderingCommandBufferState::PrepareDrawEntries(RenderNodeQueue& queue)
 {
-    const uint32_t first = queue.nodeCount;
-    const dynamic_array<CommandDrawEntry>& entries = m_Buffer->GetDrawEntries();
-    for (size_t i = 0; i < entries.size(); ++i)
-        queue.AddNode();
-    for (size_t i = 0; i < entries.size(); ++i)
-        m_DrawNodes[i] = PrepareDrawEntry(queue, first + static_cast<uint32_t>(i), static_cast<int32_t>(i));
+    // Entry i owns the queue's node (old size + i); each is filled as soon as it is added, while
+    // it is still in the cache.
+    const size_t count = m_Buffer->GetDrawEntries().size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const int32_t node = PrepareDrawEntry(queue, queue.AddNode(), static_cast<int32_t>(i));
+        m_DrawNodes[i] = node;
+        m_DrawMeshData[i] = node >= 0 ? queue.nodes[node].meshData : nullptr;
+    }
 }
 
 int32_t RenderingCommandBufferState::PrepareDrawEntry(RenderNodeQueue& queue, uint32_t nodeIndex, int32_t entryIndex)

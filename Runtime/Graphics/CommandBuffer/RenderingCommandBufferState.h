@@ -12,6 +12,7 @@ class RenderingCommandBuffer;
 class Shader;
 class SharedMaterialData;
 class Texture;
+struct MeshRenderingData;
 
 // A temporary render texture of an execution under its name id.
 struct TemporaryRTPair
@@ -54,6 +55,9 @@ public:
     SharedMaterialData* MaterialDataAt(int32_t index) const { return InRange(index, m_MaterialData) ? m_MaterialData[index] : nullptr; }
     // The render node of a draw entry; -1 when it is not drawable or out of range.
     int32_t NodeOfDrawEntry(int32_t entry) const { return InRange(entry, m_DrawNodes) ? m_DrawNodes[entry] : -1; }
+    // The mesh record of a mesh draw entry's node, or null; kept beside the node index so that
+    // draws need not reach into the node.
+    const MeshRenderingData* MeshDataOfDrawEntry(int32_t entry) const { return InRange(entry, m_DrawMeshData) ? m_DrawMeshData[entry] : nullptr; }
     bool IsTextureIndexValid(int32_t index) const { return index == -1 || InRange(index, m_Textures); }
     bool IsRenderTextureIndexValid(int32_t index) const { return index == -1 || InRange(index, m_RenderTextures); }
     bool IsMaterialIndexValid(int32_t index) const { return index == -1 || InRange(index, m_Materials); }
@@ -86,5 +90,6 @@ private:
     dynamic_array<Shader*> m_Shaders;                   // the material's, or the error shader
     dynamic_array<SharedMaterialData*> m_MaterialData;  // one reference each; null without a material
     dynamic_array<int32_t> m_DrawNodes;                 // per draw entry; -1 not drawable
+    dynamic_array<const MeshRenderingData*> m_DrawMeshData;   // per draw entry; null without one
     RenderNodeQueue* m_Queue = nullptr;
 };
