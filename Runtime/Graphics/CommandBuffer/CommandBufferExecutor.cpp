@@ -34,6 +34,7 @@ const uint32_t kNoPreviousCommand = kRenderCommandKindCount;
 const int32_t kShadowMapFormat = 3;
 const int32_t kInstancingOnKeyword = 25;
 const int32_t kProceduralInstancingOnKeyword = 26;
+CommandBufferReadbackInvoker s_ReadbackInvoker = nullptr;
 
 bool RunsOnAsyncQueue(uint32_t kind)
 {
@@ -175,6 +176,7 @@ private:
     void SetShadowSamplingMode(const SetShadowSamplingModeRecord& record);
     void PluginCustomBlit(const PluginCustomBlitRecord& record);
     void PluginCustomTextureUpdate(const PluginCustomTextureUpdateRecord& record);
+    void CallReadbackBack(uint64_t callback);
 
     RenderingCommandBuffer& m_Buffer;
     ShaderPassContext& m_Context;
@@ -742,6 +744,15 @@ void Replay::PluginCustomTextureUpdate(const PluginCustomTextureUpdateRecord& re
     m_Device.UpdateTextureFromPluginEvent(record.callback, &update);
 }
 
+// The devices here make no asynchronous readbacks: a request cannot be made, so its callback
+// hears at once, with no request.
+void Replay::CallReadbackBack(uint64_t callback)
+{
+    const ScriptingGCHandle* handle = m_Buffer.FindManagedCallback(callback);
+    if (handle != nullptr && s_ReadbackInvoker != nullptr)
+        s_ReadbackInvoker(*handle, nullptr);
+}
+
 void Replay::RunCommand(uint32_t kind, const uint8_t* record)
 {
     m_CurrentKind = kind;
@@ -869,13 +880,20 @@ void Replay::RunCommand(uint32_t kind, const uint8_t* record)
         // Devices here have one queue: fences are met by the order of the commands.
         break;
     case kRenderCommandRequestBufferReadback:
+        CallReadbackBack(ReadRecord<BufferReadbackRecord>(record).callback);
+        break;
     case kRenderCommandRequestTextureReadback:
-        // Asynchronous readbacks are not made by the devices here.
+        CallReadbackBack(ReadRecord<TextureReadbackRecord>(record).callback);
         break;
     default:
         break;
     }
 }
+}
+
+void SetCommandBufferReadbackInvoker(CommandBufferReadbackInvoker invoker)
+{
+    s_ReadbackInvoker = invoker;
 }
 
 void CommandBufferExecutor::Execute(RenderingCommandBuffer& buffer, ShaderPassContext& context, RenderNodeQueue* queue,

@@ -3,6 +3,8 @@
 #include <cstdint>
 
 class RenderNodeQueue;
+struct AsyncGPUReadbackRequest;
+struct ScriptingGCHandle;
 class RenderingCommandBuffer;
 class RenderingCommandBufferState;
 struct ShaderPassContext;
@@ -27,3 +29,8 @@ public:
     // get a queue of their own for this call.
     static void ExecuteOnce(RenderingCommandBuffer& buffer, ShaderPassContext& context, RenderNodeQueue* queue, int32_t executionQueue);
 };
+
+// Hands a read-back command's managed callback its request (null when none could be made); the
+// managed rendering bindings install it. Without one the callbacks are not called.
+typedef void (*CommandBufferReadbackInvoker)(const ScriptingGCHandle& callback, AsyncGPUReadbackRequest* request);
+void SetCommandBufferReadbackInvoker(CommandBufferReadbackInvoker invoker);

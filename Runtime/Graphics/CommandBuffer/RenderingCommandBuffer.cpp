@@ -627,3 +627,13 @@ void RenderingCommandBuffer::RequestTextureReadback(Texture* texture, const uint
     m_ManagedCallbacks.push_back(callback);
     Append(kRenderCommandRequestTextureReadback, record);
 }
+
+const ScriptingGCHandle* RenderingCommandBuffer::FindManagedCallback(uint64_t handle) const
+{
+    for (const ScriptingGCHandle& callback : m_ManagedCallbacks)
+    {
+        if (static_cast<uint64_t>(callback.handle) == handle)
+            return &callback;
+    }
+    return nullptr;
+}

@@ -147,6 +147,8 @@ public:
     const dynamic_array<int32_t>& GetMaterials() const { return m_Materials; }
     const dynamic_array<int32_t>& GetRenderTextures() const { return m_RenderTextures; }
     const dynamic_array<AsyncGPUReadbackRequest*>& GetFences() const { return m_Fences; }
+    // The callback whose handle a read-back record holds, or null.
+    const ScriptingGCHandle* FindManagedCallback(uint64_t handle) const;
 
 private:
     // Room for the kind and an aligned record of size bytes; returns where the record goes.

@@ -457,3 +457,24 @@ TEST_F(RenderingCommandBufferTest, ACopyHoldsItsOwnReferencesAndClearingItLeaves
     copy->Release();
     sheet->Release();
 }
+
+namespace
+{
+int32_t s_ReadbackCalls = 0;
+void CountNullReadback(const ScriptingGCHandle&, AsyncGPUReadbackRequest* request)
+{
+    s_ReadbackCalls += request == nullptr ? 1 : 100;
+}
+}
+
+TEST_F(RenderingCommandBufferTest, ReadbacksThatCannotBeMadeCallBackAtOnceWithoutARequest)
+{
+    SetCommandBufferReadbackInvoker(CountNullReadback);
+    s_ReadbackCalls = 0;
+    const uint32_t region[8] = {};
+    m_Buffer->RequestBufferReadback(nullptr, 16, 0, ScriptingGCHandle {});
+    m_Buffer->RequestTextureReadback(nullptr, region, ScriptingGCHandle {});
+    Execute();
+    SetCommandBufferReadbackInvoker(nullptr);
+    EXPECT_EQ(s_ReadbackCalls, 2);
+}
