@@ -229,6 +229,14 @@ int32_t RenderingCommandBuffer::AddSheet(ShaderPropertySheet* sheet)
 
 int32_t RenderingCommandBuffer::AddDrawEntry(int32_t rendererID, int32_t meshID, int32_t material, uint8_t flags)
 {
+    // Draws of one renderer or mesh in a row share its entry, and so one render node when the
+    // buffer runs: the node holds only what the draws have in common.
+    if (!m_DrawEntries.empty())
+    {
+        const CommandDrawEntry& last = m_DrawEntries.back();
+        if (last.rendererID == rendererID && last.meshID == meshID && last.material == material && last.flags == flags)
+            return static_cast<int32_t>(m_DrawEntries.size() - 1);
+    }
     m_DrawEntries.push_back(CommandDrawEntry { rendererID, meshID, material, flags });
     return static_cast<int32_t>(m_DrawEntries.size() - 1);
 }

@@ -31,7 +31,8 @@ struct RenderTargetIdentifier
     static RenderTargetIdentifier Object(int32_t instanceID) { return RenderTargetIdentifier { kBuiltinRTNone, -1, instanceID }; }
 };
 
-// One renderer or mesh a draw command names; made into a render node when the buffer runs.
+// One renderer or mesh that draw commands name; made into a render node when the buffer runs.
+// Consecutive draws of the same renderer or mesh with the same material share one.
 struct CommandDrawEntry
 {
     int32_t rendererID;   // 0 for none

@@ -478,3 +478,24 @@ TEST_F(RenderingCommandBufferTest, ReadbacksThatCannotBeMadeCallBackAtOnceWithou
     SetCommandBufferReadbackInvoker(nullptr);
     EXPECT_EQ(s_ReadbackCalls, 2);
 }
+
+TEST_F(RenderingCommandBufferTest, DrawsOfOneMeshInARowShareARenderNodeAndStillDrawEach)
+{
+    Matrix4x4f left, right;
+    left.SetTranslate(Vector3f(-1, 0, 0));
+    right.SetTranslate(Vector3f(1, 0, 0));
+    Mesh* mesh = MakeMesh();
+    Material* material = MakeMaterial(1);
+    m_Buffer->DrawMesh(mesh, left, material, 0, 0, nullptr);
+    m_Buffer->SetGlobalFloat(PropertyName("_Between"), 1.0f);
+    m_Buffer->DrawMesh(mesh, right, material, 0, 0, nullptr);
+    m_Buffer->DrawMesh(MakeMesh(), right, material, 0, 0, nullptr);
+    EXPECT_EQ(m_Buffer->GetDrawEntries().size(), 2u);
+
+    m_Device->draws.clear();
+    Execute();
+    ASSERT_EQ(m_Device->draws.size(), 3u);
+    EXPECT_EQ(m_Device->draws[0].world.Get(0, 3), -1.0f);
+    EXPECT_EQ(m_Device->draws[1].world.Get(0, 3), 1.0f);
+    EXPECT_EQ(m_Queue.nodeCount, 2u);
+}
