@@ -177,6 +177,7 @@ private:
     void PluginCustomBlit(const PluginCustomBlitRecord& record);
     void PluginCustomTextureUpdate(const PluginCustomTextureUpdateRecord& record);
     void CallReadbackBack(uint64_t callback);
+    void ReportCut(uint32_t kind, uint32_t previous);
 
     RenderingCommandBuffer& m_Buffer;
     ShaderPassContext& m_Context;
@@ -217,9 +218,13 @@ void Replay::Run(int32_t executionQueue)
     {
         const uint32_t kindAt = static_cast<uint32_t>(AlignUp(position, 4));
         uint32_t kind = kNoPreviousCommand;
-        if (kindAt + 4 <= used)
-            std::memcpy(&kind, bytes + kindAt, sizeof(kind));
-        if (kindAt + 4 > used || kind >= kRenderCommandKindCount)
+        if (kindAt + 4 > used)
+        {
+            ReportCut(kind, previous);
+            return;
+        }
+        std::memcpy(&kind, bytes + kindAt, sizeof(kind));
+        if (kind >= kRenderCommandKindCount)
         {
             const core::string message = FormatString("Unknown RenderingCommandBuffer command: %d (previous command: %d) in %s", int32_t(kind),
                 int32_t(previous), m_Buffer.GetName());
@@ -231,9 +236,7 @@ void Replay::Run(int32_t executionQueue)
         uint32_t trailing = 0;
         if (uint64_t(recordAt) + layout.size > used || !TrailingBytes(kind, bytes + recordAt, used - recordAt - layout.size, trailing))
         {
-            const core::string message = FormatString("RenderingCommandBuffer: command %d runs past the end of %s (previous command: %d)", int32_t(kind),
-                m_Buffer.GetName(), int32_t(previous));
-            LogOnce(message.c_str(), kLogModeError, 0);
+            ReportCut(kind, previous);
             return;
         }
         RunCommand(kind, bytes + recordAt);
@@ -247,6 +250,13 @@ void Replay::Run(int32_t executionQueue)
         position = recordAt + layout.size + trailing;
         previous = kind;
     }
+}
+
+void Replay::ReportCut(uint32_t kind, uint32_t previous)
+{
+    const core::string message = FormatString("RenderingCommandBuffer: command %d runs past the end of %s (previous command: %d)", int32_t(kind),
+        m_Buffer.GetName(), int32_t(previous));
+    LogOnce(message.c_str(), kLogModeError, 0);
 }
 
 void Replay::Restore()
