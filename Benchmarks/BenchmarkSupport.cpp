@@ -108,6 +108,9 @@ int RunBenchmarks(int argc, char** argv, const BenchmarkProgram& program)
     std::vector<char*> arguments(argv, argv + argc);
     std::string repetitions = "--benchmark_repetitions=" + std::to_string(program.defaultRepetitions);
     char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (program.interleaveRepetitions)
+        arguments.insert(arguments.begin() + 1, interleave);
     if (program.defaultRepetitions > 1)
         arguments.insert(arguments.begin() + 1, { repetitions.data(), aggregatesOnly });
     int argumentCount = static_cast<int>(arguments.size());

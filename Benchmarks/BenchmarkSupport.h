@@ -56,6 +56,7 @@ void UseJobWorkers(int32_t workers);
 struct BenchmarkProgram
 {
     int defaultRepetitions = 1;                           // command-line flags still win
+    bool interleaveRepetitions = false;                   // repetitions of every size run in random order, so load weighs on all alike
     void (*afterStart)() = nullptr;                       // runs once the engine runtime is up
     void (*summary)(const MedianCollector&) = nullptr;    // prints the ratios after the table
     void (*limits)(const MedianCollector&) = nullptr;     // prints PrintRatioWithinLimit lines after the table

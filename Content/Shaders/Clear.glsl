@@ -1,13 +1,15 @@
-// Clears a region by drawing it: positions as given, the vertex colour as it stands.
+// Clears a region by drawing it: the quad under the device's matrices in the vertex colour.
 #ifdef VERTEX
 #version 300 es
+uniform highp mat4 vorel_ObjectToWorld;
+uniform highp mat4 vorel_MatrixVP;
 in highp vec4 in_POSITION0;
 in mediump vec4 in_COLOR0;
 out mediump vec4 vs_COLOR0;
 void main()
 {
     vs_COLOR0 = in_COLOR0;
-    gl_Position = vec4(in_POSITION0.xyz, 1.0);
+    gl_Position = vorel_MatrixVP * (vorel_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0));
 }
 #endif
 #ifdef FRAGMENT

@@ -6,6 +6,7 @@
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
 #include "Runtime/Math/Geometry/Ray.h"
 #include "Runtime/Math/Geometry/Rect.h"
@@ -467,8 +468,10 @@ public:
     void RenderSkybox();
     // The render settings' skybox material; null when there is none.
     Material* GetSkyboxMaterial() const;
-    // Runs the render callbacks of the event, then its command buffers (none exist here).
+    // Runs the render callbacks of the event, then the command buffers attached to it.
     void FireCameraEvent(int32_t event, ShaderPassContext& context, RenderNodeQueue* queue);
+    // The command buffers attached to the camera's events (CameraEvent).
+    RenderEventsContext& GetRenderEvents() { return m_RenderEvents; }
     // "OnPostRender" and the managed post-render callbacks (unless the flags skip messages).
     void SendAfterRenderMessages(uint32_t renderFlags);
     // Events 23 and 24 around the lens flares, then the after-flares callback and the render
@@ -649,6 +652,7 @@ private:
     RenderLoop* m_RenderLoop;   // created with the camera, destroyed with it
     ImageFilters m_ImageFilters;
     dynamic_array<CameraRenderCallback> m_RenderCallbacks;
+    RenderEventsContext m_RenderEvents { RenderEventsContext::kCameraEventCount };
     bool m_TargetIsHDR = false;
 };
 

@@ -24,6 +24,7 @@
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -479,7 +480,9 @@ void Camera::ClearTarget(uint32_t clearKind, const ColorRGBAf& color, bool skybo
     {
         device.SetScissorRect(RectfToRectInt(rect));
     }
-    device.Clear(clearBits, color, 1.0f, 0);
+    ShaderPassContext* global = GetGlobalShaderPassContext();
+    ShaderPassContext fallback;
+    GraphicsHelper::Clear(clearBits, color, 1.0f, 0, global != nullptr ? *global : fallback);
     device.DisableScissor();
 }
 
@@ -504,7 +507,7 @@ Material* Camera::GetSkyboxMaterial() const
 
 // Events and messages
 
-void Camera::FireCameraEvent(int32_t event, ShaderPassContext&, RenderNodeQueue*)
+void Camera::FireCameraEvent(int32_t event, ShaderPassContext& context, RenderNodeQueue* queue)
 {
     int32_t kind = -1;
     if (event == kCameraEventBeforeForwardAlpha)
@@ -513,16 +516,17 @@ void Camera::FireCameraEvent(int32_t event, ShaderPassContext&, RenderNodeQueue*
         kind = 1;
     else if (event == kCameraEventAfterForwardAlpha)
         kind = 2;
-    if (kind < 0 || m_RenderCallbacks.empty())
-        return;
-    // A callback may add or remove callbacks; the ones present when the event fired run.
-    dynamic_array<CameraRenderCallback> callbacks(m_RenderCallbacks);
-    for (const CameraRenderCallback& callback : callbacks)
+    if (kind >= 0 && !m_RenderCallbacks.empty())
     {
-        if (callback.kind == kind && callback.function != nullptr)
-            callback.function(*this, callback.userData);
+        // A callback may add or remove callbacks; the ones present when the event fired run.
+        dynamic_array<CameraRenderCallback> callbacks(m_RenderCallbacks);
+        for (const CameraRenderCallback& callback : callbacks)
+        {
+            if (callback.kind == kind && callback.function != nullptr)
+                callback.function(*this, callback.userData);
+        }
     }
-    // No command buffers are attached to cameras in this system.
+    m_RenderEvents.ExecuteCommandBuffers(event, -1, context, queue);
 }
 
 void Camera::SendAfterRenderMessages(uint32_t renderFlags)

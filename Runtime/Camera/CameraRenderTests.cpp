@@ -1,6 +1,7 @@
 #include "Runtime/Camera/Camera.h"
 
 #include "Runtime/Camera/CameraRenderTestFixture.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 
 namespace
 {
@@ -137,6 +138,40 @@ TEST_F(CameraRenderTest, CameraEventsRunTheRenderCallbacksOfTheirKind)
     m_Camera->RemoveRenderCallback(CountKind, &kind1);
     m_Camera->FireCameraEvent(kCameraEventBeforeForwardOpaque, m_Context, nullptr);
     EXPECT_EQ(kind1, "x");
+}
+
+namespace
+{
+std::string* s_EventJournal = nullptr;
+
+void JournalPluginEvent(int32_t eventID)
+{
+    *s_EventJournal += FormatString("buffer%d ", eventID).c_str();
+}
+
+void JournalCallback(Camera&, void* journal)
+{
+    *static_cast<std::string*>(journal) += "callback ";
+}
+}
+
+TEST_F(CameraRenderTest, AnEventRunsItsAttachedCommandBuffersAfterItsCallbacks)
+{
+    std::string journal;
+    s_EventJournal = &journal;
+    m_Camera->AddRenderCallback({JournalCallback, &journal, 1});
+    RenderingCommandBuffer* buffer = NewObjectWithLabel<RenderingCommandBuffer>(kMemRenderer, kMemRenderer);
+    buffer->IssuePluginEvent(JournalPluginEvent, kCameraEventBeforeForwardOpaque);
+    m_Camera->GetRenderEvents().AddCommandBuffer(kCameraEventBeforeForwardOpaque, buffer, 0);
+    m_Camera->GetRenderEvents().AddCommandBuffer(kCameraEventBeforeForwardOpaque, buffer, 1);
+    m_Camera->GetRenderEvents().AddCommandBuffer(kCameraEventAfterHaloAndLensFlares, buffer, 1);
+    buffer->Release();
+
+    m_Camera->FireCameraEvent(kCameraEventBeforeForwardOpaque, m_Context, nullptr);
+    m_Camera->FireCameraEvent(kCameraEventAfterForwardOpaque, m_Context, nullptr);
+    // Camera events pass every mask bit: only the attachment of mask 0 stays out.
+    EXPECT_EQ(journal, "callback buffer10 ");
+    s_EventJournal = nullptr;
 }
 
 TEST_F(CameraRenderTest, StandaloneRenderFromItsOwnStandaloneRenderDoesNothingAndRestoresTheState)

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
 #include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
@@ -54,20 +55,6 @@ void ForgetBlitMaterials(void*)
 }
 
 StaticInitRegistration s_BlitMaterialsCleanup(nullptr, &ForgetBlitMaterials, 0);
-
-struct BlitVertex
-{
-    float position[3];
-    float uv[2];
-};
-
-MeshVertexFormat& GetBlitVertexFormat()
-{
-    VertexChannelsInfo layout = {};
-    layout.channels[kVertexChannelPosition] = ChannelInfo{0, 0, kChannelFormatFloat32, 3};
-    layout.channels[kVertexChannelTexCoord0] = ChannelInfo{0, 12, kChannelFormatFloat32, 2};
-    return GetMeshVertexFormat(layout);
-}
 
 struct BlitNames
 {
@@ -122,32 +109,21 @@ void SetBlitRenderTarget(RenderTexture* destination, int32_t depthSlice, uint32_
     RenderTexture::SetActive(created, 0, cubeFace, sliced ? depthSlice : 0, bindFlags);
 }
 
-// Writes the unit quad; false when no vertex memory can be had.
-bool WriteBlitQuad(DynamicVBO& vbo, const Texture* source, DynamicVBOChunkHandle& chunk)
+// Writes the unit quad over the source's valid area; false when no vertex memory can be had.
+bool WriteBlitQuad(GfxDevice& device, const Texture* source, DynamicVBOChunkHandle& chunk)
 {
-    float u0 = 0.0f, v0 = 0.0f, width = 1.0f, height = 1.0f;
+    Rectf area(0.0f, 0.0f, 1.0f, 1.0f);
     bool flipped = false;
     if (source != nullptr)
     {
         if (source->GetLightmapFormat() == kLightmapFormatPaddedTexture && source->GetGPUWidth() > 0 && source->GetGPUHeight() > 0)
         {
-            width = static_cast<float>(source->GetDataWidth()) / static_cast<float>(source->GetGPUWidth());
-            height = static_cast<float>(source->GetDataHeight()) / static_cast<float>(source->GetGPUHeight());
+            area.width = static_cast<float>(source->GetDataWidth()) / static_cast<float>(source->GetGPUWidth());
+            area.height = static_cast<float>(source->GetDataHeight()) / static_cast<float>(source->GetGPUHeight());
         }
         flipped = source->GetTexelSize().y < 0.0f;
     }
-    const float vBottom = flipped ? v0 + height : v0;
-    const float vTop = flipped ? v0 : v0 + height;
-    const float u1 = u0 + width;
-    if (!vbo.GetChunk16(sizeof(BlitVertex), 4, 0, kPrimitiveQuads, &chunk) || chunk.vbPtr == nullptr)
-        return false;
-    BlitVertex* vertices = static_cast<BlitVertex*>(chunk.vbPtr);
-    vertices[0] = BlitVertex{{0.0f, 0.0f, 0.1f}, {u0, vBottom}};
-    vertices[1] = BlitVertex{{0.0f, 1.0f, 0.1f}, {u0, vTop}};
-    vertices[2] = BlitVertex{{1.0f, 1.0f, 0.1f}, {u1, vTop}};
-    vertices[3] = BlitVertex{{1.0f, 0.0f, 0.1f}, {u1, vBottom}};
-    vbo.ReleaseChunk(chunk, 4, 0);
-    return true;
+    return GraphicsHelper::FillBlitQuad(device, flipped, area, chunk);
 }
 
 // The pass-context keyword of a single-pass stereo mode; -1 for none.
@@ -362,11 +338,10 @@ void ImageFilters::BlitPasses(ShaderPassContext& context, Texture* source, Rende
     SetBlitMatrices(device, stereo);
     SetBlitRenderTarget(destination, depthSlice, flags, cubeFace);
 
-    DynamicVBO* vbo = device.GetDynamicVBO();
     DynamicVBOChunkHandle chunk;
-    if (vbo != nullptr && WriteBlitQuad(*vbo, source, chunk))
+    if (WriteBlitQuad(device, source, chunk))
     {
-        VertexDeclaration* declaration = GetBlitVertexFormat().GetVertexDeclaration(device, (1u << kVertexChannelPosition) | (1u << kVertexChannelTexCoord0));
+        const uint32_t channels = (1u << kVertexChannelPosition) | (1u << kVertexChannelTexCoord0);
         const int32_t first = pass == -1 ? 0 : pass;
         const int32_t last = pass == -1 ? passCount : pass + 1;
         // Instanced and multiview stereo draw both eyes at once.
@@ -381,7 +356,7 @@ void ImageFilters::BlitPasses(ShaderPassContext& context, Texture* source, Rende
                 if (material.ApplyPass(context, shader, *subShader.GetPass(index), nullptr, nullptr, nullptr) < 0)
                     continue;
                 device.SetShaderPropertiesCopied(sheet);
-                vbo->DrawChunk(chunk, declaration, nullptr, 0);
+                GraphicsHelper::DrawBlitQuad(device, channels, chunk);
             }
         }
     }

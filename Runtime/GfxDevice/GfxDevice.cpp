@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/DynamicScaleSurfaceRegistry.h"
 #include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
+#include "Runtime/Graphics/AsyncGPUReadbackManager.h"
 #include "Runtime/GfxDevice/GfxThreadSharedRecord.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Drawing/ImmediateModeState.h"
@@ -879,6 +880,8 @@ void PublishGfxDevice(GfxDevice* current, GfxDevice* real)
     s_RealGfxDevice = real;
     Instancing::SetEnabled(real != nullptr && real->GetRenderer() != kGfxRendererNull
         && (GetGraphicsCaps().shaderCapabilities & kShaderCapabilityInstancing) != 0);
+    if (current != nullptr && GetGraphicsCaps().supportsGPUFence)
+        CreateAsyncGPUReadbackManager();
     if (current != nullptr)
         GetGlobalCallbacks().afterGfxDeviceCreated.Invoke();
 }
@@ -887,6 +890,8 @@ void DestroyGfxDevice()
 {
     CleanupGlobalShaderPassContext();
     ReleaseSkyboxMeshes();
+    // Pending readbacks hand their records back to the device that made them.
+    DestroyAsyncGPUReadbackManager();
     DeleteCurrentDevice();
     GetGraphicsCaps().ReleaseStrings();
     GetNativeObjectTable().FreePages();
@@ -1188,6 +1193,8 @@ void GfxDevice::SyncPendingGfxJobs()
     for (size_t i = m_PendingJobFences.size(); i > 0; --i)
         CompleteJobFence(m_PendingJobFences[i - 1]);
     m_PendingJobFences.clear_dealloc();
+    if (AsyncGPUReadbackManager* readbacks = GetAsyncGPUReadbackManager())
+        readbacks->Update();
 }
 
 void GfxDevice::ReleaseSharedMeshData(SharedMeshData* data)

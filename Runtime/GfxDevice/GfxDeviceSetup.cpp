@@ -6,6 +6,7 @@
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/AsyncGPUReadbackManager.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO/DynamicVBO.h"
 #include "Runtime/Misc/Settings/BootConfig.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
@@ -185,4 +186,6 @@ void FinishPresentCallback()
         return;
     device.SyncPendingGfxJobs();
     device.BeginDynamicVBOFrame(DynamicVBOAdvanceFrame());
+    if (AsyncGPUReadbackManager* readbacks = GetAsyncGPUReadbackManager())
+        readbacks->Update();
 }

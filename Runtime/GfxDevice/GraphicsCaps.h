@@ -162,6 +162,8 @@ struct GraphicsCaps
     int32_t stereoKind = 0;
     bool defaultVertexBuffersFixed = false;  // default vertex buffers never grow
     bool supportsGPUFence = false;
+    bool clearHonoursScissor = true;         // a device clear keeps to the scissor; the OpenGL ES and Metal fills clear it
+    bool forcesDrawnClears = false;          // every clear is drawn with the clear shader
     bool hasLargeMemory = false;             // settled by ApplyMemoryLimits
     bool hasLargeMemoryAndTargets = false;   // settled by ApplyMemoryLimits
     int32_t glesLevel = 0;                   // 1 ES 2.0, 2 ES 3.0, 3 and 4 ES 3.1 and later

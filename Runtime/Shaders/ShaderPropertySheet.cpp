@@ -573,6 +573,7 @@ void ShaderPassContext::CopyFrom(const ShaderPassContext& source)
     keywords = source.keywords;
     properties.CopyFrom(source.properties);
     ownStencil = source.ownStencil;
+    inCommandBuffer = source.inCommandBuffer;
 }
 
 void InitializeGlobalShaderPassContext()

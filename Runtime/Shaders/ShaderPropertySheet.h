@@ -260,6 +260,7 @@ struct ShaderPassContext
     ShaderKeywordSet keywords;
     ShaderPropertySheet properties;
     uint8_t ownStencil = 1;     // 1: passes apply their stencil state with its reference
+    uint8_t inCommandBuffer = 0;  // 1 while command buffers run on this context
 
     void CopyFrom(const ShaderPassContext& source);
 };

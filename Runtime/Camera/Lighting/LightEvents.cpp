@@ -1,6 +1,14 @@
 #include "Runtime/Camera/Lighting/LightEvents.h"
 
-void ExecuteLightEvent(SharedLightData&, LightEvent, int32_t, ShaderPassContext&, RenderNodeQueue*)
+#include "Runtime/Camera/Lighting/SharedLightData.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+void ExecuteLightEvent(SharedLightData& light, LightEvent event, int32_t mask, ShaderPassContext& context, RenderNodeQueue* queue)
 {
-    // Lights hold no attached command buffers yet: every event runs nothing.
+    if (light.renderEvents.CommandBufferCount() == 0)
+        return;
+    const uint8_t executing = context.inCommandBuffer;
+    context.inCommandBuffer = 1;
+    light.renderEvents.ExecuteCommandBuffers(event, mask, context, queue);
+    context.inCommandBuffer = executing;
 }

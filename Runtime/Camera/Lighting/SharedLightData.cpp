@@ -46,6 +46,7 @@ SharedLightData::SharedLightData(MemLabelId label)
 
 SharedLightData::SharedLightData(MemLabelId label, const SharedLightData& source)
     : ThreadSharedObject<SharedLightData>(label)
+    , renderEvents(source.renderEvents)
 {
     ownerID = source.ownerID;
     color = source.color;

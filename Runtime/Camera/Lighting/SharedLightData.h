@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Core/ThreadSharedObject.h"
+#include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
 #include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
 #include "Runtime/Math/Matrix4x4f.h"
@@ -170,6 +171,9 @@ public:
     float bounceIntensity = 1.0f;
     uint8_t giBlock[56] = {};
     VorelInputLightFalloffTable* falloffTable = nullptr;   // counted reference, or null
+    // The command buffers attached to the light's shadow events (LightEvent); a copy of the
+    // record holds copies of them.
+    RenderEventsContext renderEvents { RenderEventsContext::kLightEventCount };
 
 private:
     void WriteShaderConstants();

@@ -141,17 +141,17 @@ RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderColorSurface(int32_t index)
 {
     if (m_FramebufferSet == nullptr || index < 0 || index >= kMaxColorRenderTargets)
         return nullptr;
-    return m_FramebufferSet->GetCurrentTargets().color[index];
+    return m_FramebufferSet->GetRequestedTargets().color[index];
 }
 
 RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderDepthSurface()
 {
-    return m_FramebufferSet != nullptr ? m_FramebufferSet->GetCurrentTargets().depth : nullptr;
+    return m_FramebufferSet != nullptr ? m_FramebufferSet->GetRequestedTargets().depth : nullptr;
 }
 
 int32_t GfxDeviceGLES::GetActiveRenderTargetCount()
 {
-    return m_FramebufferSet != nullptr ? int32_t(m_FramebufferSet->GetCurrentTargets().colorCount) : 0;
+    return m_FramebufferSet != nullptr ? int32_t(m_FramebufferSet->GetRequestedTargets().colorCount) : 0;
 }
 
 void GfxDeviceGLES::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)

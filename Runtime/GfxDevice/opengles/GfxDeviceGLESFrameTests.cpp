@@ -95,6 +95,20 @@ protected:
     std::vector<TextureID> m_Textures;
 };
 
+TEST_F(GfxDeviceGLESFrameTest, TheActiveTargetsAreTheLastSetBeforeAnythingBindsThem)
+{
+    RenderSurfaceBase* first = Color(8);
+    RenderSurfaceBase* second = Color(4);
+    RenderSurfaceBase* depth = Depth(8);
+    Target(first, depth);
+    ClearColor(0, 0, 1);
+    Target(second, nullptr);
+    ASSERT_TRUE(m_Device->GetFramebufferSet()->IsPassPending());
+    EXPECT_EQ(m_Device->GetActiveRenderColorSurface(0), second);
+    EXPECT_EQ(m_Device->GetActiveRenderDepthSurface(), nullptr);
+    EXPECT_EQ(m_Device->GetActiveRenderTargetWidth(), 4);
+}
+
 TEST_F(GfxDeviceGLESFrameTest, AnUnchangedTargetIsNotSetAgainAndRendersWhereItPoints)
 {
     RenderSurfaceBase* color = Color(8);

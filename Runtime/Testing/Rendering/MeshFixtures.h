@@ -79,6 +79,27 @@ inline Mesh* CreateBoundedTestMesh(const std::vector<TestMeshVertex>& vertices, 
     return mesh;
 }
 
+// partCount line submeshes of two vertices each; submesh i spans vertices 2i and 2i + 1, at
+// x = 2i and 2i + 1.
+inline Mesh* CreateLinePartsTestMesh(uint32_t partCount)
+{
+    std::vector<SubMesh> parts;
+    std::vector<uint16_t> indices;
+    for (uint32_t i = 0; i < partCount; ++i)
+    {
+        SubMesh part;
+        part.firstByte = i * 4;
+        part.indexCount = 2;
+        part.topology = kPrimitiveLines;
+        part.firstVertex = i * 2;
+        part.vertexCount = 2;
+        parts.push_back(part);
+        indices.push_back(static_cast<uint16_t>(2 * i));
+        indices.push_back(static_cast<uint16_t>(2 * i + 1));
+    }
+    return CreateBoundedTestMesh(MakeTestVertices(static_cast<int32_t>(2 * partCount)), indices, parts);
+}
+
 // A flat size by size quad facing -z with its lower left corner at (x, y), as canvas geometry is.
 inline Mesh* CreateTestQuad(float x, float y, float size)
 {

@@ -180,6 +180,8 @@ void DetectTextureAndFramebufferFeatures(Detection& d)
     caps.hasSRGB = level >= 2 || (d.Has("GL_EXT_sRGB") && d.Has("GL_EXT_pvrtc_sRGB"));
     d.Set(kGLESTextureViews, d.Within(10, 12) || d.Unclamped({"GL_ARB_texture_view", "GL_OES_texture_view", "GL_EXT_texture_view"}));
     caps.isDesktopGL = d.desktop;
+    // Partial clears are drawn: the device clear is not relied on to keep to the scissor.
+    caps.clearHonoursScissor = false;
     caps.hasTextureMaxLevel = !es20 || d.Unclamped({"GL_APPLE_texture_max_level"});
     d.Set(kGLESNotES20, !es20);
     int32_t nonPowerOfTwo = 2;

@@ -136,6 +136,9 @@ public:
     // which: 0 the default target, 1 the pending one.
     void BindCurrent(int32_t which);
     const GLRenderTargetSet& GetCurrentTargets() const { return m_Current; }
+    // The targets the device answers as active: the pending set once one is asked for, though
+    // the first draw, clear or read binds it.
+    const GLRenderTargetSet& GetRequestedTargets() const { return m_PassPending != 0 && m_PendingValid != 0 ? m_Pending : m_Current; }
     GLContextObject GetCurrentFramebuffer() const { return m_CurrentFramebuffer; }
     bool IsPassPending() const { return m_PassPending != 0; }
 
