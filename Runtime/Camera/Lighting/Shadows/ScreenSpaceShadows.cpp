@@ -3,6 +3,7 @@
 #include "Runtime/Camera/Lighting/Shadows/ShadowMapCache.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/Shaders/ShaderKeyword.h"
@@ -66,4 +67,9 @@ bool IsShadowSoftFilterAllowed(bool buildHasShadows, bool buildHasSoftShadows, i
     if (IsGfxDevice() && GetGfxDevice().GetRenderer() == kGfxRendererOpenGLES20)
         return false;
     return qualityShadows > 1 && qualityShadowDistance > 0.0f;
+}
+
+bool DeviceFiltersSoftShadows()
+{
+    return (GetGraphicsCaps().shaderCapabilities & (1u << 7)) != 0;
 }

@@ -15,3 +15,6 @@ void SetCascadeShaderConstants(GfxDevice& device, const ShadowMapResult& shadowM
 // Whether soft shadows may be filtered: both build flags, a device above OpenGL ES 2, the quality
 // level's shadows above hard only, and a shadow distance.
 bool IsShadowSoftFilterAllowed(bool buildHasShadows, bool buildHasSoftShadows, int32_t qualityShadows, float qualityShadowDistance);
+
+// Whether the device can filter soft shadows (bit 7 of its shader capabilities).
+bool DeviceFiltersSoftShadows();
