@@ -288,13 +288,6 @@ void SortJob(void* userData)
 }
 
 // What the loop reads of the quality level; the defaults without quality settings.
-const QualitySetting& CurrentQualityLevel()
-{
-    static const QualitySetting s_Defaults;
-    const QualitySettings* quality = GetQualitySettings();
-    return quality != nullptr ? quality->GetCurrent() : s_Defaults;
-}
-
 bool IsPassDrawn(const Tintrix::Pass& pass, bool vertexLit, bool lightmapped, int32_t pixelLightCount, bool softVegetation, const SharedMaterialData& material)
 {
     if ((pass.m_Flags & Tintrix::kPassFlagSoftVegetation) != 0 && !softVegetation)
@@ -502,7 +495,7 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<ObjectL
 {
     if (context.m_NodeQueue == nullptr)
         return;
-    const QualitySetting& quality = CurrentQualityLevel();
+    const QualitySetting& quality = GetCurrentQualityLevel();
     ForwardShaderRenderLoop* loop = NewObjectWithLabel<ForwardShaderRenderLoop>(kMemTempJobAlloc, kMemTempJobAlloc);
     context.Retain();
     loop->m_Context = &context;
@@ -584,7 +577,7 @@ void ForwardShaderRenderLoop::RenderObjects(ForwardShaderRenderLoop& loop, const
     TextureBindInfo::Fill(loop.m_SpotCookie, renderSettings != nullptr ? renderSettings->GetSpotCookie() : nullptr, false);
     TextureBindInfo::Fill(loop.m_AttenuationTexture, GetAttenuationTexture(), false);
 
-    const QualitySetting& quality = CurrentQualityLevel();
+    const QualitySetting& quality = GetCurrentQualityLevel();
     ScheduleJobs(loop, sortFence, opaque, quality.shadowmaskMode == 0, passContext);
     device.SetViewMatrix(loop.m_Context->m_WorldToCamera);
     if (camera != nullptr)
