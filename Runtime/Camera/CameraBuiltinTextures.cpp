@@ -3,6 +3,7 @@
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/CameraTexturePasses.h"
 #include "Runtime/Camera/Lighting/Shadows/ShadowMapCache.h"
+#include "Runtime/Camera/Lighting/Shadows/ShadowMaps.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Settings/GraphicsSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -65,6 +66,15 @@ bool IsGLESRenderer(int32_t renderer)
     return renderer == 8 || renderer == 11 || renderer == 17;
 }
 
+// Cascaded shadows of the main light are collected in screen space from the camera's depth.
+bool ScreenSpaceShadowsNeedDepth()
+{
+    GraphicsSettings* graphics = GetGraphicsSettings();
+    if (graphics == nullptr || !graphics->GetTierSettings(GetGraphicsCaps().activeTier).useCascadedShadowMaps)
+        return false;
+    return graphics->GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows).IsEnabled() && AreShadowsActive(true);
+}
+
 // Gives back the slot's texture and lends a new camera-sized one with depth, named, point
 // filtered and made the render target; null when none can be had.
 RenderTexture* LendBuiltinTexture(const Camera& camera, PPtr<RenderTexture>& slot, int32_t colorFormat, const char* name)
@@ -93,8 +103,10 @@ void Camera::SetupDepthTextures(CameraTexturePasses& passes, ShaderPassContext& 
         context.keywords.Enable(kShaderKeywordSoftParticlesOn);
 
     // A deferred camera takes depth from its G-buffer where the device can, else renders it here;
-    // its G-buffer holds the normals. Shadows are not drawn yet, so they never ask for depth.
+    // its G-buffer holds the normals. A forward camera's cascaded screen-space shadows read depth.
     uint32_t requested = m_DepthTextureMode;
+    if (path == kRenderingPathForward && passes.CulledDirectionalShadows() && ScreenSpaceShadowsNeedDepth())
+        requested |= kDepthTextureDepth;
     if (deferred)
     {
         if (GetGraphicsCaps().hasDepthFromGBuffer)

@@ -39,8 +39,10 @@ public:
     {
         calls.push_back(FormatString("replace %s %s", shader.GetName(), tag).c_str());
     }
+    bool CulledDirectionalShadows() const override { return directionalShadows; }
 
     std::vector<std::string> calls;
+    bool directionalShadows = false;
 };
 
 class CameraBuiltinTexturesTest : public RenderTextureDeviceTest
@@ -206,6 +208,37 @@ TEST_F(CameraBuiltinTexturesTest, DeferredCameraRendersDepthOnlyWithoutAGBufferD
     m_Camera->SetupDepthTextures(m_Passes, m_Context, 0);
     EXPECT_EQ(m_Camera->GetDepthTexture(), nullptr);
     EXPECT_TRUE(m_Passes.calls.empty());
+}
+
+TEST_F(CameraBuiltinTexturesTest, ForwardCamerasRenderDepthForCascadedShadowsOfTheMainLight)
+{
+    struct Case { const char* what; int32_t path; bool culled; bool tierCascades; int32_t screenSpaceMode; float distance; bool comparison; bool depth; };
+    const Case cases[] = {
+        {"shadows collected in screen space", 1, true, true, 1, 20.0f, true, true},
+        {"no directional shadows culled", 1, false, true, 1, 20.0f, true, false},
+        {"tier without cascades", 1, true, false, 1, 20.0f, true, false},
+        {"screen-space shader off", 1, true, true, 0, 20.0f, true, false},
+        {"no shadow distance", 1, true, true, 1, 0.0f, true, false},
+        {"device without shadow maps", 1, true, true, 1, 20.0f, false, false},
+        {"vertex lit", 0, true, true, 1, 20.0f, true, false},
+    };
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.hasCubeRenderTextures = true;
+    QualitySetting& level = m_Quality->Get().m_QualitySettings[m_Quality->Get().m_CurrentQuality];
+    level.shadows = 2;
+    for (const Case& c : cases)
+    {
+        m_Camera->SetRenderingPath(c.path);
+        m_Passes.directionalShadows = c.culled;
+        m_Graphics->Get().GetTierSettings(caps.activeTier).useCascadedShadowMaps = c.tierCascades ? 1 : 0;
+        m_Graphics->Get().GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows).m_Mode = c.screenSpaceMode;
+        level.shadowDistance = c.distance;
+        for (bool& sampler : caps.hasShadowSamplers)
+            sampler = c.comparison;
+        m_Camera->SetupDepthTextures(m_Passes, m_Context, 0);
+        EXPECT_EQ(m_Camera->GetDepthTexture() != nullptr, c.depth) << c.what;
+        m_Camera->ReleaseTemporaryTextures();
+    }
 }
 
 TEST_F(CameraBuiltinTexturesTest, BuiltinTexturesBeyondTheCamerasOwnNeedAStack)

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Culling/IntermediateRendererRegistry.h"
 #include "Runtime/Camera/Culling/RendererScene.h"
 #include "Runtime/Camera/DeviceMatricesState.h"
+#include "Runtime/Camera/Lighting/Shadows/CameraShadowCullInfo.h"
 #include "Runtime/Camera/Settings/LightmapSettings.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
@@ -62,6 +63,10 @@ void Camera::Cull(const CameraCullingCall& call, CullResults& results, bool send
         results.shadowCulling->parameters = &results.parameters;
         const QualitySettings* quality = GetQualitySettings();
         results.shadowCulling->shadowProjection = quality != nullptr ? quality->GetCurrent().shadowProjection : 1;
+        if (results.shadowCullInfo == nullptr)
+            results.shadowCullInfo = NewObjectWithLabel<CameraShadowCullInfo>(kMemTempJobAlloc);
+        FillCameraShadowCullInfo(*this, results.replacementShader, results.replacementTag, &results.parameters,
+            results.shadowCulling->shadowProjection == 1, properties->shadowDistance, *results.shadowCullInfo);
     }
     DeleteObjectWithLabel(properties, kMemTempJobAlloc);
 

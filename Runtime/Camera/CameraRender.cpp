@@ -65,6 +65,10 @@ public:
     {
         ::RenderReplacementPass(m_Scene, &shader, ShaderTagID::Intern(tag).id, context);
     }
+    bool CulledDirectionalShadows() const override
+    {
+        return m_Results.visibleLights.anyDirectionalShadows != 0 && m_Results.replacementShader == nullptr;
+    }
 
 private:
     const CullResults& m_Results;

@@ -22,4 +22,7 @@ public:
     virtual void RenderDepthPass(Camera& camera, ShaderPassContext& context, uint32_t renderFlags) = 0;
     // The visible scene with the sub-shaders of the shader that the tag chooses.
     virtual void RenderReplacementPass(Camera& camera, Shader& shader, const char* tag, ShaderPassContext& context) = 0;
+    // The culling found a directional light with shadows, outside a replacement render: its
+    // screen-space shadows will read the camera's depth.
+    virtual bool CulledDirectionalShadows() const { return false; }
 };

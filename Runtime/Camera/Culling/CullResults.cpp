@@ -12,6 +12,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraProperties.h"
 #include "Runtime/Camera/Lighting/LightManager.h"
+#include "Runtime/Camera/Lighting/Shadows/CameraShadowCullInfo.h"
+#include "Runtime/Camera/Lighting/Shadows/ShadowCasterCulling.h"
 #include "Runtime/Camera/Settings/LightmapSettings.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
 #include "Runtime/Camera/RenderNodePreparation.h"
@@ -185,9 +187,12 @@ void LightCullingFinishJob(void* userData)
     CullResults& results = *header->results;
     const size_t before = results.visibleLights.records.size();
     AddLocalCulledLights(header->context, header->view, results.visibleLights);
-    // No shadow maps are rendered yet, so shadowed lights need no caster culling set-up.
     if (header->shadowsEnabled && header->renderingPath != 0)
+    {
+        const size_t shadowedBefore = results.shadowedLights.size();
         AssignShadowedLightRecords(results.visibleLights, results.shadowedLights, before, results.visibleLights.records.size());
+        ScheduleShadowCasterCullingRange(shadowedBefore, results.shadowedLights.size(), results);
+    }
     // The context's destruction drops its light references.
     DeleteObjectWithLabel(header, kMemTempJobAlloc);
 }
@@ -252,6 +257,8 @@ CullResults::~CullResults()
     DestroyVisibleIndexLists(visibleLists);
     if (shadowCulling != nullptr)
         DeleteObjectWithLabel(shadowCulling, kMemTempJobAlloc);
+    if (shadowCullInfo != nullptr)
+        DeleteObjectWithLabel(shadowCullInfo, kMemTempJobAlloc);
     visibleLights.Release();
 }
 
@@ -343,7 +350,12 @@ void CullResults::CullLights(const CullingParameters& cullingParameters)
 
     const int32_t added = InvokeLightCullingCallbacks(header->context, header->view);
     FillIdentity(lightIdentityIndices, placed + static_cast<size_t>(std::max(added, 0)));
+    // Caster jobs write into the shadowed-light records: the finishing job's lights must find
+    // room without moving them.
+    shadowedLights.reserve(placed + static_cast<size_t>(localCount) + static_cast<size_t>(std::max(added, 0)));
     ScheduleLightCullingJobs(header->context, JobFence());
+    if (header->shadowsEnabled)
+        ScheduleShadowCasterCulling(static_cast<int32_t>(shadowedLights.size()), cullingParameters, *this);
     lightCullingFence = header->context.fence;
     ScheduleJobAfter(lightFinishFence, LightCullingFinishJob, header, lightCullingFence);
 }

@@ -20,6 +20,7 @@
 class Camera;
 class Shader;
 class SharedLightmapSettingsData;
+struct CameraShadowCullInfo;
 struct CullResults;
 struct ShadowCullingRecord;
 
@@ -58,8 +59,9 @@ struct CullingParameters : SceneCullingParameters
     void* tailPointers[2] = {nullptr, nullptr};
 };
 
-// One visible light that gets a shadow map. The caster culling fills the caster parameters
-// and lists; the culling results create, wait for and free the records.
+// One visible light that gets a shadow map. The caster culling fills the caster parameters,
+// lists and bounds behind the caster fence; the culling results create, wait for and free the
+// records.
 struct ShadowedLightRecord
 {
     int32_t lightIndex = -1;                  // in the visible lights
@@ -161,6 +163,7 @@ struct CullResults
     CullingParameters parameters;
     dynamic_array<uint64_t> lodRecords {kMemTempJobAlloc};   // three words per LOD manager
     ShadowCullingRecord* shadowCulling = nullptr;
+    CameraShadowCullInfo* shadowCullInfo = nullptr;   // with shadows on for the culling; before any caster culling
     JobFence shadowCullingFence;
     Shader* replacementShader = nullptr;
     int32_t replacementTag = 0;

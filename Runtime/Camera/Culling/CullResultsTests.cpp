@@ -17,6 +17,7 @@
 #include "Runtime/Camera/Culling/RendererScene.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/Lighting/LightManager.h"
+#include "Runtime/Camera/Lighting/Shadows/CameraShadowCullInfo.h"
 #include "Runtime/Camera/Lighting/SharedLightData.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbe.h"
 #include "Runtime/Camera/Settings/GraphicsSettings.h"
@@ -355,6 +356,56 @@ TEST_F(CameraCullingTest, JobCulledLightsGetShadowRecordsOnlyOffRenderingPathZer
     CameraProperties properties;
     ASSERT_TRUE(camera.FillCameraProperties(false, properties));
     EXPECT_FLOAT_EQ(properties.shadowDistance, camera.GetFar());
+}
+
+TEST_F(CameraCullingTest, ShadowedLightsKeepTheCastersThatCanShadowTheViewAndOnlyThose)
+{
+    ScopedManager<QualitySettings, kQualitySettingsSlot> quality;
+    quality.Get().Reset();
+    QualitySetting& level = quality.Get().m_QualitySettings[quality.Get().m_CurrentQuality];
+    level.shadows = 2;
+    level.shadowDistance = 50.0f;
+
+    Camera& camera = MakeCamera();   // at z = -10, looking along +z
+    camera.SetRenderingPath(kRenderingPathForward);
+    struct Placed { const char* name; float z; uint32_t castShadows; bool caster; };
+    const Placed placed[] = {
+        {"InView", 0.0f, 1, true},
+        {"NoShadows", 0.0f, 0, false},
+        {"ShadowsOnly", 5.0f, 3, true},            // never seen by the camera, still a caster
+        {"BehindTheCamera", -30.0f, 1, true},      // up the light from the view
+        {"PastTheShadowDistance", 60.0f, 1, false},
+    };
+    std::vector<BaseRenderer*> renderers;
+    for (const Placed& p : placed)
+    {
+        Renderer* renderer = static_cast<Renderer*>(AddComponentByType(Make(p.name, Vector3f(0.0f, 0.0f, p.z)), &MeshRenderer::s_TypeRecord, nullptr, nullptr));
+        renderer->SetShadowCastingMode(p.castShadows);
+        renderers.push_back(renderer);
+    }
+    // Shines along the camera's view, as the camera's own rotation does.
+    Light* sun = static_cast<Light*>(AddComponentByType(Make("Sun", Vector3f(0.0f, 10.0f, 0.0f)), &Light::s_TypeRecord, nullptr, nullptr));
+    sun->SetType(kLightDirectional);
+    sun->GetWritableLightData().shadows.type = 1;
+
+    CullResults results;
+    camera.CullDefault(results, 0);
+    ASSERT_NE(results.shadowCullInfo, nullptr);
+    EXPECT_FLOAT_EQ(results.shadowCullInfo->shadowDistance, 50.0f);
+    ASSERT_EQ(results.shadowedLights.size(), 1u);
+    ShadowedLightRecord& record = results.shadowedLights[0];
+    CompleteJobFence(record.casterFence);
+    const IndexList& casters = record.casterLists[kRendererListDynamic];
+    const SceneNode* nodes = record.casterParameters.rendererLists[kRendererListDynamic].nodes;
+    std::vector<std::string> kept;
+    for (int32_t i = 0; i < casters.size; ++i)
+    {
+        const auto found = std::find(renderers.begin(), renderers.end(), nodes[casters.indices[i]].renderer);
+        if (found != renderers.end())
+            kept.push_back(placed[found - renderers.begin()].name);
+    }
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string> {"BehindTheCamera", "InView", "ShadowsOnly"}));
 }
 
 TEST_F(CameraCullingTest, ProbesOfTheCamerasScenesReachTheSharedSceneWithEachNodesList)

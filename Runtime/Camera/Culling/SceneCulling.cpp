@@ -203,9 +203,14 @@ bool IsNodeCullingCandidate(const SceneNode& node, const SceneCullingParameters&
 
 void CullNodesByFrustum(const SceneCullingParameters& parameters, const AABB* bounds, IndexList& list)
 {
+    CullIndicesByPlanes(parameters.cullingPlanes, parameters.cullingPlaneCount, bounds, list);
+}
+
+void CullIndicesByPlanes(const Plane* planes, int32_t count, const AABB* bounds, IndexList& list)
+{
     PackedPlanes packed;
-    const int32_t planeCount = std::min<int32_t>(parameters.cullingPlaneCount, kMaxCullingPlanes);
-    PackPlanesForSIMD(parameters.cullingPlanes, planeCount, packed);
+    const int32_t planeCount = std::clamp<int32_t>(count, 0, kMaxCullingPlanes);
+    PackPlanesForSIMD(planes, planeCount, packed);
     switch ((planeCount + 3) / 4)
     {
         case 1: list.size = KeepInsidePackedGroups<1>(packed.groups, bounds, list.indices, list.size); break;

@@ -93,6 +93,8 @@ void ScheduleSceneCullingJobs(JobFence& fence, const JobFence& dependency, const
 bool IsNodeCullingCandidate(const SceneNode& node, const SceneCullingParameters& parameters);
 // Keeps the indices whose bounds are on the kept side of every culling plane.
 void CullNodesByFrustum(const SceneCullingParameters& parameters, const AABB* bounds, IndexList& list);
+// The same against the first count (at most 10) of the given planes; no planes keep everything.
+void CullIndicesByPlanes(const Plane* planes, int32_t count, const AABB* bounds, IndexList& list);
 // Keeps the indices within their layer's cull distance.
 void CullNodesByLayerDistance(const SceneCullingParameters& parameters, const SceneNode* nodes, const AABB* bounds, IndexList& list);
 bool IsWithinLayerCullDistance(const SceneCullingParameters& parameters, const SceneNode& node, const AABB& bounds);

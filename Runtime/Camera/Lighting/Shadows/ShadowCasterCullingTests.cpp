@@ -3,10 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/Culling/CullingGeometry.h"
+#include "Runtime/Camera/Culling/IntermediateRenderer.h"
+#include "Runtime/Camera/Culling/RendererScene.h"
+#include "Runtime/Camera/Lighting/Shadows/CameraShadowCullInfo.h"
 #include "Runtime/Camera/Lighting/SharedLightData.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Testing/Rendering/ShadowCullingScene.h"
 #include "Runtime/Math/Geometry/Plane.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Vector3f.h"
@@ -137,5 +144,112 @@ TEST(ShadowCasterCullingPlanes, DegenerateClipToWorldGivesNoEdgePlanes)
         frustum.clipToWorld.Get(i % 4, i / 4) = 0.0f;
     Plane planes[kMaxShadowCasterCullingPlanes];
     EXPECT_EQ(frustum.Build(kLightDirectional, Vector3f(0.0f, 0.0f, -1.0f), planes), 1);
+}
+
+// One shadowed light shining along the view, and renderer lists of nodes that share a renderer.
+struct CasterCullingFixture : ShadowCullingScene
+{
+    IntermediateRenderer renderer;
+
+    explicit CasterCullingFixture(int32_t lightType, const Vector3f& lightPosition = Vector3f(0.0f, 0.0f, 0.0f))
+    {
+        AddLight(lightType, lightPosition);
+    }
+
+    void Add(int32_t list, const Vector3f& centre, uint32_t shadowMode = 1)
+    {
+        ShadowCullingScene::Add(list, &renderer, centre, shadowMode);
+    }
+
+    std::vector<int32_t> Casters(int32_t list)
+    {
+        ShadowedLightRecord& record = results.shadowedLights[0];
+        CompleteJobFence(record.casterFence);
+        const IndexList& casters = record.casterLists[list];
+        return std::vector<int32_t>(casters.indices, casters.indices + casters.size);
+    }
+};
+
+// Where a node of the light-along-the-view scene stands, by its index modulo 5, and whether it can
+// shadow the view.
+struct PatternNode { Vector3f centre; uint32_t shadowMode; bool directionalKeeps; bool pointKeeps; };
+const PatternNode kPattern[5] = {
+    {Vector3f(0.0f, 0.0f, -10.0f), 1, true, true},      // in view, by the point light
+    {Vector3f(0.0f, 0.0f, 20.0f), 1, true, false},      // behind the camera, up the light
+    {Vector3f(0.0f, 0.0f, -60.0f), 1, false, false},    // beyond the shadow distance
+    {Vector3f(40.0f, 0.0f, -10.0f), 1, false, false},   // beside the view
+    {Vector3f(0.0f, 0.0f, -10.0f), 0, false, false},    // casts no shadow
+};
+
+TEST(ShadowCasterCullingJobs, EveryListKeepsInOrderTheCastersThatCanShadowTheView)
+{
+    struct Case { int32_t lightType; Vector3f position; bool later; };
+    const Case cases[] = {
+        {kLightDirectional, Vector3f(0.0f, 0.0f, 0.0f), false},
+        {kLightPoint, Vector3f(0.0f, 0.0f, -10.0f), true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.lightType);
+        CasterCullingFixture fixture(c.lightType, c.position);
+        // Enough nodes in the dynamic list for several jobs; a few in a second list.
+        for (int32_t i = 0; i < 3 * kMinNodesPerShadowCasterJob + 7; ++i)
+            fixture.Add(kRendererListDynamic, kPattern[i % 5].centre, kPattern[i % 5].shadowMode);
+        for (int32_t i = 0; i < 5; ++i)
+            fixture.Add(kRendererListSceneIntermediate, kPattern[i].centre, kPattern[i].shadowMode);
+        fixture.PublishLists();
+        if (c.later)
+            ScheduleShadowCasterCullingRange(0, 1, fixture.results);
+        else
+            ScheduleShadowCasterCulling(1, fixture.results.parameters, fixture.results);
+
+        for (int32_t list : {int32_t(kRendererListDynamic), int32_t(kRendererListSceneIntermediate)})
+        {
+            std::vector<int32_t> expected;
+            for (int32_t i = 0; i < static_cast<int32_t>(fixture.nodes[list].size()); ++i)
+            {
+                const PatternNode& node = kPattern[i % 5];
+                if (c.lightType == kLightDirectional ? node.directionalKeeps : node.pointKeeps)
+                    expected.push_back(i);
+            }
+            EXPECT_EQ(fixture.Casters(list), expected) << "list " << list;
+        }
+        EXPECT_TRUE(fixture.Casters(kRendererListStatic).empty());
+        const ShadowedLightRecord& record = fixture.results.shadowedLights[0];
+        EXPECT_EQ(record.casterBoundsMin, Vector3f(-1.0f, -1.0f, -11.0f));
+        EXPECT_EQ(record.casterBoundsMax, c.lightType == kLightDirectional ? Vector3f(1.0f, 1.0f, 21.0f) : Vector3f(1.0f, 1.0f, -9.0f));
+    }
+}
+
+TEST(ShadowCasterCullingJobs, NothingIsScheduledWithoutNodesOnTheVertexLitPathOrWithoutCullInfo)
+{
+    JobFence dependency;
+    ScheduleJob(dependency, [](void*) {}, nullptr);
+    {
+        // Five empty lists: the light's fence is the caller's dependency.
+        CasterCullingFixture fixture(kLightDirectional);
+        fixture.PublishLists();
+        ScheduleShadowCasterCulling(1, fixture.results.parameters, fixture.results, dependency);
+        EXPECT_TRUE(fixture.results.shadowedLights[0].casterFence == dependency);
+        for (const IndexList& list : fixture.results.shadowedLights[0].casterLists)
+            EXPECT_EQ(list.indices, nullptr);
+    }
+    for (bool vertexLit : {true, false})
+    {
+        CasterCullingFixture fixture(kLightDirectional);
+        fixture.Add(kRendererListDynamic, kPattern[0].centre);
+        fixture.PublishLists();
+        if (vertexLit)
+            fixture.results.parameters.renderingPath = kRenderingPathVertexLit;
+        else
+        {
+            DeleteObjectWithLabel(fixture.results.shadowCullInfo, kMemTempJobAlloc);
+            fixture.results.shadowCullInfo = nullptr;
+        }
+        ScheduleShadowCasterCulling(1, fixture.results.parameters, fixture.results, dependency);
+        EXPECT_TRUE(fixture.results.shadowedLights[0].casterFence == JobFence()) << vertexLit;
+        EXPECT_EQ(fixture.results.shadowedLights[0].casterLists[kRendererListDynamic].indices, nullptr) << vertexLit;
+    }
+    CompleteJobFence(dependency);
 }
 }

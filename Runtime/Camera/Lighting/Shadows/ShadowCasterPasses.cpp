@@ -19,11 +19,6 @@ void GrowCasterBounds(MinMaxAABB& bounds, const AABB& box)
     bounds.m_Max = Vector3f(std::max(bounds.m_Max.x, high.x), std::max(bounds.m_Max.y, high.y), std::max(bounds.m_Max.z, high.z));
 }
 
-MinMaxAABB UnionOfCasterBounds(const MinMaxAABB& a, const MinMaxAABB& b)
-{
-    return MinMaxAABB(Vector3f(std::min(a.m_Min.x, b.m_Min.x), std::min(a.m_Min.y, b.m_Min.y), std::min(a.m_Min.z, b.m_Min.z)),
-                      Vector3f(std::max(a.m_Max.x, b.m_Max.x), std::max(a.m_Max.y, b.m_Max.y), std::max(a.m_Max.z, b.m_Max.z)));
-}
 
 // Appends the shadow-caster pass of one material slot, when its sub-shader has one.
 void AddSlotPass(const RenderNode& node, int32_t slotIndex, const ShaderReplaceData& replace, dynamic_array<ShadowCasterPassItem>& passes)
@@ -69,5 +64,11 @@ MinMaxAABB CollectShadowCasterPasses(const RenderNodeQueue& casters, const Camer
         const bool seen = lightType == kLightDirectional && IntersectAABBFrustumFull(node.worldAABB, cullInfo.viewPlanes);
         GrowCasterBounds(seen ? inView : outOfView, node.worldAABB);
     }
-    return IsEmptyShadowCasterBounds(inView) ? UnionOfCasterBounds(inView, outOfView) : inView;
+    return IsEmptyShadowCasterBounds(inView) ? UnionOfShadowCasterBounds(inView, outOfView) : inView;
+}
+
+MinMaxAABB UnionOfShadowCasterBounds(const MinMaxAABB& a, const MinMaxAABB& b)
+{
+    return MinMaxAABB(Vector3f(std::min(a.m_Min.x, b.m_Min.x), std::min(a.m_Min.y, b.m_Min.y), std::min(a.m_Min.z, b.m_Min.z)),
+                      Vector3f(std::max(a.m_Max.x, b.m_Max.x), std::max(a.m_Max.y, b.m_Max.y), std::max(a.m_Max.z, b.m_Max.z)));
 }

@@ -33,6 +33,8 @@ struct ShadowCasterPassItem
 // Caster bounds that hold nothing yet (min +infinity, max -infinity), and the test for them.
 MinMaxAABB EmptyShadowCasterBounds();
 bool IsEmptyShadowCasterBounds(const MinMaxAABB& bounds);
+// The smallest box holding both; an empty one adds nothing.
+MinMaxAABB UnionOfShadowCasterBounds(const MinMaxAABB& a, const MinMaxAABB& b);
 
 // Finds every shadow-caster pass of every caster node, in queue order, and appends an item for
 // each node with at least one. Returns the caster bounds to fit the map to: for a directional light

@@ -56,11 +56,10 @@ public:
     int32_t atlasColumns = 1;
     int32_t atlasRows = 1;
     uint8_t reversedDepth = 0;
-    // Settings copied when the header is made, for the soft-filter decision while drawing.
-    uint8_t tierCascades = 0;            // the tier's "useCascadedShadowMaps"
-    uint8_t buildShadows = 1;            // the build's "hasShadows"
-    uint8_t buildSoftShadows = 1;        // the build's "hasSoftShadows"
-    int32_t qualityShadows = 2;          // 0 off, 1 hard only, 2 hard and soft
+    uint8_t tierCascades = 0;                     // the tier allows cascades
+    uint8_t buildShadows = 1;                     // the build has shadows, and soft shadows
+    uint8_t buildSoftShadows = 1;
+    int32_t qualityShadows = 0;                   // the quality level's: 0 off, 1 hard only, 2 hard and soft
     float qualityShadowDistance = 0.0f;
 };
 

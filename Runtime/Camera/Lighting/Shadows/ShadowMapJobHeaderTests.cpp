@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Lighting/SharedLightData.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Testing/Rendering/RenderPassTestScene.h"

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Math/Vector2f.h"
+#include "Runtime/Misc/Settings/BuildSettings.h"
 #include "Runtime/Utilities/BitUtility.h"
 
 namespace
@@ -96,4 +97,19 @@ void GetShadowCascadeAtlasLayout(int32_t cascadeCount, int32_t* columns, int32_t
     const bool known = cascadeCount >= 1 && cascadeCount <= 4;
     *columns = known ? kColumns[cascadeCount - 1] : 1;
     *rows = known ? kRows[cascadeCount - 1] : 1;
+}
+
+bool DeviceSupportsShadows()
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    return caps.hasShadowSamplers[2] && caps.hasCubeRenderTextures && caps.maxRenderTextureSize > 0;
+}
+
+bool AreShadowsActive(bool requireDistance)
+{
+    const BuildSettings* build = GetBuildSettings();
+    const QualitySettings* quality = GetQualitySettings();
+    if ((build != nullptr && !build->hasShadows) || !DeviceSupportsShadows() || quality == nullptr || quality->GetCurrent().shadows == 0)
+        return false;
+    return quality->GetCurrent().shadowDistance > 0.0f || !requireDistance;
 }

@@ -34,3 +34,10 @@ ShadowCascadeSplits ComputeShadowCascadeSplits(int32_t lightType, const CameraSh
 
 // The cascade atlas layout: 2 x 1 for two cascades, 2 x 2 for four, else one tile.
 void GetShadowCascadeAtlasLayout(int32_t cascadeCount, int32_t* columns, int32_t* rows);
+
+// The device can render shadow maps and sample them: comparison sampling, cube-map render
+// targets (point lights) and render textures at all.
+bool DeviceSupportsShadows();
+// Shadows are drawn at all: the build has them, the device supports them and the quality level
+// turns them on; with requireDistance its shadow distance must be positive too.
+bool AreShadowsActive(bool requireDistance);

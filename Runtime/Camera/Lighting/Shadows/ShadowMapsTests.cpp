@@ -8,6 +8,8 @@
 #include "Runtime/Camera/Lighting/SharedLightData.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Math/Vector2f.h"
+#include "Runtime/Misc/Settings/BuildSettings.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Runtime/Testing/Rendering/ScopedGraphicsCaps.h"
 
 namespace
@@ -148,6 +150,39 @@ TEST(ShadowCascadeAtlas, LaysCascadesOutInColumnsThenRows)
         GetShadowCascadeAtlasLayout(row[0], &columns, &rows);
         EXPECT_EQ(columns, row[1]) << row[0];
         EXPECT_EQ(rows, row[2]) << row[0];
+    }
+}
+
+TEST(ShadowsActive, NeedTheBuildTheDeviceAndTheQualityLevelAndADistanceWhenAsked)
+{
+    struct Case { const char* what; bool buildShadows; bool comparison; bool cubeTargets; int32_t shadows; float distance; bool requireDistance; bool active; };
+    const Case cases[] = {
+        {"all on", true, true, true, 2, 20.0f, true, true},
+        {"hard only", true, true, true, 1, 20.0f, true, true},
+        {"no distance, asked for", true, true, true, 2, 0.0f, true, false},
+        {"no distance, not asked for", true, true, true, 2, 0.0f, false, true},
+        {"quality off", true, true, true, 0, 20.0f, false, false},
+        {"build without shadows", false, true, true, 2, 20.0f, false, false},
+        {"no comparison sampling", true, false, true, 2, 20.0f, false, false},
+        {"no cube-map targets", true, true, false, 2, 20.0f, false, false},
+    };
+    ScopedCaps savedCaps;
+    ScopedManager<BuildSettings, kBuildSettingsSlot> build;
+    ScopedManager<QualitySettings, kQualitySettingsSlot> quality;
+    quality.Get().Reset();
+    QualitySetting& level = quality.Get().m_QualitySettings[quality.Get().m_CurrentQuality];
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.maxRenderTextureSize = 4096;
+    for (const Case& c : cases)
+    {
+        build.Get().hasShadows = c.buildShadows;
+        for (bool& sampler : caps.hasShadowSamplers)
+            sampler = c.comparison;
+        caps.hasCubeRenderTextures = c.cubeTargets;
+        level.shadows = c.shadows;
+        level.shadowDistance = c.distance;
+        EXPECT_EQ(DeviceSupportsShadows(), c.comparison && c.cubeTargets) << c.what;
+        EXPECT_EQ(AreShadowsActive(c.requireDistance), c.active) << c.what;
     }
 }
 }
