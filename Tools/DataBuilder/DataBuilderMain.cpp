@@ -127,9 +127,15 @@ bool WriteGlobalManagers(DataFolderWriter& writer, const GameSource& game, const
     }
     // The sample's lit objects draw on the forward path at every tier.
     GraphicsSettings* graphics = Produce<GraphicsSettings>();
+    // Directional shadows are cascaded and collected in screen space at every tier.
     for (int32_t tier = 0; tier < 3; ++tier)
+    {
         graphics->GetTierSettings(tier).renderingPath = 1;
+        graphics->GetTierSettings(tier).useCascadedShadowMaps = 1;
+    }
     graphics->SetDefaultSpriteMaterial(builtin.GetDefaultSpriteMaterial());
+    // The main directional light's shadows are collected in screen space with the built-in shader.
+    graphics->GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows).m_Shader = PPtr<Shader>(builtin.GetShaderID("Hidden/Internal-ScreenSpaceShadows"));
     TagManager* tags = Produce<TagManager>();
     tags->Reset();
     for (size_t index = 0; index < builtin.GetUserTags().size(); ++index)

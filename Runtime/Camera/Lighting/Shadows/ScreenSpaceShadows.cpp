@@ -4,6 +4,7 @@
 #include "Runtime/Camera/DeviceMatricesState.h"
 #include "Runtime/Camera/Lighting/LightEvents.h"
 #include "Runtime/Camera/Lighting/Shadows/ShadowMapCache.h"
+#include "Runtime/Camera/Lighting/Shadows/ShadowMapRendering.h"
 #include "Runtime/Camera/Lighting/SharedLightData.h"
 #include "Runtime/Camera/Settings/GraphicsSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -205,8 +206,7 @@ RenderTexture* CollectScreenSpaceShadows(const Camera& camera, SharedLightData& 
     if (material == nullptr)
     {
         LogOnce("Screenspace cascaded shadow map support is disabled in graphics settings", kLogModeScriptingWarning, 0);
-        if (shadowMap != nullptr)
-            buffers.ReleaseTempBuffer(shadowMap);
+        ReleaseShadowMapTexture(shadowMap);
         return nullptr;
     }
     const bool splitSpheres = shadowType != 0 && projectionMode == kStableFit;
@@ -236,8 +236,7 @@ RenderTexture* CollectScreenSpaceShadows(const Camera& camera, SharedLightData& 
             DrawCollectQuad(device, corners);
         }
     }
-    if (shadowMap != nullptr)
-        buffers.ReleaseTempBuffer(shadowMap);
+    ReleaseShadowMapTexture(shadowMap);
 
     context.keywords.Set(kShaderKeywordShadowsSoft, shadowType == kSoftShadows);
     context.keywords.Set(kShaderKeywordShadowsSplitSpheres, splitSpheres);

@@ -42,6 +42,8 @@ enum : int32_t
     kShadowMapFormat = 3,        // a depth texture sampled with comparison
     kFilterPoint = 0,
     kFilterBilinear = 1,
+    kCompareDepth = 0,           // sampled with a less-or-equal comparison
+    kCompareAsRequested = 2,     // what temporary textures are lent with
 };
 
 constexpr float kSoftFilterScale = 3.65f;
@@ -96,7 +98,7 @@ struct ShadowBuiltins
     int32_t shadowBias = GetBuiltinVectorIndex("vorel_LightShadowBias");
 };
 
-const ShadowBuiltins& Builtins()
+const ShadowBuiltins& ShadowMapBuiltins()
 {
     static const ShadowBuiltins s_Builtins;
     return s_Builtins;
@@ -137,10 +139,12 @@ RenderTexture* GetShadowMapTexture(const ShadowMapJobHeader& header)
         return nullptr;
     texture->SetFilterMode(ShadowMapFilterMode(header));
     texture->SetName("Shadowmap");
+    // Receivers compare against the map; the pool's other borrowers read it plain.
+    texture->SetShadowCompareMode(kCompareDepth);
     texture->ApplySettings();
     if (!texture->IsCreated() && !texture->Create())
     {
-        buffers.ReleaseTempBuffer(texture);
+        ReleaseShadowMapTexture(texture);
         return nullptr;
     }
     return texture;
@@ -159,7 +163,7 @@ void RunLightEvent(ShadowMapJobHeader& header, LightEvent event, int32_t mask, S
 
 void SetLightVectors(GfxDevice& device, const ShadowMapJobHeader& header)
 {
-    const ShadowBuiltins& slots = Builtins();
+    const ShadowBuiltins& slots = ShadowMapBuiltins();
     const Vector3f& position = header.position;
     if (header.lightType == kLightDirectional)
     {
@@ -169,10 +173,8 @@ void SetLightVectors(GfxDevice& device, const ShadowMapJobHeader& header)
     device.SetBuiltinVector(slots.lightPosition, Vector4f(position.x, position.y, position.z, 1.0f));
     if (header.lightType != kLightPoint)
         return;
-    const float far = header.range * 1.01f;
-    const float near = std::max(header.nearPlane, std::min(header.range * 0.01f, 0.1f));
     device.SetBuiltinVector(slots.lightPositionRange, Vector4f(position.x, position.y, position.z, 1.0f / header.range));
-    device.SetBuiltinVector(slots.lightProjectionParams, Vector4f(far / (near - far), near * far / (near - far), header.bias, 0.97f));
+    device.SetBuiltinVector(slots.lightProjectionParams, GetPointShadowProjectionParams(header.range, header.nearPlane, header.bias));
     device.SetBuiltinVector(slots.shadowBias, Vector4f(DepthRangeBias(header.bias), 0.0f, 0.0f, 0.0f));
 }
 
@@ -294,11 +296,12 @@ void DrawDirectionalTiles(GfxDevice& device, ShadowMapJobHeader& header, ShaderP
             billboards.SetBillboardConstants(false, record.lightToWorld, Vector3f::zero);
             const float p22 = device.GetDeviceProjectionMatrix().Get(2, 2);
             const float texel = std::max(record.texelSize.x, record.texelSize.y);
-            device.SetBuiltinVector(Builtins().shadowBias, Vector4f(-header.bias * p22, 1.0f, header.normalBias * texel * normalBiasScale, 0.0f));
-            device.SetViewport(RectInt(column * tileWidth, row * tileHeight, tileWidth, tileHeight));
+            device.SetBuiltinVector(ShadowMapBuiltins().shadowBias, Vector4f(-header.bias * p22, 1.0f, header.normalBias * texel * normalBiasScale, 0.0f));
+            const int32_t y = row * tileHeight;
+            device.SetViewport(RectInt(column * tileWidth, y, tileWidth, tileHeight));
             // A one-texel border keeps the cleared depth, so lookups clamped to the edge never shadow.
             if (oneCascade)
-                device.SetScissorRect(RectInt(column * tileWidth + 1, row * tileHeight + 1, tileWidth - 2, tileHeight - 2));
+                device.SetScissorRect(RectInt(column * tileWidth + 1, y + 1, tileWidth - 2, tileHeight - 2));
             const int32_t mask = GetShadowPassLightEventMask(kLightDirectional, tile);
             RunLightEvent(header, kLightEventBeforeShadowMapPass, mask, context);
             jobs.Run(device, tile, context, header, ShadowMapRenderJob);
@@ -338,7 +341,7 @@ void DrawSpotView(GfxDevice& device, ShadowMapJobHeader& header, ShaderPassConte
     BillboardConstantsScope billboards(context.keywords, device);
     billboards.SetBillboardConstants(false, header.light->localToWorld, Vector3f::zero);
     const float sign = header.reversedDepth != 0 ? -1.0f : 1.0f;
-    device.SetBuiltinVector(Builtins().shadowBias, Vector4f(DepthRangeBias(header.bias) * sign, 0.0f, 0.0f, 0.0f));
+    device.SetBuiltinVector(ShadowMapBuiltins().shadowBias, Vector4f(DepthRangeBias(header.bias) * sign, 0.0f, 0.0f, 0.0f));
     const int32_t mask = GetShadowPassLightEventMask(kLightSpot, 0);
     RunLightEvent(header, kLightEventBeforeShadowMapPass, mask, context);
     jobs.Run(device, 0, context, header, ShadowMapRenderJob);
@@ -381,6 +384,13 @@ struct CasterBatchState
             && propertiesHash == node.customPropertiesHash;
     }
 };
+}
+
+Vector4f GetPointShadowProjectionParams(float range, float shadowNearPlane, float bias)
+{
+    const float far = range * 1.01f;
+    const float near = std::max(shadowNearPlane, std::min(range * 0.01f, 0.1f));
+    return Vector4f(far / (near - far), near * far / (near - far), bias, 0.97f);
 }
 
 int32_t GetShadowMapLightEventMask(int32_t lightType)
@@ -462,6 +472,15 @@ RenderTexture* DrawShadowMap(ShadowMapJobHeader& header, ShaderPassContext& cont
     return texture;
 }
 
+void ReleaseShadowMapTexture(RenderTexture* shadowMap)
+{
+    if (shadowMap == nullptr)
+        return;
+    // Given back as it was lent, so the next request of the same map finds it again.
+    shadowMap->SetShadowCompareMode(kCompareAsRequested);
+    GetRenderBufferManager().ReleaseTempBuffer(shadowMap);
+}
+
 ShadowMapResult MakeShadowMapResult(const ShadowMapJobHeader& header, RenderTexture* shadowMap)
 {
     ShadowMapResult result;
@@ -515,7 +534,7 @@ void DrawShadowCasterSlice(GfxDevice& device, int32_t tile, const ShadowMapJobHe
     context.keywords.Disable(kShaderKeywordLODFadeCrossfade);
     RenderNodeBatcher batcher(nullptr, queue, dynamicBatching, true, false);
     LODFadeTracker lodFade(batcher, context);
-    const Vector4f tileBias = device.GetBuiltinParamValues().vectors[Builtins().shadowBias];
+    const Vector4f tileBias = device.GetBuiltinParamValues().vectors[ShadowMapBuiltins().shadowBias];
     CasterBatchState batch;
     bool first = true;
     for (size_t k = 0; k < keyCount; ++k)
@@ -534,7 +553,7 @@ void DrawShadowCasterSlice(GfxDevice& device, int32_t tile, const ShadowMapJobHe
                 Vector4f bias = tileBias;
                 if (!normalBias)
                     bias.z = 0.0f;
-                device.SetBuiltinVector(Builtins().shadowBias, bias);
+                device.SetBuiltinVector(ShadowMapBuiltins().shadowBias, bias);
             }
             context.keywords.Set(kShaderKeywordLODFadeCrossfade, node.lodFade > 0.0f);
             SetWorldTransformSign(device, (key.key & kShadowCasterKeyMirrored) != 0);

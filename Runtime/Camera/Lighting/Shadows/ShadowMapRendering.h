@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Math/Vector4f.h"
+
 class GfxDevice;
 class RenderTexture;
 class ShadowMapJobHeader;
@@ -16,6 +18,10 @@ struct ShadowMapResult;
 int32_t GetShadowMapLightEventMask(int32_t lightType);
 int32_t GetShadowPassLightEventMask(int32_t lightType, int32_t tileOrFace);
 
+// "_LightProjectionParams" of a point light's cube map: the two terms that turn a distance along a
+// face's axis into its clip depth, the constant bias and 0.97.
+Vector4f GetPointShadowProjectionParams(float range, float shadowNearPlane, float bias);
+
 // Whether receivers filter this light's soft shadows in screen space, which wants a wider normal
 // bias in the map: soft shadows, a device that filters them, cascades, both build flags, a device
 // above OpenGL ES 2 and a quality level with soft shadows and a shadow distance.
@@ -27,6 +33,9 @@ bool UsesScreenSpaceSoftShadowFilter(const ShadowMapJobHeader& header);
 // draws the light unshadowed. The context holds the same keywords afterwards, and every device
 // state changed here is restored except the target, viewport, projection and shadow vectors.
 RenderTexture* DrawShadowMap(ShadowMapJobHeader& header, ShaderPassContext& context, uint32_t renderTargetFlags);
+
+// Gives a map back to the temporary texture pool as the pool lent it; null is ignored.
+void ReleaseShadowMapTexture(RenderTexture* shadowMap);
 
 // The record the render loops keep of a drawn map: the texture and what receivers sample it with.
 ShadowMapResult MakeShadowMapResult(const ShadowMapJobHeader& header, RenderTexture* shadowMap);
