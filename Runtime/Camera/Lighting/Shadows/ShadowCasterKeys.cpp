@@ -36,57 +36,80 @@ bool KeyLess(const ShadowCasterKey& a, const ShadowCasterKey& b)
 
 ShadowCasterKey* MedianOfThree(ShadowCasterKey* a, ShadowCasterKey* b, ShadowCasterKey* c)
 {
-    if (a->key < b->key)
-        return b->key < c->key ? b : (a->key < c->key ? c : a);
-    return a->key < c->key ? a : (b->key < c->key ? c : b);
+    const uint64_t ka = a->key, kb = b->key, kc = c->key;
+    if (ka < kb)
+        return kb < kc ? b : (ka < kc ? c : a);
+    return ka < kc ? a : (kb < kc ? c : b);
 }
 
-// The pivot candidate: a median of three, or of three medians for long ranges.
-ShadowCasterKey* ChoosePivot(ShadowCasterKey* first, ShadowCasterKey* last)
+// The pivot: a median of three, or of three medians for long ranges, from [first + 1, last),
+// moved to first. Both a key no smaller and one no larger than it stay in [first + 1, last), so
+// the partition's scans need no bounds.
+void MovePivotToFirst(ShadowCasterKey* first, ShadowCasterKey* last)
 {
     const ptrdiff_t count = last - first;
     ShadowCasterKey* middle = first + count / 2;
+    ShadowCasterKey* pivot;
     if (count <= kNintherAbove)
-        return MedianOfThree(first, middle, last - 1);
-    const ptrdiff_t step = count / 8;
-    return MedianOfThree(MedianOfThree(first, first + step, first + 2 * step), MedianOfThree(middle - step, middle, middle + step),
-        MedianOfThree(last - 1 - 2 * step, last - 1 - step, last - 1));
+        pivot = MedianOfThree(first + 1, middle, last - 1);
+    else
+    {
+        const ptrdiff_t step = count / 8;
+        pivot = MedianOfThree(MedianOfThree(first + 1, first + step, first + 2 * step), MedianOfThree(middle - step, middle, middle + step),
+            MedianOfThree(last - 1 - 2 * step, last - 1 - step, last - 1));
+    }
+    std::swap(*first, *pivot);
 }
 
-// Hoare partition around the key moved to the middle; both halves come back non-empty.
+// Partitions around the pivot moved to first: keys before the returned cut are no larger than
+// it, keys from it on no smaller; both sides hold at least one key.
 ShadowCasterKey* Partition(ShadowCasterKey* first, ShadowCasterKey* last)
 {
-    ShadowCasterKey* middle = first + (last - first) / 2;
-    std::swap(*ChoosePivot(first, last), *middle);
-    const uint64_t pivot = middle->key;
-    ShadowCasterKey* low = first;
-    ShadowCasterKey* high = last - 1;
+    MovePivotToFirst(first, last);
+    const uint64_t pivot = first->key;
+    ShadowCasterKey* low = first + 1;
+    ShadowCasterKey* high = last;
     for (;;)
     {
         while (low->key < pivot)
             ++low;
+        --high;
         while (pivot < high->key)
             --high;
-        if (low >= high)
-            return high + 1;
+        if (!(low < high))
+            return low;
         std::swap(*low, *high);
         ++low;
-        --high;
     }
+}
+
+// Moves the key down to its place; something at or before the range's start is no larger.
+void InsertUnguarded(ShadowCasterKey* position)
+{
+    const ShadowCasterKey moving = *position;
+    ShadowCasterKey* hole = position;
+    for (; moving.key < hole[-1].key; --hole)
+        *hole = hole[-1];
+    *hole = moving;
 }
 
 void InsertionSort(ShadowCasterKey* first, ShadowCasterKey* last)
 {
     for (ShadowCasterKey* next = first + 1; next < last; ++next)
     {
-        const ShadowCasterKey moving = *next;
-        ShadowCasterKey* hole = next;
-        for (; hole > first && moving.key < hole[-1].key; --hole)
-            *hole = hole[-1];
-        *hole = moving;
+        if (next->key < first->key)
+        {
+            const ShadowCasterKey moving = *next;
+            std::move_backward(first, next, next + 1);
+            *first = moving;
+        }
+        else
+            InsertUnguarded(next);
     }
 }
 
+// Leaves ranges of kInsertionSortLimit keys or fewer unsorted, each holding keys no smaller than
+// any before it and no larger than any after: the final insertion pass sorts them all.
 void Introsort(ShadowCasterKey* first, ShadowCasterKey* last, ptrdiff_t budget)
 {
     while (last - first > kInsertionSortLimit)
@@ -111,7 +134,6 @@ void Introsort(ShadowCasterKey* first, ShadowCasterKey* last, ptrdiff_t budget)
             last = split;
         }
     }
-    InsertionSort(first, last);
 }
 }
 
@@ -136,4 +158,9 @@ void SortShadowCasterKeys(ShadowCasterKey* keys, size_t count)
     if (count < 2)
         return;
     Introsort(keys, keys + count, static_cast<ptrdiff_t>(count));
+    // The first range is sorted with a guard; past it the smallest key lies somewhere before.
+    const size_t guarded = std::min<size_t>(count, kInsertionSortLimit + 1);
+    InsertionSort(keys, keys + guarded);
+    for (ShadowCasterKey* next = keys + guarded; next < keys + count; ++next)
+        InsertUnguarded(next);
 }
