@@ -197,8 +197,8 @@ TEST_F(LitSceneFrame, LitSceneShowsSkyShadedFacesAndThePointLight)
 // ends normally.
 TEST_F(LitSceneFrame, LitProgramThatDoesNotCompileDrawsWithTheErrorShader)
 {
-    m_Folder.WriteFile("Content/Shaders/LitBase.glsl", kBrokenProgram);
-    m_Folder.WriteFile("Content/Shaders/LitAdd.glsl", kBrokenProgram);
+    for (const char* program : { "LitBase.glsl", "LitAdd.glsl", "LitShadowCaster.glsl" })
+        m_Folder.WriteFile(std::string("Content/Shaders/") + program, kBrokenProgram);
     ASSERT_TRUE(BuildData());
     std::string log;
     Frame frame;
@@ -208,13 +208,16 @@ TEST_F(LitSceneFrame, LitProgramThatDoesNotCompileDrawsWithTheErrorShader)
         const uint8_t* pixel = frame.At(x, y);
         EXPECT_EQ(std::vector<uint8_t>(pixel, pixel + 3), (std::vector<uint8_t> { 255, 0, 255 })) << x << "," << y;
     }
-    // Both passes and both stage slots name the one broken text: it is compiled once and its
+    // Every pass and both stage slots name the one broken text, and the shadow variants add their
+    // keyword's define to it (the base pass's "SHADOWS_SCREEN", the additive pass's
+    // "SHADOWS_DEPTH", "SHADOWS_CUBE" and both): each of the five texts is compiled once and its
     // message printed once, on the console's output and in the device's system log.
+    const size_t kBrokenTexts = 5;
     const std::string deviceLog = DeviceLog();
     for (const std::string& text : { log, deviceLog })
     {
-        EXPECT_EQ(CountOccurrences(text, "undeclared_position"), 1u) << text;
-        EXPECT_EQ(CountOccurrences(text, "Note: Creation of internal variant of shader 'Vorel/Lit' failed."), 1u) << text;
+        EXPECT_EQ(CountOccurrences(text, "undeclared_position"), kBrokenTexts) << text;
+        EXPECT_EQ(CountOccurrences(text, "Note: Creation of internal variant of shader 'Vorel/Lit' failed."), kBrokenTexts) << text;
     }
     EXPECT_NE(log.find("-> applicationWillTerminate()"), std::string::npos) << log;
 }
@@ -501,4 +504,96 @@ TEST_F(WindowedPlayer, ShowsTheFramesInAWindowOnAVirtualDisplay)
     EXPECT_EQ(DeviceLog().find("no window can be opened"), std::string::npos) << DeviceLog();
     EXPECT_NE(log.find("-> applicationWillTerminate()"), std::string::npos) << log;
 }
+}
+
+namespace
+{
+// A camera at (0, 6, -6) looking 45 degrees down at the origin with a 60-degree view: where a
+// point of the world lands in the 320 x 240 frame, x and y from the top left.
+struct ScreenPoint
+{
+    float x, y;
+};
+
+ScreenPoint ProjectFromShadowCamera(float worldX, float worldY, float worldZ)
+{
+    const float half = 0.70710678f;
+    const float dx = worldX, dy = worldY - 6.0f, dz = worldZ + 6.0f;
+    const float depth = -dy * half + dz * half;
+    const float up = dy * half + dz * half;
+    const float tangent = 0.57735027f;
+    return ScreenPoint { 160.0f + dx / depth / (tangent * 320.0f / 240.0f) * 160.0f, 120.0f - up / depth / tangent * 120.0f };
+}
+
+// A grey ground under a box floating 1.5 units over the origin, lit by one shadowed light and no
+// ambient light: the light line of the scene is the test's.
+std::string ShadowScene(const std::string& light)
+{
+    return "material Ground Vorel/Lit 0.8 0.8 0.8 1\n"
+           "material Box Vorel/Lit 0.8 0.2 0.1 1\n"
+           "ambient 0 0 0\n"
+           "camera Camera position 0 6 -6 rotation 45 0 0 background 0 0 0 1 fov 60\n" +
+        light +
+        "object Ground Plane.fbx Ground\n"
+        "object Box Cube.fbx Box position 0 1.5 0\n";
+}
+}
+
+// The sun straight above casts the box's shadow onto the ground below it: the ground in the
+// shadow keeps 1 - strength of the light it gets beside it, and the shadow's left edge lies where
+// the box's left side projects, within two pixels.
+TEST_F(LitSceneFrame, DirectionalShadowDarkensTheGroundByItsStrengthUpToTheCastersEdge)
+{
+    for (float strength : { 1.0f, 0.5f })
+    {
+        SCOPED_TRACE(strength);
+        m_Folder.WriteFile("Content/Scenes/Sample.txt",
+            ShadowScene("light Sun directional rotation 90 0 0 color 1 1 1 1 intensity 1 shadows hard strength " + std::to_string(strength) + "\n"));
+        ASSERT_TRUE(BuildData());
+        std::string log;
+        Frame frame;
+        ASSERT_NO_FATAL_FAILURE(PlayAndReadLastFrame(3, frame, log));
+        const ScreenPoint centre = ProjectFromShadowCamera(0.0f, 0.0f, 0.0f);
+        const ScreenPoint beside = ProjectFromShadowCamera(-1.5f, 0.0f, 0.0f);
+        const uint8_t* shadowed = frame.At(uint32_t(centre.x), uint32_t(centre.y));
+        const uint8_t* lit = frame.At(uint32_t(beside.x), uint32_t(beside.y));
+        ASSERT_GT(lit[0], 150) << log;
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(shadowed[channel], (1.0f - strength) * lit[channel], 2.0f) << channel;
+
+        const float edge = ProjectFromShadowCamera(-0.5f, 0.0f, 0.0f).x;
+        const uint32_t row = uint32_t(centre.y);
+        uint32_t firstDark = 0;
+        for (uint32_t x = uint32_t(beside.x); x < uint32_t(centre.x); ++x)
+        {
+            if (frame.At(x, row)[0] < 0.5f * (lit[0] + shadowed[0]))
+            {
+                firstDark = x;
+                break;
+            }
+        }
+        EXPECT_NEAR(float(firstDark), edge, 2.0f);
+    }
+}
+
+// A spot light and a point light over the box darken the ground behind it as the sun does: the
+// ground under the box gets no light, the ground a little beside it some.
+TEST_F(LitSceneFrame, SpotAndPointShadowsDarkenTheGroundBehindTheCaster)
+{
+    for (const char* light : { "light Lamp spot position 0 4 0 rotation 90 0 0 spotangle 100 range 12 color 1 1 1 1 intensity 1 shadows hard\n",
+             "light Lamp point position 0 4 0 range 12 color 1 1 1 1 intensity 1 shadows hard\n" })
+    {
+        SCOPED_TRACE(light);
+        m_Folder.WriteFile("Content/Scenes/Sample.txt", ShadowScene(light));
+        ASSERT_TRUE(BuildData());
+        std::string log;
+        Frame frame;
+        ASSERT_NO_FATAL_FAILURE(PlayAndReadLastFrame(3, frame, log));
+        const ScreenPoint under = ProjectFromShadowCamera(0.0f, 0.0f, 0.0f);
+        const ScreenPoint beside = ProjectFromShadowCamera(-1.6f, 0.0f, 0.0f);
+        const uint8_t* shadowed = frame.At(uint32_t(under.x), uint32_t(under.y));
+        const uint8_t* lit = frame.At(uint32_t(beside.x), uint32_t(beside.y));
+        EXPECT_GT(lit[0], 40) << log;
+        EXPECT_LE(shadowed[0], 2);
+    }
 }

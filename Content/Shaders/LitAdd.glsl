@@ -2,7 +2,10 @@
 //   colour = _Color.rgb * _LightColor0.rgb * max(0, dot(N, L)) * attenuation
 // A directional light (_WorldSpaceLightPos0.w 0) has L = _WorldSpaceLightPos0.xyz and no
 // attenuation; a point light has L towards its position and fades with the distance d over its
-// range r as 1 / (1 + 25 (d/r)^2), cut to zero at the range.
+// range r as 1 / (1 + 25 (d/r)^2), cut to zero at the range. A shadowed spot light
+// (SHADOWS_DEPTH) compares the point's depth through vorel_WorldToShadow0 with its map, a point
+// light (SHADOWS_CUBE) its depth along the major axis towards the light with its cube map; the
+// light then reaches mix(1 - strength, 1, lit) of the way.
 #ifdef VERTEX
 #version 300 es
 // Both lit passes compute the same depth, so the added light passes the equal-depth test.
@@ -31,7 +34,40 @@ uniform highp vec4 _WorldSpaceLightPos0;
 uniform highp mat4 vorel_WorldToLight;
 in highp vec3 vs_NORMAL0;
 in highp vec3 vs_POSITION0;
+#if defined(SHADOWS_DEPTH) || defined(SHADOWS_CUBE)
+uniform highp vec4 _LightShadowData;
+#endif
+#ifdef SHADOWS_DEPTH
+uniform highp sampler2DShadow _ShadowMapTexture;
+uniform highp mat4 vorel_WorldToShadow0;
+#endif
+#ifdef SHADOWS_CUBE
+uniform highp samplerCubeShadow _ShadowMapTexture;
+uniform highp vec4 _LightPositionRange;
+uniform highp vec4 _LightProjectionParams;
+#endif
 layout(location = 0) out vec4 out_Color;
+
+float LightReaching()
+{
+#if defined(SHADOWS_DEPTH)
+    // The map holds 0.5 + 0.5 x the device's 0..1 clip depth.
+    vec4 shadow = vorel_WorldToShadow0 * vec4(vs_POSITION0, 1.0);
+    vec3 coord = vec3(shadow.xy / shadow.w, 0.5 + 0.5 * shadow.z / shadow.w);
+    return mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, coord));
+#elif defined(SHADOWS_CUBE)
+    // A face's clip depth for a point d along its axis is far / (far - near) - near far /
+    // ((far - near) d); the face holds 0.5 + 0.5 x that.
+    vec3 fromLight = vs_POSITION0 - _LightPositionRange.xyz;
+    vec3 axes = abs(fromLight);
+    float along = max(axes.x, max(axes.y, axes.z));
+    float depth = 0.5 + 0.5 * (_LightProjectionParams.y / along - _LightProjectionParams.x);
+    return mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, vec4(fromLight, depth)));
+#else
+    return 1.0;
+#endif
+}
+
 void main()
 {
     vec3 normal = normalize(vs_NORMAL0);
@@ -45,6 +81,6 @@ void main()
         attenuation = reach < 1.0 ? 1.0 / (1.0 + 25.0 * reach) : 0.0;
     }
     float diffuse = max(0.0, dot(normal, normalize(toLight)));
-    out_Color = vec4(_Color.rgb * _LightColor0.rgb * (diffuse * attenuation), 0.0);
+    out_Color = vec4(_Color.rgb * _LightColor0.rgb * (diffuse * attenuation * LightReaching()), 0.0);
 }
 #endif

@@ -1,7 +1,9 @@
 // The lit surface's first pass: "_Color" under the scene's flat ambient light plus the main
 // directional light, Lambert diffuse:
 //   colour = _Color.rgb * (vorel_AmbientSky.rgb + _LightColor0.rgb * max(0, dot(N, L)))
-// with L = _WorldSpaceLightPos0.xyz, the direction towards the light.
+// with L = _WorldSpaceLightPos0.xyz, the direction towards the light. With SHADOWS_SCREEN the
+// light's term is scaled by the screen-space shadow mask at the pixel (drawn, as the target, with
+// _ProjectionParams.x's flip).
 #ifdef VERTEX
 #version 300 es
 // Both lit passes compute the same depth, so the added light passes the equal-depth test.
@@ -12,11 +14,17 @@ uniform highp mat4 vorel_MatrixVP;
 in highp vec4 in_POSITION0;
 in highp vec3 in_NORMAL0;
 out highp vec3 vs_NORMAL0;
+#ifdef SHADOWS_SCREEN
+out highp vec4 vs_SCREEN;
+#endif
 void main()
 {
     // Normals go through the inverse transpose, so scaled objects keep them perpendicular.
     vs_NORMAL0 = (vec4(in_NORMAL0, 0.0) * vorel_WorldToObject).xyz;
     gl_Position = vorel_MatrixVP * (vorel_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0));
+#ifdef SHADOWS_SCREEN
+    vs_SCREEN = gl_Position;
+#endif
 }
 #endif
 #ifdef FRAGMENT
@@ -27,11 +35,20 @@ uniform mediump vec4 _LightColor0;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform mediump vec4 vorel_AmbientSky;
 in highp vec3 vs_NORMAL0;
+#ifdef SHADOWS_SCREEN
+uniform highp vec4 _ProjectionParams;
+uniform mediump sampler2D _ShadowMapTexture;
+in highp vec4 vs_SCREEN;
+#endif
 layout(location = 0) out vec4 out_Color;
 void main()
 {
     vec3 normal = normalize(vs_NORMAL0);
     float diffuse = max(0.0, dot(normal, normalize(_WorldSpaceLightPos0.xyz)));
+#ifdef SHADOWS_SCREEN
+    vec2 ndc = vs_SCREEN.xy / vs_SCREEN.w;
+    diffuse *= texture(_ShadowMapTexture, vec2(0.5 + 0.5 * ndc.x, 0.5 + 0.5 * ndc.y * _ProjectionParams.x)).r;
+#endif
     out_Color = vec4(_Color.rgb * (vorel_AmbientSky.rgb + _LightColor0.rgb * diffuse), _Color.a);
 }
 #endif

@@ -349,6 +349,13 @@ QualitySettings* GetQualitySettings()
     return static_cast<QualitySettings*>(GetManagerFromContext(kQualitySettingsSlot));
 }
 
+const QualitySetting& GetCurrentQualityLevel()
+{
+    static const QualitySetting s_Defaults;
+    const QualitySettings* quality = GetQualitySettings();
+    return quality != nullptr ? quality->GetCurrent() : s_Defaults;
+}
+
 void RegisterQualitySettingsType()
 {
     RegisterObjectClass<QualitySettings>({ "QualitySettings", "", "Core", 47, kConcreteClass });

@@ -99,5 +99,7 @@ private:
 
 // Null before the global managers are loaded.
 QualitySettings* GetQualitySettings();
+// The current level, or a default level before the managers are loaded.
+const QualitySetting& GetCurrentQualityLevel();
 
 void RegisterQualitySettingsType();

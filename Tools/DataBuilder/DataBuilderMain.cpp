@@ -128,15 +128,18 @@ bool WriteGlobalManagers(DataFolderWriter& writer, const GameSource& game, const
     }
     // The sample's lit objects draw on the forward path at every tier.
     GraphicsSettings* graphics = Produce<GraphicsSettings>();
+    // Directional shadows are cascaded and collected in screen space at every tier.
     for (int32_t tier = 0; tier < 3; ++tier)
-        graphics->GetTierSettings(tier).renderingPath = 1;
-    graphics->SetDefaultSpriteMaterial(builtin.GetDefaultSpriteMaterial());
-    // Lights draw their halos and flares with the default resources' glow shaders.
-    if (const ScriptMapper* shaders = builtin.GetScriptMapper())
     {
-        graphics->GetBuiltinShaderSettings(kBuiltinShaderLightHalo).m_Shader = PPtr<Shader>(shaders->FindShader("Hidden/Internal-Halo"));
-        graphics->GetBuiltinShaderSettings(kBuiltinShaderLensFlare).m_Shader = PPtr<Shader>(shaders->FindShader("Hidden/Internal-Flare"));
+        graphics->GetTierSettings(tier).renderingPath = 1;
+        graphics->GetTierSettings(tier).useCascadedShadowMaps = 1;
     }
+    graphics->SetDefaultSpriteMaterial(builtin.GetDefaultSpriteMaterial());
+    // Lights draw their halos and flares with the default resources' glow shaders, and the main
+    // directional light's shadows are collected in screen space with the built-in shader.
+    graphics->GetBuiltinShaderSettings(kBuiltinShaderLightHalo).m_Shader = PPtr<Shader>(builtin.GetShaderID("Hidden/Internal-Halo"));
+    graphics->GetBuiltinShaderSettings(kBuiltinShaderLensFlare).m_Shader = PPtr<Shader>(builtin.GetShaderID("Hidden/Internal-Flare"));
+    graphics->GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows).m_Shader = PPtr<Shader>(builtin.GetShaderID("Hidden/Internal-ScreenSpaceShadows"));
     TagManager* tags = Produce<TagManager>();
     tags->Reset();
     for (size_t index = 0; index < builtin.GetUserTags().size(); ++index)

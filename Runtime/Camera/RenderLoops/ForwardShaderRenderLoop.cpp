@@ -10,7 +10,9 @@
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/Lighting/LightCulling.h"
 #include "Runtime/Camera/Lighting/LightShaderSetup.h"
+#include "Runtime/Camera/Lighting/Shadows/ShadowKeywords.h"
 #include "Runtime/Camera/Lighting/SharedLightData.h"
+#include "Runtime/Camera/DeviceMatricesState.h"
 #include "Runtime/Camera/RenderLoops/NodeLightingState.h"
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
 #include "Runtime/Camera/Settings/LightmapSettings.h"
@@ -19,6 +21,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Graphics/Textures/BuiltinTextures.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -38,6 +41,7 @@ enum : uint32_t
     kOddNegativeScale = 1u << 2,        // RenderNode::transformFlags
     kStateMirrored = 1u << 15,
     kStateLODFade = 1u << 16,
+    kStateReceivesShadows = 1u << 17,   // within the shadow distance of a loop that draws shadows
     kLastGroupedWord = 0xFFFFEFFFu,     // words above it have group index 0xFFFFF: no group
 };
 
@@ -76,12 +80,6 @@ Vector4f LODFadeValue(float fade)
 {
     const float magnitude = std::fabs(fade);
     return Vector4f(magnitude, std::min(std::floor(magnitude * 16.0f), 15.0f) / 16.0f, 0.0f, 0.0f);
-}
-
-void DisableShadowKeywords(ShaderKeywordSet& keywords)
-{
-    for (int32_t keyword = kShaderKeywordShadowsDepth; keyword <= kShaderKeywordShadowsSingleCascade; ++keyword)
-        keywords.Disable(keyword);
 }
 
 // Equal set-ups draw with the same light constants, so consecutive nodes may share a batch.
@@ -288,13 +286,6 @@ void SortJob(void* userData)
 }
 
 // What the loop reads of the quality level; the defaults without quality settings.
-const QualitySetting& CurrentQualityLevel()
-{
-    static const QualitySetting s_Defaults;
-    const QualitySettings* quality = GetQualitySettings();
-    return quality != nullptr ? quality->GetCurrent() : s_Defaults;
-}
-
 bool IsPassDrawn(const Tintrix::Pass& pass, bool vertexLit, bool lightmapped, int32_t pixelLightCount, bool softVegetation, const SharedMaterialData& material)
 {
     if ((pass.m_Flags & Tintrix::kPassFlagSoftVegetation) != 0 && !softVegetation)
@@ -381,7 +372,9 @@ void AddObjectPasses(ForwardShaderRenderLoop& loop, uint32_t objectIndex, const 
     }
     const size_t offset = BuildNodeLightSetup(lights, lightCount, dropOffscreen, culled, lightSettings, loop.m_LightSetups);
     loop.m_LightSetupOffsets[objectIndex] = static_cast<uint32_t>(offset);
-    const int32_t pixelLights = reinterpret_cast<const NodeLightSetup*>(loop.m_LightSetups.data() + offset)->pixelLightCount;
+    const NodeLightSetup& lightSetup = *reinterpret_cast<const NodeLightSetup*>(loop.m_LightSetups.data() + offset);
+    const int32_t pixelLights = lightSetup.pixelLightCount;
+    const bool receivesShadows = loop.m_Shadows.AddReceiver(node, lightSetup.mainLight, lightSetup.GetLights(), lightSetup.pixelLightCount);
 
     const size_t firstEntry = loop.m_DrawEntries.size();
     for (int32_t passIndex = 0; passIndex < subShader.GetPassCount(); ++passIndex)
@@ -406,7 +399,8 @@ void AddObjectPasses(ForwardShaderRenderLoop& loop, uint32_t objectIndex, const 
     record.shader = object.shader;
     record.nodeIndex = object.nodeIndex;
     record.lightSetupOffset = static_cast<uint32_t>(offset);
-    record.stateWord = (static_cast<uint32_t>(object.subShaderIndex) & 0x7FFFu) | (mirrored ? kStateMirrored : 0u) | (node.lodFade > 0.0f ? kStateLODFade : 0u);
+    record.stateWord = (static_cast<uint32_t>(object.subShaderIndex) & 0x7FFFu) | (mirrored ? kStateMirrored : 0u) | (node.lodFade > 0.0f ? kStateLODFade : 0u)
+        | (receivesShadows ? kStateReceivesShadows : 0u);
     record.customPropertiesHash = node.customPropertiesHash;
     record.capabilityFlags = node.capabilityFlags;
     record.lodFade = node.lodFade;
@@ -502,7 +496,7 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<ObjectL
 {
     if (context.m_NodeQueue == nullptr)
         return;
-    const QualitySetting& quality = CurrentQualityLevel();
+    const QualitySetting& quality = GetCurrentQualityLevel();
     ForwardShaderRenderLoop* loop = NewObjectWithLabel<ForwardShaderRenderLoop>(kMemTempJobAlloc, kMemTempJobAlloc);
     context.Retain();
     loop->m_Context = &context;
@@ -535,7 +529,10 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<ObjectL
             loop->m_LightmapData = lightmapSettings->AcquireSharedData();
     }
 
-    // Shadow maps are not rendered yet: lights draw unshadowed and no receivers are gathered.
+    // Transparent objects neither receive shadows nor have maps drawn for them.
+    loop->m_Shadows.Begin(opaque && cullResults.parameters.renderingPath != 0, cullResults.shadowCullInfo);
+    if (loop->m_Shadows.IsActive())
+        loop->m_Flags |= ForwardShaderRenderLoop::kShadows;
     ObjectWalkSettings settings;
     settings.vertexLitPath = cullResults.parameters.renderingPath == 0;
     settings.pixelLightCount = quality.pixelLightCount;
@@ -545,6 +542,7 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<ObjectL
     settings.cameraPosition = context.m_CameraPosition;
     for (uint32_t object = 0; object < loop->m_Objects.size(); ++object)
         AddObjectPasses(*loop, object, settings);
+    loop->m_Shadows.BeginSetups(cullResults, context.m_ShadowMapCache);
 
     loop->m_SortOpaque = opaque ? 1 : 0;
     loop->m_DistanceSort = context.m_OpaqueSortMode == 1 || (context.m_OpaqueSortMode == 0 && !GetGraphicsCaps().hasHiddenSurfaceRemovalGPU) ? 1 : 0;
@@ -569,6 +567,19 @@ void ForwardShaderRenderLoop::RenderObjects(ForwardShaderRenderLoop& loop, const
     if (const ShaderPassContext* global = GetGlobalShaderPassContext())
         passContext.CopyFrom(*global);
     Camera* camera = loop.m_Context->m_Camera;
+    if (camera != nullptr && loop.m_Shadows.IsActive())
+    {
+        bool drawn = false;
+        {
+            DeviceMatricesState matrices(device);
+            drawn = loop.m_Shadows.DrawMaps(*camera, loop.m_Context->m_ShadowMapCache, passContext);
+        }
+        if (drawn)
+        {
+            camera->ActivateTargets();
+            device.SetViewport(CameraPixelRect(*loop.m_Context));
+        }
+    }
     // The target is cleared here, after any shadow maps, so they do not overwrite it.
     if (clearFirst && camera != nullptr)
         camera->Clear(false);
@@ -584,7 +595,7 @@ void ForwardShaderRenderLoop::RenderObjects(ForwardShaderRenderLoop& loop, const
     TextureBindInfo::Fill(loop.m_SpotCookie, renderSettings != nullptr ? renderSettings->GetSpotCookie() : nullptr, false);
     TextureBindInfo::Fill(loop.m_AttenuationTexture, GetAttenuationTexture(), false);
 
-    const QualitySetting& quality = CurrentQualityLevel();
+    const QualitySetting& quality = GetCurrentQualityLevel();
     ScheduleJobs(loop, sortFence, opaque, quality.shadowmaskMode == 0, passContext);
     device.SetViewMatrix(loop.m_Context->m_WorldToCamera);
     if (camera != nullptr)
@@ -740,7 +751,10 @@ void ForwardShaderRenderLoop::DrawJob(GfxDeviceAsyncCommand::ArgScratch* jobScra
                 const bool directional = light.type == kLightDirectional;
                 if (!directional)
                     SetLightScissor(light.screenRects, light.stereo != 0, cameraRect, true, device);
-                DisableShadowKeywords(keywords);
+                if ((stateWord & kStateReceivesShadows) != 0)
+                    loop.m_Shadows.SetupLightShadows(&light, device, passContext);
+                else
+                    ClearShadowKeywords(passContext);
                 batcher.DrawNow(passContext, material, record.shader, *draw.pass, record.nodeIndex, record.subMeshIndex);
                 if (!directional)
                     RestoreScissor(hadScissor, scissor, device);
@@ -758,7 +772,10 @@ void ForwardShaderRenderLoop::DrawJob(GfxDeviceAsyncCommand::ArgScratch* jobScra
                 break;
             case kShaderLightModeForwardBase:
                 SetupForwardBaseLight(setup, keywords, sheet, loop.m_SpotCookie, loop.m_AttenuationTexture);
-                DisableShadowKeywords(keywords);
+                if ((stateWord & kStateReceivesShadows) != 0)
+                    loop.m_Shadows.SetupLightShadows(setup.mainLight, device, passContext);
+                else
+                    ClearShadowKeywords(passContext);
                 SetShadowMaskKeywords(scratch.shadowmaskMode, setup.mainLight, loop.m_LightmapData, record.lightmapIndex, keywords);
                 break;
             default:

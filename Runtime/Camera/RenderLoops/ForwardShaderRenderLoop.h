@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Camera/RenderLoops/ForwardLoopShadows.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
 #include "Runtime/Camera/Settings/RenderSettingsSnapshot.h"
 #include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
@@ -114,6 +115,7 @@ public:
     float m_ShadowFade[2] = { 0.0f, 0.0f };                 // distance-shadowmask fade scale and bias
     int32_t m_ShadowProjection = 1;
     RenderSettingsSnapshot m_Lighting;
+    ForwardLoopShadows m_Shadows;                           // receivers, maps and the main light's mask
     uint8_t m_Flags = 0;
     uint8_t m_SortOpaque = 1;
     uint8_t m_DistanceSort = 1;                             // opaque: front-to-back buckets

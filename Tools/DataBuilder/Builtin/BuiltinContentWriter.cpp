@@ -58,10 +58,18 @@ bool BuiltinContent::Make(const std::string& contentFolder, std::string& error)
     return true;
 }
 
+InstanceID BuiltinContent::GetShaderID(const std::string& name) const
+{
+    const auto shader = m_References.shaders.find(name);
+    if (shader == m_References.shaders.end())
+        return 0;
+    return GetPersistentManager().GetInstanceIDFromPathAndLocalID(kBuiltinResourcesBindingPath, shader->second);
+}
+
 void BuiltinContent::MakeDefaultSpriteMaterial()
 {
-    const auto shader = m_References.shaders.find("Sprites/Default");
-    if (shader == m_References.shaders.end())
+    const InstanceID shader = GetShaderID("Sprites/Default");
+    if (shader == 0)
         return;
     PersistentManager& files = GetPersistentManager();
     const InstanceID id = files.GetInstanceIDFromPathAndLocalID(kBuiltinResourcesBindingPath, kDefaultSpriteMaterialID);
@@ -71,7 +79,7 @@ void BuiltinContent::MakeDefaultSpriteMaterial()
     material->Reset();
     material->SetName("Sprites-Default");
     SetStoredColor(*material, "_Color", ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
-    material->SetShader(PPtr<Shader>(files.GetInstanceIDFromPathAndLocalID(kBuiltinResourcesBindingPath, shader->second)));
+    material->SetShader(PPtr<Shader>(shader));
     m_Objects.push_back({ kDefaultSpriteMaterialID, material });
     m_Made.push_back(material);
     m_DefaultSpriteMaterial = id;

@@ -34,6 +34,8 @@ public:
     // The material new sprite renderers take, "Sprites-Default" with the "Sprites/Default" shader;
     // 0 when the shader list has no such shader.
     InstanceID GetDefaultSpriteMaterial() const { return m_DefaultSpriteMaterial; }
+    // The instance id of the built-in shader of that name; 0 when the shader list has none.
+    InstanceID GetShaderID(const std::string& name) const;
     // The texts of the game's tag literals ("GameLiterals.txt" of the content folder, when it has
     // one) in tag id order from 20000.
     const std::vector<std::string>& GetUserTags() const { return m_UserTags; }

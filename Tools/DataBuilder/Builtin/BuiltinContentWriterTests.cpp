@@ -7,6 +7,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Camera/Lighting/SharedLightData.h"
+#include "Runtime/Camera/Settings/RenderSettings.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
@@ -102,6 +104,9 @@ TEST(BuiltinShaderList, MalformedLinesAreRefusedWithTheirLine)
         "shader 5 Test/A\nkeyword 1ON\n",
         "shader 5 Test/A\ntexture\n",             // a texture property without its name
         "shader 5 Test/A\ntag Queue\n",           // a tag without its value
+        "shader 5 Test/A\npass - Lit.glsl tag ShadowmapFilter\n",   // a pass tag without its value
+        "shader 5 Test/A\npass - Lit.glsl define\n",
+        "shader 5 Test/A\npass - Lit.glsl keyword 2ON\n",
         "tag Queue Geometry\n",                    // a tag before any shader
         "material Red\n",
     };
@@ -241,6 +246,48 @@ TEST(BuiltinShaderWriter, PropertyStatesAndKeywordVariantsAreStored)
     }
 }
 
+// A pass's own keywords come after the shader's in its variants, its defines are in every variant
+// before them, and its tags sit beside its light mode; other passes have none of them.
+TEST(BuiltinShaderWriter, PassTagsDefinesAndKeywordsBelongToTheirPass)
+{
+    ShaderListFolder list("shader 5 Test/Lit\nkeyword TEST_A\npass FORWARDBASE Lit.glsl tag ShadowmapFilter PCF_SOFT define TEST_SOFT keyword TEST_B\n"
+                          "pass - Lit.glsl\n");
+    list.folder.WriteFile("Lit.glsl", "#version 300 es\nvoid main() {}\n");
+    std::vector<BuiltinShaderDescription> shaders;
+    std::string error;
+    ASSERT_TRUE(list.Read(shaders, error)) << error;
+    SerializedShader parsed;
+    ShaderSource source;
+    FillBuiltinShaderSource(shaders[0], parsed, source);
+    const SerializedPass& own = parsed.m_SubShaders[0].m_Passes[0];
+    const SerializedPass& plain = parsed.m_SubShaders[0].m_Passes[1];
+    EXPECT_EQ(own.m_State.m_Tags.Find(ShaderTagID::Intern("ShadowmapFilter")), ShaderTagID::Intern("PCF_SOFT"));
+    EXPECT_EQ(own.m_State.m_Tags.Find(ShaderTag::LIGHTMODE), ShaderTagID::Intern("FORWARDBASE"));
+    EXPECT_FALSE(plain.m_State.m_Tags.Find(ShaderTagID::Intern("ShadowmapFilter")).IsValid());
+    ASSERT_EQ(own.m_Programs[1].m_SubPrograms.size(), 4u);
+    ASSERT_EQ(plain.m_Programs[1].m_SubPrograms.size(), 2u);
+
+    dynamic_array<uint8_t> blob(kMemTempAlloc);
+    for (uint8_t byte : source.platforms[0].blob)
+        blob.push_back(byte);
+    const char* const expectedDefines[4] = {"#define TEST_SOFT 1\n", "#define TEST_SOFT 1\n#define TEST_A 1\n", "#define TEST_SOFT 1\n#define TEST_B 1\n",
+        "#define TEST_SOFT 1\n#define TEST_A 1\n#define TEST_B 1\n"};
+    for (uint32_t variant = 0; variant < 4; ++variant)
+    {
+        const SerializedSubProgram& stored = own.m_Programs[1].m_SubPrograms[variant];
+        EXPECT_EQ(stored.m_KeywordSet.IsEnabled(ShaderKeyword::Create("TEST_B")), (variant & 2) != 0);
+        EXPECT_FALSE(stored.m_KeywordSet.IsEnabled(ShaderKeyword::Create("TEST_SOFT")));
+        const uint8_t* data = nullptr;
+        uint32_t size = 0;
+        ASSERT_TRUE(GetProgramBlobEntry(blob, stored.m_BlobIndex, data, size));
+        SerializedSubProgram* program = ReadSubProgramFromBlob(data, data + size);
+        ASSERT_NE(program, nullptr);
+        EXPECT_EQ(std::string(program->m_ProgramCode.begin(), program->m_ProgramCode.end()), std::string("#version 300 es\n") + expectedDefines[variant] + "void main() {}\n")
+            << variant;
+        DeleteObjectWithLabel(program, kMemShader);
+    }
+}
+
 // Every triangle of a built-in mesh winds clockwise seen from outside (the engine's front
 // faces): its face normal agrees with its vertex normals, and the normals are unit length.
 TEST(PrimitiveMeshWriter, MeshesFaceOutwardWithUnitNormals)
@@ -368,6 +415,27 @@ TEST_F(SceneTextTest, SpritesShareTheStoredWhiteSprite)
     EXPECT_EQ(renderers[1]->GetMaterialID(0), Objects<Material>()[0]->GetInstanceID());
 }
 
+// Spot lights with their angle, shadows with their strength, and the level's flat ambient colour.
+TEST_F(SceneTextTest, LightsCastShadowsAndTheLevelTakesItsAmbientColour)
+{
+    ASSERT_TRUE(Read("ambient 0 0.5 0\n"
+                     "light Lamp spot spotangle 70 range 9 shadows soft strength 0.25\n"
+                     "light Sun directional shadows hard\n"
+                     "light Fill point\n"))
+        << m_Error;
+    const std::vector<Light*> lights = Objects<Light>();
+    ASSERT_EQ(lights.size(), 3u);
+    const SharedLightData& lamp = lights[0]->GetLightData();
+    EXPECT_EQ(lamp.type, kLightSpot);
+    EXPECT_EQ(lamp.spotAngle, 70.0f);
+    EXPECT_EQ(lamp.shadows.type, 2);
+    EXPECT_EQ(lamp.shadows.strength, 0.25f);
+    EXPECT_EQ(lights[1]->GetLightData().shadows.type, 1);
+    EXPECT_EQ(lights[2]->GetLightData().shadows.type, 0);
+    ASSERT_EQ(Objects<RenderSettings>().size(), 1u);
+    EXPECT_EQ(Objects<RenderSettings>()[0]->GetAmbientSkyColor().g, 0.5f);
+}
+
 TEST_F(SceneTextTest, UnknownNamesAndMalformedLinesAreRefusedWithTheirLine)
 {
     const char* const cases[] = {
@@ -377,8 +445,11 @@ TEST_F(SceneTextTest, UnknownNamesAndMalformedLinesAreRefusedWithTheirLine)
         "material Red Test/Lit 1 0 0 1\nobject Box Teapot.fbx Red\n",
         "material Red Test/Lit 1 0 0 1\nobject Box Cube.fbx Red position 1 2\n",
         "camera Eye fov\n",
-        "light Lamp spot\n",
+        "light Lamp area\n",
         "light Lamp point colour 1 1 1 1\n",
+        "light Lamp spot shadows\n",
+        "light Lamp spot shadows medium\n",
+        "ambient 0 0\n",
         "sprite Leaf Red\n",                              // no such material
         "material Red Test/Lit 1 0 0 1\nsprite Leaf Red mode stretched\n",
         "material Red Test/Lit 1 0 0 1\nsprite Leaf Red size 2\n",

@@ -251,6 +251,8 @@ public:
             return ReadMixer(name, words);
         if (kind == "skybox")
             return ReadSkybox(name, words);
+        if (kind == "ambient")
+            return ReadAmbient(name, words);
         return Fail("unknown line " + kind);
     }
 
@@ -436,16 +438,27 @@ private:
         return false;
     }
 
+    // "hard" or "soft" shadows; the light casts none without.
+    static bool ReadShadowType(std::istringstream& words, Light& light)
+    {
+        std::string kind;
+        if (!(words >> kind) || (kind != "hard" && kind != "soft"))
+            return false;
+        light.GetWritableLightData().shadows.type = kind == "hard" ? 1 : 2;
+        light.Precalc();
+        return true;
+    }
+
     bool ReadLight(const std::string& name, std::istringstream& words)
     {
         std::string type;
-        if (!(words >> type) || (type != "directional" && type != "point"))
+        if (!(words >> type) || (type != "directional" && type != "point" && type != "spot"))
             return false;
         GameObject* gameObject = MakeGameObject(name);
         Light* light = AddComponent<Light>(*gameObject);
         if (light == nullptr)
             return false;
-        light->SetType(type == "directional" ? kLightDirectional : kLightPoint);
+        light->SetType(type == "directional" ? kLightDirectional : type == "spot" ? kLightSpot : kLightPoint);
         std::string key;
         while (words >> key)
         {
@@ -457,6 +470,12 @@ private:
                 light->SetIntensity(values[0]);
             else if (key == "range" && (read = ReadFloats(words, values, 1)))
                 light->SetRange(values[0]);
+            else if (key == "spotangle" && (read = ReadFloats(words, values, 1)))
+                light->SetSpotAngle(values[0]);
+            else if (key == "shadows")
+                read = ReadShadowType(words, *light);
+            else if (key == "strength" && (read = ReadFloats(words, values, 1)))
+                light->SetShadowStrength(values[0]);
             if (!read)
                 return false;
         }
@@ -587,6 +606,23 @@ private:
         m_RenderSettings->m_SkyboxMaterial = PPtr<Material>(material->second->GetInstanceID());
         // No ambient light is baked from the sky: objects keep the flat ambient colour.
         m_RenderSettings->m_AmbientMode = kAmbientFlat;
+        return true;
+    }
+
+    // "ambient R G B", after any skybox line: the level's flat ambient colour.
+    bool ReadAmbient(const std::string& red, std::istringstream& words)
+    {
+        float rest[2];
+        std::istringstream first(red);
+        float value = 0.0f;
+        if (!(first >> value) || !ReadFloats(words, rest, 2) || !AtLineEnd(words))
+            return Fail("an ambient line gives a red, green and blue value");
+        if (m_RenderSettings == nullptr)
+            m_RenderSettings = m_Level.Produce<RenderSettings>();
+        if (m_RenderSettings == nullptr)
+            return Fail("cannot make the render settings");
+        m_RenderSettings->m_AmbientMode = kAmbientFlat;
+        m_RenderSettings->m_AmbientSkyColor = ColorRGBAf(value, rest[0], rest[1], 1.0f);
         return true;
     }
 

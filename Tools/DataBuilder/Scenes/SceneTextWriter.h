@@ -17,7 +17,9 @@ struct ColorRGBAf;
 // resources). Shaders and meshes are named as the default resources hold them. Besides the lines
 // the sample describes,
 //   sprite NAME MATERIAL [KEY VALUES]...        color R G B A, mode simple|sliced|tiled, size W H
-// draws a white sprite of one unit with a quarter-unit border, kept in the level. Every object
+// draws a white sprite of one unit with a quarter-unit border, kept in the level. A light line
+// takes spot as well as directional and point, and spotangle DEGREES, shadows hard|soft and
+// strength S (of its shadows) besides color, intensity and range. Every object
 // line also takes
 //   parent NAME          under an object named earlier
 //   inactive             stored inactive
@@ -45,6 +47,8 @@ struct ColorRGBAf;
 //   material NAME SHADER R G B A [PROPERTY VALUE]...
 // The sky that cameras clearing with the skybox (their default) draw, a material described before:
 //   skybox MATERIAL
+// and its flat ambient colour, after any skybox line:
+//   ambient R G B
 // A camera line's "clear skybox|color|depth|nothing" says what the camera clears its view to; a
 // skybox camera of a scene without a sky clears to its background colour.
 // The level's navigation mesh covers the top faces of the box colliders of the objects of a name:

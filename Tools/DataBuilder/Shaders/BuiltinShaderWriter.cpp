@@ -80,6 +80,18 @@ bool ReadPassOptions(std::istringstream& words, BuiltinShaderPass& pass)
             read = static_cast<bool>(words >> pass.cull) && pass.cull >= 0 && pass.cull <= 2;
         else if (key == "blend")
             read = static_cast<bool>(words >> pass.sourceBlend >> pass.destinationBlend);
+        else if (key == "tag")
+        {
+            std::string name;
+            read = static_cast<bool>(words >> name >> value);
+            pass.tags.push_back({ name, value });
+        }
+        else if (key == "define" || key == "keyword")
+            read = static_cast<bool>(words >> value) && IsPropertyName(value);
+        if (read && key == "define")
+            pass.defines.push_back(value);
+        if (read && key == "keyword")
+            pass.keywords.push_back(value);
         if (!read)
             return false;
     }
@@ -121,6 +133,8 @@ SerializedPass MakePass(const BuiltinShaderPass& description)
     state.m_Name = description.lightMode.empty() ? "Unnamed" : description.lightMode.c_str();
     if (!description.lightMode.empty())
         state.m_Tags.Add(ShaderTag::LIGHTMODE, ShaderTagID::Intern(description.lightMode.c_str()));
+    for (const auto& [name, value] : description.tags)
+        state.m_Tags.Add(ShaderTagID::Intern(name.c_str()), ShaderTagID::Intern(value.c_str()));
     state.zTest = Fixed(static_cast<float>(description.zTest));
     state.zWrite = Fixed(static_cast<float>(description.zWrite));
     state.culling = Fixed(static_cast<float>(description.cull));
@@ -260,22 +274,26 @@ void FillBuiltinShaderSource(const BuiltinShaderDescription& description, Serial
     for (const auto& [name, value] : description.tags)
         subShader.m_Tags.Add(ShaderTagID::Intern(name.c_str()), ShaderTagID::Intern(value.c_str()));
     std::vector<std::vector<uint8_t> > entries;
-    const uint32_t combinations = 1u << description.keywords.size();
     for (const BuiltinShaderPass& passDescription : description.passes)
     {
         SerializedPass pass = MakePass(passDescription);
+        std::vector<std::string> keywords = description.keywords;
+        keywords.insert(keywords.end(), passDescription.keywords.begin(), passDescription.keywords.end());
+        const uint32_t combinations = 1u << keywords.size();
         for (uint32_t combination = 0; combination < combinations; ++combination)
         {
             std::vector<std::string> enabled;
-            for (size_t keyword = 0; keyword < description.keywords.size(); ++keyword)
+            for (size_t keyword = 0; keyword < keywords.size(); ++keyword)
             {
                 if (combination & (1u << keyword))
-                    enabled.push_back(description.keywords[keyword]);
+                    enabled.push_back(keywords[keyword]);
             }
             ShaderBlobEntry entry;
             entry.programType = kBuiltinShaderProgramTypeGLES3;
             entry.keywords = enabled;
-            const std::string program = WithKeywordDefines(passDescription.program, enabled);
+            std::vector<std::string> defined = passDescription.defines;
+            defined.insert(defined.end(), enabled.begin(), enabled.end());
+            const std::string program = WithKeywordDefines(passDescription.program, defined);
             entry.code.assign(program.begin(), program.end());
             AddVariant(pass, static_cast<uint32_t>(entries.size()), enabled);
             entries.push_back(WriteShaderBlobEntry(entry));

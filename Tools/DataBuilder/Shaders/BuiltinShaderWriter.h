@@ -34,6 +34,12 @@ struct BuiltinShaderPass
     // "stencilref", "stencilcomp", "stencilpass", "stencilreadmask", "stencilwritemask"); each
     // replaces the fixed value.
     std::map<std::string, std::string> stateProperties {};
+    // The pass's own tags by name and value ("ShadowmapFilter" "PCF_SOFT"), the names its
+    // program is built with defined in every variant, and the keywords it alone is built with
+    // and without (after the shader's).
+    std::vector<std::pair<std::string, std::string> > tags {};
+    std::vector<std::string> defines {};
+    std::vector<std::string> keywords {};
 };
 
 // A colour, float or texture property of a built-in shader with its default.

@@ -2,7 +2,11 @@
 
 #include <cstdint>
 
+class Camera;
 class GfxDevice;
+class RenderTexture;
+class Shader;
+class SharedLightData;
 struct ShaderPassContext;
 struct ShadowMapResult;
 
@@ -15,3 +19,21 @@ void SetCascadeShaderConstants(GfxDevice& device, const ShadowMapResult& shadowM
 // Whether soft shadows may be filtered: both build flags, a device above OpenGL ES 2, the quality
 // level's shadows above hard only, and a shadow distance.
 bool IsShadowSoftFilterAllowed(bool buildHasShadows, bool buildHasSoftShadows, int32_t qualityShadows, float qualityShadowDistance);
+
+// Whether the device can filter soft shadows (bit 7 of its shader capabilities).
+bool DeviceFiltersSoftShadows();
+
+// Collects a directional light's cascaded shadow map into a camera-sized mask, "Screenspace
+// ShadowMap", through the graphics settings' screen-space shadow shader: a full-screen quad over
+// the camera's depth texture with the far-plane corners in view space. Always gives the shadow map
+// back to the temporary texture pool. Leaves "SHADOWS_SCREEN" (and "SHADOWS_SOFT" for soft
+// shadows, "SHADOWS_SPLIT_SPHERES" for stable fit) set for receivers. Null, with a warning the
+// first time, when the setting is off or has no shader.
+RenderTexture* CollectScreenSpaceShadows(const Camera& camera, SharedLightData& light, RenderTexture* shadowMap, int32_t shadowType, int32_t projectionMode,
+    ShaderPassContext& context, uint32_t renderTargetFlags);
+
+// The collect pass: the one tagged "ShadowmapFilter" "PCF_SOFT" (or, under an inverse projection,
+// "PCF_SOFT_FORCE_INV_PROJECTION_IN_PS" when there is one) for soft shadows,
+// "HardShadow_FORCE_INV_PROJECTION_IN_PS" for hard shadows under an inverse projection; pass 0
+// otherwise and when no pass carries the tag.
+int32_t ChooseScreenSpaceShadowPass(const Shader& shader, bool soft, bool inverseProjection);

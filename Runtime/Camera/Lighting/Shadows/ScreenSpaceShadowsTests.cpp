@@ -4,13 +4,21 @@
 
 #include <cmath>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Lighting/Shadows/ShadowKeywords.h"
 #include "Runtime/Camera/Lighting/Shadows/ShadowMapCache.h"
 #include "Runtime/Camera/Lighting/Shadows/ShadowSetupJob.h"
+#include "Runtime/Camera/Lighting/SharedLightData.h"
 #include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Shaders/ShaderKeyword.h"
+#include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
+#include "Runtime/Shaders/SerializedShader.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/Rendering/RenderPassTestScene.h"
+#include "Runtime/Utilities/LogOnce.h"
 
 namespace
 {
@@ -96,4 +104,69 @@ TEST(ShadowSoftFilter, NeedsBothBuildFlagsSoftQualityAndADistance)
     for (const Case& c : cases)
         EXPECT_EQ(IsShadowSoftFilterAllowed(c.hasShadows, c.hasSoft, c.quality, c.distance), c.expected) << c.hasShadows << c.hasSoft << c.quality << " " << c.distance;
 }
+
+// A collect shader whose passes carry these "ShadowmapFilter" values (null: untagged).
+Shader* MakeCollectShader(std::initializer_list<const char*> filters)
+{
+    Shader* shader = static_cast<Shader*>(Object::Produce(&Shader::s_TypeRecord, &Shader::s_TypeRecord, 0, kMemShader, kCreateObjectDefault));
+    SerializedShader& parsed = *shader->GetParsedForm();
+    parsed.m_Name = "Test/Collect";
+    SerializedSubShader subShader;
+    for (const char* filter : filters)
+    {
+        SerializedPass pass;
+        if (filter != nullptr)
+            pass.m_State.m_Tags.Add(ShaderTagID::Intern("ShadowmapFilter"), ShaderTagID::Intern(filter));
+        pass.m_ProgramMask = (1u << 1) | (1u << 2);
+        pass.m_Programs[1].m_SubPrograms.push_back(SerializedSubProgram());
+        pass.m_Programs[2].m_SubPrograms.push_back(SerializedSubProgram());
+        subShader.m_Passes.push_back(pass);
+    }
+    parsed.m_SubShaders.push_back(subShader);
+    shader->CreateRuntimeShader();
+    shader->PostLoadSetup();
+    return shader;
 }
+}
+
+TEST_F(RenderPassTest, ScreenSpaceShadowPassIsTheTaggedSoftOrInverseProjectionPassOrTheFirst)
+{
+    Shader* full = MakeCollectShader({nullptr, "PCF_SOFT", "PCF_SOFT_FORCE_INV_PROJECTION_IN_PS", "HardShadow_FORCE_INV_PROJECTION_IN_PS"});
+    Shader* softOnly = MakeCollectShader({nullptr, "PCF_SOFT"});
+    struct Case { Shader* shader; bool soft; bool inverse; int32_t pass; };
+    const Case cases[] = {
+        {full, false, false, 0},
+        {full, true, false, 1},
+        {full, true, true, 2},
+        {full, false, true, 3},
+        {softOnly, true, true, 1},    // no inverse-projection soft pass: the plain soft one
+        {softOnly, false, true, 0},   // no hard inverse-projection pass
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChooseScreenSpaceShadowPass(*c.shader, c.soft, c.inverse), c.pass) << (c.shader == full ? "full" : "soft only") << c.soft << c.inverse;
+    Object::DestroySingleObject(full);
+    Object::DestroySingleObject(softOnly);
+}
+
+TEST_F(RenderPassTest, ScreenSpaceShadowsWithoutTheSettingWarnOnceAndGiveTheShadowMapBack)
+{
+    Camera* camera = static_cast<Camera*>(Object::Produce(&Camera::s_TypeRecord, &Camera::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+    SharedLightData* light = NewObjectWithLabel<SharedLightData>(kMemTempAlloc, kMemTempAlloc);
+    RenderBufferManager& buffers = GetRenderBufferManager();
+    ClearLogOnceHistory();
+    LogRecorder log;
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        RenderTexture* shadowMap = buffers.GetTempBuffer(64, 64, 16, 0, RenderBufferManager::kReadWriteLinear, 0, 1);
+        ASSERT_NE(shadowMap, nullptr);
+        const uint32_t lent = buffers.GetLentCount();
+        EXPECT_EQ(CollectScreenSpaceShadows(*camera, *light, shadowMap, 2, 1, m_Context, 32), nullptr);
+        EXPECT_EQ(buffers.GetLentCount(), lent - 1);
+    }
+    EXPECT_EQ(log.WithPrefix("Screenspace cascaded shadow map support is disabled in graphics settings").size(), 1u);
+    // Receivers are left as they were: the light draws unshadowed.
+    EXPECT_FALSE(m_Context.keywords.IsEnabled(kShaderKeywordShadowsScreen));
+    light->Release();
+    Object::DestroySingleObject(camera);
+}
+

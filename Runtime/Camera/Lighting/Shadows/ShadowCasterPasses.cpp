@@ -12,13 +12,6 @@
 
 namespace
 {
-void GrowCasterBounds(MinMaxAABB& bounds, const AABB& box)
-{
-    const Vector3f low = box.m_Center - box.m_Extent, high = box.m_Center + box.m_Extent;
-    bounds.m_Min = Vector3f(std::min(bounds.m_Min.x, low.x), std::min(bounds.m_Min.y, low.y), std::min(bounds.m_Min.z, low.z));
-    bounds.m_Max = Vector3f(std::max(bounds.m_Max.x, high.x), std::max(bounds.m_Max.y, high.y), std::max(bounds.m_Max.z, high.z));
-}
-
 
 // Appends the shadow-caster pass of one material slot, when its sub-shader has one.
 void AddSlotPass(const RenderNode& node, int32_t slotIndex, const ShaderReplaceData& replace, dynamic_array<ShadowCasterPassItem>& passes)
@@ -36,6 +29,13 @@ void AddSlotPass(const RenderNode& node, int32_t slotIndex, const ShaderReplaceD
     const int32_t slot = node.subMeshCount != 0 && slotIndex >= node.subMeshCount ? node.subMeshCount - 1 : slotIndex;
     passes.push_back(ShadowCasterPassItem {node.firstSubMesh + slot, subShader, shader, material});
 }
+}
+
+void GrowShadowCasterBounds(MinMaxAABB& bounds, const AABB& box)
+{
+    const Vector3f low = box.m_Center - box.m_Extent, high = box.m_Center + box.m_Extent;
+    bounds.m_Min = Vector3f(std::min(bounds.m_Min.x, low.x), std::min(bounds.m_Min.y, low.y), std::min(bounds.m_Min.z, low.z));
+    bounds.m_Max = Vector3f(std::max(bounds.m_Max.x, high.x), std::max(bounds.m_Max.y, high.y), std::max(bounds.m_Max.z, high.z));
 }
 
 MinMaxAABB EmptyShadowCasterBounds()
@@ -65,7 +65,7 @@ MinMaxAABB CollectShadowCasterPasses(const RenderNodeQueue& casters, const Camer
             continue;
         items.push_back(ShadowCasterItem {0, &node.worldAABB, nodeIndex, 1u, firstPass, passes.size()});
         const bool seen = lightType == kLightDirectional && IntersectAABBFrustumFull(node.worldAABB, cullInfo.viewPlanes);
-        GrowCasterBounds(seen ? inView : outOfView, node.worldAABB);
+        GrowShadowCasterBounds(seen ? inView : outOfView, node.worldAABB);
     }
     return IsEmptyShadowCasterBounds(inView) ? UnionOfShadowCasterBounds(inView, outOfView) : inView;
 }

@@ -33,6 +33,8 @@ struct ShadowCasterPassItem
 // Caster bounds that hold nothing yet (min +infinity, max -infinity), and the test for them.
 MinMaxAABB EmptyShadowCasterBounds();
 bool IsEmptyShadowCasterBounds(const MinMaxAABB& bounds);
+// Grows the bounds to hold the box.
+void GrowShadowCasterBounds(MinMaxAABB& bounds, const AABB& box);
 // The smallest box holding both; an empty one adds nothing.
 MinMaxAABB UnionOfShadowCasterBounds(const MinMaxAABB& a, const MinMaxAABB& b);
 

@@ -1,6 +1,6 @@
 #include "Runtime/Camera/Lighting/Shadows/ShadowMapCache.h"
 
-#include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
+#include "Runtime/Camera/Lighting/Shadows/ShadowMapRendering.h"
 
 const ShadowMapResult* ShadowMapCache::Find(InstanceID light) const
 {
@@ -17,8 +17,7 @@ void ShadowMapCache::Clear()
 {
     for (EntryMap::value_type& entry : m_Entries)
     {
-        if (entry.second.shadowMap != nullptr)
-            GetRenderBufferManager().ReleaseTempBuffer(entry.second.shadowMap);
+        ReleaseShadowMapTexture(entry.second.shadowMap);
     }
     m_Entries.clear();
 }

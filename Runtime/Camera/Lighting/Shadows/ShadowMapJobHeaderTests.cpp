@@ -6,10 +6,12 @@
 #include "Runtime/Camera/Lighting/SharedLightData.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Testing/Rendering/RenderPassTestScene.h"
+#include "Runtime/Testing/Rendering/ShadowTestScene.h"
 
 namespace
 {
-// A camera at the origin looking down -z with shadows to 30, and a light shining straight down.
+// The shadow test camera and light (a camera looking down -z with shadows to 30, a light shining
+// straight down).
 class ShadowSetupJobRunTest : public RenderPassTest
 {
 protected:
@@ -18,19 +20,8 @@ protected:
         RenderPassTest::SetUp();
         if (m_Device == nullptr)
             return;
-        m_CullInfo.projection.SetPerspective(60.0f, 1.0f, 0.3f, 100.0f);
-        m_CullInfo.worldToClip = m_CullInfo.projection;
-        InvertMatrixGaussJordan(m_CullInfo.worldToClip, &m_CullInfo.clipToWorld);
-        ExtractProjectionPlanes(m_CullInfo.worldToClip, m_CullInfo.viewPlanes);
-        ExtractProjectionPlanes(m_CullInfo.worldToClip, m_CullInfo.shadowPlanes);
-        m_CullInfo.shadowPlanes[5] = Plane(Vector3f(0.0f, 0.0f, 1.0f), 30.0f);
-        m_CullInfo.nearPlane = m_CullInfo.shadowNearDistance = 0.3f;
-        m_CullInfo.farPlane = 100.0f;
-        m_CullInfo.shadowDistance = 30.0f;
-        m_Light = NewObjectWithLabel<SharedLightData>(kMemTempAlloc, kMemTempAlloc);
-        m_Light->localToWorld.SetAxesAndPosition(Vector3f(0.0f, 5.0f, -10.0f), Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(0, -1, 0));
-        m_Light->localToWorld.InvertAffine(&m_Light->worldToLight);
-        m_Light->shadows.type = 1;
+        m_CullInfo = MakeShadowTestCullInfo();
+        m_Light = NewShadowTestLight();
         m_Caster = MakeShader({"FORWARDBASE", "SHADOWCASTER"}, "Opaque");
         m_LitOnly = MakeShader({"FORWARDBASE"}, "Opaque");
     }

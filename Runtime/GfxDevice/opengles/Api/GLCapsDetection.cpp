@@ -248,7 +248,8 @@ void DetectProgramAndBufferFeatures(Detection& d)
     d.Set(kGLESES2CompatibilityUsable, d.Within(1, 4)
         || ((d.Within(8, 12) || d.Unclamped({"GL_ARB_ES2_compatibility"})) && !d.gles.isIntel));
     d.Set(kGLESES2Compatibility, d.Within(8, 12) || d.Within(1, 4) || d.Unclamped({"GL_ARB_ES2_compatibility"}));
-    const bool shadowSamplers = d.Has("GL_EXT_shadow_samplers");
+    // Comparison sampling of depth textures is core from OpenGL ES 3.0; ES 2.0 needs the extension.
+    const bool shadowSamplers = !es20 || d.Has("GL_EXT_shadow_samplers");
     for (bool& copy : caps.hasShadowSamplers)
         copy = shadowSamplers;
     d.Set(kGLESHalfFloatVertices, !es20 || d.Unclamped({"GL_OES_vertex_half_float"}));
@@ -321,6 +322,8 @@ void DetectLimits(Detection& d)
     const int32_t level = d.level;
     caps.maxTextureUnits = d.QueryAtMost(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, kGLMaxTextureUnits);
     caps.maxTextureSize = d.Query(GL_MAX_TEXTURE_SIZE);
+    // Render textures are textures: they may be as large.
+    caps.maxRenderTextureSize = caps.maxTextureSize;
     caps.maxCubeMapSize = d.Query(GL_MAX_CUBE_MAP_TEXTURE_SIZE);
     caps.maxRenderbufferSize = d.Query(GL_MAX_RENDERBUFFER_SIZE);
     caps.maxTextureArraySlices = d.Flag(kCapsArrayTextures) ? d.Query(GL_MAX_ARRAY_TEXTURE_LAYERS) : 1;

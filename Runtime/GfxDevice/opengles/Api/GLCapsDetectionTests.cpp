@@ -207,8 +207,11 @@ TEST(GLCapsDetection, LimitsAreClampedAsDetectionStoresThem)
         script.integers[GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS] = 96;
         script.integers[GL_MAX_UNIFORM_BUFFER_BINDINGS] = 90;
         script.integers[GL_MAX_UNIFORM_BLOCK_SIZE] = 65536;
+        script.integers[GL_MAX_TEXTURE_SIZE] = 4096;
         const Detected detected = Detect(script, kGLESContextLevelES30);
         const GraphicsCaps& caps = *detected.caps;
+        // Render textures may be as large as textures, not only the caps' default 128.
+        EXPECT_EQ(caps.maxRenderTextureSize, 4096);
         EXPECT_EQ(caps.gles.maxVertexAttributes, c.storedAttributes) << c.attributes;
         EXPECT_EQ(caps.maxRenderTargets, c.targets) << c.colorAttachments;
         EXPECT_EQ((caps.shaderCapabilities & 0x8) != 0, c.four) << c.colorAttachments;
@@ -319,7 +322,9 @@ TEST(GLCapsDetection, NoExtensionsTurnsEveryExtensionRuleOff)
         EXPECT_EQ(all.caps->maxAnisotropy, 16) << level;
         EXPECT_EQ(switchedOff.caps->hasTimerQueries, none.caps->hasTimerQueries) << level;
         EXPECT_EQ(switchedOff.caps->hasMultisampledRenderToTexture, false) << level;
-        EXPECT_EQ(switchedOff.caps->hasShadowSamplers[2], false) << level;
+        // Comparison sampling is core above OpenGL ES 2.0: only there does the extension decide.
+        EXPECT_EQ(switchedOff.caps->hasShadowSamplers[2], level != 1) << level;
+        EXPECT_TRUE(all.caps->hasShadowSamplers[2]) << level;
         EXPECT_EQ(switchedOff.caps->hasAdvancedBlendEquations, false) << level;
         EXPECT_EQ(switchedOff.caps->Supports32BitIndices(), none.caps->Supports32BitIndices()) << level;
     }
@@ -442,7 +447,7 @@ TEST(GLCapsDetection, FormatUsageWordsOfTheLevel)
         {97, 0x2, 0x2, 0x3},
         {119, 0x2, 0x3, 0x3},
         {144, 0x2, 0xa | multisampled, 0xa | multisampled},
-        {145, 0x2, 0x2, 0x2},
+        {145, 0x2, 0xa | multisampled, 0xa | multisampled},   // the shadow-map format: comparison is core above ES 2.0
     };
     for (const Case& c : cases)
     {
