@@ -9,6 +9,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/Lighting/LightCulling.h"
+#include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Runtime/Camera/Lighting/LightShaderSetup.h"
 #include "Runtime/Camera/Lighting/Shadows/ShadowKeywords.h"
 #include "Runtime/Camera/Lighting/SharedLightData.h"
@@ -351,6 +352,13 @@ void AddObjectPasses(ForwardShaderRenderLoop& loop, uint32_t objectIndex, const 
     lightSettings.layer = static_cast<int32_t>(node.layer & 31u);
     lightSettings.bounds = &node.worldAABB;
     lightSettings.ambient = &loop.m_Lighting.ambientProbe;
+    // Probe-lit nodes take the probes blended at their position, from the cell they were found in.
+    SphericalHarmonicsL2 probes;
+    if (lightingMode >= kProbeSourceBaked && lightingMode <= kProbeSourceBakedAndRealtime)
+    {
+        InterpolateProbeSH(loop.m_Lighting, node.lightProbeSample, lightingMode, probes);
+        lightSettings.lightProbes = &probes;
+    }
     lightSettings.sheet = (node.sheetFlags & RenderNode::kSheetPerSubMesh) == 0 ? node.sheet : nullptr;
     if (node.lightProbeProxyVolumeIndex != 0xFFFF)
         lightSettings.shadowFade = 1.0f;
