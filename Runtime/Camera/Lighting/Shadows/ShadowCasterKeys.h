@@ -30,6 +30,5 @@ enum ShadowCasterKeyBits : uint64_t
 
 uint64_t MakeShadowCasterKey(const RenderNode& node, const ShadowCasterPassItem& pass, const Matrix4x4f& worldToClip);
 
-// Sorts ascending by key (unsigned): an introspective sort that falls back to a heap sort when
-// its depth budget runs out, and insertion sort for ranges of 31 keys or fewer.
+// Sorts ascending by key (unsigned), in place; keys of equal value keep no particular order.
 void SortShadowCasterKeys(ShadowCasterKey* keys, size_t count);
