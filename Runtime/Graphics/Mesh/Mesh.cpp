@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Mesh/Compression/CompressedMesh.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Mesh/MeshDataCheck.h"
 #include "Runtime/Graphics/Mesh/MeshSkinningData.h"
@@ -589,63 +590,6 @@ struct StoredColor32
     void Transfer(TransferFunction& transfer) { transfer.Transfer(rgba, "rgba"); }
 };
 
-// A bit-packed array as stored; float-packed ones also carry their range and start.
-template<bool PacksFloats>
-struct StoredPackedBitVector
-{
-    uint32_t numItems = 0;
-    float range = 0;
-    float start = 0;
-    dynamic_array<uint8_t> data{kMemTempAlloc};
-    uint8_t bitSize = 0;
-
-    static const char* GetTypeString() { return "PackedBitVector"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(numItems, "m_NumItems");
-        if constexpr (PacksFloats)
-        {
-            transfer.Transfer(range, "m_Range");
-            transfer.Transfer(start, "m_Start");
-        }
-        transfer.Transfer(data, "m_Data");
-        transfer.Transfer(bitSize, "m_BitSize");
-        transfer.Align();
-    }
-};
-typedef StoredPackedBitVector<true> PackedFloats;
-typedef StoredPackedBitVector<false> PackedIntegers;
-
-// The compressed geometry; the meshes written here are stored uncompressed, so it is empty.
-struct CompressedMesh
-{
-    PackedFloats vertices, uv, normals, tangents;
-    PackedIntegers weights, normalSigns, tangentSigns;
-    PackedFloats floatColors;
-    PackedIntegers boneIndices, triangles;
-    uint32_t uvInfo = 0;
-
-    bool IsEmpty() const { return vertices.numItems == 0 && triangles.numItems == 0; }
-
-    static const char* GetTypeString() { return "CompressedMesh"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(vertices, "m_Vertices");
-        transfer.Transfer(uv, "m_UV");
-        transfer.Transfer(normals, "m_Normals");
-        transfer.Transfer(tangents, "m_Tangents");
-        transfer.Transfer(weights, "m_Weights");
-        transfer.Transfer(normalSigns, "m_NormalSigns");
-        transfer.Transfer(tangentSigns, "m_TangentSigns");
-        transfer.Transfer(floatColors, "m_FloatColors");
-        transfer.Transfer(boneIndices, "m_BoneIndices");
-        transfer.Transfer(triangles, "m_Triangles");
-        transfer.Transfer(uvInfo, "m_UVInfo");
-    }
-};
-
 // Fills one channel of the first min(count, vertex count) vertices from a stored array.
 template<class T>
 void FillChannel(VertexData& vertices, int32_t channel, const dynamic_array<T>& values)
@@ -689,7 +633,13 @@ void Mesh::Transfer(TransferFunction& transfer)
     transfer.Align();
     int32_t indexFormat = static_cast<int32_t>(data.indexFormat);
     transfer.Transfer(indexFormat, "m_IndexFormat");
-    transfer.Transfer(data.indexBuffer, "m_IndexBuffer");
+    // A compressed mesh stores empty raw data and its geometry compressed; copies within the
+    // program (which skip hierarchy references) always travel raw.
+    bool writeCompressed = false;
+    if constexpr (!TransferFunction::IsReading())
+        writeCompressed = CompressedMesh::IsCompressionLevel(m_MeshCompression) && (transfer.GetFlags() & kTransferSkipHierarchyReferences) == 0;
+    dynamic_array<uint8_t> noIndices(kMemTempAlloc);
+    transfer.Transfer(writeCompressed ? noIndices : data.indexBuffer, "m_IndexBuffer");
 
     dynamic_array<BoneWeights4> skin(kMemTempAlloc);
     bool separateChannels = false;
@@ -732,9 +682,12 @@ void Mesh::Transfer(TransferFunction& transfer)
     }
     else
     {
-        transfer.Transfer(data.vertexData, "m_VertexData");
+        VertexData noVertices;
+        transfer.Transfer(writeCompressed ? noVertices : data.vertexData, "m_VertexData");
     }
     CompressedMesh compressed;
+    if (writeCompressed)
+        compressed.Compress(*this, m_MeshCompression);
     transfer.Transfer(compressed, "m_CompressedMesh");
     transfer.Transfer(m_LocalAABB, "m_LocalAABB");
     transfer.Transfer(m_MeshUsageFlags, "m_MeshUsageFlags");
@@ -766,15 +719,10 @@ void Mesh::Transfer(TransferFunction& transfer)
             else
                 LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Serialized bone weights have unexpected size");
         }
+        // A failed decode keeps the empty raw data, which the check then clears consistently.
         if (m_MeshCompression != 0 && !compressed.IsEmpty())
-        {
-            LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Mesh '%s' is stored compressed, which this player does not decode; it is loaded empty.", GetName());
-            Clear(false);
-        }
-        else
-        {
-            CheckLoadedData();
-        }
+            compressed.Decompress(*this);
+        CheckLoadedData();
         ResetCachedSkinData();
         m_DirtyFlags |= kVertexDataDirty | kIndexDataDirty;
     }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "Runtime/Graphics/Mesh/Compression/CompressedMesh.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Mesh/MeshSkinningData.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
@@ -678,4 +679,80 @@ TEST(Mesh, ExtractionsConvertFromTheStoredFormat)
     EXPECT_TRUE(log.entries.empty());
     EXPECT_EQ(mesh->GetVertexData().channelMask, mask);
     Object::DestroySingleObject(mesh);
+}
+
+namespace
+{
+// A stored mesh of the current version whose geometry is only the compressed form.
+struct StoredCompressedMesh
+{
+    core::string name{"Packed mesh"};
+    dynamic_array<SubMesh> subMeshes{kMemTempAlloc};
+    uint8_t meshCompression = 2;
+    int32_t indexFormat = 0;
+    CompressedMesh compressed;
+
+    static const char* GetTypeString() { return "Mesh"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(9);
+        transfer.Transfer(name, "m_Name");
+        transfer.Transfer(subMeshes, "m_SubMeshes");
+        transfer.Transfer(meshCompression, "m_MeshCompression");
+        transfer.Align();
+        transfer.Transfer(indexFormat, "m_IndexFormat");
+        transfer.Transfer(compressed, "m_CompressedMesh");
+    }
+};
+}
+
+TEST(Mesh, CompressedMeshesStoreOnlyTheCompressedFormUnlessCopied)
+{
+    Mesh* mesh = CreateTestMesh(MakeTestVertices(4), {0, 1, 2, 2, 1, 3});
+    const dynamic_array<uint8_t> uncompressed = WriteBinaryBytes(*mesh);
+    mesh->m_MeshCompression = 1;
+    const dynamic_array<uint8_t> compressed = WriteBinaryBytes(*mesh);
+    EXPECT_LT(compressed.size(), uncompressed.size());
+    // Copies inside the program keep the exact data whatever the level.
+    EXPECT_EQ(WriteBinaryBytes(*mesh, kTransferSkipHierarchyReferences).size(), uncompressed.size());
+
+    TypeTree tree;
+    BuildTypeTree(*mesh, tree);
+    Mesh* binary = NewMesh("Test mesh");
+    EXPECT_TRUE(ReadBinaryBytes(*binary, compressed));
+    Mesh* converted = NewMesh("Test mesh");
+    EXPECT_TRUE(ReadConvertingBytes(*converted, compressed, tree));
+    for (Mesh* loaded : {binary, converted})
+    {
+        EXPECT_EQ(loaded->m_MeshCompression, 1);
+        EXPECT_EQ(loaded->GetVertexData().channelMask, mesh->GetVertexData().channelMask);
+        EXPECT_EQ(loaded->GetSubMeshCount(), 1);
+        dynamic_array<uint32_t> indices(kMemTempAlloc);
+        loaded->ExtractIndices(0, false, indices);
+        EXPECT_EQ(ToVector(indices), (std::vector<uint32_t>{0, 1, 2, 2, 1, 3}));
+        dynamic_array<float> uv(kMemTempAlloc);
+        loaded->ExtractUV(0, 2, uv);
+        ASSERT_EQ(uv.size(), 8u);
+        // Low level: 16 bits plus 3 for the range of 6.
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            EXPECT_NEAR(uv[i * 2], float(i), 6.0f / 524287.0f);
+            EXPECT_NEAR(uv[i * 2 + 1], float(-i), 6.0f / 524287.0f);
+        }
+        dynamic_array<Vector3f> positions(kMemTempAlloc);
+        loaded->ExtractVertices(positions);
+        ASSERT_EQ(positions.size(), 4u);
+        EXPECT_NEAR(positions[3].x, 3.0f, 3.0f / 1048575.0f);
+    }
+    for (Mesh* each : {mesh, binary, converted})
+        Object::DestroySingleObject(each);
+
+    StoredCompressedMesh corrupt;
+    corrupt.compressed.m_Vertices.Pack(std::vector<float>(10, 1.0f).data(), 10, 16);
+    LogRecorder log;
+    Mesh* loaded = ReadStored(corrupt);
+    EXPECT_EQ(log.WithPrefix("Corrupt compressed mesh").size(), 1u);
+    EXPECT_EQ(loaded->GetVertexCount(), 0u);
+    Object::DestroySingleObject(loaded);
 }
