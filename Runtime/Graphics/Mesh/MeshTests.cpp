@@ -614,6 +614,14 @@ TEST(Mesh, BlendShapeWeightsBlendNeighbouringFramesAndStopAtTheLast)
         Vector3f destination(9, 9, 9);
         ApplyBlendShapes(BlendShapeTarget{&source, &destination, sizeof(Vector3f), 1, false, false}, shapes, &test.weight, 1);
         EXPECT_FLOAT_EQ(destination.x, test.x) << "weight " << test.weight;
+
+        // The same weighting on chosen vertices only; vertices no frame moves stay.
+        const uint32_t points[4] = {3, 0, 7, 0};
+        Vector3f positions[4] = {Vector3f(1, 1, 1), Vector3f(1, 1, 1), Vector3f(1, 1, 1), Vector3f(0, 0, 0)};
+        ApplyBlendShapesToPoints(shapes, &test.weight, 1, points, positions, nullptr);
+        EXPECT_EQ(positions[0], Vector3f(1, 1, 1)) << "weight " << test.weight;
+        EXPECT_FLOAT_EQ(positions[1].x, 1 + test.x) << "weight " << test.weight;
+        EXPECT_FLOAT_EQ(positions[3].x, test.x) << "weight " << test.weight;
     }
 }
 
