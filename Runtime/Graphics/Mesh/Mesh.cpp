@@ -636,7 +636,7 @@ void Mesh::Transfer(TransferFunction& transfer)
     // A compressed mesh stores empty raw data and its geometry compressed; copies within the
     // program (which skip hierarchy references) always travel raw.
     bool writeCompressed = false;
-    if constexpr (!TransferFunction::IsReading())
+    if constexpr (TransferFunction::IsWriting())
         writeCompressed = CompressedMesh::IsCompressionLevel(m_MeshCompression) && (transfer.GetFlags() & kTransferSkipHierarchyReferences) == 0;
     dynamic_array<uint8_t> noIndices(kMemTempAlloc);
     transfer.Transfer(writeCompressed ? noIndices : data.indexBuffer, "m_IndexBuffer");
