@@ -20,6 +20,11 @@ const MeshCompressionBits kMeshCompressionBits[4] = {{-1, -1, -1, -1}, {20, 10, 
 
 // Skin weights are stored in 31ths; a vertex's weights sum to 31.
 const uint32_t kSkinWeightSteps = 31;
+// Streams whose items all equal store no bytes, so their counts are not bounded by the data;
+// counts past these (far beyond any mesh a device draws) are taken as corrupt rather than
+// allowed to claim unbounded memory.
+const uint64_t kMaxCompressedMeshVertices = 1u << 21;
+const uint64_t kMaxCompressedMeshIndexItems = 1u << 25;
 
 bool CompressedUVPresent(uint32_t uvInfo, int32_t set)
 {
@@ -150,6 +155,11 @@ bool CompressedMesh::IsValid(uint32_t indexFormat) const
     if (m_Vertices.m_NumItems % 3 != 0)
         return false;
     const uint64_t n = m_Vertices.m_NumItems / 3;
+    if (n > kMaxCompressedMeshVertices || m_Triangles.m_NumItems > kMaxCompressedMeshIndexItems)
+        return false;
+    // At most three weights and four bone indices per vertex.
+    if (m_Weights.m_NumItems > 3 * n || m_BoneIndices.m_NumItems > 4 * n)
+        return false;
     if ((m_Normals.m_NumItems != 0 && (m_Normals.m_NumItems != 2 * n || m_NormalSigns.m_NumItems != n))
         || (m_Tangents.m_NumItems != 0 && (m_Tangents.m_NumItems != 2 * n || m_TangentSigns.m_NumItems != 2 * n))
         || (m_FloatColors.m_NumItems != 0 && m_FloatColors.m_NumItems != 4 * n))

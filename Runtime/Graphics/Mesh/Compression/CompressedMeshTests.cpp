@@ -220,6 +220,16 @@ TEST(CompressedMesh, CorruptStreamsLogAndLeaveTheMeshUnchanged)
              weights[0] = 40;
              c.m_Weights.Pack(weights.data(), static_cast<uint32_t>(weights.size()));
          }},
+        // Streams of equal items carry no bytes: only the decoder's own bounds stop these counts.
+        {"positions alone claiming a billion vertices", [](CompressedMesh& c) {
+             c = CompressedMesh();
+             c.m_Vertices.m_NumItems = 3u << 30;
+         }},
+        {"a billion indices of one vertex", [](CompressedMesh& c) {
+             c = CompressedMesh();
+             c.m_Vertices.m_NumItems = 3;
+             c.m_Triangles.m_NumItems = 1u << 30;
+         }},
         {"a bit size above 32", [](CompressedMesh& c) { c.m_Triangles.m_BitSize = 33; }},
         {"float data shorter than its items", [](CompressedMesh& c) { c.m_Vertices.m_Data.resize_uninitialized(c.m_Vertices.m_Data.size() - 1); }},
         {"integer data shorter than its items", [](CompressedMesh& c) { c.m_Weights.m_Data.resize_uninitialized(0); }},
