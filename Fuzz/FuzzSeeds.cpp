@@ -550,6 +550,10 @@ void WriteMeshSeeds()
     const std::vector<uint16_t> triangles = { 0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7, 0, 8, 1 };
     Mesh* cube = CreateTestMesh(corners, triangles);
     WriteSeed("Mesh", "cube", ObjectSeed(*cube, false));
+    // The same geometry in the compressed form, which the reader decodes.
+    cube->m_MeshCompression = 2;
+    WriteSeed("Mesh", "cube-compressed", ObjectSeed(*cube, false));
+    cube->m_MeshCompression = 0;
     // The byte arrays hold their values in the other byte order, as that platform's writer left them.
     VertexData& vertices = const_cast<VertexData&>(cube->GetVertexData());
     vertices.SwapEndianness();

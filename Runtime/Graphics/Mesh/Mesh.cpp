@@ -10,12 +10,17 @@
 #include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Mesh/Compression/CompressedMesh.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Mesh/MeshDataCheck.h"
 #include "Runtime/Graphics/Mesh/MeshSkinningData.h"
 #include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
 #include "Runtime/Graphics/TriangleStripToList.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Math/Color/ColorRGBAf.h"
+#include "Runtime/Math/Color/PackedColorRGBA.h"
+#include "Runtime/Math/Matrix3x3f.h"
+#include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Stored/StoredMatrix.h"
 #include "Runtime/Math/Stored/StoredVector4.h"
 #include "Runtime/Misc/GenericSlowGarbageCollector.h"
@@ -192,6 +197,9 @@ void Mesh::SetChannelsDirty(uint32_t changedChannels, bool indicesChanged)
         m_DirtyFlags |= kVertexDataDirty;
     if (indicesChanged)
         m_DirtyFlags |= kIndexDataDirty;
+    // Per-bone boxes follow the positions.
+    if (indicesChanged || (changedChannels & (1u << kVertexChannelPosition)) != 0)
+        m_CachedBoneBounds.clear_dealloc();
     m_CollisionMesh.MarkDirty();
     NotifyUsers(kDidModifyMesh);
 }
@@ -582,63 +590,6 @@ struct StoredColor32
     void Transfer(TransferFunction& transfer) { transfer.Transfer(rgba, "rgba"); }
 };
 
-// A bit-packed array as stored; float-packed ones also carry their range and start.
-template<bool PacksFloats>
-struct StoredPackedBitVector
-{
-    uint32_t numItems = 0;
-    float range = 0;
-    float start = 0;
-    dynamic_array<uint8_t> data{kMemTempAlloc};
-    uint8_t bitSize = 0;
-
-    static const char* GetTypeString() { return "PackedBitVector"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(numItems, "m_NumItems");
-        if constexpr (PacksFloats)
-        {
-            transfer.Transfer(range, "m_Range");
-            transfer.Transfer(start, "m_Start");
-        }
-        transfer.Transfer(data, "m_Data");
-        transfer.Transfer(bitSize, "m_BitSize");
-        transfer.Align();
-    }
-};
-typedef StoredPackedBitVector<true> PackedFloats;
-typedef StoredPackedBitVector<false> PackedIntegers;
-
-// The compressed geometry; the meshes written here are stored uncompressed, so it is empty.
-struct CompressedMesh
-{
-    PackedFloats vertices, uv, normals, tangents;
-    PackedIntegers weights, normalSigns, tangentSigns;
-    PackedFloats floatColors;
-    PackedIntegers boneIndices, triangles;
-    uint32_t uvInfo = 0;
-
-    bool IsEmpty() const { return vertices.numItems == 0 && triangles.numItems == 0; }
-
-    static const char* GetTypeString() { return "CompressedMesh"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(vertices, "m_Vertices");
-        transfer.Transfer(uv, "m_UV");
-        transfer.Transfer(normals, "m_Normals");
-        transfer.Transfer(tangents, "m_Tangents");
-        transfer.Transfer(weights, "m_Weights");
-        transfer.Transfer(normalSigns, "m_NormalSigns");
-        transfer.Transfer(tangentSigns, "m_TangentSigns");
-        transfer.Transfer(floatColors, "m_FloatColors");
-        transfer.Transfer(boneIndices, "m_BoneIndices");
-        transfer.Transfer(triangles, "m_Triangles");
-        transfer.Transfer(uvInfo, "m_UVInfo");
-    }
-};
-
 // Fills one channel of the first min(count, vertex count) vertices from a stored array.
 template<class T>
 void FillChannel(VertexData& vertices, int32_t channel, const dynamic_array<T>& values)
@@ -682,7 +633,13 @@ void Mesh::Transfer(TransferFunction& transfer)
     transfer.Align();
     int32_t indexFormat = static_cast<int32_t>(data.indexFormat);
     transfer.Transfer(indexFormat, "m_IndexFormat");
-    transfer.Transfer(data.indexBuffer, "m_IndexBuffer");
+    // A compressed mesh stores empty raw data and its geometry compressed; copies within the
+    // program (which skip hierarchy references) always travel raw.
+    bool writeCompressed = false;
+    if constexpr (TransferFunction::IsWriting())
+        writeCompressed = CompressedMesh::IsCompressionLevel(m_MeshCompression) && (transfer.GetFlags() & kTransferSkipHierarchyReferences) == 0;
+    dynamic_array<uint8_t> noIndices(kMemTempAlloc);
+    transfer.Transfer(writeCompressed ? noIndices : data.indexBuffer, "m_IndexBuffer");
 
     dynamic_array<BoneWeights4> skin(kMemTempAlloc);
     bool separateChannels = false;
@@ -725,9 +682,12 @@ void Mesh::Transfer(TransferFunction& transfer)
     }
     else
     {
-        transfer.Transfer(data.vertexData, "m_VertexData");
+        VertexData noVertices;
+        transfer.Transfer(writeCompressed ? noVertices : data.vertexData, "m_VertexData");
     }
     CompressedMesh compressed;
+    if (writeCompressed)
+        compressed.Compress(*this, m_MeshCompression);
     transfer.Transfer(compressed, "m_CompressedMesh");
     transfer.Transfer(m_LocalAABB, "m_LocalAABB");
     transfer.Transfer(m_MeshUsageFlags, "m_MeshUsageFlags");
@@ -759,15 +719,10 @@ void Mesh::Transfer(TransferFunction& transfer)
             else
                 LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Serialized bone weights have unexpected size");
         }
+        // A failed decode keeps the empty raw data, which the check then clears consistently.
         if (m_MeshCompression != 0 && !compressed.IsEmpty())
-        {
-            LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Mesh '%s' is stored compressed, which this player does not decode; it is loaded empty.", GetName());
-            Clear(false);
-        }
-        else
-        {
-            CheckLoadedData();
-        }
+            compressed.Decompress(*this);
+        CheckLoadedData();
         ResetCachedSkinData();
         m_DirtyFlags |= kVertexDataDirty | kIndexDataDirty;
     }
@@ -1113,4 +1068,182 @@ void Mesh::RecalculateBounds()
 {
     RecalculateMeshBounds();
     NotifyUsers(kDidModifyMeshBounds);
+}
+
+namespace
+{
+// Resizes out to one element per vertex and fills it from the channel; empty when the channel
+// or the vertex bytes are missing.
+template<class Element>
+void ExtractWholeMeshChannel(const Mesh& mesh, int32_t channel, ChannelFormatDimension format, dynamic_array<Element>& out, uint32_t elementsPerVertex = 1)
+{
+    const VertexData& vertices = mesh.GetVertexData();
+    if (vertices.GetDataPtr() == nullptr || !vertices.channels.channels[channel].IsValid())
+    {
+        out.resize_uninitialized(0);
+        return;
+    }
+    out.resize_uninitialized(size_t(vertices.vertexCount) * elementsPerVertex);
+    mesh.ExtractChannel(channel, format, out.data());
+}
+
+Vector3f MeshCopyTransformPoint(const Matrix4x4f& m, const Vector3f& p)
+{
+    return Vector3f(m.Get(0, 0) * p.x + m.Get(0, 1) * p.y + m.Get(0, 2) * p.z + m.Get(0, 3),
+        m.Get(1, 0) * p.x + m.Get(1, 1) * p.y + m.Get(1, 2) * p.z + m.Get(1, 3),
+        m.Get(2, 0) * p.x + m.Get(2, 1) * p.y + m.Get(2, 2) * p.z + m.Get(2, 3));
+}
+
+Vector3f MeshCopyTransformDirection(const Matrix3x3f& m, const Vector3f& v)
+{
+    return Vector3f(m.Get(0, 0) * v.x + m.Get(0, 1) * v.y + m.Get(0, 2) * v.z, m.Get(1, 0) * v.x + m.Get(1, 1) * v.y + m.Get(1, 2) * v.z,
+        m.Get(2, 0) * v.x + m.Get(2, 1) * v.y + m.Get(2, 2) * v.z);
+}
+
+Vector3f MeshCopyRenormalised(const Vector3f& v)
+{
+    const float length = Magnitude(v);
+    return length > 1e-30f ? v * (1.0f / length) : v;
+}
+
+// Calls edit on the first three floats of the channel of every vertex; nothing when the channel
+// is not stored as three or more floats.
+template<class Edit>
+void EditMeshFloat3Channel(VertexData& vertices, int32_t channel, Edit edit)
+{
+    const ChannelInfo& info = vertices.channels.channels[channel];
+    if (info.format != kChannelFormatFloat32 || (info.dimension & 7) < 3)
+        return;
+    uint32_t stride = 0;
+    uint8_t* at = vertices.GetChannelPointer(channel, 0, stride);
+    for (uint32_t i = 0; at != nullptr && i < vertices.vertexCount; ++i, at += stride)
+    {
+        Vector3f value;
+        std::memcpy(&value, at, sizeof(value));
+        value = edit(value);
+        std::memcpy(at, &value, sizeof(value));
+    }
+}
+}
+
+void Mesh::ExtractVertices(dynamic_array<Vector3f>& out) const
+{
+    ExtractWholeMeshChannel(*this, kVertexChannelPosition, {kChannelFormatFloat32, 3}, out);
+}
+
+void Mesh::ExtractColors32(dynamic_array<PackedColorRGBA>& out) const
+{
+    ExtractWholeMeshChannel(*this, kVertexChannelColor, {kChannelFormatColor32, 4}, out);
+}
+
+void Mesh::ExtractColors(dynamic_array<ColorRGBAf>& out) const
+{
+    ExtractWholeMeshChannel(*this, kVertexChannelColor, {kChannelFormatFloat32, 4}, out);
+}
+
+void Mesh::ExtractUV(int32_t uvSet, int32_t dimension, dynamic_array<float>& out) const
+{
+    if (uvSet < 0 || uvSet > 7 || dimension < 1 || dimension > 4)
+    {
+        out.resize_uninitialized(0);
+        return;
+    }
+    ExtractWholeMeshChannel(*this, kVertexChannelTexCoord0 + uvSet, {kChannelFormatFloat32, uint8_t(dimension)}, out, uint32_t(dimension));
+}
+
+void Mesh::GetAllTriangles(dynamic_array<uint32_t>& out) const
+{
+    out.resize_uninitialized(0);
+    for (int32_t i = 0; i < GetSubMeshCount(); ++i)
+        AppendSubMeshTriangles(i, out);
+}
+
+void Mesh::AppendSubMeshTriangles(int32_t subMeshIndex, dynamic_array<uint32_t>& out) const
+{
+    if (subMeshIndex < 0 || subMeshIndex >= GetSubMeshCount())
+    {
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Failed getting triangles. Submesh index is out of bounds.");
+        return;
+    }
+    const SubMesh& subMesh = GetSubMesh(subMeshIndex);
+    if (subMesh.topology != kPrimitiveTriangles && subMesh.topology != kPrimitiveTriangleStrip && subMesh.topology != kPrimitiveQuads)
+    {
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Failed getting triangles. Submesh topology is lines or points.");
+        return;
+    }
+    dynamic_array<uint32_t> indices(kMemTempAlloc);
+    ExtractIndices(subMeshIndex, true, indices);
+    if (subMesh.topology == kPrimitiveTriangles)
+    {
+        const size_t start = out.size();
+        out.resize_uninitialized(start + indices.size());
+        if (!indices.empty())
+            std::memcpy(out.data() + start, indices.data(), indices.size() * sizeof(uint32_t));
+        return;
+    }
+    if (subMesh.topology == kPrimitiveTriangleStrip)
+    {
+        AppendStripAsTriangles32(indices.data(), indices.size(), out);
+        return;
+    }
+    for (size_t i = 0; i + 3 < indices.size(); i += 4)
+    {
+        for (size_t corner : {i, i + 1, i + 2, i, i + 2, i + 3})
+            out.push_back(indices[corner]);
+    }
+}
+
+uint32_t Mesh::GetPrimitiveCount() const
+{
+    uint32_t total = 0;
+    for (const SubMesh& subMesh : m_SharedData->subMeshes)
+    {
+        const uint32_t count = subMesh.indexCount;
+        switch (subMesh.topology)
+        {
+            case kPrimitiveTriangles: total += count / 3; break;
+            // Too short a strip holds no primitive rather than wrapping around.
+            case kPrimitiveTriangleStrip: total += count >= 3 ? count - 2 : 0; break;
+            case kPrimitiveQuads: total += count / 4 * 2; break;
+            case kPrimitiveLines: total += count / 2; break;
+            case kPrimitiveLineStrip: total += count >= 1 ? count - 1 : 0; break;
+            case kPrimitivePoints: total += count; break;
+            default: break;
+        }
+    }
+    return total;
+}
+
+void Mesh::SwapIndexByteOrder()
+{
+    UnshareMeshData();
+    dynamic_array<uint8_t>& buffer = m_SharedData->indexBuffer;
+    const uint32_t indexSize = IndexSize(m_SharedData->indexFormat);
+    for (size_t i = 0; i + indexSize <= buffer.size(); i += indexSize)
+        std::reverse(buffer.data() + i, buffer.data() + i + indexSize);
+    SetChannelsDirty(0, true);
+}
+
+void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)
+{
+    if (&source == this)
+        return;
+    UnshareMeshData();
+    SharedMeshData& data = *m_SharedData;
+    const SharedMeshData& from = source.GetSharedData();
+    data.vertexData = from.vertexData;
+    data.indexBuffer = from.indexBuffer;
+    data.indexFormat = from.indexFormat;
+    data.subMeshes = from.subMeshes;
+    m_LocalAABB = source.m_LocalAABB;
+
+    Matrix3x3f normalMatrix(matrix);
+    const Matrix3x3f tangentMatrix(matrix);
+    normalMatrix.InvertTranspose();
+    EditMeshFloat3Channel(data.vertexData, kVertexChannelPosition, [&](const Vector3f& p) { return MeshCopyTransformPoint(matrix, p); });
+    EditMeshFloat3Channel(data.vertexData, kVertexChannelNormal, [&](const Vector3f& n) { return MeshCopyRenormalised(MeshCopyTransformDirection(normalMatrix, n)); });
+    // The tangent's w (its handedness) stays: only x, y, z are read and written.
+    EditMeshFloat3Channel(data.vertexData, kVertexChannelTangent, [&](const Vector3f& t) { return MeshCopyRenormalised(MeshCopyTransformDirection(tangentMatrix, t)); });
+    ResetCachedSkinData();
+    SetChannelsDirty(data.vertexData.channelMask | 1u, true);
 }

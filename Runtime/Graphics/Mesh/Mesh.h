@@ -10,6 +10,7 @@
 class MessageIdentifier;
 struct BoneWeights4;
 struct ColorRGBAf;
+struct Matrix4x4f;
 struct PackedColorRGBA;
 struct Vector4f;
 
@@ -66,6 +67,13 @@ public:
     // Every vertex's channel converted to the format and dimension, vertex count elements
     // packed into out; the channel must be present.
     void ExtractChannel(int32_t channel, ChannelFormatDimension format, void* out) const;
+    // One element per vertex, converted from whatever format the channel is stored in (bytes
+    // become floats divided by 255); empty when the channel is missing. Read only, safe in jobs.
+    void ExtractVertices(dynamic_array<Vector3f>& out) const;
+    void ExtractColors32(dynamic_array<PackedColorRGBA>& out) const;
+    void ExtractColors(dynamic_array<ColorRGBAf>& out) const;
+    // dimension floats per vertex of texture-coordinate set 0-7; empty for other sets or dimensions.
+    void ExtractUV(int32_t uvSet, int32_t dimension, dynamic_array<float>& out) const;
 
     // The submesh's indices from 16- or 32-bit input; false after logging a refusal.
     bool SetSubMeshIndices(const void* indices, uint32_t count, int32_t subMesh, int32_t topology, bool indices16, bool calculateBounds, uint32_t baseVertex);
@@ -75,6 +83,20 @@ public:
     }
     // The submesh's indices as 32-bit values; empty with an error for a submesh out of range.
     void ExtractIndices(int32_t subMesh, bool applyBaseVertex, dynamic_array<uint32_t>& out) const;
+    // Every submesh as a triangle list with its base vertex applied: strips lose their degenerate
+    // triangles, quads split in two; lines and points are skipped with an error.
+    void GetAllTriangles(dynamic_array<uint32_t>& out) const;
+    // Appends one submesh's triangles as GetAllTriangles does.
+    void AppendSubMeshTriangles(int32_t subMesh, dynamic_array<uint32_t>& out) const;
+    // Triangles, quads (two each), lines and points over all submeshes; strips under three
+    // indices and line strips without any count nothing.
+    uint32_t GetPrimitiveCount() const;
+    // Reverses the bytes of every index for the other byte order.
+    void SwapIndexByteOrder();
+    // This mesh becomes a copy of source with positions moved by matrix, normals by its inverse
+    // transpose and tangents by its upper 3x3, both renormalised. The bounds are copied as they
+    // are: the caller sets the transformed box.
+    void CopyTransformed(const Mesh& source, const Matrix4x4f& matrix);
     // 0 leaves no submesh; added submeshes are empty and start at the end of the index buffer.
     void SetSubMeshCount(int32_t count, bool recalculateBounds);
     // The box of the positions and of every submesh, then "OnDidModifyMeshBounds" to the users.

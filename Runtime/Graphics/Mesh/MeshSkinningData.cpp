@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/Mesh/MeshSkinningData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -139,9 +140,14 @@ void ComputeBoneBounds(const VertexData& vertices, const BlendShapeData& shapes,
     }
 }
 
-void ApplyBlendShapes(const BlendShapeTarget& target, const BlendShapeData& shapes, const float* weights, int32_t count)
+namespace
 {
-    std::memcpy(target.destination, target.source, size_t(target.stride) * target.vertexCount);
+// Calls apply(frame, weight) for the frames every channel's weight selects: weights between two
+// frames' full weights blend the two, weights below the first frame's scale it, weights past the
+// last frame's apply that frame whole.
+template<class Apply>
+void ForEachWeightedBlendShapeFrame(const BlendShapeData& shapes, const float* weights, int32_t count, Apply apply)
+{
     const int32_t channelCount = std::min<int32_t>(count, static_cast<int32_t>(shapes.channels.size()));
     for (int32_t c = 0; c < channelCount; ++c)
     {
@@ -155,7 +161,7 @@ void ApplyBlendShapes(const BlendShapeTarget& target, const BlendShapeData& shap
         const float firstFull = BlendShapeFullWeight(shapes, first);
         if (channel.frameCount == 1 || weight < firstFull)
         {
-            ApplyBlendShapeFrame(target, shapes, first, firstFull != 0.0f ? weight / firstFull : 1.0f);
+            apply(first, firstFull != 0.0f ? weight / firstFull : 1.0f);
             continue;
         }
         int32_t k = 0;
@@ -164,14 +170,43 @@ void ApplyBlendShapes(const BlendShapeTarget& target, const BlendShapeData& shap
         if (k == channel.frameCount - 1)
         {
             // Beyond the last frame: that frame at its whole delta.
-            ApplyBlendShapeFrame(target, shapes, first + k, 1.0f);
+            apply(first + k, 1.0f);
             continue;
         }
         const float low = BlendShapeFullWeight(shapes, first + k), high = BlendShapeFullWeight(shapes, first + k + 1);
         const float t = high != low ? (weight - low) / (high - low) : 1.0f;
-        ApplyBlendShapeFrame(target, shapes, first + k, 1.0f - t);
-        ApplyBlendShapeFrame(target, shapes, first + k + 1, t);
+        apply(first + k, 1.0f - t);
+        apply(first + k + 1, t);
     }
+}
+}
+
+void ApplyBlendShapes(const BlendShapeTarget& target, const BlendShapeData& shapes, const float* weights, int32_t count)
+{
+    std::memcpy(target.destination, target.source, size_t(target.stride) * target.vertexCount);
+    ForEachWeightedBlendShapeFrame(shapes, weights, count, [&](int32_t frame, float weight) { ApplyBlendShapeFrame(target, shapes, frame, weight); });
+}
+
+void ApplyBlendShapesToPoints(const BlendShapeData& shapes, const float* weights, int32_t count, const uint32_t vertices[4], Vector3f positions[4], Vector3f* normals)
+{
+    ForEachWeightedBlendShapeFrame(shapes, weights, count, [&](int32_t frame, float weight) {
+        if (weight <= kBlendShapeMinWeight || frame < 0 || static_cast<size_t>(frame) >= shapes.shapes.size())
+            return;
+        weight = std::fmin(weight, 1.0f);
+        const MeshBlendShape& shape = shapes.shapes[frame];
+        const BlendShapeVertex* begin = shapes.vertices.data() + std::min<size_t>(shape.firstVertex, shapes.vertices.size());
+        const BlendShapeVertex* end = shapes.vertices.data() + std::min<size_t>(size_t(shape.firstVertex) + shape.vertexCount, shapes.vertices.size());
+        for (int32_t p = 0; p < 4; ++p)
+        {
+            // A frame's vertices are sorted by the vertex they move.
+            const BlendShapeVertex* found = std::lower_bound(begin, end, vertices[p], [](const BlendShapeVertex& delta, uint32_t index) { return delta.index < index; });
+            if (found == end || found->index != vertices[p])
+                continue;
+            positions[p] += found->vertex * weight;
+            if (normals != nullptr && shape.hasNormals)
+                normals[p] += found->normal * weight;
+        }
+    });
 }
 
 void ExtractBoneWeights4(const VertexData& vertices, dynamic_array<BoneWeights4>& out)

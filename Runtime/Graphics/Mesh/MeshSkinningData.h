@@ -9,6 +9,7 @@ struct BlendShapeData;
 struct BoneWeights4;
 struct Matrix4x4f;
 struct MinMaxAABB;
+struct Vector3f;
 
 // The blend weights and indices of every vertex as four-bone records, whatever their stored
 // formats and dimensions; missing components are 0, and indices without weights get weight 1 on
@@ -41,3 +42,8 @@ struct BlendShapeTarget
 // below the first frame's scale it; deltas never apply beyond their full weight. Blend-shape
 // vertices naming a vertex past the count are skipped. Reads only; safe in jobs.
 void ApplyBlendShapes(const BlendShapeTarget& target, const BlendShapeData& shapes, const float* weights, int32_t count);
+
+// The blend shapes at the weights, as ApplyBlendShapes applies them, for four vertices only:
+// positions (and normals, when given) hold those vertices' base values and receive their deltas.
+// Reads only; safe in jobs.
+void ApplyBlendShapesToPoints(const BlendShapeData& shapes, const float* weights, int32_t count, const uint32_t vertices[4], Vector3f positions[4], Vector3f* normals);

@@ -6,7 +6,13 @@
 #include <cstring>
 #include <string>
 
+#include "Runtime/Graphics/Mesh/Compression/CompressedMesh.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
+#include "Runtime/Graphics/Mesh/MeshSkinningData.h"
+#include "Runtime/Math/Color/ColorRGBAf.h"
+#include "Runtime/Math/Color/PackedColorRGBA.h"
+#include "Runtime/Math/Matrix4x4f.h"
+#include "Runtime/Math/Vector4f.h"
 #include "Runtime/Math/Vector2f.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Rendering/DrawRecordingDevice.h"
@@ -443,4 +449,318 @@ TEST(Mesh, UnreadableMeshesKeepOnlyWhatTheyAskForAfterLoad)
         mesh->GetRenderingData().ReleaseBuffers(device);
         Object::DestroySingleObject(mesh);
     }
+}
+
+namespace
+{
+// One submesh of the topology over the indices, on vertices 0 .. vertexCount - 1.
+Mesh* CreateTopologyTestMesh(int32_t topology, const std::vector<uint16_t>& indices, uint32_t baseVertex = 0, int32_t vertexCount = 8)
+{
+    SubMesh part;
+    part.indexCount = static_cast<uint32_t>(indices.size());
+    part.topology = topology;
+    part.baseVertex = baseVertex;
+    return CreateTestMesh(MakeTestVertices(vertexCount), indices, {part});
+}
+
+std::vector<uint32_t> ToVector(const dynamic_array<uint32_t>& values)
+{
+    return std::vector<uint32_t>(values.begin(), values.end());
+}
+}
+
+TEST(Mesh, AllTrianglesTurnEveryTopologyIntoATriangleList)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t topology;
+        std::vector<uint16_t> indices;
+        uint32_t baseVertex;
+        std::vector<uint32_t> triangles;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"triangles with base vertex", kPrimitiveTriangles, {0, 1, 2}, 2, {2, 3, 4}, nullptr},
+        {"strip with degenerates and an odd step", kPrimitiveTriangleStrip, {0, 1, 2, 2, 3, 4}, 0, {0, 1, 2, 3, 2, 4}, nullptr},
+        {"quads, a short tail ignored", kPrimitiveQuads, {0, 1, 2, 3, 4, 5}, 0, {0, 1, 2, 0, 2, 3}, nullptr},
+        {"lines", kPrimitiveLines, {0, 1}, 0, {}, "Failed getting triangles. Submesh topology is lines or points."},
+        {"points", kPrimitivePoints, {0, 1}, 0, {}, "Failed getting triangles. Submesh topology is lines or points."},
+    };
+    for (const Case& test : cases)
+    {
+        Mesh* mesh = CreateTopologyTestMesh(test.topology, test.indices, test.baseVertex);
+        dynamic_array<uint32_t> triangles(kMemTempAlloc);
+        triangles.push_back(99);
+        LogRecorder log;
+        mesh->GetAllTriangles(triangles);
+        EXPECT_EQ(ToVector(triangles), test.triangles) << test.name;
+        EXPECT_EQ(log.entries.size(), test.error != nullptr ? 1u : 0u) << test.name;
+        if (test.error != nullptr)
+        {
+            EXPECT_EQ(log.WithPrefix(test.error).size(), 1u) << test.name;
+        }
+        Object::DestroySingleObject(mesh);
+    }
+
+    // Submeshes append in order.
+    Mesh* mesh = CreateTestMesh(MakeTestVertices(6), {0, 1, 2, 3, 4, 5},
+        {SubMesh{0, 0, 0, 3, kPrimitiveTriangles, 0, 0, 3}, SubMesh{0, 0, 6, 3, kPrimitiveTriangles, 0, 3, 3}});
+    dynamic_array<uint32_t> triangles(kMemTempAlloc);
+    mesh->GetAllTriangles(triangles);
+    EXPECT_EQ(ToVector(triangles), (std::vector<uint32_t>{0, 1, 2, 3, 4, 5}));
+    LogRecorder log;
+    mesh->AppendSubMeshTriangles(2, triangles);
+    EXPECT_EQ(log.WithPrefix("Failed getting triangles. Submesh index is out of bounds.").size(), 1u);
+    EXPECT_EQ(triangles.size(), 6u);
+    Object::DestroySingleObject(mesh);
+}
+
+TEST(Mesh, PrimitiveCountsFollowTopologyAndShortStripsCountNothing)
+{
+    struct Case
+    {
+        int32_t topology;
+        uint32_t indexCount;
+        uint32_t primitives;
+    };
+    const Case cases[] = {
+        {kPrimitiveTriangles, 6, 2}, {kPrimitiveTriangleStrip, 5, 3}, {kPrimitiveTriangleStrip, 2, 0}, {kPrimitiveTriangleStrip, 0, 0},
+        {kPrimitiveQuads, 8, 4}, {kPrimitiveLines, 4, 2}, {kPrimitiveLineStrip, 4, 3}, {kPrimitiveLineStrip, 0, 0}, {kPrimitivePoints, 3, 3},
+    };
+    for (const Case& test : cases)
+    {
+        std::vector<uint16_t> indices;
+        for (uint32_t i = 0; i < test.indexCount; ++i)
+            indices.push_back(static_cast<uint16_t>(i));
+        Mesh* mesh = CreateTopologyTestMesh(test.topology, indices);
+        EXPECT_EQ(mesh->GetPrimitiveCount(), test.primitives) << "topology " << test.topology << ", " << test.indexCount << " indices";
+        Object::DestroySingleObject(mesh);
+    }
+}
+
+TEST(Mesh, SettingSubMeshIndicesMovesTheLaterSubMeshes)
+{
+    Mesh* mesh = CreateTestMesh(MakeTestVertices(9), {0, 1, 2, 3, 4, 5, 6, 7, 8},
+        {SubMesh{0, 0, 0, 6, kPrimitiveTriangles, 0, 0, 6}, SubMesh{0, 0, 12, 3, kPrimitiveTriangles, 0, 6, 3}});
+    const uint32_t three[3] = {2, 1, 0};
+    ASSERT_TRUE(mesh->SetTriangles(three, 3, 0, kPrimitiveTriangles, false, 0));
+    EXPECT_EQ(mesh->GetSubMesh(1).firstByte, 12u - 3 * 2);
+    dynamic_array<uint32_t> indices(kMemTempAlloc);
+    mesh->ExtractIndices(1, false, indices);
+    EXPECT_EQ(ToVector(indices), (std::vector<uint32_t>{6, 7, 8}));
+    mesh->ExtractIndices(0, false, indices);
+    EXPECT_EQ(ToVector(indices), (std::vector<uint32_t>{2, 1, 0}));
+    EXPECT_EQ(mesh->GetSubMesh(0).firstVertex, 0u);
+    EXPECT_EQ(mesh->GetSubMesh(0).vertexCount, 3u);
+
+    mesh->SwapIndexByteOrder();
+    mesh->ExtractIndices(0, false, indices);
+    EXPECT_EQ(ToVector(indices), (std::vector<uint32_t>{0x200, 0x100, 0}));
+    Object::DestroySingleObject(mesh);
+}
+
+TEST(Mesh, BoneBoundsRefuseBoneIndicesPastTheBindPoses)
+{
+    Mesh* mesh = CreateTestMesh(MakeTestVertices(2), {});
+    mesh->GetSharedData().bindPose.resize_initialized(2, Matrix4x4f::identity);
+    const BoneWeights4 outOfRange[2] = {{{1, 0, 0, 0}, {0, 0, 0, 0}}, {{1, 0, 0, 0}, {3, 0, 0, 0}}};
+    const BoneWeights4 negative[2] = {{{1, 0, 0, 0}, {0, 0, 0, 0}}, {{1, 0, 0, 0}, {-1, 0, 0, 0}}};
+    const BoneWeights4 valid[2] = {{{1, 0, 0, 0}, {0, 0, 0, 0}}, {{1, 0, 0, 0}, {1, 0, 0, 0}}};
+    for (const BoneWeights4* skin : {outOfRange, negative})
+    {
+        mesh->SetBoneWeights(skin, 2);
+        for (int32_t call = 0; call < 2; ++call)
+        {
+            LogRecorder log;
+            EXPECT_TRUE(mesh->GetCachedBoneBounds().empty());
+            EXPECT_EQ(log.WithPrefix("Bone index is not within the number of bones.").size(), 1u) << "call " << call;
+        }
+    }
+    mesh->SetBoneWeights(valid, 2);
+    const dynamic_array<MinMaxAABB>& bounds = mesh->GetCachedBoneBounds();
+    ASSERT_EQ(bounds.size(), 2u);
+    EXPECT_EQ(bounds[1].m_Min, Vector3f(1, 0, 0));
+
+    // Moving the positions rebuilds the boxes.
+    const Vector3f moved[2] = {Vector3f(0, 0, 0), Vector3f(5, 0, 0)};
+    mesh->SetVertices(moved, 2);
+    EXPECT_EQ(mesh->GetCachedBoneBounds()[1].m_Min, Vector3f(5, 0, 0));
+    Object::DestroySingleObject(mesh);
+}
+
+TEST(Mesh, BlendShapeWeightsBlendNeighbouringFramesAndStopAtTheLast)
+{
+    // One vertex, one channel of two frames moving it by 2 and by 4 along x at weights 50 and 100.
+    BlendShapeData shapes;
+    shapes.vertices.push_back(BlendShapeVertex{Vector3f(2, 0, 0), Vector3f(0, 0, 0), Vector3f(0, 0, 0), 0});
+    shapes.vertices.push_back(BlendShapeVertex{Vector3f(4, 0, 0), Vector3f(0, 0, 0), Vector3f(0, 0, 0), 0});
+    shapes.shapes.push_back(MeshBlendShape{0, 1, false, false});
+    shapes.shapes.push_back(MeshBlendShape{1, 1, false, false});
+    MeshBlendShapeChannel channel;
+    channel.frameIndex = 0;
+    channel.frameCount = 2;
+    shapes.channels.push_back(channel);
+    shapes.fullWeights.push_back(50.0f);
+    shapes.fullWeights.push_back(100.0f);
+    struct Case
+    {
+        float weight;
+        float x;
+    };
+    for (const Case& test : {Case{25, 1}, Case{50, 2}, Case{75, 3}, Case{100, 4}, Case{150, 4}})
+    {
+        const Vector3f source(0, 0, 0);
+        Vector3f destination(9, 9, 9);
+        ApplyBlendShapes(BlendShapeTarget{&source, &destination, sizeof(Vector3f), 1, false, false}, shapes, &test.weight, 1);
+        EXPECT_FLOAT_EQ(destination.x, test.x) << "weight " << test.weight;
+
+        // The same weighting on chosen vertices only; vertices no frame moves stay.
+        const uint32_t points[4] = {3, 0, 7, 0};
+        Vector3f positions[4] = {Vector3f(1, 1, 1), Vector3f(1, 1, 1), Vector3f(1, 1, 1), Vector3f(0, 0, 0)};
+        ApplyBlendShapesToPoints(shapes, &test.weight, 1, points, positions, nullptr);
+        EXPECT_EQ(positions[0], Vector3f(1, 1, 1)) << "weight " << test.weight;
+        EXPECT_FLOAT_EQ(positions[1].x, 1 + test.x) << "weight " << test.weight;
+        EXPECT_FLOAT_EQ(positions[3].x, test.x) << "weight " << test.weight;
+    }
+}
+
+TEST(Mesh, CopyTransformedMovesPositionsAndKeepsUnitNormals)
+{
+    Mesh* source = CreateBoundedTestMesh(MakeTestVertices(3), {0, 1, 2});
+    const Vector4f tangents[3] = {Vector4f(1, 0, 0, -1), Vector4f(1, 0, 0, 1), Vector4f(0, 1, 0, -1)};
+    source->SetTangents(tangents, 3);
+    Matrix4x4f scale = Matrix4x4f::identity;
+    scale.SetScale(Vector3f(2, 2, 2));
+    scale.Get(0, 3) = 1.0f;
+    Mesh* copy = CreateTestMesh(MakeTestVertices(1), {0});
+    copy->CopyTransformed(*source, scale);
+    dynamic_array<Vector3f> positions(kMemTempAlloc);
+    copy->ExtractVertices(positions);
+    ASSERT_EQ(positions.size(), 3u);
+    EXPECT_EQ(positions[2], Vector3f(5, 0, 0));
+    uint32_t stride = 0;
+    const float* normal = reinterpret_cast<const float*>(copy->GetVertexData().GetChannelPointer(kVertexChannelNormal, 1, stride));
+    ASSERT_NE(normal, nullptr);
+    EXPECT_FLOAT_EQ(normal[2], 1.0f);
+    const float* tangent = reinterpret_cast<const float*>(copy->GetVertexData().GetChannelPointer(kVertexChannelTangent, 2, stride));
+    ASSERT_NE(tangent, nullptr);
+    EXPECT_FLOAT_EQ(tangent[1], 1.0f);
+    EXPECT_EQ(tangent[3], -1.0f);
+    EXPECT_EQ(copy->GetTotalIndexCount(), 3u);
+    EXPECT_EQ(copy->GetBounds().m_Extent, source->GetBounds().m_Extent);
+    // The source is untouched.
+    source->ExtractVertices(positions);
+    EXPECT_EQ(positions[2], Vector3f(2, 0, 0));
+    Object::DestroySingleObject(copy);
+    Object::DestroySingleObject(source);
+}
+
+TEST(Mesh, ExtractionsConvertFromTheStoredFormat)
+{
+    Mesh* mesh = CreateTestMesh(MakeTestVertices(2), {});
+    const PackedColorRGBA bytes[2] = {PackedColorRGBA(255, 0, 51, 255), PackedColorRGBA(0, 255, 0, 0)};
+    mesh->SetColors32(bytes, 2);
+    dynamic_array<ColorRGBAf> colors(kMemTempAlloc);
+    mesh->ExtractColors(colors);
+    ASSERT_EQ(colors.size(), 2u);
+    EXPECT_FLOAT_EQ(colors[0].b, 0.2f);
+    EXPECT_FLOAT_EQ(colors[0].r, 1.0f);
+    dynamic_array<PackedColorRGBA> packed(kMemTempAlloc);
+    mesh->ExtractColors32(packed);
+    ASSERT_EQ(packed.size(), 2u);
+    EXPECT_EQ(std::memcmp(packed.data(), bytes, sizeof(bytes)), 0);
+
+    // Two stored coordinates read as four: the missing ones are 0.
+    dynamic_array<float> uv(kMemTempAlloc);
+    mesh->ExtractUV(0, 4, uv);
+    EXPECT_EQ(std::vector<float>(uv.begin(), uv.end()), (std::vector<float>{0, 0, 0, 0, 1, -1, 0, 0}));
+    mesh->ExtractUV(1, 2, uv);
+    EXPECT_TRUE(uv.empty());
+
+    // Sets past 7 and dimensions past 4 are ignored without a word.
+    const float values[8] = {};
+    LogRecorder log;
+    const uint32_t mask = mesh->GetVertexData().channelMask;
+    mesh->SetUV(8, values, 2, 2);
+    mesh->SetUV(0, values, 5, 2);
+    EXPECT_TRUE(log.entries.empty());
+    EXPECT_EQ(mesh->GetVertexData().channelMask, mask);
+    Object::DestroySingleObject(mesh);
+}
+
+namespace
+{
+// A stored mesh of the current version whose geometry is only the compressed form.
+struct StoredCompressedMesh
+{
+    core::string name{"Packed mesh"};
+    dynamic_array<SubMesh> subMeshes{kMemTempAlloc};
+    uint8_t meshCompression = 2;
+    int32_t indexFormat = 0;
+    CompressedMesh compressed;
+
+    static const char* GetTypeString() { return "Mesh"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(9);
+        transfer.Transfer(name, "m_Name");
+        transfer.Transfer(subMeshes, "m_SubMeshes");
+        transfer.Transfer(meshCompression, "m_MeshCompression");
+        transfer.Align();
+        transfer.Transfer(indexFormat, "m_IndexFormat");
+        transfer.Transfer(compressed, "m_CompressedMesh");
+    }
+};
+}
+
+TEST(Mesh, CompressedMeshesStoreOnlyTheCompressedFormUnlessCopied)
+{
+    Mesh* mesh = CreateTestMesh(MakeTestVertices(4), {0, 1, 2, 2, 1, 3});
+    const dynamic_array<uint8_t> uncompressed = WriteBinaryBytes(*mesh);
+    mesh->m_MeshCompression = 1;
+    const dynamic_array<uint8_t> compressed = WriteBinaryBytes(*mesh);
+    EXPECT_LT(compressed.size(), uncompressed.size());
+    // Copies inside the program keep the exact data whatever the level.
+    EXPECT_EQ(WriteBinaryBytes(*mesh, kTransferSkipHierarchyReferences).size(), uncompressed.size());
+
+    TypeTree tree;
+    BuildTypeTree(*mesh, tree);
+    Mesh* binary = NewMesh("Test mesh");
+    EXPECT_TRUE(ReadBinaryBytes(*binary, compressed));
+    Mesh* converted = NewMesh("Test mesh");
+    EXPECT_TRUE(ReadConvertingBytes(*converted, compressed, tree));
+    for (Mesh* loaded : {binary, converted})
+    {
+        EXPECT_EQ(loaded->m_MeshCompression, 1);
+        EXPECT_EQ(loaded->GetVertexData().channelMask, mesh->GetVertexData().channelMask);
+        EXPECT_EQ(loaded->GetSubMeshCount(), 1);
+        dynamic_array<uint32_t> indices(kMemTempAlloc);
+        loaded->ExtractIndices(0, false, indices);
+        EXPECT_EQ(ToVector(indices), (std::vector<uint32_t>{0, 1, 2, 2, 1, 3}));
+        dynamic_array<float> uv(kMemTempAlloc);
+        loaded->ExtractUV(0, 2, uv);
+        ASSERT_EQ(uv.size(), 8u);
+        // Low level: 16 bits plus 3 for the range of 6.
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            EXPECT_NEAR(uv[i * 2], float(i), 6.0f / 524287.0f);
+            EXPECT_NEAR(uv[i * 2 + 1], float(-i), 6.0f / 524287.0f);
+        }
+        dynamic_array<Vector3f> positions(kMemTempAlloc);
+        loaded->ExtractVertices(positions);
+        ASSERT_EQ(positions.size(), 4u);
+        EXPECT_NEAR(positions[3].x, 3.0f, 3.0f / 1048575.0f);
+    }
+    for (Mesh* each : {mesh, binary, converted})
+        Object::DestroySingleObject(each);
+
+    StoredCompressedMesh corrupt;
+    corrupt.compressed.m_Vertices.Pack(std::vector<float>(10, 1.0f).data(), 10, 16);
+    LogRecorder log;
+    Mesh* loaded = ReadStored(corrupt);
+    EXPECT_EQ(log.WithPrefix("Corrupt compressed mesh").size(), 1u);
+    EXPECT_EQ(loaded->GetVertexCount(), 0u);
+    Object::DestroySingleObject(loaded);
 }

@@ -25,6 +25,7 @@
 #include "Runtime/Graphics/Mesh/SkinningScratch.h"
 #include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Misc/PlayerLoop/PlayerLoop.h"

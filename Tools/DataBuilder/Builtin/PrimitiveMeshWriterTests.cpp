@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 namespace
 {
@@ -91,4 +93,53 @@ TEST(PrimitiveMeshWriter, ResourceNamesFindTheirLocalIDs)
     EXPECT_EQ(FindPrimitiveMeshID("Cylinder.fbx"), 10203);
     EXPECT_EQ(FindPrimitiveMeshID("Quad.fbx"), 10210);
     EXPECT_EQ(FindPrimitiveMeshID("Capsule.fbx"), 0);
+}
+
+// Written at compression levels 1 to 3, a built-in mesh loads with every channel within the
+// level's quantisation step (normals a few steps, their z being rebuilt) and its exact indices.
+TEST(PrimitiveMeshWriter, CompressedMeshesLoadWithinTheirQuantisationSteps)
+{
+    struct Level
+    {
+        uint8_t level;
+        int vertexBits, normalBits, uvBits;
+    };
+    for (const Level& test : { Level { 1, 20, 10, 16 }, Level { 2, 16, 8, 10 }, Level { 3, 10, 6, 8 } })
+    {
+        Mesh* written = MakePrimitiveMesh(kPrimitiveSphere);
+        written->m_MeshCompression = test.level;
+        const dynamic_array<uint8_t> bytes = WriteBinaryBytes(*written);
+        Mesh* loaded = static_cast<Mesh*>(Object::Produce(&Mesh::s_TypeRecord, &Mesh::s_TypeRecord, 0, kMemGeometry, kCreateObjectDefault));
+        ASSERT_TRUE(ReadBinaryBytes(*loaded, bytes)) << int(test.level);
+        ASSERT_EQ(loaded->GetVertexCount(), written->GetVertexCount()) << int(test.level);
+        EXPECT_EQ(loaded->GetVertexData().channelMask, written->GetVertexData().channelMask) << int(test.level);
+        const dynamic_array<uint8_t>& indices = loaded->GetIndexBuffer();
+        EXPECT_TRUE(indices.size() == written->GetIndexBuffer().size() && std::equal(indices.begin(), indices.end(), written->GetIndexBuffer().begin()))
+            << int(test.level);
+
+        // The sphere spans 1 in every position axis, 1 in its coordinates, 2 in normal x and y.
+        const float positionStep = 1.0f / float((1u << test.vertexBits) - 1);
+        const float normalStep = 2.0f / float((1u << test.normalBits) - 1);
+        const float uvStep = 1.0f / float((1u << test.uvBits) - 1);
+        const PrimitiveGeometry geometry = MakePrimitiveGeometry(kPrimitiveSphere);
+        for (uint32_t v = 0; v < loaded->GetVertexCount(); ++v)
+        {
+            uint32_t stride = 0;
+            const float* position = reinterpret_cast<const float*>(loaded->GetVertexData().GetChannelPointer(kVertexChannelPosition, v, stride));
+            const float* normal = reinterpret_cast<const float*>(loaded->GetVertexData().GetChannelPointer(kVertexChannelNormal, v, stride));
+            const float* uv = reinterpret_cast<const float*>(loaded->GetVertexData().GetChannelPointer(kVertexChannelTexCoord0, v, stride));
+            ASSERT_TRUE(position != nullptr && normal != nullptr && uv != nullptr);
+            for (int32_t k = 0; k < 3; ++k)
+            {
+                EXPECT_NEAR(position[k], geometry.vertices[v].position[k], positionStep) << int(test.level) << " vertex " << v;
+                // z comes back from x and y: near the equator its error grows, bounded by sqrt(2 step).
+                const float tolerance = k < 2 ? normalStep : std::sqrt(4.0f * normalStep);
+                EXPECT_NEAR(normal[k], geometry.vertices[v].normal[k], tolerance) << int(test.level) << " vertex " << v;
+            }
+            EXPECT_NEAR(uv[0], geometry.vertices[v].uv[0], uvStep) << int(test.level) << " vertex " << v;
+            EXPECT_NEAR(uv[1], geometry.vertices[v].uv[1], uvStep) << int(test.level) << " vertex " << v;
+        }
+        Object::DestroySingleObject(loaded);
+        Object::DestroySingleObject(written);
+    }
 }
