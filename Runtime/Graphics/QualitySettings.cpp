@@ -237,6 +237,9 @@ void QualitySettings::ApplyCurrentLevel()
     TextureStreamingManager& streaming = GetTextureStreamingManager();
     streaming.SetActive(level.streamingMipmapsActive);
     streaming.SetMemoryBudget(level.streamingMipmapsMemoryBudget);
+    streaming.SetMaxLevelReduction(level.streamingMipmapsMaxLevelReduction);
+    streaming.SetMaxFileIORequests(level.streamingMipmapsMaxFileIORequests);
+    streaming.SetAddAllCameras(level.streamingMipmapsAddAllCameras);
     if (streaming.GetRenderersPerFrame() != level.streamingMipmapsRenderersPerFrame)
         streaming.SetRenderersPerFrame(level.streamingMipmapsRenderersPerFrame);
 }

@@ -102,6 +102,13 @@ int32_t TextureStreamingData::AddRenderer()
     return static_cast<int32_t>(m_Renderers.size()) - 1;
 }
 
+void TextureStreamingData::RemoveRenderer(int32_t rendererIndex)
+{
+    FreeEntries(rendererIndex);
+    m_Renderers[rendererIndex] = m_Renderers.back();
+    m_Renderers.pop_back();
+}
+
 TextureStreamingEntry* TextureStreamingData::AllocateEntries(int32_t rendererIndex, uint32_t count)
 {
     ReserveStreamingGrowth(m_Entries, m_Entries.size() + count);

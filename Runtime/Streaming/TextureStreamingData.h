@@ -73,6 +73,8 @@ public:
     void RemoveTexture(int32_t index);
     // A renderer record without entries; its index.
     int32_t AddRenderer();
+    // Frees the renderer's entries; the last record moves into its place.
+    void RemoveRenderer(int32_t rendererIndex);
     // The renderer's block of count entries; blocks under kBlockFreeListCount reuse freed blocks
     // of their size. The renderer's flag bits are kept.
     TextureStreamingEntry* AllocateEntries(int32_t rendererIndex, uint32_t count);

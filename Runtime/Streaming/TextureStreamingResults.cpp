@@ -66,6 +66,8 @@ void TextureStreamingResults::Setup(int32_t textureCount, int32_t renderers)
     for (size_t index = previous; index < count; ++index)
         textureResults[index] = { FLT_MAX, maxLevelReduction, maxLevelReduction, 0 };
     order.resize_initialized(count);
+    for (size_t index = 0; index < count; ++index)
+        order[index] = static_cast<int32_t>(index);
 }
 
 void TextureStreamingResults::SetRenderersPerFrame(int32_t count)
