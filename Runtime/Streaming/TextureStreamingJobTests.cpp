@@ -164,9 +164,13 @@ TEST_F(TextureStreamingJobTest, EachRunEvaluatesOneSliceAndMergesAllOfThem)
     EXPECT_EQ(m_Results->sliceCount, 2);
     EXPECT_EQ(Computed(texture), 5);
 
-    // Slice 1 sees the nearer renderer; slice 0's result is kept from its last run.
+    // Slice 1 sees the nearer renderer; slice 0's result is kept from its last run, through the
+    // set-up every run gets.
     m_Job.slice = 1;
-    RunTextureStreamingJob(m_Job);
+    Run();
+    EXPECT_EQ(Computed(texture), 3);
+    m_Job.slice = 0;
+    Run();
     EXPECT_EQ(m_Results->slices[0][texture].level, 5);
     EXPECT_EQ(m_Results->slices[1][texture].level, 3);
     EXPECT_EQ(Computed(texture), 3);

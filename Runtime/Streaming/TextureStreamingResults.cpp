@@ -42,9 +42,10 @@ void TextureStreamingResults::UpdateSliceCount()
 
 void TextureStreamingResults::FillSlice(dynamic_array<TextureStreamingSliceResult>& slice, size_t textureCount) const
 {
+    const size_t previous = slice.size() < textureCount ? slice.size() : textureCount;
     slice.resize_initialized(textureCount);
-    for (TextureStreamingSliceResult& result : slice)
-        result = { FLT_MAX, maxLevelReduction };
+    for (size_t index = previous; index < textureCount; ++index)
+        slice[index] = { FLT_MAX, maxLevelReduction };
 }
 
 void TextureStreamingResults::Setup(int32_t textureCount, int32_t renderers)
@@ -57,6 +58,7 @@ void TextureStreamingResults::Setup(int32_t textureCount, int32_t renderers)
         slices.pop_back();
     while (slices.size() < static_cast<size_t>(sliceCount))
         slices.emplace_back(GetMemoryLabel());
+    // Slices keep what their last run saw: each frame evaluates only one of them.
     for (dynamic_array<TextureStreamingSliceResult>& slice : slices)
         FillSlice(slice, count);
     if (textureResults.size() == count)

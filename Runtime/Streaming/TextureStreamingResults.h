@@ -43,8 +43,8 @@ public:
     explicit TextureStreamingResults(MemLabelId label);
     TextureStreamingResults(const TextureStreamingResults& source, bool compact);
 
-    // Stores the renderer count, re-slices, and fills every slice with "nothing seen"; the
-    // per-texture results are resized (new ones "nothing seen") when the texture count changed.
+    // Stores the renderer count and re-slices; slice entries and per-texture results for textures
+    // or slices new since the last call start as "nothing seen", the others keep their values.
     void Setup(int32_t textureCount, int32_t rendererCount);
     // Ignored below 1; extra slices are dropped, missing ones added empty.
     void SetRenderersPerFrame(int32_t count);
