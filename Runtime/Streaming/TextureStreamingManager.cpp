@@ -271,7 +271,7 @@ void TextureStreamingManager::AddRenderer(Renderer& renderer)
     if (m_Data->ShouldCompact(0.2))
         Compact();
     int32_t index = renderer.GetTextureStreamingIndex();
-    if (index == -1)
+    if (index < 0 || static_cast<size_t>(index) >= m_Renderers.size() || m_Renderers[index] != &renderer)
     {
         index = EditData().AddRenderer();
         renderer.SetTextureStreamingIndex(index);
