@@ -235,11 +235,12 @@ void QualitySettings::ApplyCurrentLevel()
         lodManager->SetMaximumLODLevel(maximumLOD);
 
     TextureStreamingManager& streaming = GetTextureStreamingManager();
-    streaming.SetActive(level.streamingMipmapsActive);
-    streaming.SetMemoryBudget(level.streamingMipmapsMemoryBudget);
+    // The limits first: activation registers textures at the level they give.
     streaming.SetMaxLevelReduction(level.streamingMipmapsMaxLevelReduction);
     streaming.SetMaxFileIORequests(level.streamingMipmapsMaxFileIORequests);
     streaming.SetAddAllCameras(level.streamingMipmapsAddAllCameras);
+    streaming.SetActive(level.streamingMipmapsActive);
+    streaming.SetMemoryBudget(level.streamingMipmapsMemoryBudget);
     if (streaming.GetRenderersPerFrame() != level.streamingMipmapsRenderersPerFrame)
         streaming.SetRenderersPerFrame(level.streamingMipmapsRenderersPerFrame);
 }

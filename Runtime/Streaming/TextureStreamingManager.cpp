@@ -404,6 +404,36 @@ void TextureStreamingManager::SyncJob()
     m_Job.results = nullptr;
 }
 
+void TextureStreamingManager::Shutdown()
+{
+    SyncJob();
+    for (Texture2D* texture : m_NonStreamedTextures)
+        texture->SetStreamingIndex(-1);
+    for (Texture2D* texture : m_StreamedTextures)
+    {
+        if (texture != nullptr)
+            texture->SetStreamingIndex(-1);
+    }
+    for (Renderer* renderer : m_Renderers)
+        renderer->SetTextureStreamingIndex(-1);
+    m_NonStreamedTextures.clear();
+    m_StreamedTextures.clear();
+    m_Renderers.clear();
+    m_StreamedTextureCount = 0;
+    m_NonStreamedBytes = 0;
+    m_PendingRequests = 0;
+    m_SliceCounter = 0;
+    m_JobHasRun = false;
+    m_SetUp = false;
+    m_Active = false;
+    m_RestorePending = false;
+    m_Data->Release();
+    m_Results->Release();
+    m_Data = NewObjectWithLabel<TextureStreamingData>(kMemTextureStreaming, kMemTextureStreaming);
+    m_Results = NewObjectWithLabel<TextureStreamingResults>(kMemTextureStreaming, kMemTextureStreaming);
+    m_Results->SetRenderersPerFrame(m_RenderersPerFrame);
+}
+
 void TextureStreamingManager::Update()
 {
     if (!m_SetUp)

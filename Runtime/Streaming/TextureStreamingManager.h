@@ -76,6 +76,9 @@ public:
     void Update();
     // Waits for the job scheduled last.
     void SyncJob();
+    // Waits for the job, forgets every texture and renderer (their indices back to -1) and starts
+    // over inactive and not set up; at engine shutdown, while the job system still runs.
+    void Shutdown();
 
     const TextureStreamingStatistics& GetStatistics() const { return m_Statistics; }
     int32_t GetPendingRequestCount() const { return m_PendingRequests; }

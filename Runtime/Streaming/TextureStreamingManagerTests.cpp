@@ -346,3 +346,23 @@ TEST_F(TextureStreamingManagerTest, RequestsNeverNameALevelTheTextureLacks)
     EXPECT_EQ(m_Manager->GetStatistics().requestsIssued, 0u);
     EXPECT_EQ(m_Manager->GetRequestedLevel(*texture), 3);
 }
+
+TEST_F(TextureStreamingManagerTest, ShutdownForgetsEveryTextureAndRenderer)
+{
+    Texture2D* streamed = AddTexture();
+    Texture2D* plain = AddTexture(false);
+    Renderer* renderer = AddRenderer(AddMaterial({ streamed, plain }));
+    Frame();
+    m_Manager->Shutdown();
+    EXPECT_EQ(streamed->GetStreamingIndex(), -1);
+    EXPECT_EQ(plain->GetStreamingIndex(), -1);
+    EXPECT_EQ(renderer->GetTextureStreamingIndex(), -1);
+    EXPECT_FALSE(m_Manager->IsSetUp());
+    EXPECT_TRUE(m_Manager->GetData().GetTextures().empty());
+    // Hooks do nothing until streaming is switched on again.
+    m_Manager->AddTexture(*streamed);
+    EXPECT_EQ(streamed->GetStreamingIndex(), -1);
+    m_Manager->SetActive(true);
+    m_Manager->AddRenderer(*renderer);
+    EXPECT_EQ(renderer->GetTextureStreamingIndex(), 0);
+}

@@ -959,7 +959,23 @@ void Texture2D::Transfer(TransferFunction& transfer)
 
 IMPLEMENT_OBJECT_SERIALIZE(Texture2D)
 
+namespace
+{
+void InitializeTexture2DClass()
+{
+    GetTextureStreamingManager();
+}
+
+void CleanupTexture2DClass()
+{
+    GetTextureStreamingManager().Shutdown();
+}
+}
+
 void RegisterTexture2DType()
 {
-    RegisterObjectClass<Texture2D>({ "Texture2D", "", "Core", 28, kConcreteClass }, {}, kNoVisitClassAttributes);
+    ClassCallbacks callbacks;
+    callbacks.initialize = InitializeTexture2DClass;
+    callbacks.cleanup = CleanupTexture2DClass;
+    RegisterObjectClass<Texture2D>({ "Texture2D", "", "Core", 28, kConcreteClass }, callbacks, kNoVisitClassAttributes);
 }
