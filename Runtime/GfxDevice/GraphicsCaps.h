@@ -158,6 +158,7 @@ struct GraphicsCaps
     bool hasDepthStencilTextures = false;
     bool hasShadowSamplers[3] = {};          // kept three times
     bool hasSparseTextures = false;
+    bool hasMipStreaming = false;            // uploads that leave out top mip levels of streamed data
     uint32_t textureCopyMask = 0;
     int32_t stereoKind = 0;
     bool defaultVertexBuffersFixed = false;  // default vertex buffers never grow

@@ -235,6 +235,10 @@ void QualitySettings::ApplyCurrentLevel()
         lodManager->SetMaximumLODLevel(maximumLOD);
 
     TextureStreamingManager& streaming = GetTextureStreamingManager();
+    // The limits first: activation registers textures at the level they give.
+    streaming.SetMaxLevelReduction(level.streamingMipmapsMaxLevelReduction);
+    streaming.SetMaxFileIORequests(level.streamingMipmapsMaxFileIORequests);
+    streaming.SetAddAllCameras(level.streamingMipmapsAddAllCameras);
     streaming.SetActive(level.streamingMipmapsActive);
     streaming.SetMemoryBudget(level.streamingMipmapsMemoryBudget);
     if (streaming.GetRenderersPerFrame() != level.streamingMipmapsRenderersPerFrame)

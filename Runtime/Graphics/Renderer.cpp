@@ -19,6 +19,7 @@
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Streaming/TextureStreamingManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchy.h"
@@ -451,6 +452,7 @@ void Renderer::AddToRendererScene()
     // No LOD groups: the node's LOD words stay 0.
     node.lodDataIndex = 0;
     node.lodMask = 0;
+    GetTextureStreamingManager().AddRenderer(*this);
     m_PreviousMatrixFrame = -1;
 
     const RendererUpdateManager::Entry& entry = GetRendererUpdateManager().GetEntry(GetRendererType());
@@ -494,6 +496,9 @@ void Renderer::RemoveFromRendererScene()
 
 void Renderer::CleanupBeforeDestroy()
 {
+    // Leaving the scene keeps the streaming record, so a renderer switched back on finds its
+    // entries; only destruction gives it up.
+    GetTextureStreamingManager().RemoveRenderer(*this);
     if (IsInScene())
         RemoveFromRendererScene();
     else

@@ -113,6 +113,9 @@ public:
     // Update frame at which a transform update last wrote the world matrix; -1 never since entering.
     int32_t GetPreviousMatrixFrame() const { return m_PreviousMatrixFrame; }
     void SetPreviousMatrixFrame(int32_t frame) { m_PreviousMatrixFrame = frame; }
+    // The renderer's record in the texture streaming manager; -1 when none. Only the manager sets it.
+    int32_t GetTextureStreamingIndex() const { return m_TextureStreamingIndex; }
+    void SetTextureStreamingIndex(int32_t index) { m_TextureStreamingIndex = index; }
 
     static void InitializeClass();
     static void CleanupClass();
@@ -141,6 +144,7 @@ private:
     uint8_t m_Enabled = 1;
     uint8_t m_RenderingEnabled = 1;
     int32_t m_PreviousMatrixFrame = -1;
+    int32_t m_TextureStreamingIndex = -1;
     int32_t m_SortingLayerID = 0;
     int16_t m_SortingOrder = 0;
     int16_t m_SortingLayer = 0;

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Graphics/RenderTextures/LowerResBlitTexture.h"
+#include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/Settings/PlayerSettings.h"
 
@@ -206,7 +207,8 @@ TEST(ScreenManager, LowerResBlitTextureIsMadeOnceHiddenAndGoesWithTheManager)
         ASSERT_NE(texture, nullptr);
         EXPECT_EQ(screen.GetLowerResBlitTexture(), texture);
         EXPECT_EQ(texture->GetHideFlags(), 61u);
-        EXPECT_TRUE(texture->IsDerivedFrom(&RenderTexture::s_TypeRecord));
+        EXPECT_TRUE(texture->IsDerivedFrom(&Texture::s_TypeRecord));
+        EXPECT_FALSE(texture->IsDerivedFrom(&RenderTexture::s_TypeRecord));
         id = texture->GetInstanceID();
         EXPECT_NE(id, 0);
         EXPECT_EQ(Object::IDToPointer(id), texture);

@@ -17,6 +17,7 @@
 #include "Runtime/Shaders/SharedMaterialData.h"
 #include "Runtime/Shaders/Tintrix/PassApplication.h"
 #include "Runtime/Shaders/Tintrix/RuntimeShader.h"
+#include "Runtime/Streaming/TextureStreamingManager.h"
 #include "Runtime/Utilities/Crc32.h"
 
 namespace
@@ -722,6 +723,7 @@ void Material::SetTextureProperty(int32_t name, Texture* texture)
         sheet.SetTexture(ShaderTexturePropertyName(name), texture);
     CheckTextureReferences();
     NotifyPropertyChanged(name);
+    GetTextureStreamingManager().OnMaterialTextureSet(*this);
 }
 
 void Material::LogMissingProperty(const char* format, int32_t name) const

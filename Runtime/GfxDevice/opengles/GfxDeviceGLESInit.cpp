@@ -78,6 +78,8 @@ bool GfxDeviceGLES::Init(int32_t level)
     int32_t levelInForce = level;
     m_Api.Init(levelInForce);
     m_ContextLevel = levelInForce;
+    // A streamed upload here is an ordinary upload that leaves out the top levels.
+    GetGraphicsCaps().hasMipStreaming = true;
     SetActiveContext(reinterpret_cast<void*>(uintptr_t(GLContextMap::kMasterHandle)));
     m_Api.InsertDebugMarker("OPENGL LOG: GfxDeviceGLES::Init - CreateMasterGraphicsContext\n");
 

@@ -29,6 +29,7 @@ TEST_F(GfxDeviceGLESInitTest, InitLogsTheDeviceAndRegistersTheMasterContext)
     EXPECT_EQ(GetCurrentGLESContextLevel(), kGLESContextLevelES30);
     EXPECT_EQ(GetCurrentGLStateCache(), &m_Device->GetTextureUnits());
     EXPECT_TRUE(m_Device->IsThreadable());
+    EXPECT_TRUE(caps.hasMipStreaming);
 
     GLContextMap& contexts = *m_Device->GetContextMap();
     ASSERT_EQ(contexts.GetRecordCount(), 1u);

@@ -18,6 +18,7 @@
 #include "Runtime/Math/Geometry/Rect.h"
 #include "Runtime/Misc/GenericSlowGarbageCollector.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
+#include "Runtime/Streaming/TextureStreamingManager.h"
 #include "Runtime/Strings/StringUtility.h"
 #include "Runtime/Utilities/BitUtility.h"
 #include "Runtime/Utilities/LogOnce.h"
@@ -91,6 +92,7 @@ bool Texture2D::IsCrunchedData() const
 
 void Texture2D::CleanupBeforeDestroy()
 {
+    GetTextureStreamingManager().RemoveTexture(*this);
     UnloadFromGPU(true);
     TextureIdMapRemove(m_SecondTexID);
     if (IsGfxDevice())
@@ -102,8 +104,9 @@ void Texture2D::CleanupBeforeDestroy()
 void Texture2D::AwakeFromLoadThreaded()
 {
     Super::AwakeFromLoadThreaded();
-    // No streaming manager chooses levels yet, so every level is read.
-    ScheduleStreamedUpload(0);
+    // A streamed texture starts at the level streaming would give it first.
+    const int32_t skip = m_StreamingMipmaps ? GetTextureStreamingManager().GetInitialLevelReduction() : 0;
+    ScheduleStreamedUpload(std::min(skip, std::max(m_MipCount - 1, 0)));
 }
 
 void Texture2D::AwakeFromLoad(int32_t mode)
@@ -117,6 +120,7 @@ void Texture2D::AwakeFromLoad(int32_t mode)
 
 void Texture2D::Reset()
 {
+    GetTextureStreamingManager().RemoveTexture(*this);
     Super::Reset();
     m_TextureSettings = GLTextureSettings();
     m_StreamingMipmaps = false;
@@ -218,6 +222,7 @@ bool Texture2D::InitTexture(int32_t width, int32_t height, TextureFormat format,
 
 void Texture2D::Allocate(int32_t width, int32_t height, TextureFormat format, uint64_t imageSize, int32_t flags, int32_t imageCount, int32_t mipCount)
 {
+    GetTextureStreamingManager().RemoveTexture(*this);
     DropTextureData();
     if ((flags & kKeepDeviceTexture) == 0)
         UnloadFromGPU(true);
@@ -241,6 +246,8 @@ void Texture2D::Allocate(int32_t width, int32_t height, TextureFormat format, ui
     }
     SetTexelSize(1.0f / m_GPUWidth, 1.0f / m_GPUHeight);
     SetPowerOfTwoFlag();
+    if (GetTextureStreamingManager().IsActive())
+        GetTextureStreamingManager().AddTexture(*this);
 }
 
 void Texture2D::SetPowerOfTwoFlag()
@@ -352,6 +359,8 @@ void Texture2D::FillAsyncUploadDescription(AsyncTextureUploadRequest& request, i
 
 bool Texture2D::CompleteStreamedData()
 {
+    if (m_Format != -1)
+        GetTextureStreamingManager().AddTexture(*this);
     if (m_StreamData.path.empty())
         return false;
     if ((m_Width != m_GPUWidth || m_Height != m_GPUHeight) && m_LightmapFormat != 6)
@@ -950,7 +959,23 @@ void Texture2D::Transfer(TransferFunction& transfer)
 
 IMPLEMENT_OBJECT_SERIALIZE(Texture2D)
 
+namespace
+{
+void InitializeTexture2DClass()
+{
+    GetTextureStreamingManager();
+}
+
+void CleanupTexture2DClass()
+{
+    GetTextureStreamingManager().Shutdown();
+}
+}
+
 void RegisterTexture2DType()
 {
-    RegisterObjectClass<Texture2D>({ "Texture2D", "", "Core", 28, kConcreteClass }, {}, kNoVisitClassAttributes);
+    ClassCallbacks callbacks;
+    callbacks.initialize = InitializeTexture2DClass;
+    callbacks.cleanup = CleanupTexture2DClass;
+    RegisterObjectClass<Texture2D>({ "Texture2D", "", "Core", 28, kConcreteClass }, callbacks, kNoVisitClassAttributes);
 }

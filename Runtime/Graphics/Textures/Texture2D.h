@@ -79,6 +79,15 @@ public:
     bool HasPaddedCopy() const { return m_HasPaddedCopy; }
     TextureID GetMainTextureID() const { return m_TexID; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    uint64_t GetCompleteImageSize() const { return m_CompleteImageSize; }
+    bool GetStreamingMipmaps() const { return m_StreamingMipmaps; }
+    void SetStreamingMipmaps(bool streaming) { m_StreamingMipmaps = streaming; }
+    int32_t GetStreamingMipmapsPriority() const { return m_StreamingMipmapsPriority; }
+    void SetStreamingMipmapsPriority(int32_t priority) { m_StreamingMipmapsPriority = priority; }
+    // The texture's record in the texture streaming manager; -1 when not registered. Only the
+    // manager sets it.
+    int32_t GetStreamingIndex() const { return m_StreamingIndex; }
+    void SetStreamingIndex(int32_t index) { m_StreamingIndex = index; }
 
     // The CPU pixels, or null; made private to this texture when the render thread shares them.
     SharedTextureData* GetSharedTextureData() const { return m_TexData; }
@@ -135,6 +144,7 @@ protected:
     bool m_IsReadable = true;
     bool m_StreamingMipmaps = false;
     int32_t m_StreamingMipmapsPriority = 0;
+    int32_t m_StreamingIndex = -1;
     bool m_DataDiscarded = false;
     TextureID m_SecondTexID;
 };

@@ -21,6 +21,7 @@
 #include "Runtime/Scripting/ClassHandles/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Streaming/TextureStreamingManager.h"
 #include "Runtime/Utilities/Argv.h"
 
 namespace
@@ -283,7 +284,7 @@ const CoreStep kCoreSteps[] = {
     { 14, DoNothing },
     { 15, PresentBeforeUpdate },
     { 16, ResetFrameStatsAfterPresent },
-    { 20, DoNothing },
+    { 20, UpdateTextureStreamingManagerStep },
     { 22, DoNothing },
     { 23, PlayerCleanupCachedData },
     { 26, UpdateInputManager },
