@@ -6,6 +6,7 @@
 #include "Runtime/Math/Random/Random.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/ParticleSystem/Parameters/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/modules/IParticleSystemModulePropertyBindings.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
 
 // A burst: countCurve particles at `time`, `cycleCount` times, `repeatInterval` apart.
@@ -21,7 +22,10 @@ class EmissionModule : public ParticleSystemModule
 {
 public:
     explicit EmissionModule(MemLabelId label);
-    void ResetDefaults();
+    // Rate 10 over time, none over distance, no bursts in use and every slot at its defaults.
+    void Reset();
+    // Every slot, used or not: its time within [0, duration], its repeat interval at least 0.01.
+    void CheckConsistency(float duration);
 
     // The rate-over-time particles due in the playback window [start, end) of a `duration`
     // (wrapping when end lies below start). The fractional particle is carried in `fraction`;
@@ -42,4 +46,14 @@ public:
     int32_t m_BurstCount = 0;  // burst records in use
     static constexpr int kMaxBursts = 8;
     ParticleBurst bursts[kMaxBursts];
+};
+
+// enabled, the two rates' scalars, then per burst slot its count scalars, time, cycleCount and
+// repeatInterval (all eight slots, used or not), then m_BurstCount.
+class EmissionModulePropertyBindings : public IParticleSystemModulePropertyBindings
+{
+public:
+    void RegisterProperties(dynamic_array<BoundPropertyEntry>& list) override;
+    float GetFloat(ParticleSystem& system, int32_t index) override;
+    void SetFloat(ParticleSystem& system, int32_t index, float value) override;
 };

@@ -7,6 +7,7 @@
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/ParticleSystem/Parameters/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/Parameters/MinMaxGradient.h"
+#include "Runtime/ParticleSystem/modules/IParticleSystemModulePropertyBindings.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
 
 class ParticleArrays;
@@ -15,7 +16,8 @@ class InitialModule : public ParticleSystemModule
 {
 public:
     explicit InitialModule(MemLabelId label);
-    void ResetDefaults();
+    // The defaults; the emission generator keeps its state.
+    void Reset();
 
     // The step's gravity on the particles [from, to): clears the velocity modules add each step
     // (and the spin, when rotation modules give it), then adds `gravity` times the modifier at
@@ -37,4 +39,14 @@ public:
     bool size3D = false;
     float randomizeRotationDirection = 0.0f;  // share of particles spinning the other way, 0-1
     Rand4 random;  // draws the particles' seeds
+};
+
+// "looping", "simulationSpeed" and "startDelay" of the main settings (written without a sync),
+// then the start values' scalars, colours, randomizeRotationDirection and gravityModifier.
+class InitialModulePropertyBindings : public IParticleSystemModulePropertyBindings
+{
+public:
+    void RegisterProperties(dynamic_array<BoundPropertyEntry>& list) override;
+    float GetFloat(ParticleSystem& system, int32_t index) override;
+    void SetFloat(ParticleSystem& system, int32_t index, float value) override;
 };

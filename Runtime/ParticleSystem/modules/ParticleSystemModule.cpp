@@ -14,3 +14,11 @@ void ParticleSystemModule::InitGradient(MinMaxGradient& gradient, MemLabelId lab
     gradient.label = label;
     gradient.Reset(kMinMaxGradientSingleColor);
 }
+
+void ClampCurveScalarsBounded(MinMaxCurve& curve, float low, float high)
+{
+    auto clamp = [&](float value) { return value < low ? low : value > high ? high : value; };
+    curve.scalar = clamp(curve.scalar);
+    curve.minScalar = clamp(curve.minScalar);
+    curve.SetOptimized(curve.BuildCurves());
+}

@@ -24,3 +24,12 @@ protected:
     static void InitCurve(MinMaxCurve& curve, MemLabelId label, float value = 1.0f);
     static void InitGradient(MinMaxGradient& gradient, MemLabelId label);
 };
+
+// Both scalars of `curve` kept within [low, high] (a value beyond a bound becomes the bound), then
+// its polynomial form rebuilt.
+void ClampCurveScalarsBounded(MinMaxCurve& curve, float low, float high);
+
+// The ranges module curves are held in.
+constexpr float kUnboundedCurveValue = __builtin_huge_valf();
+constexpr float kCurveValueLimit = 100000.0f;
+constexpr float kCurveRotationLimit = 1745.3292f;  // 100000 degrees in radians
