@@ -5,7 +5,9 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
+#include "Runtime/ParticleSystem/Parameters/ClampedFieldTransfer.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
+#include "Runtime/SerializedData/SerializeImplementation.h"
 
 namespace
 {
@@ -45,7 +47,67 @@ void InitialModule::Reset()
     rotation3D = false;
     size3D = false;
     randomizeRotationDirection = 0.0f;
+    oldInheritVelocity = 0.0f;
 }
+
+void InitialModule::ClampToRanges()
+{
+    ClampCurveScalarsBounded(startLifetime, 0.0001f, kUnboundedCurveValue);
+    ClampCurveScalarsBounded(startSpeed, -kCurveValueLimit, kCurveValueLimit);
+    for (MinMaxCurve* size : { &startSize, &startSizeY, &startSizeZ })
+        ClampCurveScalarsBounded(*size, 0.0f, kCurveValueLimit);
+    for (MinMaxCurve* rotation : { &startRotationX, &startRotationY, &startRotation })
+        ClampCurveScalarsBounded(*rotation, -kCurveRotationLimit, kCurveRotationLimit);
+    ClampCurveScalarsBounded(gravityModifier, -kCurveValueLimit, kCurveValueLimit);
+    randomizeRotationDirection = ClampToRange(randomizeRotationDirection, kClampUnit);
+    maxNumParticles = ClampToRange(maxNumParticles, kClampNonNegativeIndex);
+}
+
+template<class TransferFunction>
+void InitialModule::Transfer(TransferFunction& transfer)
+{
+    transfer.SetVersion(3);
+    enabled = true;
+    TransferEnabled(transfer);
+    TransferMinMaxCurveField(transfer, startLifetime, "startLifetime");
+    TransferMinMaxCurveField(transfer, startSpeed, "startSpeed");
+    transfer.Transfer(startColor, "startColor");
+    TransferMinMaxCurveField(transfer, startSize, "startSize");
+    TransferMinMaxCurveField(transfer, startSizeY, "startSizeY");
+    TransferMinMaxCurveField(transfer, startSizeZ, "startSizeZ");
+    TransferMinMaxCurveField(transfer, startRotationX, "startRotationX");
+    TransferMinMaxCurveField(transfer, startRotationY, "startRotationY");
+    TransferMinMaxCurveField(transfer, startRotation, "startRotation");
+    transfer.Transfer(randomizeRotationDirection, "randomizeRotationDirection");
+    transfer.Transfer(maxNumParticles, "maxNumParticles");
+    transfer.Transfer(size3D, "size3D");
+    transfer.Transfer(rotation3D, "rotation3D");
+    transfer.Align();
+    bool floatGravity = false;
+    if constexpr (TransferFunction::IsConvertingRead())
+    {
+        floatGravity = transfer.IsStoredVersionAtMost(2);
+        if (transfer.IsStoredVersionAtMost(1))
+            transfer.Transfer(oldInheritVelocity, "inheritVelocity");
+    }
+    if (floatGravity)
+    {
+        float modifier = 0.0f;
+        transfer.Transfer(modifier, "gravityModifier");
+        gravityModifier.Reset(kMinMaxCurveScalar, modifier);
+    }
+    else
+    {
+        TransferMinMaxCurveField(transfer, gravityModifier, "gravityModifier");
+    }
+    ClampToRanges();
+}
+
+template void InitialModule::Transfer(BinaryStreamWrite&);
+template void InitialModule::Transfer(BinaryStreamRead&);
+template void InitialModule::Transfer(RemapPPtr&);
+template void InitialModule::Transfer(TypeTreeBuild&);
+template void InitialModule::Transfer(ConvertingBinaryRead&);
 
 void InitialModule::UpdateGravity(ParticleArrays& particles, size_t from, size_t to, Float4 step, const Vector3f& gravity, float t, bool rotationModules)
 {

@@ -19,6 +19,15 @@ public:
     // The defaults; the emission generator keeps its state.
     void Reset();
 
+    static const char* GetTypeString() { return "InitialModule"; }
+    // Version 3, always written as enabled; every curve and value clamped into its range after it
+    // is transferred. The converting read takes a float "gravityModifier" (version 2 and older) and
+    // keeps a version-1 "inheritVelocity" in oldInheritVelocity.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+    // Every curve and value in its range, the curves' polynomial forms rebuilt.
+    void ClampToRanges();
+
     // The step's gravity on the particles [from, to): clears the velocity modules add each step
     // (and the spin, when rotation modules give it), then adds `gravity` times the modifier at
     // normalized time `t` times the step.
@@ -39,6 +48,7 @@ public:
     bool size3D = false;
     float randomizeRotationDirection = 0.0f;  // share of particles spinning the other way, 0-1
     Rand4 random;  // draws the particles' seeds
+    float oldInheritVelocity = 0.0f;  // only from version-1 data; see ParticleSystemModules
 };
 
 // "looping", "simulationSpeed" and "startDelay" of the main settings (written without a sync),

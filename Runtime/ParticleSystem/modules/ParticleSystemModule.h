@@ -19,6 +19,11 @@ class ParticleSystemModule : public IParticleSystemProperties
 public:
     bool enabled = false;
 
+    // "enabled" (one byte) and the alignment after it; the converting read leaves the flag as it
+    // is when the field is absent.
+    template<class TransferFunction>
+    void TransferEnabled(TransferFunction& transfer);
+
 protected:
     // A curve under `label`, constant `value`; a gradient under `label` in its first mode.
     static void InitCurve(MinMaxCurve& curve, MemLabelId label, float value = 1.0f);
