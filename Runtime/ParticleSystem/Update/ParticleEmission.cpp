@@ -20,43 +20,6 @@ size_t RoundUp(size_t value, size_t multiple)
     return (value + multiple - 1) / multiple * multiple;
 }
 
-uint32_t PackColor(const ColorRGBAf& color)
-{
-    auto channel = [](float value) { return uint32_t(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    return channel(color.r) | channel(color.g) << 8 | channel(color.b) << 16 | channel(color.a) << 24;
-}
-}
-
-void InitializeStartValues(InitialModule& initial, ParticleArrays& particles, const Matrix4x4f& matrix, size_t first, size_t end, float t)
-{
-    const float forwardLength = std::sqrt(matrix.Get(0, 2) * matrix.Get(0, 2) + matrix.Get(1, 2) * matrix.Get(1, 2) + matrix.Get(2, 2) * matrix.Get(2, 2));
-    const float inverseLength = forwardLength > 0.0f ? 1.0f / forwardLength : 0.0f;
-    const uint32_t color = PackColor(initial.startColor.maxColor);
-    for (size_t group = first; group < end; group += 4)
-    {
-        const UInt4 seeds = DrawRand4(initial.random);
-        for (size_t lane = 0; lane < 4 && group + lane < end; ++lane)
-        {
-            const size_t index = group + lane;
-            particles.seed[index] = seeds[lane];
-            for (int axis = 0; axis < 3; ++axis)
-            {
-                particles.position[axis][index] = matrix.Get(axis, 3);
-                particles.velocity[axis][index] = matrix.Get(axis, 2) * inverseLength;
-                particles.animatedVelocity[axis][index] = 0.0f;
-            }
-            particles.agePercent[index] = 0.0f;
-            const float lifetime = EvaluateMinMaxCurve(initial.startLifetime, t, ParticleSeedRandom(seeds[lane], 0));
-            particles.invStartLifetime[index] = 1.0f / std::max(lifetime, 0.00001f);
-            particles.startSize[0][index] = EvaluateMinMaxCurve(initial.startSize, t, ParticleSeedRandom(seeds[lane], 1));
-            particles.rotation[2][index] = EvaluateMinMaxCurve(initial.startRotation, t, ParticleSeedRandom(seeds[lane], 2));
-            particles.color[index] = color;
-        }
-    }
-}
-
-namespace
-{
 void ApplyStartSpeedAndInheritVelocity(ParticleSystemModules& modules, ParticleArrays& particles, size_t first, const Vector3f& emitterVelocity, float t, bool worldSpace)
 {
     InheritVelocityModule& inherit = modules.inheritVelocity;
@@ -140,7 +103,7 @@ size_t EmitParticles(const ParticleEmitContext& system, ParticleArrays& particle
     const Vector3f emitterVelocity = worldSpace ? system.state.emitterVelocity : Vector3f::zero;
     const Matrix4x4f& matrix = system.settings.moveWithTransform != kSimulationSpaceLocal ? system.state.m_EmitterToSimulation : Matrix4x4f::identity;
 
-    InitializeStartValues(system.modules.initial, particles, matrix, first, particles.Count(), t);
+    system.modules.initial.InitializeParticles(particles, matrix, first, particles.Count(), t);
     if (system.modules.shape.enabled)
         system.modules.shape.Emit(particles, first, added);
     ApplyStartSpeedAndInheritVelocity(system.modules, particles, first, emitterVelocity, t, worldSpace);

@@ -25,10 +25,6 @@ size_t AddParticles(ParticleArrays& particles, uint64_t maxParticles, size_t& re
 // by the interval, burst particles a millionth.
 float BirthFraction(float interval, float fraction, size_t index, size_t rateCount);
 
-// The start values of particles [first, end): a seed each, the emitter's place (the translation
-// of `matrix`) and forward direction (in `velocity`), and the start settings at normalized time t.
-void InitializeStartValues(InitialModule& initial, ParticleArrays& particles, const Matrix4x4f& matrix, size_t first, size_t end, float t);
-
 // What one emission batch needs of its system.
 struct ParticleEmitContext
 {

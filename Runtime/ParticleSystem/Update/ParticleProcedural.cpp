@@ -112,7 +112,7 @@ void UpdateProcedural(ParticleSystemModules& modules, const ParticleSystemMainSe
         const size_t first = next;
         next += size_t(record.count);
         const float t = duration > 0.0f ? record.time / duration : 0.0f;
-        InitializeStartValues(modules.initial, particles, matrix, first, next, t);
+        modules.initial.InitializeParticles(particles, matrix, first, next, t);
         if (modules.shape.enabled)
             modules.shape.Emit(particles, first, size_t(record.count));
         bool anyAlive = false;

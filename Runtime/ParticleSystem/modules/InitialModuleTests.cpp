@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Math/Matrix4x4f.h"
+#include "Runtime/ParticleSystem/Update/ParticleArrays.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
+#include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/SerializedData/TypeTrees/TypeTree.h"
 #include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
@@ -158,5 +161,152 @@ TEST(InitialModule, OlderNodesConvertGravityAndInheritVelocity)
             EXPECT_EQ(kMinMaxCurveScalar, modules.inheritVelocity.m_Curve.GetMode());
             EXPECT_FLOAT_EQ(test.inherit, modules.inheritVelocity.m_Curve.scalar);
         }
+    }
+}
+
+namespace
+{
+// `count` new particles from an identity emitter at normalized time 0.
+void Emit(InitialModule& module, ParticleArrays& particles, size_t count)
+{
+    particles.Reserve((count + 31) / 32 * 32);
+    particles.Resize(count);
+    module.InitializeParticles(particles, Matrix4x4f::identity, 0, count, 0.0f);
+}
+}
+
+TEST(InitialModuleStartValues, OneSeedGivesTheSameParticlesInEverySystem)
+{
+    InitialModule first(kMemParticles), second(kMemParticles);
+    for (InitialModule* module : { &first, &second })
+    {
+        module->random.SetSeed(1234);
+        module->startLifetime.Reset(kMinMaxCurveTwoScalars, 4.0f);
+        module->startLifetime.minScalar = 1.0f;
+        module->startColor.Reset(kMinMaxGradientTwoColors);
+        module->startColor.minColor = ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f);
+    }
+    ParticleArrays a(kMemParticles), b(kMemParticles);
+    Emit(first, a, 10);
+    Emit(second, b, 10);
+    bool lifetimesDiffer = false;
+    for (size_t index = 0; index < 10; ++index)
+    {
+        EXPECT_EQ(a.seed[index], b.seed[index]);
+        EXPECT_EQ(a.invStartLifetime[index], b.invStartLifetime[index]);
+        EXPECT_EQ(a.color[index], b.color[index]);
+        EXPECT_GE(1.0f / a.invStartLifetime[index], 0.999f);
+        EXPECT_LE(1.0f / a.invStartLifetime[index], 4.001f);
+        lifetimesDiffer = lifetimesDiffer || a.invStartLifetime[index] != a.invStartLifetime[0];
+    }
+    EXPECT_TRUE(lifetimesDiffer);
+}
+
+TEST(InitialModuleStartValues, NegativeSizesAreCutAndRotationSignsFollowTheSeed)
+{
+    InitialModule module(kMemParticles);
+    module.random.SetSeed(7);
+    module.startSize.Reset(kMinMaxCurveTwoScalars, 1.0f);
+    module.startSize.minScalar = -1.0f;
+    module.startRotation.Reset(kMinMaxCurveScalar, 1.0f);
+    module.randomizeRotationDirection = 0.5f;
+    ParticleArrays particles(kMemParticles);
+    const size_t count = 1000;
+    Emit(module, particles, count);
+    size_t zeroSizes = 0, negated = 0;
+    for (size_t index = 0; index < count; ++index)
+    {
+        zeroSizes += particles.startSize[0][index] == 0.0f;
+        negated += particles.rotation[2][index] < 0.0f;
+        EXPECT_GE(particles.startSize[0][index], 0.0f);
+    }
+    EXPECT_NEAR(500.0, double(zeroSizes), 80.0);
+    EXPECT_NEAR(500.0, double(negated), 80.0);
+
+    // The sign comes from the seed alone: another start rotation keeps it.
+    InitialModule again(kMemParticles);
+    again.random.SetSeed(7);
+    again.startSize.Reset(kMinMaxCurveTwoScalars, 1.0f);
+    again.startRotation.Reset(kMinMaxCurveScalar, 3.0f);
+    again.randomizeRotationDirection = 0.5f;
+    ParticleArrays other(kMemParticles);
+    Emit(again, other, count);
+    for (size_t index = 0; index < count; ++index)
+        ASSERT_EQ(particles.rotation[2][index] < 0.0f, other.rotation[2][index] < 0.0f) << index;
+}
+
+TEST(InitialModuleStartValues, PerAxisSizesCopyXWithoutSize3DAndOverridesApply)
+{
+    InitialModule module(kMemParticles);
+    module.startSize.Reset(kMinMaxCurveScalar, 2.0f);
+    module.startSizeY.Reset(kMinMaxCurveScalar, 5.0f);
+    module.startColor.maxColor = ColorRGBAf(0.5f, 1.0f, 1.0f, 1.0f);  // red 128
+    module.overrides.sizeMultiplier = Vector3f(1.0f, 3.0f, 1.0f);
+    module.overrides.colorMultiplier[0] = 128;
+    module.overrides.lifetimeMultiplier = 2.0f;
+    ParticleArrays particles(kMemParticles);
+    particles.EnableSize3D();
+    Emit(module, particles, 5);
+    for (size_t index = 0; index < 5; ++index)
+    {
+        EXPECT_EQ(2.0f, particles.startSize[0][index]);
+        EXPECT_EQ(6.0f, particles.startSize[1][index]);  // x's value, times the multiplier
+        EXPECT_EQ(2.0f, particles.startSize[2][index]);
+        EXPECT_EQ(64u, particles.color[index] & 0xFF);   // 128 x 128 / 255, rounded
+        EXPECT_EQ(0xFFu, (particles.color[index] >> 8) & 0xFF);
+        EXPECT_FLOAT_EQ(0.1f, particles.invStartLifetime[index]);
+        EXPECT_EQ(1.0f, particles.velocity[2][index]);
+    }
+}
+
+TEST(InitialModuleGravity, TheVectorComesFromPhysicsOrTheStrippedDefaultWithOneWarning)
+{
+    InitialModule module(kMemParticles);
+    module.gravityModifier.Reset(kMinMaxCurveTwoScalars, 0.0f);
+    module.gravityModifier.minScalar = 3.0f;
+    EXPECT_EQ(Vector3f::zero, module.GetGravity(nullptr));  // scalar 0: no gravity at all
+
+    module.gravityModifier.Reset(kMinMaxCurveScalar, 1.0f);
+    LogRecorder log;
+    EXPECT_EQ(Vector3f(0.0f, -9.81f, 0.0f), module.GetGravity(nullptr));
+    EXPECT_EQ(Vector3f(0.0f, -9.81f, 0.0f), module.GetGravity(nullptr));
+    const char* warning = "The ParticleSystem uses a gravityModifier, but the Physics Module is stripped, so using a default value  of 9.81m/sec/sec for gravity. Disable stripping in Player Settings to fix this.";
+    // Once per process: another test may have logged it before.
+    EXPECT_LE(log.WithPrefix(warning).size(), 1u);
+}
+
+TEST(InitialModuleGravity, TheStepAddsTheModifiedPullAndClearsModuleVelocity)
+{
+    struct Case { MinMaxCurveMode mode; float minScalar, scalar; Vector3f gravity; bool varies; };
+    const Case cases[] = {
+        { kMinMaxCurveScalar, 0.0f, 2.0f, Vector3f(0.0f, -10.0f, 0.0f), false },
+        { kMinMaxCurveTwoScalars, 0.0f, 2.0f, Vector3f(0.0f, -10.0f, 0.0f), true },
+        { kMinMaxCurveScalar, 0.0f, 2.0f, Vector3f(0.0f, 1e-5f, 0.0f), false },  // too weak to act
+    };
+    for (const Case& test : cases)
+    {
+        InitialModule module(kMemParticles);
+        module.gravityModifier.Reset(test.mode, test.scalar);
+        module.gravityModifier.minScalar = test.minScalar;
+        ParticleArrays particles(kMemParticles);
+        Emit(module, particles, 8);
+        for (size_t index = 0; index < 8; ++index)
+            particles.animatedVelocity[0][index] = 4.0f;
+        module.UpdateGravity(particles, 0, 8, SplatFloat4(0.5f), test.gravity, 0.0f, false);
+        const bool weak = Dot(test.gravity, test.gravity) <= 1e-8f;
+        bool varies = false;
+        for (size_t index = 0; index < 8; ++index)
+        {
+            EXPECT_EQ(0.0f, particles.animatedVelocity[0][index]);
+            const float pull = particles.velocity[1][index];
+            if (!test.varies)
+            {
+                EXPECT_FLOAT_EQ(weak ? 0.0f : -10.0f, pull);
+            }
+            EXPECT_LE(pull, 0.0f);
+            EXPECT_GE(pull, -10.0f);
+            varies = varies || pull != particles.velocity[1][0];
+        }
+        EXPECT_EQ(test.varies, varies);
     }
 }
