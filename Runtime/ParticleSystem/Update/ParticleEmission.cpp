@@ -46,7 +46,7 @@ void CatchUp(const ParticleSystemState& state, ParticleArrays& particles, size_t
 {
     for (size_t index = first; index < particles.Count(); ++index)
     {
-        const float birth = BirthFraction(state.emissionInterval, state.emissionFraction, index - first, rateCount);
+        const float birth = BirthFraction(state.emission.spacing, state.emission.carry, index - first, rateCount);
         const float lived = emissionStep * birth;
         particles.agePercent[index] += lived * 100.0f * particles.invStartLifetime[index];
         const float correction = emissionStep * (extraCatchUp + birth);
@@ -152,8 +152,8 @@ void AdvanceTime(ParticleSystemModules& modules, const ParticleSystemMainSetting
             ParticleUpdateTiming::ConsumeStartDelay(state.m_StartDelay, emissionTime);
         if (!state.m_StopEmitting && emissionTime > 0.0f && modules.emission.enabled)
         {
-            const size_t rateCount = modules.emission.CountRateOverTime(state.emissionFraction, state.emissionInterval, windowStart, state.playbackTime, duration);
-            const size_t total = rateCount + modules.emission.CountBursts(state.m_Random, windowStart, state.playbackTime, duration);
+            uint64_t rateCount = 0;
+            const size_t total = size_t(modules.emission.AccumulateOverTime(state.emission, rateCount, windowStart, state.playbackTime, duration));
             if (procedural)
                 AppendEmissionRecord(modules, state, rateCount, total, state.playbackTime, emissionTime);
             else

@@ -72,7 +72,7 @@ void EmitByDistance(ParticleSystemModules& modules, ParticleSystemMainSettings& 
     const float duration = settings.lengthInSec;
     float endTime = state.playbackTime + state.accumulatedTime;
     endTime = settings.looping ? std::fmod(endTime, duration) : std::min(endTime, duration);
-    const size_t count = emission.CountRateOverDistance(state.emissionFraction, state.emitterVelocity, endTime, delta, duration);
+    const size_t count = size_t(emission.AccumulateOverDistance(state.emission, state.emitterVelocity, endTime, delta, duration));
     EmitParticles({ modules, settings, state }, particles, count, count, endTime, delta, 0.0f);
 }
 

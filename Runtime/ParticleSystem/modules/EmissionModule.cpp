@@ -41,59 +41,113 @@ void EmissionModule::CheckConsistency(float duration)
     }
 }
 
-size_t EmissionModule::CountRateOverTime(float& fraction, float& interval, float start, float end, float duration)
+namespace
 {
-    const float window = end >= start ? end - start : end + duration - start;
-    const float rate = std::max(EvaluateMinMaxCurve(rateOverTime, duration > 0.0f ? end / duration : 0.0f, 0.5f), 0.0f);
-    const float amount = rate * window;
-    interval = amount < 0.0001f ? 1.0f : 1.0f / amount;
-    const float total = fraction + amount;
-    const float count = std::floor(total);
-    fraction = total - count;
-    return size_t(count);
+// Non-negative, NaN counting as 0.
+float AtLeastZero(float value)
+{
+    return value > 0.0f ? value : 0.0f;
 }
 
-size_t EmissionModule::EvaluateBurstCount(RandomState& random, MinMaxCurve& countCurve, float time)
+float DrawUnit(RandomState& random)
+{
+    return RandomBitsToUnitFloat(random.Get());
+}
+
+// Truncated toward zero into an int32; NaN gives 0, values beyond the range the bound.
+int32_t TruncateCount(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0f)
+        return INT32_MAX;
+    return value <= -2147483648.0f ? INT32_MIN : int32_t(value);
+}
+
+// Whole particles out of an amount plus the carried fraction; the rest is carried on.
+uint64_t TakeWholeParticles(EmissionAccumulator& accumulator, float amount)
+{
+    const float total = accumulator.carry + amount;
+    const uint64_t count = total > 0.0f ? uint64_t(total) : 0;
+    accumulator.carry = total - float(count);
+    accumulator.spacing = amount < 0.0001f ? 1.0f : 1.0f / amount;
+    return count;
+}
+}
+
+int64_t EmissionModule::AccumulateOverTime(EmissionAccumulator& accumulator, uint64_t& rateCount, float t0, float t1, float duration)
+{
+    const float r = DrawUnit(accumulator.random);
+    const float start = AtLeastZero(t0);
+    const float end = AtLeastZero(t1);
+    const bool wrapped = end < start;
+    float amount = 0.0f;
+    if (rateOverTime.scalar > 0.0f)
+    {
+        const float rateAtEnd = AtLeastZero(EvaluateMinMaxCurve(rateOverTime, end / duration, r));
+        amount = wrapped ? end * rateAtEnd + (duration - start) * AtLeastZero(EvaluateMinMaxCurve(rateOverTime, 1.0f, r))
+                         : (end - start) * rateAtEnd;
+    }
+    int32_t bursts = 0;
+    if (wrapped)
+    {
+        // The new cycle's head first, then the old one's tail, reaching just past the end so that
+        // a burst at exactly the duration fires.
+        bursts = CountBurstsInWindow(accumulator, true, duration, 0.0f, end);
+        bursts += CountBurstsInWindow(accumulator, false, duration, start, duration + 0.0001f);
+    }
+    else
+    {
+        bursts = CountBurstsInWindow(accumulator, true, duration, start, end);
+    }
+    rateCount = TakeWholeParticles(accumulator, amount);
+    return int64_t(bursts) + int64_t(rateCount);
+}
+
+uint64_t EmissionModule::AccumulateOverDistance(EmissionAccumulator& accumulator, const Vector3f& velocity, float time, float step, float duration)
+{
+    if (rateOverDistance.scalar == 0.0f)
+        return 0;
+    const float r = DrawUnit(accumulator.random);
+    const float amount = AtLeastZero(EvaluateMinMaxCurve(rateOverDistance, time / duration, r)) * step * Magnitude(velocity);
+    return TakeWholeParticles(accumulator, amount);
+}
+
+int32_t EmissionModule::CountBurstsInWindow(EmissionAccumulator& accumulator, bool repeats, float duration, float start, float end)
+{
+    const float u = end / duration;
+    int32_t sum = 0;
+    for (int32_t slot = 0; slot < std::clamp(m_BurstCount, 0, int32_t(kMaxBursts)); ++slot)
+    {
+        ParticleBurst& burst = bursts[slot];
+        const float time = burst.time;
+        bool fires = start <= time && time < end;
+        if (!fires && repeats && burst.cycleCount != 1 && time < start)
+        {
+            const float passed = (start - time) / burst.repeatInterval;
+            if (burst.cycleCount == 0 || passed < float(burst.cycleCount - 1))
+                fires = TruncateCount((end - time) / burst.repeatInterval) > TruncateCount(passed);
+        }
+        if (fires)
+            sum += std::max(EvaluateBurstCount(accumulator, burst.countCurve, u), 0);
+    }
+    return sum;
+}
+
+int32_t EmissionModule::EvaluateBurstCount(EmissionAccumulator& accumulator, MinMaxCurve& countCurve, float u)
 {
     if (countCurve.GetMode() == kMinMaxCurveTwoScalars)
     {
-        const float low = std::max(std::min(countCurve.minScalar, countCurve.scalar), 0.0f);
-        const float high = std::max(std::max(countCurve.minScalar, countCurve.scalar), 0.0f);
-        const uint32_t span = uint32_t(high) - uint32_t(low) + 1;
-        return size_t(uint32_t(low) + random.Get() % span);
+        const int32_t low = TruncateCount(std::min(countCurve.minScalar, countCurve.scalar));
+        const int32_t high = TruncateCount(std::max(countCurve.minScalar, countCurve.scalar));
+        const uint32_t span = uint32_t(high) - uint32_t(low) + 1u;
+        const uint32_t draw = accumulator.random.Get();
+        return int32_t(uint32_t(low) + (span == 0 ? draw : draw % span));
     }
-    return size_t(std::max(EvaluateMinMaxCurve(countCurve, time, 0.5f), 0.0f));
-}
-
-size_t EmissionModule::CountBursts(RandomState& random, float start, float end, float duration)
-{
-    const bool wraps = end < start;
-    auto due = [&](float time) { return wraps ? time >= start || time < end : time >= start && time < end; };
-    size_t count = 0;
-    for (int32_t index = 0; index < std::min(m_BurstCount, int32_t(kMaxBursts)); ++index)
-    {
-        ParticleBurst& burst = bursts[index];
-        const float interval = std::max(burst.repeatInterval, 0.01f);
-        const int32_t cycles = burst.cycleCount > 0 ? burst.cycleCount : int32_t(std::max(duration - burst.time, 0.0f) / interval) + 1;
-        for (int32_t cycle = 0; cycle < cycles; ++cycle)
-        {
-            const float time = burst.time + float(cycle) * interval;
-            if (time > duration)
-                break;
-            if (due(time))
-                count += EvaluateBurstCount(random, burst.countCurve, duration > 0.0f ? time / duration : 0.0f);
-        }
-    }
-    return count;
-}
-
-size_t EmissionModule::CountRateOverDistance(float& fraction, const Vector3f& emitterVelocity, float endTime, float step, float duration)
-{
-    const float rate = std::max(EvaluateMinMaxCurve(rateOverDistance, duration > 0.0f ? endTime / duration : 0.0f, 0.5f), 0.0f);
-    const float total = fraction + rate * step * Magnitude(emitterVelocity);
-    const float count = std::floor(total);
-    fraction = total - count;
-    return size_t(count);
+    if (countCurve.GetMode() == kMinMaxCurveScalar)
+        return TruncateCount(countCurve.scalar);
+    const float r = DrawUnit(accumulator.random);
+    return TruncateCount(EvaluateMinMaxCurve(countCurve, u, r));
 }
 
 namespace
@@ -173,13 +227,6 @@ ParticleBurst& SlotOf(EmissionModule& emission, int32_t index, int32_t first)
     return emission.bursts[index - first];
 }
 
-// Truncated toward zero; NaN and values beyond the int range end at a bound.
-int32_t TruncateToInt(float value, int32_t low, int32_t high)
-{
-    if (!(value > float(low)))
-        return low;
-    return value < float(high) ? int32_t(value) : high;
-}
 }
 
 void EmissionModulePropertyBindings::RegisterProperties(dynamic_array<BoundPropertyEntry>& list)
@@ -227,9 +274,9 @@ void EmissionModulePropertyBindings::SetFloat(ParticleSystem& system, int32_t in
     else if (index < kEmissionPropertyBurstCycleCount)
         SlotOf(emission, index, kEmissionPropertyBurstTime).time = std::max(value, 0.0f);
     else if (index < kEmissionPropertyBurstRepeatInterval)
-        SlotOf(emission, index, kEmissionPropertyBurstCycleCount).cycleCount = TruncateToInt(value, 0, INT32_MAX);
+        SlotOf(emission, index, kEmissionPropertyBurstCycleCount).cycleCount = std::max(TruncateCount(value), 0);
     else if (index < kEmissionPropertyBurstCount)
         SlotOf(emission, index, kEmissionPropertyBurstRepeatInterval).repeatInterval = std::max(value, 0.0001f);
     else
-        emission.m_BurstCount = TruncateToInt(value, 0, EmissionModule::kMaxBursts);
+        emission.m_BurstCount = std::clamp(TruncateCount(value), 0, int32_t(EmissionModule::kMaxBursts));
 }

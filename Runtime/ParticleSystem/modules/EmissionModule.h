@@ -9,6 +9,23 @@
 #include "Runtime/ParticleSystem/modules/IParticleSystemModulePropertyBindings.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
 
+// The emission state of one counting run (a playing system, a prewarm, one sub-emitter event):
+// carried between its calls, used by one call at a time.
+struct EmissionAccumulator
+{
+    float spacing = 0.0f;  // 1 / the last rate call's amount (1 below 0.0001): spreads its particles
+    float carry = 0.0f;    // the fraction of a particle left over, 0-1
+    RandomState random;    // every counting draw
+
+    // Spacing and carry 0, the generator seeded with `seed`.
+    void Reset(uint32_t seed)
+    {
+        spacing = 0.0f;
+        carry = 0.0f;
+        random.SetSeed(seed);
+    }
+};
+
 // A burst: countCurve particles at `time`, `cycleCount` times, `repeatInterval` apart.
 struct ParticleBurst
 {
@@ -27,19 +44,20 @@ public:
     // Every slot, used or not: its time within [0, duration], its repeat interval at least 0.01.
     void CheckConsistency(float duration);
 
-    // The rate-over-time particles due in the playback window [start, end) of a `duration`
-    // (wrapping when end lies below start). The fractional particle is carried in `fraction`;
-    // `interval` becomes 1 / the un-floored amount (1 below 0.0001).
-    size_t CountRateOverTime(float& fraction, float& interval, float start, float end, float duration);
-    // The burst particles due in the same window: each burst fires at its time and then every
-    // repeatInterval, cycleCount times (0 repeats for the whole duration).
-    size_t CountBursts(RandomState& random, float start, float end, float duration);
-    // floor(fraction + rate x step x speed), the rate taken at `endTime` of the duration; the new
-    // fraction is carried.
-    size_t CountRateOverDistance(float& fraction, const Vector3f& emitterVelocity, float endTime, float step, float duration);
-    // A burst's count at `time`, truncated; between two constants a whole number drawn from
-    // [min, max].
-    static size_t EvaluateBurstCount(RandomState& random, MinMaxCurve& countCurve, float time);
+    // The particles of one step from cycle time t0 to t1 of a cycle of `duration` (t1 below t0
+    // when the cycle wrapped): the rate over time, sampled at the step's end, plus the bursts
+    // that fire in it. `rateCount` gets the rate's share. Draws once for the rate whatever it is,
+    // then once per firing burst whose count is not constant. Never negative.
+    int64_t AccumulateOverTime(EmissionAccumulator& accumulator, uint64_t& rateCount, float t0, float t1, float duration);
+    // The particles for an emitter moving at `velocity` for `step` seconds at cycle time `time`;
+    // nothing, not even a draw, while the rate's scalar is 0.
+    uint64_t AccumulateOverDistance(EmissionAccumulator& accumulator, const Vector3f& velocity, float time, float step, float duration);
+    // The sum of the bursts that fire in [start, end): each slot once at most, at its time or, with
+    // `repeats`, at a repeat due in the window. A burst count below 0 counts as 0.
+    int32_t CountBurstsInWindow(EmissionAccumulator& accumulator, bool repeats, float duration, float start, float end);
+    // One firing of a burst at normalized time u, truncated; between two constants a whole
+    // number drawn from [min, max]. May be negative for a curve whose keys lie below 0.
+    static int32_t EvaluateBurstCount(EmissionAccumulator& accumulator, MinMaxCurve& countCurve, float u);
 
     MinMaxCurve rateOverTime;
     MinMaxCurve rateOverDistance;
