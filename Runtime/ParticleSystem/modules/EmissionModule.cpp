@@ -6,7 +6,9 @@
 #include "Runtime/BaseClasses/Registration/EngineRegistration.h"
 #include "Runtime/ParticleSystem/Parameters/MinMaxCurveEvaluation.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/Parameters/ClampedFieldTransfer.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
+#include "Runtime/SerializedData/SerializeImplementation.h"
 
 EmissionModule::EmissionModule(MemLabelId label)
 {
@@ -149,6 +151,173 @@ int32_t EmissionModule::EvaluateBurstCount(EmissionAccumulator& accumulator, Min
     const float r = DrawUnit(accumulator.random);
     return TruncateCount(EvaluateMinMaxCurve(countCurve, u, r));
 }
+
+void ClampCurveNonNegative(MinMaxCurve& curve)
+{
+    curve.scalar = curve.scalar <= 0.0f ? 0.0f : curve.scalar;
+    curve.SetOptimized(curve.BuildCurves());
+    curve.minScalar = curve.minScalar <= 0.0f ? 0.0f : curve.minScalar;
+}
+
+template<class TransferFunction>
+void TransferNonNegativeCurve(TransferFunction& transfer, MinMaxCurve& curve, const char* name)
+{
+    TransferMinMaxCurveField(transfer, curve, name);
+    ClampCurveNonNegative(curve);
+}
+
+namespace
+{
+// A count stored as one or two integers: a constant when they agree, else two constants.
+void SetStoredCount(MinMaxCurve& curve, float low, float high)
+{
+    if (low == high)
+    {
+        curve.Reset(kMinMaxCurveScalar, low);
+        return;
+    }
+    curve.Reset(kMinMaxCurveTwoScalars, 1.0f);
+    curve.minScalar = low;
+    curve.scalar = high;
+    curve.SetOptimized(curve.BuildCurves());
+}
+}
+
+template<class TransferFunction>
+void ParticleBurst::Transfer(TransferFunction& transfer)
+{
+    transfer.SetVersion(2);
+    transfer.Transfer(time, "time");
+    time = time <= 0.0f ? 0.0f : time;
+    TransferNonNegativeCurve(transfer, countCurve, "countCurve");
+    transfer.Transfer(cycleCount, "cycleCount");
+    cycleCount = std::max(cycleCount, 0);
+    transfer.Transfer(repeatInterval, "repeatInterval");
+    repeatInterval = repeatInterval < 0.0001f ? 0.0001f : repeatInterval;
+    if constexpr (TransferFunction::IsConvertingRead())
+    {
+        if (transfer.IsStoredVersionAtMost(1))
+        {
+            uint32_t minCount = 0, maxCount = 0;
+            transfer.Transfer(minCount, "minCount");
+            transfer.Transfer(maxCount, "maxCount");
+            SetStoredCount(countCurve, float(minCount), float(maxCount));
+        }
+    }
+}
+
+template<class TransferFunction>
+void EmissionModule::TransferBursts(TransferFunction& transfer)
+{
+    if constexpr (std::is_same_v<TransferFunction, TypeTreeBuild>)
+    {
+        transfer.BeginTransfer("m_Bursts", "vector", &bursts, 0);
+        transfer.BeginArrayTransfer("Array", "Array", 0);
+        ParticleBurst element;
+        transfer.Transfer(element, "data");
+        transfer.EndArrayTransfer();
+        transfer.EndTransfer();
+    }
+    else if constexpr (TransferFunction::IsRemapPPtrTransfer() || TransferFunction::IsWriting())
+    {
+        int32_t count = m_BurstCount;
+        if constexpr (TransferFunction::IsWriting())
+            transfer.Transfer(count, "size");
+        for (int32_t slot = 0; slot < m_BurstCount; ++slot)
+            transfer.Transfer(bursts[slot], "data");
+    }
+    else if constexpr (TransferFunction::IsConvertingRead())
+    {
+        ConversionFunction converter = nullptr;
+        const int32_t stored = transfer.BeginTransfer("m_Bursts", "vector", &converter);
+        if (stored == kConvertingFieldAbsent)
+            return;
+        if (stored != kConvertingFieldDescend)
+        {
+            transfer.EndTransfer();
+            return;
+        }
+        transfer.ReadCheckedArray(1, [&](int32_t count) {
+            ParticleBurst beyond;  // stored bursts past the eighth slot are read and dropped
+            for (int32_t index = 0; index < count && !transfer.IsOutOfRange(); ++index)
+                transfer.Transfer(index < kMaxBursts ? bursts[index] : beyond, "data");
+        });
+        transfer.EndTransfer();
+    }
+    else
+    {
+        int32_t count = 0;
+        transfer.ReadArrayCount(count, 1);
+        ParticleBurst beyond;
+        for (int32_t index = 0; index < count && !transfer.IsOutOfRange(); ++index)
+            transfer.Transfer(index < kMaxBursts ? bursts[index] : beyond, "data");
+    }
+}
+
+template<class TransferFunction>
+void EmissionModule::Transfer(TransferFunction& transfer)
+{
+    transfer.SetVersion(4);
+    TransferEnabled(transfer);
+    TransferNonNegativeCurve(transfer, rateOverTime, "rateOverTime");
+    TransferNonNegativeCurve(transfer, rateOverDistance, "rateOverDistance");
+    transfer.Transfer(m_BurstCount, "m_BurstCount");
+    m_BurstCount = std::clamp(m_BurstCount, 0, int32_t(kMaxBursts));
+    transfer.Align();
+    TransferBursts(transfer);
+    transfer.Align();
+    if constexpr (TransferFunction::IsConvertingRead())
+        ConvertOldForms(transfer);
+    m_BurstCount = std::clamp(m_BurstCount, 0, int32_t(kMaxBursts));
+}
+
+void EmissionModule::ConvertOldForms(ConvertingBinaryRead& transfer)
+{
+    if (transfer.IsStoredVersionAtMost(2))
+    {
+        int32_t type = 0;
+        transfer.Transfer(type, "m_Type");
+        MinMaxCurve& rate = type != 0 ? rateOverDistance : rateOverTime;
+        TransferNonNegativeCurve(transfer, rate, "rate");
+        (type != 0 ? rateOverTime : rateOverDistance).Reset(kMinMaxCurveScalar, 0.0f);
+        if (type != 0)
+            m_BurstCount = 0;
+    }
+    if (!transfer.IsStoredVersionAtMost(3))
+        return;
+    const char* const countNames[] = { "cnt0", "cnt1", "cnt2", "cnt3" };
+    const char* const maxNames[] = { "cntmax0", "cntmax1", "cntmax2", "cntmax3" };
+    const char* const timeNames[] = { "time0", "time1", "time2", "time3" };
+    int32_t counts[4] = {}, maxCounts[4] = {};
+    for (int slot = 0; slot < 4; ++slot)
+        transfer.Transfer(counts[slot], countNames[slot]);
+    for (int slot = 0; slot < 4; ++slot)
+        transfer.Transfer(maxCounts[slot], maxNames[slot]);
+    for (int slot = 0; slot < 4; ++slot)
+    {
+        SetStoredCount(bursts[slot].countCurve, float(counts[slot]), float(maxCounts[slot]));
+        transfer.Transfer(bursts[slot].time, timeNames[slot]);
+        bursts[slot].time = std::max(bursts[slot].time, 0.0f);
+    }
+    if (!transfer.IsStoredVersionAtMost(1))
+        return;
+    for (int slot = 0; slot < 4; ++slot)
+    {
+        int32_t count = 0;
+        transfer.Transfer(count, countNames[slot]);
+        bursts[slot].countCurve.Reset(kMinMaxCurveScalar, float(count));
+    }
+}
+
+#define VOREL_INSTANTIATE_EMISSION_TRANSFERS(TransferFunction) \
+    template void ParticleBurst::Transfer(TransferFunction&); \
+    template void EmissionModule::Transfer(TransferFunction&); \
+    template void TransferNonNegativeCurve(TransferFunction&, MinMaxCurve&, const char*);
+VOREL_INSTANTIATE_EMISSION_TRANSFERS(BinaryStreamWrite)
+VOREL_INSTANTIATE_EMISSION_TRANSFERS(BinaryStreamRead)
+VOREL_INSTANTIATE_EMISSION_TRANSFERS(RemapPPtr)
+VOREL_INSTANTIATE_EMISSION_TRANSFERS(TypeTreeBuild)
+VOREL_INSTANTIATE_EMISSION_TRANSFERS(ConvertingBinaryRead)
 
 namespace
 {

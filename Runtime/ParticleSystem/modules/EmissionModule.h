@@ -5,6 +5,8 @@
 
 #include "Runtime/Math/Random/Random.h"
 #include "Runtime/Math/Vector3f.h"
+
+class ConvertingBinaryRead;
 #include "Runtime/ParticleSystem/Parameters/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/modules/IParticleSystemModulePropertyBindings.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
@@ -29,20 +31,45 @@ struct EmissionAccumulator
 // A burst: countCurve particles at `time`, `cycleCount` times, `repeatInterval` apart.
 struct ParticleBurst
 {
-    float time;
-    MinMaxCurve countCurve;
-    int32_t cycleCount;
-    float repeatInterval;
+    float time = 0.0f;         // seconds into the cycle, never negative
+    MinMaxCurve countCurve;    // scalars never negative
+    int32_t cycleCount = 1;    // 1 once, n > 1 with n - 1 repeats, 0 without end; never negative
+    float repeatInterval = 0.01f;  // at least 0.0001
+
+    static const char* GetTypeString() { return "ParticleSystemEmissionBurst"; }
+    // Version 2, each field clamped after it; a version-1 element's "minCount" and "maxCount"
+    // become a constant count, or two constants when they differ.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
+
+// The non-negative curve rule: scalar then minScalar raised to 0, the polynomial form rebuilt.
+void ClampCurveNonNegative(MinMaxCurve& curve);
+// A named curve field, then the non-negative rule, in every serializer.
+template<class TransferFunction>
+void TransferNonNegativeCurve(TransferFunction& transfer, MinMaxCurve& curve, const char* name);
 
 class EmissionModule : public ParticleSystemModule
 {
+    template<class TransferFunction>
+    void TransferBursts(TransferFunction& transfer);
+    // The older stored forms of the rates and the four fixed bursts.
+    void ConvertOldForms(ConvertingBinaryRead& transfer);
+
 public:
     explicit EmissionModule(MemLabelId label);
     // Rate 10 over time, none over distance, no bursts in use and every slot at its defaults.
     void Reset();
     // Every slot, used or not: its time within [0, duration], its repeat interval at least 0.01.
     void CheckConsistency(float duration);
+
+    static const char* GetTypeString() { return "EmissionModule"; }
+    // Version 4: the rates, m_BurstCount (0-8) and exactly that many bursts. Readers keep at most
+    // the first eight stored bursts; slots beyond the stored ones keep their values. The
+    // converting read also takes the single "rate" of version 2 and the four fixed bursts of
+    // version 3 and older.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
     // The particles of one step from cycle time t0 to t1 of a cycle of `duration` (t1 below t0
     // when the cycle wrapped): the rate over time, sampled at the step's end, plus the bursts
@@ -61,7 +88,7 @@ public:
 
     MinMaxCurve rateOverTime;
     MinMaxCurve rateOverDistance;
-    int32_t m_BurstCount = 0;  // burst records in use
+    int32_t m_BurstCount = 0;  // slots in use, 0-8
     static constexpr int kMaxBursts = 8;
     ParticleBurst bursts[kMaxBursts];
 };

@@ -5,6 +5,8 @@
 #include <set>
 
 #include "Runtime/ParticleSystem/Parameters/CurveTestKeys.h"
+#include "Runtime/SerializedData/TypeTrees/TypeTree.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 namespace
 {
@@ -146,4 +148,192 @@ TEST(EmissionModule, TheConsistencyCheckKeepsEverySlotInsideTheCycle)
     EXPECT_EQ(5.0f, emission.bursts[0].time);
     EXPECT_EQ(0.0f, emission.bursts[1].time);
     EXPECT_EQ(0.01f, emission.bursts[7].repeatInterval);
+}
+
+namespace
+{
+struct EmissionNode
+{
+    EmissionModule module { kMemParticles };
+    static const char* GetTypeString() { return "EmissionModule"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { module.Transfer(transfer); }
+};
+
+void ExpectSameEmission(const EmissionNode& expected, const EmissionNode& actual)
+{
+    const EmissionModule& a = expected.module;
+    const EmissionModule& b = actual.module;
+    EXPECT_EQ(a.enabled, b.enabled);
+    EXPECT_EQ(a.rateOverTime.scalar, b.rateOverTime.scalar);
+    EXPECT_EQ(a.rateOverDistance.minScalar, b.rateOverDistance.minScalar);
+    ASSERT_EQ(a.m_BurstCount, b.m_BurstCount);
+    for (int32_t slot = 0; slot < a.m_BurstCount; ++slot)
+    {
+        EXPECT_EQ(a.bursts[slot].time, b.bursts[slot].time);
+        EXPECT_EQ(a.bursts[slot].countCurve.GetMode(), b.bursts[slot].countCurve.GetMode());
+        EXPECT_EQ(a.bursts[slot].countCurve.scalar, b.bursts[slot].countCurve.scalar);
+        EXPECT_EQ(a.bursts[slot].cycleCount, b.bursts[slot].cycleCount);
+        EXPECT_EQ(a.bursts[slot].repeatInterval, b.bursts[slot].repeatInterval);
+    }
+}
+
+// The older element and module forms, with the fields the conversions read.
+struct StoredBurst
+{
+    int32_t version = 1;  // the array's stored element layout comes from a default element
+    float time = 0.5f;
+    uint32_t minCount = 2, maxCount = 7;
+    static const char* GetTypeString() { return "ParticleSystemEmissionBurst"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        transfer.Transfer(time, "time");
+        if (version <= 1)
+        {
+            transfer.Transfer(minCount, "minCount");
+            transfer.Transfer(maxCount, "maxCount");
+        }
+    }
+};
+
+struct StoredEmission
+{
+    int32_t version = 4;
+    int32_t burstCount = 0;
+    dynamic_array<StoredBurst> bursts { kMemTempAlloc };
+    int32_t type = 0;
+    MinMaxCurve rate;
+    StoredEmission() { rate.label = kMemTempAlloc; rate.Reset(kMinMaxCurveScalar, 3.0f); }
+    static const char* GetTypeString() { return "EmissionModule"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        transfer.Transfer(burstCount, "m_BurstCount");
+        transfer.Transfer(bursts, "m_Bursts");
+        if (version <= 2)
+        {
+            transfer.Transfer(type, "m_Type");
+            transfer.Transfer(rate, "rate");
+        }
+    }
+};
+
+struct EmissionModuleRef
+{
+    EmissionModule& module;
+    static const char* GetTypeString() { return "EmissionModule"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { module.Transfer(transfer); }
+};
+
+void ReadStored(StoredEmission& stored, EmissionModule& module)
+{
+    EmissionModuleRef read { module };
+    const dynamic_array<uint8_t> bytes = WriteBinaryBytes(stored);
+    TypeTree tree;
+    BuildTypeTree(stored, tree);
+    ASSERT_TRUE(ReadConvertingBytes(read, bytes, tree));
+}
+}
+
+TEST(EmissionModule, EverySerializerKeepsRatesAndTheBurstsInUse)
+{
+    EmissionNode node;
+    EmissionModule& module = node.module;
+    module.enabled = false;
+    module.rateOverTime.Reset(kMinMaxCurveScalar, 25.0f);
+    module.rateOverDistance.Reset(kMinMaxCurveTwoScalars, 4.0f);
+    module.rateOverDistance.minScalar = 1.0f;
+    module.m_BurstCount = 3;
+    module.bursts[2].time = 1.5f;
+    module.bursts[2].countCurve.Reset(kMinMaxCurveScalar, 12.0f);
+    module.bursts[2].cycleCount = 0;
+    module.bursts[2].repeatInterval = 0.25f;
+    CheckThroughEverySerializer(node, ExpectSameEmission);
+}
+
+TEST(EmissionModule, StoredValuesAreClamped)
+{
+    EmissionNode stored;
+    stored.module.rateOverTime.Reset(kMinMaxCurveScalar, -5.0f);
+    stored.module.m_BurstCount = 1;
+    stored.module.bursts[0].time = -2.0f;
+    stored.module.bursts[0].countCurve.Reset(kMinMaxCurveScalar, -3.0f);
+    stored.module.bursts[0].cycleCount = -4;
+    stored.module.bursts[0].repeatInterval = 0.0f;
+    EmissionNode read;
+    ASSERT_TRUE(ReadBinaryBytes(read, WriteBinaryBytes(stored)));
+    EXPECT_EQ(0.0f, read.module.rateOverTime.scalar);
+    EXPECT_EQ(0.0f, read.module.bursts[0].time);
+    EXPECT_EQ(0.0f, read.module.bursts[0].countCurve.scalar);
+    EXPECT_EQ(0, read.module.bursts[0].cycleCount);
+    EXPECT_EQ(0.0001f, read.module.bursts[0].repeatInterval);
+}
+
+TEST(EmissionModule, MoreThanEightStoredBurstsKeepTheFirstEightUnderEveryReader)
+{
+    // Written with no bursts and with eight, then edited to hold twelve.
+    EmissionNode empty, full;
+    full.module.m_BurstCount = 8;
+    for (int slot = 0; slot < 8; ++slot)
+        full.module.bursts[slot].time = float(slot);
+    const dynamic_array<uint8_t> head = WriteBinaryBytes(empty);
+    const dynamic_array<uint8_t> eight = WriteBinaryBytes(full);
+    const size_t elementSize = (eight.size() - head.size()) / 8;
+    dynamic_array<uint8_t> twelve(kMemTempAlloc);
+    for (uint8_t byte : eight)
+        twelve.push_back(byte);
+    for (int extra = 0; extra < 4; ++extra)
+    {
+        for (size_t offset = eight.size() - elementSize; offset < eight.size(); ++offset)
+            twelve.push_back(eight[offset]);
+    }
+    const int32_t count = 12;
+    memcpy(twelve.data() + head.size() - 8, &count, 4);  // m_BurstCount
+    memcpy(twelve.data() + head.size() - 4, &count, 4);  // the array's size
+    TypeTree tree;
+    BuildTypeTree(full, tree);
+
+    EmissionNode binary, converted;
+    EXPECT_TRUE(ReadBinaryBytes(binary, twelve));
+    EXPECT_TRUE(ReadConvertingBytes(converted, twelve, tree));
+    for (EmissionNode* read : { &binary, &converted })
+    {
+        EXPECT_EQ(8, read->module.m_BurstCount);
+        for (int slot = 0; slot < 8; ++slot)
+            EXPECT_EQ(float(slot), read->module.bursts[slot].time);
+    }
+}
+
+TEST(EmissionModule, OlderElementsAndModulesConvert)
+{
+    // Element version 1: two stored counts.
+    struct CountCase { uint32_t low, high; MinMaxCurveMode mode; };
+    for (const CountCase& test : { CountCase { 5, 5, kMinMaxCurveScalar }, CountCase { 2, 7, kMinMaxCurveTwoScalars } })
+    {
+        StoredEmission stored;
+        stored.burstCount = 1;
+        stored.bursts.push_back(StoredBurst { 1, 0.5f, test.low, test.high });
+        EmissionModule module(kMemParticles);
+        ReadStored(stored, module);
+        const MinMaxCurve& count = module.bursts[0].countCurve;
+        EXPECT_EQ(test.mode, count.GetMode());
+        EXPECT_EQ(float(test.high), count.scalar);
+        EXPECT_EQ(float(test.low), count.GetMode() == kMinMaxCurveTwoScalars ? count.minScalar : count.scalar);
+    }
+
+    // Module version 2: one rate, by distance when m_Type is not 0.
+    StoredEmission stored;
+    stored.version = 2;
+    stored.type = 1;
+    stored.burstCount = 1;
+    stored.bursts.push_back(StoredBurst {});
+    EmissionModule module(kMemParticles);
+    ReadStored(stored, module);
+    EXPECT_EQ(3.0f, module.rateOverDistance.scalar);
+    EXPECT_EQ(0.0f, module.rateOverTime.scalar);
+    EXPECT_EQ(0, module.m_BurstCount);
 }
