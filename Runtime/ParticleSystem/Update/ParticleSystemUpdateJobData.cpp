@@ -14,16 +14,24 @@ ParticleSystemUpdateJobData::ParticleSystemUpdateJobData(ParticleSystem& owner, 
           dynamic_array<ParticleSystem*>(kMemTempJobAlloc) }
 {
     const SubModule& sub = owner.GetModules().sub;
-    if (!sub.enabled)
+    const int32_t capacity = sub.MaxSubEmitterCount();
+    if (!sub.enabled || capacity == 0)
         return;
-    for (const SubEmitterData& entry : sub.subEmitters)
+    dynamic_array<ParticleSystem*> collected(kMemTempAlloc);
+    collected.resize_uninitialized(size_t(capacity));
+    int32_t counts[kSubEmitterTypeCount];
+    sub.CollectSubEmitters(collected.data(), nullptr, counts);
+    size_t next = 0;
+    for (int32_t kind = 0; kind < kSubEmitterTypeCount; ++kind)
     {
-        if (entry.emitter == nullptr || entry.type < 0 || entry.type >= kSubEmitterTypeCount)
-            continue;
-        subEmittersByType[entry.type].push_back(entry.emitter);
-        const bool listed = std::any_of(subEmitters.begin(), subEmitters.end(), [&](const ParticleSubEmitterJob& job) { return job.system == entry.emitter; });
-        if (!listed)
-            subEmitters.push_back({ entry.emitter, nullptr });
+        for (int32_t index = 0; index < counts[kind]; ++index)
+        {
+            ParticleSystem* emitter = collected[next++];
+            subEmittersByType[kind].push_back(emitter);
+            const bool listed = std::any_of(subEmitters.begin(), subEmitters.end(), [&](const ParticleSubEmitterJob& job) { return job.system == emitter; });
+            if (!listed)
+                subEmitters.push_back({ emitter, nullptr });
+        }
     }
 }
 
