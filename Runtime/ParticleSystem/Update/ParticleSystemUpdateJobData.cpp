@@ -9,25 +9,27 @@
 
 ParticleSystemUpdateJobData::ParticleSystemUpdateJobData(ParticleSystem& owner, float delta)
     : system(&owner), mainSettings(&owner.GetMainSettings()), state(&owner.GetState()), deltaTime(delta), subEmitters(kMemTempJobAlloc)
-    , subEmittersByType { dynamic_array<ParticleSystem*>(kMemTempJobAlloc), dynamic_array<ParticleSystem*>(kMemTempJobAlloc),
-          dynamic_array<ParticleSystem*>(kMemTempJobAlloc), dynamic_array<ParticleSystem*>(kMemTempJobAlloc),
-          dynamic_array<ParticleSystem*>(kMemTempJobAlloc) }
+    , subEmittersByType { dynamic_array<ParticleSubEmitterEntry>(kMemTempJobAlloc), dynamic_array<ParticleSubEmitterEntry>(kMemTempJobAlloc),
+          dynamic_array<ParticleSubEmitterEntry>(kMemTempJobAlloc), dynamic_array<ParticleSubEmitterEntry>(kMemTempJobAlloc),
+          dynamic_array<ParticleSubEmitterEntry>(kMemTempJobAlloc) }
 {
     const SubModule& sub = owner.GetModules().sub;
     const int32_t capacity = sub.MaxSubEmitterCount();
     if (!sub.enabled || capacity == 0)
         return;
     dynamic_array<ParticleSystem*> collected(kMemTempAlloc);
+    dynamic_array<int32_t> properties(kMemTempAlloc);
     collected.resize_uninitialized(size_t(capacity));
+    properties.resize_uninitialized(size_t(capacity));
     int32_t counts[kSubEmitterTypeCount];
-    sub.CollectSubEmitters(collected.data(), nullptr, counts);
+    sub.CollectSubEmitters(collected.data(), properties.data(), counts);
     size_t next = 0;
     for (int32_t kind = 0; kind < kSubEmitterTypeCount; ++kind)
     {
         for (int32_t index = 0; index < counts[kind]; ++index)
         {
-            ParticleSystem* emitter = collected[next++];
-            subEmittersByType[kind].push_back(emitter);
+            ParticleSystem* emitter = collected[next];
+            subEmittersByType[kind].push_back({ properties[next++], emitter });
             const bool listed = std::any_of(subEmitters.begin(), subEmitters.end(), [&](const ParticleSubEmitterJob& job) { return job.system == emitter; });
             if (!listed)
                 subEmitters.push_back({ emitter, nullptr });
@@ -38,8 +40,8 @@ ParticleSystemUpdateJobData::ParticleSystemUpdateJobData(ParticleSystem& owner, 
 void ParticleSystemUpdateJobData::RemoveSubEmitter(const ParticleSystem* removed)
 {
     subEmitters.erase(std::remove_if(subEmitters.begin(), subEmitters.end(), [&](const ParticleSubEmitterJob& job) { return job.system == removed; }), subEmitters.end());
-    for (dynamic_array<ParticleSystem*>& list : subEmittersByType)
-        list.erase(std::remove(list.begin(), list.end(), removed), list.end());
+    for (dynamic_array<ParticleSubEmitterEntry>& list : subEmittersByType)
+        list.erase(std::remove_if(list.begin(), list.end(), [&](const ParticleSubEmitterEntry& entry) { return entry.system == removed; }), list.end());
 }
 
 ParticleSystemUpdateJobData* CreateUpdateJobData(ParticleSystem& system, float deltaTime)

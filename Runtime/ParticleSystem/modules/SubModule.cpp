@@ -2,13 +2,25 @@
 
 #include <algorithm>
 
+#include <cfloat>
+#include <cmath>
+
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/ParticleSystem/Parameters/MinMaxCurveEvaluation.h"
+#include "Runtime/ParticleSystem/ParticleSubEmitterEmission.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/Update/ParticleArrays.h"
+#include "Runtime/ParticleSystem/Update/ParticleSystemUpdateJobData.h"
+#include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 
 namespace
 {
 constexpr size_t kStackSubEmitters = 249;
+constexpr uint32_t kStartDelaySalt = 884974490u;
+constexpr size_t kStoredCarries = 2;  // birth sub-emitters whose carry the particles keep
 
 bool IsUsable(const SubEmitterData& entry)
 {
@@ -91,6 +103,64 @@ int32_t SubModule::CollectSubEmitters(ParticleSystem** systems, int32_t* propert
         ++counts[entry.type];
     }
     return kept;
+}
+
+void SubModule::UpdateBirthEmission(const ParticleSystemUpdateJobData& job, ParticleArrays& particles, size_t first, size_t end, Float4 stepTimes) const
+{
+    const dynamic_array<ParticleSubEmitterEntry>& births = job.subEmittersByType[kSubEmitterBirth];
+    if (first == end || births.empty())
+        return;
+    for (size_t birth = 0; birth < births.size(); ++birth)
+    {
+        ParticleSystem& child = *births[birth].system;
+        ParticleSystemMainSettings& settings = child.GetMainSettings();
+        const EmissionModule& emission = child.GetModules().emission;
+        const float duration = settings.looping ? FLT_MAX : settings.lengthInSec;
+        const bool storedCarry = birth < kStoredCarries && birth < particles.emitAccumulatorCount;
+        for (size_t group = first; group < end; group += 4)
+        {
+            const size_t lanes = std::min<size_t>(end - group, 4);
+            float norm[4], windowEnd[4], windowStart[4];
+            bool anyActive = false;
+            for (size_t lane = 0; lane < lanes; ++lane)
+            {
+                const size_t index = group + lane;
+                const float delay = EvaluateMinMaxCurve(settings.startDelay, 0.0f, ParticleSeedRandom(particles.seed[index], kStartDelaySalt));
+                const float age = particles.agePercent[index];
+                const float inverse = particles.invStartLifetime[index];
+                norm[lane] = age * 0.01f - inverse * delay;
+                windowEnd[lane] = norm[lane] / inverse;
+                windowStart[lane] = ((age - stepTimes[lane] * 100.0f * inverse) * 0.01f - inverse * delay) / inverse;
+                anyActive = anyActive || (norm[lane] >= 0.0f && norm[lane] < 1.0f && windowEnd[lane] < duration);
+            }
+            if (!anyActive)
+                continue;
+            for (size_t lane = 0; lane < lanes; ++lane)
+            {
+                if (!(norm[lane] >= 0.0f && norm[lane] < 1.0f && windowEnd[lane] < duration))
+                    continue;
+                const size_t index = group + lane;
+                EmissionAccumulator accumulator;
+                accumulator.Reset(job.state->m_Random.x + particles.seed[index]);
+                if (storedCarry)
+                {
+                    accumulator.carry = particles.emitAccumulator[birth][index];
+                }
+                else
+                {
+                    // Later birth sub-emitters keep nothing per particle: the fraction follows from the time.
+                    const Vector3f velocity(particles.velocity[0][index] + particles.animatedVelocity[0][index],
+                        particles.velocity[1][index] + particles.animatedVelocity[1][index],
+                        particles.velocity[2][index] + particles.animatedVelocity[2][index]);
+                    const float amount = windowEnd[lane] * (emission.rateOverTime.scalar + Magnitude(velocity) * emission.rateOverDistance.scalar);
+                    accumulator.carry = amount - std::floor(amount);
+                }
+                EmitSubEmitterParticles(accumulator, job, particles, kSubEmitterBirth, birth, index, windowStart[lane], windowEnd[lane], norm[lane], duration);
+                if (storedCarry)
+                    particles.emitAccumulator[birth][index] = accumulator.carry;
+            }
+        }
+    }
 }
 
 template<class TransferFunction>

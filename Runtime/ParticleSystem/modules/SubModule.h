@@ -6,7 +6,11 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
 
+#include "Runtime/Math/Float4.h"
+
+class ParticleArrays;
 class ParticleSystem;
+struct ParticleSystemUpdateJobData;
 
 enum SubEmitterType : int32_t
 {
@@ -57,6 +61,13 @@ public:
     // their properties words, and the five per-kind counts; returns how many it wrote (0 while
     // disabled). The outputs hold at least MaxSubEmitterCount entries.
     int32_t CollectSubEmitters(ParticleSystem** systems, int32_t* properties, int32_t counts[kSubEmitterTypeCount]) const;
+
+    // The birth events of the live particles [first, end) of `job`'s system, four at a time with
+    // one step per lane: for each birth sub-emitter and each particle past the sub-emitter's start
+    // delay (and, when it does not loop, still within its duration after the delay), the window
+    // of the sub-emitter's time that the step covered is emitted into it. The first two birth
+    // sub-emitters carry their fractions in the particles' emit accumulators.
+    void UpdateBirthEmission(const ParticleSystemUpdateJobData& job, ParticleArrays& particles, size_t first, size_t end, Float4 stepTimes) const;
 
     static const char* GetTypeString() { return "SubModule"; }
     // Version 2: "subEmitters". The converting read of version 1 takes the six fixed fields

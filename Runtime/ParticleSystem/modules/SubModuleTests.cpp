@@ -8,6 +8,11 @@
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/Update/ParticleArrays.h"
+#include "Runtime/ParticleSystem/Update/ParticleSystemUpdateJobData.h"
+#include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 #include "Runtime/SerializedData/TypeTrees/TypeTree.h"
 #include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
@@ -233,4 +238,99 @@ TEST_F(SubModuleTest, EverySerializerKeepsTheListAndOldFormsConvert)
     ReadOld(oldElements, elementsRead);
     ASSERT_EQ(1, elementsRead.module.GetSubEmitterCount());
     EXPECT_EQ(5, elementsRead.module.subEmitters[0].properties);  // the lifetime bit was not stored then
+}
+
+namespace
+{
+// A parent with one particle of `lifetime` seconds and one birth sub-emitter.
+class BirthEmissionTest : public SubModuleTest
+{
+protected:
+    void SetUp() override
+    {
+        m_Parent = AddSystem();
+        m_Child = AddSystem();
+        SubModule& sub = m_Parent->GetModules().sub;
+        sub.enabled = true;
+        sub.subEmitters.push_back({ m_Child, kSubEmitterBirth, 0 });
+    }
+    // Steps the parent particle through its life, emitting births each step; the children made.
+    size_t LiveThrough(float lifetime, float step)
+    {
+        ParticleArrays& particles = m_Parent->GetParticles();
+        particles.Reserve(32);
+        particles.Resize(1);
+        particles.SetEmitAccumulatorCount(1);
+        particles.seed[0] = 77;
+        particles.agePercent[0] = 0.0f;
+        particles.invStartLifetime[0] = 1.0f / lifetime;
+        ParticleSystemUpdateJobData* job = CreateUpdateJobData(*m_Parent, step);
+        for (float age = step; age <= lifetime + 0.0001f; age += step)
+        {
+            particles.agePercent[0] = std::min(age / lifetime * 100.0f, 100.0f);
+            m_Parent->GetModules().sub.UpdateBirthEmission(*job, particles, 0, 1, SplatFloat4(step));
+        }
+        DestroyUpdateJobData(job);
+        return m_Child->GetParticleCount();
+    }
+
+    ParticleSystem* m_Parent = nullptr;
+    ParticleSystem* m_Child = nullptr;
+};
+}
+
+TEST_F(BirthEmissionTest, ADelayReachingTheParentsLifetimeNeverEmits)
+{
+    m_Child->GetMainSettings().startDelay.Reset(kMinMaxCurveScalar, 2.0f);
+    EXPECT_EQ(0u, LiveThrough(2.0f, 0.1f));
+}
+
+TEST_F(BirthEmissionTest, ANonLoopingSubEmitterStopsItsDurationAfterTheDelay)
+{
+    struct Case { bool looping; size_t low, high; };
+    // Rate 10 per second from the delay of 0.5 s: 2 s of it, or the rest of a 6 s life.
+    for (const Case& test : { Case { false, 19, 21 }, Case { true, 54, 56 } })
+    {
+        m_Child->GetParticles().Resize(0);
+        ParticleSystemMainSettings& settings = m_Child->GetMainSettings();
+        settings.looping = test.looping;
+        settings.lengthInSec = 2.0f;
+        settings.startDelay.Reset(kMinMaxCurveScalar, 0.5f);
+        const size_t children = LiveThrough(6.0f, 0.25f);
+        EXPECT_GE(children, test.low) << test.looping;
+        EXPECT_LE(children, test.high) << test.looping;
+    }
+}
+
+TEST_F(BirthEmissionTest, ChildrenStartAtTheParentsWorldPlaceAndInheritWhatTheWordSays)
+{
+    m_Parent->GetModules().sub.subEmitters[0].properties = kSubEmitterInheritColor | kSubEmitterInheritSize;
+    ParticleArrays& particles = m_Parent->GetParticles();
+    particles.Reserve(32);
+    particles.Resize(1);
+    particles.SetEmitAccumulatorCount(1);
+    particles.position[0][0] = 1.0f;
+    particles.startSize[0][0] = 3.0f;
+    particles.color[0] = 0xFF0000FFu;  // opaque red
+    particles.seed[0] = 5;
+    particles.agePercent[0] = 50.0f;
+    particles.invStartLifetime[0] = 1.0f;
+    m_Parent->GetState().m_EmitterMatrix.SetTranslate(Vector3f(0.0f, 2.0f, 0.0f));  // local space: moved
+    ParticleSystemUpdateJobData* job = CreateUpdateJobData(*m_Parent, 0.5f);
+    m_Parent->GetModules().sub.UpdateBirthEmission(*job, particles, 0, 1, SplatFloat4(0.5f));
+    DestroyUpdateJobData(job);
+
+    ParticleArrays& children = m_Child->GetParticles();
+    ASSERT_EQ(5u, children.Count());  // 10 per second over the half second
+    for (size_t index = 0; index < children.Count(); ++index)
+    {
+        // At the parent's world place (1, 2, 0), then moved along z by the start speed.
+        EXPECT_FLOAT_EQ(1.0f, children.position[0][index]);
+        EXPECT_FLOAT_EQ(2.0f, children.position[1][index]);
+        EXPECT_GE(children.position[2][index], 0.0f);
+        EXPECT_EQ(3.0f, children.startSize[0][index]);
+        EXPECT_EQ(0xFF0000FFu, children.color[index]);
+    }
+    // The overrides are back at their defaults after the emission.
+    EXPECT_EQ(1.0f, m_Child->GetModules().initial.overrides.sizeMultiplier.x);
 }
