@@ -125,7 +125,8 @@ size_t EmitParticles(const ParticleEmitContext& system, ParticleArrays& particle
 }
 
 void AdvanceTime(ParticleSystemModules& modules, const ParticleSystemMainSettings& settings, ParticleSystemState& state,
-    ParticleArrays& particles, float stepLimit, bool fixedSteps, const Vector3f& gravity, bool procedural)
+    ParticleArrays& particles, float stepLimit, bool fixedSteps, const Vector3f& gravity, bool procedural,
+    const ParticleSystemUpdateJobData* job)
 {
     const float duration = settings.lengthInSec;
     const float startPlayback = state.playbackTime;
@@ -146,7 +147,11 @@ void AdvanceTime(ParticleSystemModules& modules, const ParticleSystemMainSetting
                 record.age += step;
         }
         else
+        {
             SimulateStep(modules, state.playbackTime / duration, gravity, particles, 0, nullptr, step);
+            if (job != nullptr && modules.sub.enabled)
+                modules.sub.UpdateBirthEmission(*job, particles, 0, particles.Count(), SplatFloat4(step));
+        }
         float emissionTime = step;
         if (startPlayback == 0.0f)
             ParticleUpdateTiming::ConsumeStartDelay(state.m_StartDelay, emissionTime);

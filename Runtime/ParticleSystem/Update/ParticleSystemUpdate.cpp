@@ -272,7 +272,7 @@ void UpdateSystem(ParticleSystemUpdateJobData& job, uint32_t flags, int32_t rayc
     EmitByDistance(modules, settings, state, particles, delta);
     const Vector3f gravity = GravityInSimulation(settings, state, job.gravity);
     const bool procedural = (flags & kParticleUpdateProcedural) != 0;
-    AdvanceTime(modules, settings, state, particles, stepLimit, fixedSteps, gravity, procedural);
+    AdvanceTime(modules, settings, state, particles, stepLimit, fixedSteps, gravity, procedural, &job);
     if (procedural)
         UpdateProcedural(modules, settings, state, particles, gravity);
     UpdateBounds(modules, settings.moveWithTransform == kSimulationSpaceWorld, state, particles);

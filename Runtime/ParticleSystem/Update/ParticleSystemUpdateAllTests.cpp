@@ -334,3 +334,18 @@ TEST_F(ParticleUpdateDriverTest, AnImmediateUpdateRunsOnTheCallingThreadOnlyWhil
     system->UpdateImmediate(0, 0, 0.5f);
     EXPECT_FLOAT_EQ(0.5f, system->GetState().playbackTime);
 }
+
+TEST_F(ParticleUpdateDriverTest, LiveParticlesEmitIntoTheirBirthSubEmittersDuringTheUpdate)
+{
+    ParticleSystem* parent = MakeSystem();
+    ParticleSystem* child = MakeSystem(false);
+    parent->GetModules().emission.enabled = true;
+    parent->GetModules().emission.rateOverTime.Reset(kMinMaxCurveScalar, 20.0f);
+    AddSubEmitter(*parent, *child);
+    child->GetModules().emission.rateOverTime.Reset(kMinMaxCurveScalar, 10.0f);
+    for (int frame = 0; frame < 10; ++frame)
+        RunFrame(0.05f);
+    ASSERT_GT(parent->GetParticleCount(), 0u);
+    EXPECT_GT(child->GetParticleCount(), 0u);
+    EXPECT_EQ(1u, parent->GetParticles().emitAccumulatorCount);
+}

@@ -23,6 +23,9 @@ ParticleSystemUpdateJobData::ParticleSystemUpdateJobData(ParticleSystem& owner, 
     properties.resize_uninitialized(size_t(capacity));
     int32_t counts[kSubEmitterTypeCount];
     sub.CollectSubEmitters(collected.data(), properties.data(), counts);
+    // The first two birth sub-emitters carry their fractions in the parent's particles.
+    if (counts[kSubEmitterBirth] > 0)
+        owner.GetParticles().SetEmitAccumulatorCount(uint32_t(std::min(counts[kSubEmitterBirth], 2)));
     size_t next = 0;
     for (int32_t kind = 0; kind < kSubEmitterTypeCount; ++kind)
     {
