@@ -106,3 +106,14 @@ size_t EmitSubEmitterParticles(EmissionAccumulator& accumulator, const ParticleS
     initial.overrides = ParticleEmissionOverrides();
     return emitted;
 }
+
+void TriggerDeathSubEmitters(const ParticleSystemUpdateJobData& parent, ParticleArrays& particles, size_t parentIndex)
+{
+    const size_t deaths = parent.subEmittersByType[kSubEmitterDeath].size();
+    for (size_t entry = 0; entry < deaths; ++entry)
+    {
+        EmissionAccumulator accumulator;
+        accumulator.Reset(parent.state->m_Random.x + particles.seed[parentIndex]);
+        EmitSubEmitterParticles(accumulator, parent, particles, kSubEmitterDeath, entry, parentIndex, 0.0f, 0.0f, 1.0f, 0.0f);
+    }
+}

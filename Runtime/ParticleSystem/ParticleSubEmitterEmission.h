@@ -16,3 +16,8 @@ struct ParticleSystemUpdateJobData;
 // `end` as lifetime multiplier). Returns the number emitted. Runs in the parent's update job.
 size_t EmitSubEmitterParticles(EmissionAccumulator& accumulator, const ParticleSystemUpdateJobData& parent, ParticleArrays& particles,
     int32_t kind, size_t entryIndex, size_t parentIndex, float start, float end, float normalizedTime, float duration);
+
+// The death events of parent particle `parentIndex` before it is removed: every death
+// sub-emitter of `parent` in list order, each with an accumulator of its own seeded from the run
+// state's first random word plus the particle's seed, at normalized time 1.
+void TriggerDeathSubEmitters(const ParticleSystemUpdateJobData& parent, ParticleArrays& particles, size_t parentIndex);

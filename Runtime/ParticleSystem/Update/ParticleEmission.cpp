@@ -148,7 +148,7 @@ void AdvanceTime(ParticleSystemModules& modules, const ParticleSystemMainSetting
         }
         else
         {
-            SimulateStep(modules, state.playbackTime / duration, gravity, particles, 0, nullptr, step);
+            SimulateStep(modules, state.playbackTime / duration, gravity, particles, 0, nullptr, step, job);
             if (job != nullptr && modules.sub.enabled)
                 modules.sub.UpdateBirthEmission(*job, particles, 0, particles.Count(), SplatFloat4(step));
         }
