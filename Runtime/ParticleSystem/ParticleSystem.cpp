@@ -5,6 +5,7 @@
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
+#include "Runtime/ParticleSystem/ParticleSystemPropertyBinding.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
 #include "Runtime/ParticleSystem/Update/ParticleEmitterTransform.h"
@@ -157,6 +158,7 @@ void ParticleSystem::InitializeClass()
     s_TRSInterest = TransformChangeDispatch::RegisterSystem("gParticleSystemTRSInterest", 7);
     s_HierarchyInterest = TransformHierarchyChangeDispatch::RegisterSystem("gParticleSystemHierarchyInterest", 2, OnTransformHierarchyChanged);
     CreateParticleSystemManager();
+    CreateParticleSystemPropertyBinding();
     PlayerLoopStepTable& steps = GetPlayerLoopStepTable();
     steps.nativeSteps[kPlayerLoopStepParticleSystemBeginUpdateAll] = BeginUpdateAllStep;
     steps.nativeSteps[kPlayerLoopStepParticleSystemEndUpdateAll] = EndUpdateAllStep;
@@ -173,6 +175,7 @@ void ParticleSystem::CleanupClass()
     if (steps.nativeSteps[kPlayerLoopStepParticleSystemEndUpdateAll] == EndUpdateAllStep)
         steps.nativeSteps[kPlayerLoopStepParticleSystemEndUpdateAll] = nullptr;
     GetGlobalCallbacks().afterSceneIntegration.Unregister(UpdateAllAfterSceneIntegration);
+    DestroyParticleSystemPropertyBinding();
     DestroyParticleSystemManager();
     TransformChangeDispatch::UnregisterSystem(s_TRSInterest);
     TransformHierarchyChangeDispatch::UnregisterSystem(s_HierarchyInterest);

@@ -44,11 +44,21 @@ struct ParticleSystemMainSettings
     void Reset();
     // Prewarming needs looping; a prewarmed system starts without delay.
     void CheckConsistency();
+    // Every field held in its range: lengthInSec 0.05-100000, simulationSpeed 0-100, stopAction
+    // 0-3, moveWithTransform and scalingMode 0-2, startDelay's scalars not negative.
+    void ClampToRanges();
+
+    // The fields of the "ParticleSystem" node (version 5), each clamped after it is transferred.
+    // An automatically seeded system stores 0 as its seed and ignores a stored one. The
+    // converting read takes the older forms: a float start delay and no scaling mode (version 1),
+    // a seed of 0 meaning automatic seeding (up to 3), a bool "moveWithTransform" (up to 4).
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
     MinMaxCurve startDelay;
     float lengthInSec;  // seconds
     float simulationSpeed;
-    uint32_t randomSeed;
+    uint32_t randomSeed;  // stored as an int
     bool autoRandomSeed;
     bool looping;
     bool prewarm;

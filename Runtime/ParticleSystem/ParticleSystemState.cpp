@@ -5,6 +5,7 @@
 ParticleSystemState::ParticleSystemState(MemLabelId label) : steps(label), m_ColliderForces(label)
 {
     m_Random.SetSeed(0);
+    emission.Reset(0);
 }
 
 void ParticleSystemState::AdvancePlaybackTime(const ParticleSystemMainSettings& settings, float time)

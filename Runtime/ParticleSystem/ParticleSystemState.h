@@ -9,6 +9,7 @@
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Math/Random/Random.h"
 #include "Runtime/Math/Vector3f.h"
+#include "Runtime/ParticleSystem/modules/EmissionModule.h"
 
 struct ParticleSystemMainSettings;
 
@@ -69,9 +70,7 @@ struct ParticleSystemState
     float maxScriptParticleSize = 0.0f;
     float playbackTime = 0.0f;  // within the duration
     dynamic_array<ProceduralEmissionRecord> steps;  // procedural emission records
-    // Emission: interval 1 / the last un-floored count, the carried fraction.
-    float emissionInterval = 1.0f;
-    float emissionFraction = 0.0f;
+    EmissionAccumulator emission;  // the counting state of rate and bursts
     RandomState m_Random;
     // Forces on hit colliders collected by the collision module, applied on the main thread.
     dynamic_array<ParticleForce> m_ColliderForces;

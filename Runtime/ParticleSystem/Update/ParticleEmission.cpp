@@ -20,43 +20,6 @@ size_t RoundUp(size_t value, size_t multiple)
     return (value + multiple - 1) / multiple * multiple;
 }
 
-uint32_t PackColor(const ColorRGBAf& color)
-{
-    auto channel = [](float value) { return uint32_t(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    return channel(color.r) | channel(color.g) << 8 | channel(color.b) << 16 | channel(color.a) << 24;
-}
-}
-
-void InitializeStartValues(InitialModule& initial, ParticleArrays& particles, const Matrix4x4f& matrix, size_t first, size_t end, float t)
-{
-    const float forwardLength = std::sqrt(matrix.Get(0, 2) * matrix.Get(0, 2) + matrix.Get(1, 2) * matrix.Get(1, 2) + matrix.Get(2, 2) * matrix.Get(2, 2));
-    const float inverseLength = forwardLength > 0.0f ? 1.0f / forwardLength : 0.0f;
-    const uint32_t color = PackColor(initial.startColor.maxColor);
-    for (size_t group = first; group < end; group += 4)
-    {
-        const UInt4 seeds = DrawRand4(initial.random);
-        for (size_t lane = 0; lane < 4 && group + lane < end; ++lane)
-        {
-            const size_t index = group + lane;
-            particles.seed[index] = seeds[lane];
-            for (int axis = 0; axis < 3; ++axis)
-            {
-                particles.position[axis][index] = matrix.Get(axis, 3);
-                particles.velocity[axis][index] = matrix.Get(axis, 2) * inverseLength;
-                particles.animatedVelocity[axis][index] = 0.0f;
-            }
-            particles.agePercent[index] = 0.0f;
-            const float lifetime = EvaluateMinMaxCurve(initial.startLifetime, t, ParticleSeedRandom(seeds[lane], 0));
-            particles.invStartLifetime[index] = 1.0f / std::max(lifetime, 0.00001f);
-            particles.startSize[0][index] = EvaluateMinMaxCurve(initial.startSize, t, ParticleSeedRandom(seeds[lane], 1));
-            particles.rotation[2][index] = EvaluateMinMaxCurve(initial.startRotation, t, ParticleSeedRandom(seeds[lane], 2));
-            particles.color[index] = color;
-        }
-    }
-}
-
-namespace
-{
 void ApplyStartSpeedAndInheritVelocity(ParticleSystemModules& modules, ParticleArrays& particles, size_t first, const Vector3f& emitterVelocity, float t, bool worldSpace)
 {
     InheritVelocityModule& inherit = modules.inheritVelocity;
@@ -83,7 +46,7 @@ void CatchUp(const ParticleSystemState& state, ParticleArrays& particles, size_t
 {
     for (size_t index = first; index < particles.Count(); ++index)
     {
-        const float birth = BirthFraction(state.emissionInterval, state.emissionFraction, index - first, rateCount);
+        const float birth = BirthFraction(state.emission.spacing, state.emission.carry, index - first, rateCount);
         const float lived = emissionStep * birth;
         particles.agePercent[index] += lived * 100.0f * particles.invStartLifetime[index];
         const float correction = emissionStep * (extraCatchUp + birth);
@@ -140,7 +103,7 @@ size_t EmitParticles(const ParticleEmitContext& system, ParticleArrays& particle
     const Vector3f emitterVelocity = worldSpace ? system.state.emitterVelocity : Vector3f::zero;
     const Matrix4x4f& matrix = system.settings.moveWithTransform != kSimulationSpaceLocal ? system.state.m_EmitterToSimulation : Matrix4x4f::identity;
 
-    InitializeStartValues(system.modules.initial, particles, matrix, first, particles.Count(), t);
+    system.modules.initial.InitializeParticles(particles, matrix, first, particles.Count(), t);
     if (system.modules.shape.enabled)
         system.modules.shape.Emit(particles, first, added);
     ApplyStartSpeedAndInheritVelocity(system.modules, particles, first, emitterVelocity, t, worldSpace);
@@ -162,7 +125,8 @@ size_t EmitParticles(const ParticleEmitContext& system, ParticleArrays& particle
 }
 
 void AdvanceTime(ParticleSystemModules& modules, const ParticleSystemMainSettings& settings, ParticleSystemState& state,
-    ParticleArrays& particles, float stepLimit, bool fixedSteps, const Vector3f& gravity, bool procedural)
+    ParticleArrays& particles, float stepLimit, bool fixedSteps, const Vector3f& gravity, bool procedural,
+    const ParticleSystemUpdateJobData* job)
 {
     const float duration = settings.lengthInSec;
     const float startPlayback = state.playbackTime;
@@ -183,14 +147,18 @@ void AdvanceTime(ParticleSystemModules& modules, const ParticleSystemMainSetting
                 record.age += step;
         }
         else
-            SimulateStep(modules, state.playbackTime / duration, gravity, particles, 0, nullptr, step);
+        {
+            SimulateStep(modules, state.playbackTime / duration, gravity, particles, 0, nullptr, step, job);
+            if (job != nullptr && modules.sub.enabled)
+                modules.sub.UpdateBirthEmission(*job, particles, 0, particles.Count(), SplatFloat4(step));
+        }
         float emissionTime = step;
         if (startPlayback == 0.0f)
             ParticleUpdateTiming::ConsumeStartDelay(state.m_StartDelay, emissionTime);
         if (!state.m_StopEmitting && emissionTime > 0.0f && modules.emission.enabled)
         {
-            const size_t rateCount = modules.emission.CountRateOverTime(state.emissionFraction, state.emissionInterval, windowStart, state.playbackTime, duration);
-            const size_t total = rateCount + modules.emission.CountBursts(state.m_Random, windowStart, state.playbackTime, duration);
+            uint64_t rateCount = 0;
+            const size_t total = size_t(modules.emission.AccumulateOverTime(state.emission, rateCount, windowStart, state.playbackTime, duration));
             if (procedural)
                 AppendEmissionRecord(modules, state, rateCount, total, state.playbackTime, emissionTime);
             else

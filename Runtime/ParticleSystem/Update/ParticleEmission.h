@@ -11,6 +11,7 @@ struct Matrix4x4f;
 struct ParticleSystemMainSettings;
 struct ParticleSystemModules;
 struct ParticleSystemState;
+struct ParticleSystemUpdateJobData;
 
 // Salts of the per-particle random streams drawn at birth.
 constexpr uint32_t kStartSpeedSalt = 2527743459u;
@@ -24,10 +25,6 @@ size_t AddParticles(ParticleArrays& particles, uint64_t maxParticles, size_t& re
 // The part of the emission step that lane `index` of a batch has lived: rate particles spread
 // by the interval, burst particles a millionth.
 float BirthFraction(float interval, float fraction, size_t index, size_t rateCount);
-
-// The start values of particles [first, end): a seed each, the emitter's place (the translation
-// of `matrix`) and forward direction (in `velocity`), and the start settings at normalized time t.
-void InitializeStartValues(InitialModule& initial, ParticleArrays& particles, const Matrix4x4f& matrix, size_t first, size_t end, float t);
 
 // What one emission batch needs of its system.
 struct ParticleEmitContext
@@ -47,6 +44,8 @@ size_t EmitParticles(const ParticleEmitContext& system, ParticleArrays& particle
 // catch-ups in longer ones), each simulating every particle under `gravity` (simulation space) and
 // then emitting by rate over time and bursts. With `fixedSteps` the loop stops once less than one
 // step is pending. A non-looping system stops emitting at the step reaching its duration. In
-// `procedural` mode the steps only age and append the state's emission records.
+// `procedural` mode the steps only age and append the state's emission records. With `job`, the
+// particles alive after each step emit into the job's birth sub-emitters.
 void AdvanceTime(ParticleSystemModules& modules, const ParticleSystemMainSettings& settings, ParticleSystemState& state,
-    ParticleArrays& particles, float stepLimit, bool fixedSteps, const Vector3f& gravity = Vector3f::zero, bool procedural = false);
+    ParticleArrays& particles, float stepLimit, bool fixedSteps, const Vector3f& gravity = Vector3f::zero, bool procedural = false,
+    const ParticleSystemUpdateJobData* job = nullptr);

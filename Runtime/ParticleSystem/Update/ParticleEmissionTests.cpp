@@ -92,8 +92,8 @@ TEST(ParticleEmission, AParticleDyingInItsFirstStepIsNotCounted)
 {
     EmissionFixture fixture;
     fixture.modules.initial.startLifetime.Reset(kMinMaxCurveScalar, 0.05f);
-    fixture.state.emissionInterval = 0.25f;
-    fixture.state.emissionFraction = 0.5f;
+    fixture.state.emission.spacing = 0.25f;
+    fixture.state.emission.carry = 0.5f;
     // Lived 0.0125, 0.0375, 0.0625 and 0.0875 s of a 0.1 s step: the last two are dead.
     EXPECT_EQ(2u, fixture.Emit(4, 4));
     EXPECT_EQ(2u, fixture.particles.Count());

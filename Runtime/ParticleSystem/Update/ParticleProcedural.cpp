@@ -91,7 +91,7 @@ void AppendEmissionRecord(const ParticleSystemModules& modules, ParticleSystemSt
     const size_t kept = std::min(maximum, recorded + totalCount) - std::min(maximum, recorded);
     if (kept == 0)
         return;
-    state.steps.push_back({ playbackTime, 0.0f, state.emissionFraction, state.emissionInterval * emissionStep, int32_t(kept), uint64_t(rateCount) });
+    state.steps.push_back({ playbackTime, 0.0f, state.emission.carry, state.emission.spacing * emissionStep, int32_t(kept), uint64_t(rateCount) });
 }
 
 void UpdateProcedural(ParticleSystemModules& modules, const ParticleSystemMainSettings& settings, ParticleSystemState& state,
@@ -112,7 +112,7 @@ void UpdateProcedural(ParticleSystemModules& modules, const ParticleSystemMainSe
         const size_t first = next;
         next += size_t(record.count);
         const float t = duration > 0.0f ? record.time / duration : 0.0f;
-        InitializeStartValues(modules.initial, particles, matrix, first, next, t);
+        modules.initial.InitializeParticles(particles, matrix, first, next, t);
         if (modules.shape.enabled)
             modules.shape.Emit(particles, first, size_t(record.count));
         bool anyAlive = false;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "Runtime/ParticleSystem/ParticleSubEmitterEmission.h"
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
+#include "Runtime/ParticleSystem/Update/ParticleSystemUpdateJobData.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 
 namespace
@@ -44,8 +46,9 @@ bool IsRemovable(const ParticleArrays& particles, size_t index, bool keepDeadWit
     return !keepDeadWithTrails || particles.trailHistory.pointCount[index] == 0;
 }
 
-void RemoveDead(ParticleArrays& particles, size_t from, bool keepDeadWithTrails, size_t* trackedCount)
+void RemoveDead(ParticleArrays& particles, size_t from, bool keepDeadWithTrails, size_t* trackedCount, const ParticleSystemUpdateJobData* job)
 {
+    const bool deathEvents = job != nullptr && !job->subEmittersByType[kSubEmitterDeath].empty();
     size_t count = particles.Count();
     for (size_t group = from; group < count;)
     {
@@ -55,6 +58,8 @@ void RemoveDead(ParticleArrays& particles, size_t from, bool keepDeadWithTrails,
             const size_t index = group + lane;
             if (index >= count || !IsRemovable(particles, index, keepDeadWithTrails))
                 continue;
+            if (deathEvents)
+                TriggerDeathSubEmitters(*job, particles, index);
             KillParticle(particles, index, count);
             if (trackedCount != nullptr && *trackedCount > 0)
                 --*trackedCount;
@@ -86,24 +91,25 @@ void KillParticle(ParticleArrays& particles, size_t index, size_t& count)
     --count;
 }
 
-void IntegrateAndAge(ParticleArrays& particles, size_t from, Float4 step, bool keepDeadWithTrails, size_t* trackedCount)
+void IntegrateAndAge(ParticleArrays& particles, size_t from, Float4 step, bool keepDeadWithTrails, size_t* trackedCount,
+    const ParticleSystemUpdateJobData* job)
 {
     keepDeadWithTrails = keepDeadWithTrails && particles.usesTrailHistory;
     AgeAndMove(particles, from, particles.Count(), step, keepDeadWithTrails);
-    RemoveDead(particles, from, keepDeadWithTrails, trackedCount);
+    RemoveDead(particles, from, keepDeadWithTrails, trackedCount, job);
     if (particles.usesAngularVelocity)
         Turn(particles, from, step);
 }
 
 void SimulateStep(ParticleSystemModules& modules, float t, const Vector3f& gravity, ParticleArrays& particles, size_t from,
-    size_t* trackedCount, float step)
+    size_t* trackedCount, float step, const ParticleSystemUpdateJobData* job)
 {
     const Float4 steps = SplatFloat4(step);
     const bool rotationModules = modules.rotation.enabled || modules.rotationBySpeed.enabled;
     modules.initial.UpdateGravity(particles, from, particles.Count(), steps, gravity, t, rotationModules);
     const TrailModule& trail = modules.trail;
     const bool particleTrails = trail.enabled && trail.mode == 0;
-    IntegrateAndAge(particles, from, steps, particleTrails && !trail.dieWithParticles, trackedCount);
+    IntegrateAndAge(particles, from, steps, particleTrails && !trail.dieWithParticles, trackedCount, job);
     if (particleTrails || particles.trailHistory.maxPointsPerParticle == 0)
         return;
     // Trails of another mode keep no points per particle.

@@ -5,6 +5,7 @@
 #include "Runtime/Math/Float4.h"
 
 class ParticleArrays;
+struct ParticleSystemUpdateJobData;
 struct ParticleSystemModules;
 struct Vector3f;
 
@@ -17,11 +18,13 @@ void KillParticle(ParticleArrays& particles, size_t index, size_t& count);
 
 // Ages, moves and turns the particles from `from` by `step` (one step per lane) and removes the
 // dead ones. With `keepDeadWithTrails` a dead particle stops and stays until its trail has no
-// points. `trackedCount`, when given, drops by one per removal.
-void IntegrateAndAge(ParticleArrays& particles, size_t from, Float4 step, bool keepDeadWithTrails, size_t* trackedCount);
+// points. `trackedCount`, when given, drops by one per removal. With `job`, a removed particle
+// first emits into the job's death sub-emitters.
+void IntegrateAndAge(ParticleArrays& particles, size_t from, Float4 step, bool keepDeadWithTrails, size_t* trackedCount,
+    const ParticleSystemUpdateJobData* job = nullptr);
 
 // One simulation step of the particles from `from`: the modules' per-step work (gravity first),
 // ageing, motion and removal, then the modules that react to the new places. `t` is the
 // normalized playback time, `gravity` in the simulation space.
 void SimulateStep(ParticleSystemModules& modules, float t, const Vector3f& gravity, ParticleArrays& particles, size_t from,
-    size_t* trackedCount, float step);
+    size_t* trackedCount, float step, const ParticleSystemUpdateJobData* job = nullptr);

@@ -72,7 +72,7 @@ void EmitByDistance(ParticleSystemModules& modules, ParticleSystemMainSettings& 
     const float duration = settings.lengthInSec;
     float endTime = state.playbackTime + state.accumulatedTime;
     endTime = settings.looping ? std::fmod(endTime, duration) : std::min(endTime, duration);
-    const size_t count = emission.CountRateOverDistance(state.emissionFraction, state.emitterVelocity, endTime, delta, duration);
+    const size_t count = size_t(emission.AccumulateOverDistance(state.emission, state.emitterVelocity, endTime, delta, duration));
     EmitParticles({ modules, settings, state }, particles, count, count, endTime, delta, 0.0f);
 }
 
@@ -272,7 +272,7 @@ void UpdateSystem(ParticleSystemUpdateJobData& job, uint32_t flags, int32_t rayc
     EmitByDistance(modules, settings, state, particles, delta);
     const Vector3f gravity = GravityInSimulation(settings, state, job.gravity);
     const bool procedural = (flags & kParticleUpdateProcedural) != 0;
-    AdvanceTime(modules, settings, state, particles, stepLimit, fixedSteps, gravity, procedural);
+    AdvanceTime(modules, settings, state, particles, stepLimit, fixedSteps, gravity, procedural, &job);
     if (procedural)
         UpdateProcedural(modules, settings, state, particles, gravity);
     UpdateBounds(modules, settings.moveWithTransform == kSimulationSpaceWorld, state, particles);

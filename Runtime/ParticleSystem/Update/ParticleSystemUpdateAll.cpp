@@ -55,7 +55,6 @@ struct UpdateFrame
     float maximumParticleTimestep;
     float fixedTimestep;
     float unscaledFixedTimestep;
-    Vector3f gravity;
 };
 
 ParticleSystemRenderer* FindRenderer(const ParticleSystem& system)
@@ -111,7 +110,6 @@ void UpdateRigidbodyMotion(ParticleSystem& system)
 UpdateFrame CurrentFrame(float deltaTime, float unscaledDeltaTime)
 {
     const TimeManager* time = GetTimeManager();
-    IPhysics* physics = GetIPhysics();
     return {
         deltaTime,
         unscaledDeltaTime,
@@ -119,7 +117,6 @@ UpdateFrame CurrentFrame(float deltaTime, float unscaledDeltaTime)
         time != nullptr ? time->GetMaximumParticleTimestep() : 0.03f,
         time != nullptr ? time->GetFixedDeltaTime() : 0.02f,
         time != nullptr ? time->GetFixedUnscaledDeltaTime() : 0.02f,
-        physics != nullptr ? physics->GetGravity() : Vector3f::zero,
     };
 }
 
@@ -129,7 +126,7 @@ ParticleSystemUpdateJobData* NewJobRecord(ParticleSystem& system, const UpdateFr
     ParticleSystemUpdateJobData* job = CreateUpdateJobData(system, StepFor(system, frame.deltaTime, frame.unscaledDeltaTime));
     job->maximumParticleTimestep = frame.maximumParticleTimestep;
     job->fixedTimestep = system.GetMainSettings().useUnscaledTime ? frame.unscaledFixedTimestep : frame.fixedTimestep;
-    job->gravity = frame.gravity;
+    job->gravity = system.GetModules().initial.GetGravity(GetIPhysics());
     UpdateRigidbodyMotion(system);
     ShapeModule& shape = system.GetModules().shape;
     if (shape.enabled)

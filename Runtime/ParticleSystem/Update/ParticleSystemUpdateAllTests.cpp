@@ -334,3 +334,44 @@ TEST_F(ParticleUpdateDriverTest, AnImmediateUpdateRunsOnTheCallingThreadOnlyWhil
     system->UpdateImmediate(0, 0, 0.5f);
     EXPECT_FLOAT_EQ(0.5f, system->GetState().playbackTime);
 }
+
+TEST_F(ParticleUpdateDriverTest, LiveParticlesEmitIntoTheirBirthSubEmittersDuringTheUpdate)
+{
+    ParticleSystem* parent = MakeSystem();
+    ParticleSystem* child = MakeSystem(false);
+    parent->GetModules().emission.enabled = true;
+    parent->GetModules().emission.rateOverTime.Reset(kMinMaxCurveScalar, 20.0f);
+    AddSubEmitter(*parent, *child);
+    child->GetModules().emission.rateOverTime.Reset(kMinMaxCurveScalar, 10.0f);
+    for (int frame = 0; frame < 10; ++frame)
+        RunFrame(0.05f);
+    ASSERT_GT(parent->GetParticleCount(), 0u);
+    EXPECT_GT(child->GetParticleCount(), 0u);
+    EXPECT_EQ(1u, parent->GetParticles().emitAccumulatorCount);
+}
+
+TEST_F(ParticleUpdateDriverTest, ADyingParticleEmitsItsDeathSubEmittersFirstBurstCount)
+{
+    ParticleSystem* parent = MakeSystem();
+    ParticleSystem* child = MakeSystem(false);
+    EmissionModule& emission = parent->GetModules().emission;
+    emission.enabled = true;
+    emission.rateOverTime.Reset(kMinMaxCurveScalar, 0.0f);
+    emission.m_BurstCount = 1;
+    emission.bursts[0].countCurve.Reset(kMinMaxCurveScalar, 3.0f);
+    parent->GetModules().initial.startLifetime.Reset(kMinMaxCurveScalar, 0.1f);
+    AddSubEmitter(*parent, *child, kSubEmitterDeath);
+    EmissionModule& childEmission = child->GetModules().emission;
+    childEmission.m_BurstCount = 3;
+    const float counts[] = { 5.0f, 10.0f, 20.0f };
+    for (int slot = 0; slot < 3; ++slot)
+        childEmission.bursts[slot].countCurve.Reset(kMinMaxCurveScalar, counts[slot]);
+
+    RunFrame(0.05f);
+    EXPECT_EQ(3u, parent->GetParticleCount());
+    EXPECT_EQ(0u, child->GetParticleCount());
+    for (int frame = 0; frame < 4; ++frame)
+        RunFrame(0.05f);
+    EXPECT_EQ(0u, parent->GetParticleCount());
+    EXPECT_EQ(15u, child->GetParticleCount());  // the first burst's 5 for each of the three
+}

@@ -9,29 +9,42 @@
 
 ParticleSystemUpdateJobData::ParticleSystemUpdateJobData(ParticleSystem& owner, float delta)
     : system(&owner), mainSettings(&owner.GetMainSettings()), state(&owner.GetState()), deltaTime(delta), subEmitters(kMemTempJobAlloc)
-    , subEmittersByType { dynamic_array<ParticleSystem*>(kMemTempJobAlloc), dynamic_array<ParticleSystem*>(kMemTempJobAlloc),
-          dynamic_array<ParticleSystem*>(kMemTempJobAlloc), dynamic_array<ParticleSystem*>(kMemTempJobAlloc),
-          dynamic_array<ParticleSystem*>(kMemTempJobAlloc) }
+    , subEmittersByType { dynamic_array<ParticleSubEmitterEntry>(kMemTempJobAlloc), dynamic_array<ParticleSubEmitterEntry>(kMemTempJobAlloc),
+          dynamic_array<ParticleSubEmitterEntry>(kMemTempJobAlloc), dynamic_array<ParticleSubEmitterEntry>(kMemTempJobAlloc),
+          dynamic_array<ParticleSubEmitterEntry>(kMemTempJobAlloc) }
 {
     const SubModule& sub = owner.GetModules().sub;
-    if (!sub.enabled)
+    const int32_t capacity = sub.MaxSubEmitterCount();
+    if (!sub.enabled || capacity == 0)
         return;
-    for (const SubEmitterData& entry : sub.subEmitters)
+    dynamic_array<ParticleSystem*> collected(kMemTempAlloc);
+    dynamic_array<int32_t> properties(kMemTempAlloc);
+    collected.resize_uninitialized(size_t(capacity));
+    properties.resize_uninitialized(size_t(capacity));
+    int32_t counts[kSubEmitterTypeCount];
+    sub.CollectSubEmitters(collected.data(), properties.data(), counts);
+    // The first two birth sub-emitters carry their fractions in the parent's particles.
+    if (counts[kSubEmitterBirth] > 0)
+        owner.GetParticles().SetEmitAccumulatorCount(uint32_t(std::min(counts[kSubEmitterBirth], 2)));
+    size_t next = 0;
+    for (int32_t kind = 0; kind < kSubEmitterTypeCount; ++kind)
     {
-        if (entry.emitter == nullptr || entry.type < 0 || entry.type >= kSubEmitterTypeCount)
-            continue;
-        subEmittersByType[entry.type].push_back(entry.emitter);
-        const bool listed = std::any_of(subEmitters.begin(), subEmitters.end(), [&](const ParticleSubEmitterJob& job) { return job.system == entry.emitter; });
-        if (!listed)
-            subEmitters.push_back({ entry.emitter, nullptr });
+        for (int32_t index = 0; index < counts[kind]; ++index)
+        {
+            ParticleSystem* emitter = collected[next];
+            subEmittersByType[kind].push_back({ properties[next++], emitter });
+            const bool listed = std::any_of(subEmitters.begin(), subEmitters.end(), [&](const ParticleSubEmitterJob& job) { return job.system == emitter; });
+            if (!listed)
+                subEmitters.push_back({ emitter, nullptr });
+        }
     }
 }
 
 void ParticleSystemUpdateJobData::RemoveSubEmitter(const ParticleSystem* removed)
 {
     subEmitters.erase(std::remove_if(subEmitters.begin(), subEmitters.end(), [&](const ParticleSubEmitterJob& job) { return job.system == removed; }), subEmitters.end());
-    for (dynamic_array<ParticleSystem*>& list : subEmittersByType)
-        list.erase(std::remove(list.begin(), list.end(), removed), list.end());
+    for (dynamic_array<ParticleSubEmitterEntry>& list : subEmittersByType)
+        list.erase(std::remove_if(list.begin(), list.end(), [&](const ParticleSubEmitterEntry& entry) { return entry.system == removed; }), list.end());
 }
 
 ParticleSystemUpdateJobData* CreateUpdateJobData(ParticleSystem& system, float deltaTime)

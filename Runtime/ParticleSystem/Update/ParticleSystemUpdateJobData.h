@@ -12,6 +12,13 @@ struct ParticleSystemState;
 struct ParticleSystemUpdateJobData;
 
 // A sub-emitter of the updated system and, once scheduled in the same chain, its own job record.
+// A collected sub-emitter of one kind and what its particles inherit.
+struct ParticleSubEmitterEntry
+{
+    int32_t properties;  // SubEmitterInherit bits
+    ParticleSystem* system;
+};
+
 struct ParticleSubEmitterJob
 {
     ParticleSystem* system;
@@ -40,7 +47,7 @@ struct ParticleSystemUpdateJobData
     Vector3f gravity = Vector3f::zero;  // world space
     // Each distinct enabled sub-emitter once, then the emitters by kind (deaths are kind 2).
     dynamic_array<ParticleSubEmitterJob> subEmitters;
-    dynamic_array<ParticleSystem*> subEmittersByType[kSubEmitterTypeCount];
+    dynamic_array<ParticleSubEmitterEntry> subEmittersByType[kSubEmitterTypeCount];
 };
 
 // Builds a job record under "TempJobAlloc"; DestroyUpdateJobData frees it.

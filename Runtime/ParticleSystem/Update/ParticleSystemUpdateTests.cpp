@@ -110,8 +110,8 @@ TEST_F(ParticleSystemUpdateTest, BurstsFireAtTheirTimeAndRepeat)
     emission.bursts[0].repeatInterval = 0.5f;
     Update(0.25f);
     EXPECT_EQ(30u, m_System->GetParticleCount());
-    Update(0.25f);
-    EXPECT_EQ(30u, m_System->GetParticleCount());
+    Update(0.25f);  // the repeat at 0.5 falls due in the step that ends on it
+    EXPECT_EQ(60u, m_System->GetParticleCount());
     Update(0.25f);
     EXPECT_EQ(60u, m_System->GetParticleCount());
     Update(2.0f);

@@ -7,19 +7,52 @@
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/ParticleSystem/Parameters/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/Parameters/MinMaxGradient.h"
+#include "Runtime/ParticleSystem/modules/IParticleSystemModulePropertyBindings.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
 
+class IPhysics;
 class ParticleArrays;
+struct Matrix4x4f;
+
+// What the next emission puts on top of the start values; the defaults leave them as they are.
+struct ParticleEmissionOverrides
+{
+    uint8_t colorMultiplier[4] = { 255, 255, 255, 255 };  // r, g, b, a
+    Vector3f sizeMultiplier = Vector3f::one;
+    Vector3f rotationOffset = Vector3f::zero;  // radians
+    Vector3f rotationAxis = Vector3f(0.0f, 0.0f, 1.0f);
+    float lifetimeMultiplier = 1.0f;
+    int32_t emissionInteger = 0;
+};
 
 class InitialModule : public ParticleSystemModule
 {
 public:
     explicit InitialModule(MemLabelId label);
-    void ResetDefaults();
+    // The defaults; the emission generator keeps its state.
+    void Reset();
 
-    // The step's gravity on the particles [from, to): clears the velocity modules add each step
-    // (and the spin, when rotation modules give it), then adds `gravity` times the modifier at
-    // normalized time `t` times the step.
+    static const char* GetTypeString() { return "InitialModule"; }
+    // Version 3, always written as enabled; every curve and value clamped into its range after it
+    // is transferred. The converting read takes a float "gravityModifier" (version 2 and older) and
+    // keeps a version-1 "inheritVelocity" in oldInheritVelocity.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+    // Every curve and value in its range, the curves' polynomial forms rebuilt.
+    void ClampToRanges();
+
+    // The start values of the new particles [first, end), four at a time from first: a seed, the
+    // emitter's place (the translation of `emitterTransform`) and direction (its z axis,
+    // normalized), lifetime, sizes, rotations, colour at normalized time `t`, every other
+    // attribute cleared; the overrides applied. Draws from the emission generator in a fixed
+    // order: seed, lifetime, size (y and z with size3D), rotation (x and y with rotation3D), colour.
+    void InitializeParticles(ParticleArrays& particles, const Matrix4x4f& emitterTransform, size_t first, size_t end, float t);
+    // The world gravity this module applies: none while the modifier's scalar is 0; the physics
+    // settings' gravity, or (0, -9.81, 0) with a warning once per process when there is no physics.
+    Vector3f GetGravity(IPhysics* physics) const;
+    // The step's gravity on the particles [from, to): `gravity` (in the simulation space) times
+    // the modifier at normalized time `t` times each lane's step added to the velocity; the
+    // velocity the modules add each step cleared, and the spin too when rotation modules give it.
     void UpdateGravity(ParticleArrays& particles, size_t from, size_t to, Float4 step, const Vector3f& gravity, float t, bool rotationModules);
 
     MinMaxCurve startLifetime;
@@ -36,5 +69,17 @@ public:
     bool rotation3D = false;
     bool size3D = false;
     float randomizeRotationDirection = 0.0f;  // share of particles spinning the other way, 0-1
-    Rand4 random;  // draws the particles' seeds
+    Rand4 random;  // the emission generator: every start-value draw
+    ParticleEmissionOverrides overrides;
+    float oldInheritVelocity = 0.0f;  // only from version-1 data; see ParticleSystemModules
+};
+
+// "looping", "simulationSpeed" and "startDelay" of the main settings (written without a sync),
+// then the start values' scalars, colours, randomizeRotationDirection and gravityModifier.
+class InitialModulePropertyBindings : public IParticleSystemModulePropertyBindings
+{
+public:
+    void RegisterProperties(dynamic_array<BoundPropertyEntry>& list) override;
+    float GetFloat(ParticleSystem& system, int32_t index) override;
+    void SetFloat(ParticleSystem& system, int32_t index, float value) override;
 };

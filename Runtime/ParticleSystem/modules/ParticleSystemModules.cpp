@@ -11,6 +11,14 @@ ParticleSystemModules::ParticleSystemModules(MemLabelId label)
 {
 }
 
+void ParticleSystemModules::ApplyOldInheritVelocity()
+{
+    if (!(initial.oldInheritVelocity > 0.0f))
+        return;
+    inheritVelocity.enabled = true;
+    inheritVelocity.m_Curve.Reset(kMinMaxCurveScalar, initial.oldInheritVelocity);
+}
+
 void ReleaseSharedParticleBlocks(ParticleArrays*& particles, ParticleSystemModules*& modules, MemLabelId label)
 {
     ParticleArrays* storage = particles;

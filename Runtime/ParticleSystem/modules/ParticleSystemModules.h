@@ -34,6 +34,9 @@ class ParticleArrays;
 struct ParticleSystemModules
 {
     explicit ParticleSystemModules(MemLabelId label);
+    // After reading a system stored with version 1: an old start inherit velocity above 0 turns
+    // on the inherit-velocity module with that constant.
+    void ApplyOldInheritVelocity();
 
     InitialModule initial;
     ShapeModule shape;
