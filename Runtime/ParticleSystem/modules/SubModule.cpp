@@ -194,3 +194,9 @@ template void SubModule::Transfer(BinaryStreamRead&);
 template void SubModule::Transfer(RemapPPtr&);
 template void SubModule::Transfer(TypeTreeBuild&);
 template void SubModule::Transfer(ConvertingBinaryRead&);
+// Tests and stored-form readers transfer a single entry too.
+template void SubEmitterData::Transfer(BinaryStreamWrite&);
+template void SubEmitterData::Transfer(BinaryStreamRead&);
+template void SubEmitterData::Transfer(RemapPPtr&);
+template void SubEmitterData::Transfer(TypeTreeBuild&);
+template void SubEmitterData::Transfer(ConvertingBinaryRead&);
