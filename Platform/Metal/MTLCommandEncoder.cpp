@@ -161,3 +161,38 @@ void MTLBlitCommandEncoder::FillBuffer(std::shared_ptr<MTLBuffer> buffer, uint64
     Record("fillBuffer:range:value:", {offset, size, value});
     m_CommandBuffer->AddGPUWork([buffer, offset, size, value]() { std::memset(buffer->Contents() + offset, value, size); });
 }
+
+void MTLBlitCommandEncoder::CopyFromTexture(std::shared_ptr<MTLTexture> source, uint64_t sourceSlice, uint64_t sourceLevel, const MTLRegion& sourceRegion,
+    std::shared_ptr<MTLTexture> destination, uint64_t destinationSlice, uint64_t destinationLevel, uint64_t destinationX, uint64_t destinationY,
+    uint64_t destinationZ)
+{
+    const char* method = "copyFromTexture:sourceSlice:sourceLevel:sourceOrigin:sourceSize:toTexture:destinationSlice:destinationLevel:destinationOrigin:";
+    if (!CheckOpen(method))
+        return;
+    if (source == nullptr || destination == nullptr || source->PixelFormat() != destination->PixelFormat() ||
+        source->SampleCount() != destination->SampleCount())
+    {
+        Report("texture copy between textures of different formats");
+        return;
+    }
+    MTLRegion destinationRegion = sourceRegion;
+    destinationRegion.x = destinationX;
+    destinationRegion.y = destinationY;
+    destinationRegion.z = destinationZ;
+    const auto inside = [](const MTLTexture& texture, uint64_t slice, uint64_t level, const MTLRegion& region) {
+        return slice < texture.SliceCount() && level < texture.MipmapLevelCount() && region.x + region.width <= texture.LevelWidth(level) &&
+            region.y + region.height <= texture.LevelHeight(level) && region.z + region.depth <= texture.LevelDepth(level);
+    };
+    if (!inside(*source, sourceSlice, sourceLevel, sourceRegion) || !inside(*destination, destinationSlice, destinationLevel, destinationRegion))
+    {
+        Report("texture copy region outside its textures");
+        return;
+    }
+    Record(method, {sourceSlice, sourceLevel, sourceRegion.x, sourceRegion.y, sourceRegion.z, sourceRegion.width, sourceRegion.height,
+        sourceRegion.depth, destinationSlice, destinationLevel, destinationX, destinationY, destinationZ});
+    m_CommandBuffer->AddGPUWork([=]() {
+        std::vector<uint8_t> staging(source->ImageSize(sourceLevel) * sourceRegion.depth);
+        if (source->GetBytes(staging.data(), 0, 0, sourceRegion, sourceLevel, sourceSlice))
+            destination->ReplaceRegion(destinationRegion, destinationLevel, destinationSlice, staging.data(), 0, 0);
+    });
+}

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platform/Metal/MTLBuffer.h"
+#include "Platform/Metal/MTLTexture.h"
 
 class MTLCommandBuffer;
 class MTLDevice;
@@ -88,4 +89,9 @@ public:
     void CopyFromBuffer(std::shared_ptr<MTLBuffer> source, uint64_t sourceOffset, std::shared_ptr<MTLBuffer> destination,
         uint64_t destinationOffset, uint64_t size);
     void FillBuffer(std::shared_ptr<MTLBuffer> buffer, uint64_t offset, uint64_t size, uint8_t value);
+    // Refused unless both textures have the pixel format and sample count, and the region (the
+    // source region's size placed at the destination origin) lies inside both images.
+    void CopyFromTexture(std::shared_ptr<MTLTexture> source, uint64_t sourceSlice, uint64_t sourceLevel, const MTLRegion& sourceRegion,
+        std::shared_ptr<MTLTexture> destination, uint64_t destinationSlice, uint64_t destinationLevel, uint64_t destinationX, uint64_t destinationY,
+        uint64_t destinationZ);
 };
