@@ -7,6 +7,7 @@
 #include "Platform/Metal/MTLBuffer.h"
 #include "Platform/Metal/MTLCommandQueue.h"
 #include "Platform/Metal/MTLDevice.h"
+#include "Platform/Metal/MTLTexture.h"
 #include "PlatformDependent/iPhonePlayer/Display/GLESPlatform.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -17,6 +18,8 @@
 #include "Runtime/GfxDevice/metal/MetalGraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
+#include "Runtime/GfxDevice/metal/TexturesMetal.h"
+#include "Runtime/Graphics/Formats/GraphicsFormat.h"
 #include "Runtime/Misc/NativePluginList.h"
 #include "Runtime/Misc/PlayerLoop/FramePresentation.h"
 #include "Runtime/Strings/StringUtility.h"
@@ -77,6 +80,7 @@ GfxDeviceMetal::GfxDeviceMetal(MemLabelId label)
     m_FrameScratch = NewObjectWithLabel<MetalScratchBuffer>(kMemGfxDevice, 0, kScratchBufferSize, 16u, 4u);
     m_TessellationScratch = NewObjectWithLabel<MetalScratchBuffer>(kMemGfxDevice, 5, kScratchBufferSize, 1u, 4u);
     GetMetalEncoderState().SetSubmitHook(FlushFrameScratch, this);
+    GetMetalEncoderState().SetEndOfEncoderCallback(EndOfEncoder, this);
     InitPerFrameBuffers();
     InvokeGfxDeviceEventCallbacks(GetMetalDevice(), kGfxRendererMetal, 0);
 }
@@ -88,6 +92,7 @@ GfxDeviceMetal::~GfxDeviceMetal()
     DestroyBuiltinParamValues();
     MetalEncoderState& encoder = GetMetalEncoderState();
     encoder.SetSubmitHook(nullptr, nullptr);
+    encoder.SetEndOfEncoderCallback(nullptr, nullptr);
     DeleteObjectWithLabel(m_FrameScratch, kMemGfxDevice);
     DeleteObjectWithLabel(m_TessellationScratch, kMemGfxDevice);
     m_FrameScratch = m_TessellationScratch = nullptr;
@@ -295,4 +300,78 @@ BufferMetal* GfxDeviceMetal::FindComputeBuffer(uint32_t bufferId) const
 {
     auto found = m_ComputeBuffers.find(bufferId);
     return found != m_ComputeBuffers.end() ? found->second : nullptr;
+}
+
+void GfxDeviceMetal::EndOfEncoder(void*)
+{
+    TexturesMetal::RefreshSharedNativeTextures();
+}
+
+namespace
+{
+TextureFormat TextureFormatOf(int32_t graphicsFormat)
+{
+    return graphicsFormat > 0 && graphicsFormat < kGraphicsFormatCount ? TextureFormat(GetTextureFormat(graphicsFormat)) : kTexFormatNone;
+}
+
+bool IsSRGB(int32_t graphicsFormat)
+{
+    return graphicsFormat > 0 && graphicsFormat < kGraphicsFormatCount && IsSRGBFormat(graphicsFormat);
+}
+}
+
+void GfxDeviceMetal::UploadTexture2D(TextureID texture, int32_t dimension, const uint8_t* data, size_t, int32_t width, int32_t height, int32_t format,
+    int32_t mipCount, uint32_t, int32_t)
+{
+    TexturesMetal::UploadTexture2D(texture, dimension, TextureFormatOf(format), data, width, height, mipCount, IsSRGB(format));
+}
+
+void GfxDeviceMetal::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t, int32_t mip, int32_t x, int32_t y, int32_t width,
+    int32_t height, int32_t format)
+{
+    TexturesMetal::UploadTextureSubData2D(texture, data, mip, x, y, width, height, TextureFormatOf(format));
+}
+
+void GfxDeviceMetal::UploadTextureCube(TextureID texture, const uint8_t* data, size_t, int32_t faceDataSize, int32_t faceSize, int32_t format,
+    int32_t mipCount, uint32_t)
+{
+    TexturesMetal::UploadTexture(texture, kMetalTextureDimCube, TextureFormatOf(format), data, size_t(std::max(faceDataSize, 0)), faceSize, faceSize, 1,
+        mipCount, IsSRGB(format));
+}
+
+void GfxDeviceMetal::UploadTexture3D(TextureID texture, const uint8_t* data, size_t, int32_t width, int32_t height, int32_t depth, int32_t format,
+    int32_t mipCount, uint32_t)
+{
+    TexturesMetal::UploadTexture(texture, kMetalTextureDim3D, TextureFormatOf(format), data, 0, width, height, depth, mipCount, IsSRGB(format));
+}
+
+void GfxDeviceMetal::UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int32_t width, int32_t height,
+    int32_t elementCount, int32_t format, int32_t mipCount, uint32_t)
+{
+    TexturesMetal::UploadTexture(texture, kMetalTextureDim2DArray, TextureFormatOf(format), data, elementSize, width, height, elementCount, mipCount,
+        IsSRGB(format));
+}
+
+void GfxDeviceMetal::UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize, int32_t width, int32_t cubeCount,
+    int32_t format, int32_t mipCount, uint32_t)
+{
+    TexturesMetal::UploadTexture(texture, kMetalTextureDimCubeArray, TextureFormatOf(format), data, elementSize, width, width, cubeCount, mipCount,
+        IsSRGB(format));
+}
+
+void GfxDeviceMetal::DeleteTexture(TextureID texture)
+{
+    TexturesMetal::DeleteTexture(texture);
+}
+
+void GfxDeviceMetal::RegisterNativeTexture(TextureID id, void* nativeTexture, int32_t)
+{
+    // Native code hands over a texture of this device; the entry keeps it alive from here on.
+    MTLTexture* texture = static_cast<MTLTexture*>(nativeTexture);
+    TexturesMetal::RegisterTexture(id, texture != nullptr ? texture->weak_from_this().lock() : nullptr);
+}
+
+void GfxDeviceMetal::UnregisterNativeTexture(TextureID id)
+{
+    TexturesMetal::DeleteTexture(id);
 }

@@ -26,6 +26,22 @@ public:
     void FlushCommands() override;
     void FinishRendering() override;
 
+    void UploadTexture2D(TextureID texture, int32_t dimension, const uint8_t* data, size_t size, int32_t width, int32_t height,
+        int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t storeValue) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t size, int32_t mip, int32_t x, int32_t y,
+        int32_t width, int32_t height, int32_t format) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, int32_t faceDataSize, int32_t faceSize,
+        int32_t format, int32_t mipCount, uint32_t flags) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, size_t size, int32_t width, int32_t height, int32_t depth,
+        int32_t format, int32_t mipCount, uint32_t flags) override;
+    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int32_t width, int32_t height,
+        int32_t elementCount, int32_t format, int32_t mipCount, uint32_t flags) override;
+    void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize, int32_t width, int32_t cubeCount,
+        int32_t format, int32_t mipCount, uint32_t flags) override;
+    void DeleteTexture(TextureID texture) override;
+    void RegisterNativeTexture(TextureID id, void* nativeTexture, int32_t flags) override;
+    void UnregisterNativeTexture(TextureID id) override;
+
     GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
     void InitializeBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
     void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
@@ -52,6 +68,7 @@ public:
 
 private:
     static void FlushFrameScratch(void* device);
+    static void EndOfEncoder(void* device);
 
     struct DelayedRelease
     {
