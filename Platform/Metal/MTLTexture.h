@@ -110,6 +110,14 @@ enum MTLTextureUsage : uint64_t
     MTLTextureUsagePixelFormatView = 16,
 };
 
+enum MTLStorageMode : uint32_t
+{
+    MTLStorageModeShared = 0,
+    MTLStorageModeManaged = 1,
+    MTLStorageModePrivate = 2,
+    MTLStorageModeMemoryless = 3,
+};
+
 // What a texture is made from; a plain record, copied freely.
 struct MTLTextureDescriptor
 {
@@ -157,6 +165,7 @@ public:
     uint64_t ArrayLength() const { return m_Descriptor.arrayLength; }
     uint64_t SampleCount() const { return m_Descriptor.sampleCount; }
     uint64_t Usage() const { return m_Descriptor.usage; }
+    uint32_t StorageMode() const { return m_Descriptor.storageMode; }
     // Array elements times cube faces.
     uint64_t SliceCount() const;
     uint64_t LevelWidth(uint64_t level) const;

@@ -375,3 +375,33 @@ void GfxDeviceMetal::UnregisterNativeTexture(TextureID id)
 {
     TexturesMetal::DeleteTexture(id);
 }
+
+bool GfxDeviceMetal::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format)
+{
+    return surface != nullptr && RenderSurfaceMetal::CreateColorSurface(*static_cast<RenderSurfaceMetal*>(surface), format);
+}
+
+bool GfxDeviceMetal::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat)
+{
+    return surface != nullptr && RenderSurfaceMetal::CreateDepthSurface(*static_cast<RenderSurfaceMetal*>(surface), depthFormat);
+}
+
+void GfxDeviceMetal::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
+{
+    if (surface != nullptr)
+        RenderSurfaceMetal::Destroy(*static_cast<RenderSurfaceMetal*>(surface));
+}
+
+void GfxDeviceMetal::DeallocRenderSurface(RenderSurfaceBase* surface)
+{
+    if (surface == nullptr)
+        return;
+    RenderSurfaceMetal::ReleaseTextures(*static_cast<RenderSurfaceMetal*>(surface));
+    GfxDeviceMetalBase::DeallocRenderSurface(surface);
+}
+
+void GfxDeviceMetal::SetRenderSurfaceLoadFlags(RenderSurfaceBase* surface, uint32_t flags)
+{
+    if (surface != nullptr)
+        RenderSurfaceMetal::SetRenderFlags(*static_cast<RenderSurfaceMetal*>(surface), flags);
+}

@@ -40,6 +40,11 @@ public:
         int32_t format, int32_t mipCount, uint32_t flags) override;
     void DeleteTexture(TextureID texture) override;
     void RegisterNativeTexture(TextureID id, void* nativeTexture, int32_t flags) override;
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format) override;
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    void DeallocRenderSurface(RenderSurfaceBase* surface) override;
+    void SetRenderSurfaceLoadFlags(RenderSurfaceBase* surface, uint32_t flags) override;
     void UnregisterNativeTexture(TextureID id) override;
 
     GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;

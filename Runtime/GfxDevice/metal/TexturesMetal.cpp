@@ -60,21 +60,6 @@ bool SameShape(const MTLTexture& a, const MTLTexture& b)
         a.Width() == b.Width() && a.Height() == b.Height() && a.Depth() == b.Depth();
 }
 
-uint32_t TextureTypeForDimension(int32_t dimension)
-{
-    switch (dimension)
-    {
-        case kMetalTextureDim3D:
-            return MTLTextureType3D;
-        case kMetalTextureDimCube:
-            return MTLTextureTypeCube;
-        case kMetalTextureDim2DArray:
-            return MTLTextureType2DArray;
-        default:
-            return MTLTextureType2D;
-    }
-}
-
 bool IsArrayDimension(int32_t dimension)
 {
     return dimension == kMetalTextureDim2DArray || dimension == kMetalTextureDimCubeArray;
@@ -138,6 +123,21 @@ void ConvertImage(TextureFormat sourceFormat, const uint8_t* source, TextureForm
 
 namespace TexturesMetal
 {
+uint32_t TextureTypeForDimension(int32_t dimension)
+{
+    switch (dimension)
+    {
+        case kMetalTextureDim3D:
+            return MTLTextureType3D;
+        case kMetalTextureDimCube:
+            return MTLTextureTypeCube;
+        case kMetalTextureDim2DArray:
+            return MTLTextureType2DArray;
+        default:
+            return MTLTextureType2D;
+    }
+}
+
 MetalTextureEntry* GetEntry(TextureID id)
 {
     return static_cast<MetalTextureEntry*>(GetNativeObjectTable().GetResource(id.m_ID));

@@ -40,6 +40,8 @@ enum MetalTextureDimension : int32_t
 // it. The device's owner thread only.
 namespace TexturesMetal
 {
+// The texture type of a dimension: 2D, 3D, cube or 2D array; every other dimension is 2D.
+uint32_t TextureTypeForDimension(int32_t dimension);
 // The id's entry, or null (an id out of range is logged).
 MetalTextureEntry* GetEntry(TextureID id);
 
