@@ -196,3 +196,41 @@ void MTLBlitCommandEncoder::CopyFromTexture(std::shared_ptr<MTLTexture> source, 
             destination->ReplaceRegion(destinationRegion, destinationLevel, destinationSlice, staging.data(), 0, 0);
     });
 }
+
+void MTLCommandEncoder::BindTextures(const char* method, const std::shared_ptr<MTLTexture>* textures, uint64_t first, uint64_t count)
+{
+    if (!CheckOpen(method))
+        return;
+    if (count == 0 || first + count - 1 > kMaxTextureIndex)
+    {
+        Report(std::string(method) + " texture index out of range");
+        return;
+    }
+    std::vector<uint64_t> arguments = {first, count};
+    for (uint64_t slot = 0; slot < count; ++slot)
+    {
+        arguments.push_back(reinterpret_cast<uint64_t>(textures[slot].get()));
+        if (textures[slot] != nullptr)
+            m_Retained.push_back(textures[slot]);
+    }
+    Record(method, std::move(arguments));
+}
+
+void MTLCommandEncoder::BindSamplerStates(const char* method, const std::shared_ptr<MTLSamplerState>* samplers, uint64_t first, uint64_t count)
+{
+    if (!CheckOpen(method))
+        return;
+    if (count == 0 || first + count - 1 > kMaxSamplerIndex)
+    {
+        Report(std::string(method) + " sampler index out of range");
+        return;
+    }
+    std::vector<uint64_t> arguments = {first, count};
+    for (uint64_t slot = 0; slot < count; ++slot)
+    {
+        arguments.push_back(reinterpret_cast<uint64_t>(samplers[slot].get()));
+        if (samplers[slot] != nullptr)
+            m_Retained.push_back(samplers[slot]);
+    }
+    Record(method, std::move(arguments));
+}

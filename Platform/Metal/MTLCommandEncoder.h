@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platform/Metal/MTLBuffer.h"
+#include "Platform/Metal/MTLSamplerState.h"
 #include "Platform/Metal/MTLTexture.h"
 
 class MTLCommandBuffer;
@@ -23,7 +24,13 @@ struct MTLEncodedCall
 class MTLCommandEncoder : public MTLObject
 {
 public:
-    enum { kMaxBufferIndex = 30 };
+    enum { kMaxBufferIndex = 30, kMaxTextureIndex = 95, kMaxSamplerIndex = 15 };
+
+    // The texture and sampler binding calls of every encoder kind: one slot, or `count` slots from
+    // `first` (textures and samplers then point at count references). Indices past the device's
+    // limits are refused.
+    void BindTextures(const char* method, const std::shared_ptr<MTLTexture>* textures, uint64_t first, uint64_t count);
+    void BindSamplerStates(const char* method, const std::shared_ptr<MTLSamplerState>* samplers, uint64_t first, uint64_t count);
 
     MTLCommandEncoder(MTLCommandBuffer* commandBuffer, const char* kind);
 
@@ -43,6 +50,7 @@ protected:
     MTLCommandBuffer* m_CommandBuffer;  // the buffer outlives its encoders' use
 
 private:
+    std::vector<std::shared_ptr<const MTLObject>> m_Retained;  // bound textures and samplers, kept until the GPU is done
     const char* m_Kind;
     std::vector<MTLEncodedCall> m_Calls;
     bool m_Ended = false;
@@ -56,6 +64,14 @@ public:
     void SetRenderPipelineState(std::shared_ptr<MTLRenderPipelineState> state);
     void SetVertexBuffer(std::shared_ptr<MTLBuffer> buffer, uint64_t offset, uint64_t index);
     void SetFragmentBuffer(std::shared_ptr<MTLBuffer> buffer, uint64_t offset, uint64_t index);
+    void SetVertexTexture(std::shared_ptr<MTLTexture> texture, uint64_t index) { BindTextures("setVertexTexture:atIndex:", &texture, index, 1); }
+    void SetFragmentTexture(std::shared_ptr<MTLTexture> texture, uint64_t index) { BindTextures("setFragmentTexture:atIndex:", &texture, index, 1); }
+    void SetVertexTextures(const std::shared_ptr<MTLTexture>* textures, uint64_t first, uint64_t count) { BindTextures("setVertexTextures:withRange:", textures, first, count); }
+    void SetFragmentTextures(const std::shared_ptr<MTLTexture>* textures, uint64_t first, uint64_t count) { BindTextures("setFragmentTextures:withRange:", textures, first, count); }
+    void SetVertexSamplerState(std::shared_ptr<MTLSamplerState> sampler, uint64_t index) { BindSamplerStates("setVertexSamplerState:atIndex:", &sampler, index, 1); }
+    void SetFragmentSamplerState(std::shared_ptr<MTLSamplerState> sampler, uint64_t index) { BindSamplerStates("setFragmentSamplerState:atIndex:", &sampler, index, 1); }
+    void SetVertexSamplerStates(const std::shared_ptr<MTLSamplerState>* samplers, uint64_t first, uint64_t count) { BindSamplerStates("setVertexSamplerStates:withRange:", samplers, first, count); }
+    void SetFragmentSamplerStates(const std::shared_ptr<MTLSamplerState>* samplers, uint64_t first, uint64_t count) { BindSamplerStates("setFragmentSamplerStates:withRange:", samplers, first, count); }
     // Refused without a pipeline state.
     void DrawPrimitives(uint64_t primitiveType, uint64_t vertexStart, uint64_t vertexCount);
 
@@ -71,6 +87,10 @@ public:
 
     void SetComputePipelineState(std::shared_ptr<MTLComputePipelineState> state);
     void SetBuffer(std::shared_ptr<MTLBuffer> buffer, uint64_t offset, uint64_t index);
+    void SetTexture(std::shared_ptr<MTLTexture> texture, uint64_t index) { BindTextures("setTexture:atIndex:", &texture, index, 1); }
+    void SetTextures(const std::shared_ptr<MTLTexture>* textures, uint64_t first, uint64_t count) { BindTextures("setTextures:withRange:", textures, first, count); }
+    void SetSamplerState(std::shared_ptr<MTLSamplerState> sampler, uint64_t index) { BindSamplerStates("setSamplerState:atIndex:", &sampler, index, 1); }
+    void SetSamplerStates(const std::shared_ptr<MTLSamplerState>* samplers, uint64_t first, uint64_t count) { BindSamplerStates("setSamplerStates:withRange:", samplers, first, count); }
     // Refused without a pipeline state or with more threads a group than it allows.
     void DispatchThreadgroups(uint64_t groupsX, uint64_t groupsY, uint64_t groupsZ, uint64_t threadsX, uint64_t threadsY, uint64_t threadsZ);
 

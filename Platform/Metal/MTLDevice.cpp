@@ -105,6 +105,16 @@ std::shared_ptr<MTLTexture> MTLDevice::NewTexture(const MTLTextureDescriptor& de
     return std::make_shared<MTLTexture>(descriptor, m_Census);
 }
 
+std::shared_ptr<MTLSamplerState> MTLDevice::NewSamplerState(const MTLSamplerDescriptor& descriptor)
+{
+    if (descriptor.maxAnisotropy < 1 || descriptor.maxAnisotropy > 16)
+    {
+        NSLog("MTLDevice: sampler anisotropy %llu is outside 1 to 16", static_cast<unsigned long long>(descriptor.maxAnisotropy));
+        return nullptr;
+    }
+    return std::make_shared<MTLSamplerState>(descriptor, m_Census);
+}
+
 std::shared_ptr<MTLBuffer> MTLDevice::NewBuffer(uint64_t length, uint64_t options)
 {
     if (length == 0 || length > m_Configuration.maxBufferLength)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/Metal/MTLGPUTimeline.h"
+#include "Platform/Metal/MTLSamplerState.h"
 #include "Platform/Metal/MTLTexture.h"
 
 class MTLBuffer;
@@ -61,6 +62,8 @@ public:
     // A zeroed texture, or null (logged) for a descriptor the device refuses: an unknown or
     // invalid pixel format, a zero size, or a sample count it does not support.
     std::shared_ptr<MTLTexture> NewTexture(const MTLTextureDescriptor& descriptor);
+    // Refused (logged, null) for a maximum anisotropy outside 1 to 16.
+    std::shared_ptr<MTLSamplerState> NewSamplerState(const MTLSamplerDescriptor& descriptor);
     // A zeroed buffer, or null for a length of 0 or above the device's maximum.
     std::shared_ptr<MTLBuffer> NewBuffer(uint64_t length, uint64_t options);
     // Null for an empty function name.

@@ -5,6 +5,7 @@
 
 #include "Platform/Metal/AutoreleasePool.h"
 #include "Platform/Metal/MTLBuffer.h"
+#include "Platform/Metal/MTLCommandEncoder.h"
 #include "Platform/Metal/MTLCommandQueue.h"
 #include "Platform/Metal/MTLDevice.h"
 #include "Platform/Metal/MTLTexture.h"
@@ -17,6 +18,7 @@
 #include "Runtime/GfxDevice/metal/MetalFrame.h"
 #include "Runtime/GfxDevice/metal/MetalGraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
+#include "Runtime/GfxDevice/metal/MetalTextureBindings.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
 #include "Runtime/GfxDevice/metal/TexturesMetal.h"
 #include "Runtime/Graphics/Formats/GraphicsFormat.h"
@@ -79,6 +81,7 @@ GfxDeviceMetal::GfxDeviceMetal(MemLabelId label)
     m_BackBufferDepth = GetMetalBackBufferDepth();
     m_FrameScratch = NewObjectWithLabel<MetalScratchBuffer>(kMemGfxDevice, 0, kScratchBufferSize, 16u, 4u);
     m_TessellationScratch = NewObjectWithLabel<MetalScratchBuffer>(kMemGfxDevice, 5, kScratchBufferSize, 1u, 4u);
+    m_TextureBindings = NewObjectWithLabel<MetalTextureBindings>(kMemGfxDevice, GetMetalDevice());
     GetMetalEncoderState().SetSubmitHook(FlushFrameScratch, this);
     GetMetalEncoderState().SetEndOfEncoderCallback(EndOfEncoder, this);
     InitPerFrameBuffers();
@@ -95,6 +98,8 @@ GfxDeviceMetal::~GfxDeviceMetal()
     encoder.SetEndOfEncoderCallback(nullptr, nullptr);
     DeleteObjectWithLabel(m_FrameScratch, kMemGfxDevice);
     DeleteObjectWithLabel(m_TessellationScratch, kMemGfxDevice);
+    DeleteObjectWithLabel(m_TextureBindings, kMemGfxDevice);
+    m_TextureBindings = nullptr;
     m_FrameScratch = m_TessellationScratch = nullptr;
     ReleaseRetiredScratchBuffers(true);
     s_Instance = nullptr;
@@ -404,4 +409,16 @@ void GfxDeviceMetal::SetRenderSurfaceLoadFlags(RenderSurfaceBase* surface, uint3
 {
     if (surface != nullptr)
         RenderSurfaceMetal::SetRenderFlags(*static_cast<RenderSurfaceMetal*>(surface), flags);
+}
+
+void GfxDeviceMetal::SetTextures(int32_t shaderStage, int32_t count, const GfxTextureParam* textures)
+{
+    for (int32_t index = 0; index < count && textures != nullptr; ++index)
+        m_TextureBindings->SetTexture(shaderStage, textures[index].textureIndex, textures[index].samplerIndex, textures[index].textureID);
+    m_TextureBindings->FlushStage(shaderStage, shaderStage, GetMetalEncoderState().RenderEncoder().get(), false);
+}
+
+void GfxDeviceMetal::SetTextureParams(TextureID texture, const GfxTextureSamplingParams& params)
+{
+    TexturesMetal::SetTextureParams(texture, params);
 }

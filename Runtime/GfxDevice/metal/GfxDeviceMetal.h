@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetalBase.h"
 
 class MetalScratchBuffer;
+class MetalTextureBindings;
 class MTLObject;
 struct BufferMetal;
 
@@ -25,6 +26,10 @@ public:
     void PresentFrame() override;
     void FlushCommands() override;
     void FinishRendering() override;
+
+    void SetTextures(int32_t shaderStage, int32_t count, const GfxTextureParam* textures) override;
+    void SetTextureParams(TextureID texture, const GfxTextureSamplingParams& params) override;
+    MetalTextureBindings& GetTextureBindings() { return *m_TextureBindings; }
 
     void UploadTexture2D(TextureID texture, int32_t dimension, const uint8_t* data, size_t size, int32_t width, int32_t height,
         int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t storeValue) override;
@@ -84,6 +89,7 @@ private:
     std::map<uint32_t, BufferMetal*> m_ComputeBuffers;
     MetalScratchBuffer* m_FrameScratch = nullptr;          // owned
     MetalScratchBuffer* m_TessellationScratch = nullptr;   // owned
+    MetalTextureBindings* m_TextureBindings = nullptr;     // owned
     std::vector<DelayedRelease> m_DelayedReleases;
     std::shared_ptr<CappedSemaphore> m_FrameSemaphore;     // completion handlers hold it too
 };

@@ -331,6 +331,19 @@ void RefreshSharedNativeTextures()
     pending.clear();
 }
 
+void SetTextureParams(TextureID id, const GfxTextureSamplingParams& params)
+{
+    MetalTextureEntry* entry = GetEntry(id);
+    if (entry == nullptr)
+        return;
+    entry->filterMode = uint8_t(params.filter);
+    entry->wrapU = uint8_t(params.wrapU);
+    entry->wrapV = uint8_t(params.wrapV);
+    entry->wrapW = uint8_t(params.wrapW);
+    entry->anisotropy = uint8_t(params.anisotropy);
+    entry->samplerFlags = uint8_t((entry->samplerFlags & ~1u) | (params.compareMode == 0 ? 1u : 0u));
+}
+
 size_t GetPendingNativeRefreshCount()
 {
     return PendingRefreshes().size();

@@ -72,4 +72,7 @@ MTLTexture* GetNativeTexturePointer(TextureID id);
 // command buffer. Run each time a render pass ends.
 void RefreshSharedNativeTextures();
 size_t GetPendingNativeRefreshCount();
+// Stores the sampling settings in the id's entry (bit 0 of the sampler flags: depth comparison);
+// they take effect when the id is next bound. Nothing without an entry.
+void SetTextureParams(TextureID id, const GfxTextureSamplingParams& params);
 }
