@@ -216,3 +216,27 @@ TEST(MTLBundle, FindsTheDescriptorClassesByName)
     EXPECT_NE(bundle.ClassNamed("MTLSamplerDescriptor"), nullptr);
 }
 }
+
+namespace
+{
+TEST(MTLCommandEncoder, CountingDevicesCountCallsWithoutRecordingThem)
+{
+    for (bool countOnly : {false, true})
+    {
+        MTLDeviceConfiguration configuration;
+        configuration.countEncodedCallsOnly = countOnly;
+        MTLDevice device(configuration);
+        std::shared_ptr<MTLCommandQueue> queue = device.NewCommandQueue();
+        std::shared_ptr<MTLCommandBuffer> commandBuffer = queue->CommandBuffer();
+        std::shared_ptr<MTLRenderCommandEncoder> encoder = commandBuffer->RenderCommandEncoder();
+        std::shared_ptr<MTLTexture> textures[2] = {device.NewTexture(MTLTextureDescriptor::Texture2D(MTLPixelFormatR8Unorm, 1, 1)), nullptr};
+        encoder->SetFragmentTextures(textures, 3, 2);
+        encoder->SetVertexTexture(textures[0], 0);
+        encoder->SetFragmentTexture(textures[0], 96);  // refused either way
+        EXPECT_EQ(encoder->CallCount(), 2u) << countOnly;
+        EXPECT_EQ(encoder->Calls().size(), countOnly ? 0u : 2u);
+        encoder->EndEncoding();
+        EXPECT_EQ(device.ValidationErrors().size(), 1u);
+    }
+}
+}

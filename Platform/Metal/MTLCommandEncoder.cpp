@@ -1,5 +1,6 @@
 #include "Platform/Metal/MTLCommandEncoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Platform/Metal/MTLCommandQueue.h"
@@ -17,6 +18,7 @@ MTLCommandEncoder::MTLCommandEncoder(MTLCommandBuffer* commandBuffer, const char
     : MTLObject(CensusOf(commandBuffer))
     , m_CommandBuffer(commandBuffer)
     , m_Kind(kind)
+    , m_CountOnly(commandBuffer != nullptr && commandBuffer->Device() != nullptr && commandBuffer->Device()->Configuration().countEncodedCallsOnly)
 {
 }
 
@@ -59,7 +61,9 @@ void MTLCommandEncoder::Report(const std::string& message)
 
 void MTLCommandEncoder::Record(const char* method, std::vector<uint64_t> arguments)
 {
-    m_Calls.push_back({method, std::move(arguments)});
+    ++m_CallCount;
+    if (!m_CountOnly)
+        m_Calls.push_back({method, std::move(arguments)});
 }
 
 void MTLRenderCommandEncoder::SetRenderPipelineState(std::shared_ptr<MTLRenderPipelineState> state)
@@ -206,6 +210,11 @@ void MTLCommandEncoder::BindTextures(const char* method, const std::shared_ptr<M
         Report(std::string(method) + " texture index out of range");
         return;
     }
+    if (m_CountOnly)
+    {
+        ++m_CallCount;
+        return;
+    }
     std::vector<uint64_t> arguments = {first, count};
     for (uint64_t slot = 0; slot < count; ++slot)
     {
@@ -225,6 +234,11 @@ void MTLCommandEncoder::BindSamplerStates(const char* method, const std::shared_
         Report(std::string(method) + " sampler index out of range");
         return;
     }
+    if (m_CountOnly)
+    {
+        ++m_CallCount;
+        return;
+    }
     std::vector<uint64_t> arguments = {first, count};
     for (uint64_t slot = 0; slot < count; ++slot)
     {
@@ -233,4 +247,98 @@ void MTLCommandEncoder::BindSamplerStates(const char* method, const std::shared_
             m_Retained.push_back(samplers[slot]);
     }
     Record(method, std::move(arguments));
+}
+
+namespace
+{
+// Channels of one pixel and whether they are 32-bit floats; 0 channels for a format the box
+// filter does not take.
+struct FilterLayout
+{
+    uint32_t channels;
+    bool float32;
+};
+
+FilterLayout FilterLayoutOf(uint32_t pixelFormat)
+{
+    switch (pixelFormat)
+    {
+        case MTLPixelFormatA8Unorm: case MTLPixelFormatR8Unorm: case MTLPixelFormatR8Unorm_sRGB: return {1, false};
+        case MTLPixelFormatRG8Unorm: case MTLPixelFormatRG8Unorm_sRGB: return {2, false};
+        case MTLPixelFormatRGBA8Unorm: case MTLPixelFormatRGBA8Unorm_sRGB: case MTLPixelFormatBGRA8Unorm: case MTLPixelFormatBGRA8Unorm_sRGB: return {4, false};
+        case MTLPixelFormatR32Float: return {1, true};
+        case MTLPixelFormatRG32Float: return {2, true};
+        case MTLPixelFormatRGBA32Float: return {4, true};
+        default: return {0, false};
+    }
+}
+
+// One level from the level above: each pixel the mean of the up to 2 x 2 x 2 pixels it covers.
+void BoxFilterLevel(MTLTexture& texture, uint64_t slice, uint64_t level, FilterLayout layout)
+{
+    const uint64_t width = texture.LevelWidth(level), height = texture.LevelHeight(level), depth = texture.LevelDepth(level);
+    const uint64_t sourceWidth = texture.LevelWidth(level - 1), sourceHeight = texture.LevelHeight(level - 1), sourceDepth = texture.LevelDepth(level - 1);
+    const uint64_t pixelBytes = MTLPixelFormatBytesPerPixel(texture.PixelFormat());
+    for (uint64_t z = 0; z < depth; ++z)
+    {
+        uint8_t* destination = texture.ImageBytes(level, slice, z);
+        for (uint64_t y = 0; y < height; ++y)
+        {
+            for (uint64_t x = 0; x < width; ++x)
+            {
+                for (uint32_t channel = 0; channel < layout.channels; ++channel)
+                {
+                    double sum = 0.0;
+                    uint32_t count = 0;
+                    for (uint64_t sz = z * 2; sz < std::min(z * 2 + 2, sourceDepth); ++sz)
+                        for (uint64_t sy = y * 2; sy < std::min(y * 2 + 2, sourceHeight); ++sy)
+                            for (uint64_t sx = x * 2; sx < std::min(x * 2 + 2, sourceWidth); ++sx)
+                            {
+                                const uint8_t* pixel = texture.ImageBytes(level - 1, slice, sz) + (sy * sourceWidth + sx) * pixelBytes;
+                                if (layout.float32)
+                                {
+                                    float value;
+                                    std::memcpy(&value, pixel + channel * 4, 4);
+                                    sum += value;
+                                }
+                                else
+                                {
+                                    sum += pixel[channel];
+                                }
+                                ++count;
+                            }
+                    uint8_t* out = destination + (y * width + x) * pixelBytes;
+                    if (layout.float32)
+                    {
+                        const float value = float(sum / count);
+                        std::memcpy(out + channel * 4, &value, 4);
+                    }
+                    else
+                    {
+                        out[channel] = uint8_t((sum + count / 2) / count);
+                    }
+                }
+            }
+        }
+    }
+}
+}
+
+void MTLBlitCommandEncoder::GenerateMipmaps(std::shared_ptr<MTLTexture> texture)
+{
+    const char* method = "generateMipmapsForTexture:";
+    if (!CheckOpen(method))
+        return;
+    const FilterLayout layout = texture != nullptr ? FilterLayoutOf(texture->PixelFormat()) : FilterLayout{0, false};
+    if (texture == nullptr || texture->MipmapLevelCount() < 2 || texture->SampleCount() != 1 || layout.channels == 0)
+    {
+        Report("generateMipmapsForTexture: needs a single-sample texture of several levels in a filterable format");
+        return;
+    }
+    Record(method, {texture->MipmapLevelCount()});
+    m_CommandBuffer->AddGPUWork([texture, layout]() {
+        for (uint64_t slice = 0; slice < texture->SliceCount(); ++slice)
+            for (uint64_t level = 1; level < texture->MipmapLevelCount(); ++level)
+                BoxFilterLevel(*texture, slice, level, layout);
+    });
 }

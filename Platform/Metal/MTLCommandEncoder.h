@@ -37,6 +37,8 @@ public:
     void EndEncoding();
     bool IsEnded() const { return m_Ended; }
     const std::vector<MTLEncodedCall>& Calls() const { return m_Calls; }
+    // Every accepted call, also on a device that only counts them.
+    uint64_t CallCount() const { return m_CallCount; }
     const char* Kind() const { return m_Kind; }
 
 protected:
@@ -53,6 +55,8 @@ private:
     std::vector<std::shared_ptr<const MTLObject>> m_Retained;  // bound textures and samplers, kept until the GPU is done
     const char* m_Kind;
     std::vector<MTLEncodedCall> m_Calls;
+    uint64_t m_CallCount = 0;
+    bool m_CountOnly = false;
     bool m_Ended = false;
 };
 
@@ -114,4 +118,8 @@ public:
     void CopyFromTexture(std::shared_ptr<MTLTexture> source, uint64_t sourceSlice, uint64_t sourceLevel, const MTLRegion& sourceRegion,
         std::shared_ptr<MTLTexture> destination, uint64_t destinationSlice, uint64_t destinationLevel, uint64_t destinationX, uint64_t destinationY,
         uint64_t destinationZ);
+    // Fills every level below the first of every slice from the one above by box filtering.
+    // Refused for textures of one level and for pixel formats other than 8-bit unsigned normalised
+    // channels and 32-bit floats.
+    void GenerateMipmaps(std::shared_ptr<MTLTexture> texture);
 };

@@ -33,6 +33,8 @@ struct MTLDeviceConfiguration
     // lacks the required instance method (older systems).
     std::set<std::string> missingSelectors;
     std::set<std::string> missingProtocolMethods;
+    // Encoders only count their calls (benchmarks): no call record, no references kept.
+    bool countEncodedCallsOnly = false;
 };
 
 // The Metal device: makes command queues, buffers, textures and pipeline states, and owns the

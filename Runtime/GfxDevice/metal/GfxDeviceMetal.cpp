@@ -422,3 +422,63 @@ void GfxDeviceMetal::SetTextureParams(TextureID texture, const GfxTextureSamplin
 {
     TexturesMetal::SetTextureParams(texture, params);
 }
+
+void GfxDeviceMetal::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination)
+{
+    if (source == nullptr || destination == nullptr)
+        return;
+    RenderSurfaceMetal& from = *static_cast<RenderSurfaceMetal*>(source);
+    RenderSurfaceMetal& to = *static_cast<RenderSurfaceMetal*>(destination);
+    to.texture = from.secondTexture != nullptr ? from.secondTexture : from.texture;
+    if (to.textureID.IsValid() && to.texture != nullptr)
+        TexturesMetal::RegisterTexture(to.textureID, to.texture);
+}
+
+void GfxDeviceMetal::ResolveDepthSurface(RenderSurfaceBase*, RenderSurfaceBase* destination)
+{
+    const RenderSurfaceMetal* active = static_cast<const RenderSurfaceMetal*>(GetActiveRenderDepthSurface());
+    RenderSurfaceMetal* to = static_cast<RenderSurfaceMetal*>(destination);
+    if (active == nullptr || active->texture == nullptr || to == nullptr || to->texture == nullptr)
+        return;
+    const std::shared_ptr<MTLTexture>& depth = active->texture;
+    if (to->texture->Width() < depth->Width() || to->texture->Height() < depth->Height())
+        return;
+    MetalEncoderState& state = GetMetalEncoderState();
+    state.EndRenderEncoder();
+    state.OpenCommandBuffer();
+    if (state.CommandBuffer() == nullptr)
+        return;
+    std::shared_ptr<MTLBlitCommandEncoder> blit = state.GetBlitEncoder();
+    blit->CopyFromTexture(depth, 0, 0, MTLRegion::Make2D(0, 0, depth->Width(), depth->Height()), to->texture, 0, 0, 0, 0, 0);
+    blit->EndEncoding();
+}
+
+void GfxDeviceMetal::GenerateRenderSurfaceMips(RenderSurfaceBase* surface)
+{
+    RenderSurfaceMetal* metal = static_cast<RenderSurfaceMetal*>(surface);
+    if (metal == nullptr || (metal->flags & kSurfaceMetalMipChain) == 0 || metal->texture == nullptr)
+        return;
+    MetalEncoderState& state = GetMetalEncoderState();
+    state.EndRenderEncoder();
+    state.OpenCommandBuffer();
+    if (state.CommandBuffer() == nullptr)
+        return;
+    std::shared_ptr<MTLBlitCommandEncoder> blit = state.GetBlitEncoder();
+    blit->GenerateMipmaps(metal->texture);
+    blit->EndEncoding();
+}
+
+void GfxDeviceMetal::DiscardContents(RenderSurfaceBase*& surface)
+{
+    if (surface == nullptr)
+        return;
+    surface->loadAction = 2;
+    GfxRenderTargetSetup& targets = m_ActiveTargets;
+    for (int32_t index = 0; index < targets.colorCount && index < kMaxColorRenderTargets; ++index)
+    {
+        if (targets.color[index] == surface)
+            targets.colorStoreAction[index] = 3;
+    }
+    if (targets.depth == surface)
+        targets.depthStoreAction = 3;
+}

@@ -50,6 +50,13 @@ public:
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
     void DeallocRenderSurface(RenderSurfaceBase* surface) override;
     void SetRenderSurfaceLoadFlags(RenderSurfaceBase* surface, uint32_t flags) override;
+    // The destination takes the source's resolve texture; the resolve happened at the pass's end.
+    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    // Copies the active depth surface's depth texture into the destination's texture; nothing
+    // without an active depth texture or into a destination smaller than it.
+    void ResolveDepthSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    void GenerateRenderSurfaceMips(RenderSurfaceBase* surface) override;
+    void DiscardContents(RenderSurfaceBase*& surface) override;
     void UnregisterNativeTexture(TextureID id) override;
 
     GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
