@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platform/Metal/MTLBuffer.h"
+#include "Platform/Metal/MTLRenderPass.h"
 #include "Platform/Metal/MTLSamplerState.h"
 #include "Platform/Metal/MTLTexture.h"
 
@@ -33,6 +34,7 @@ public:
     void BindSamplerStates(const char* method, const std::shared_ptr<MTLSamplerState>* samplers, uint64_t first, uint64_t count);
 
     MTLCommandEncoder(MTLCommandBuffer* commandBuffer, const char* kind);
+    ~MTLCommandEncoder() override = default;
 
     void EndEncoding();
     bool IsEnded() const { return m_Ended; }
@@ -48,6 +50,8 @@ protected:
     bool CheckBufferBinding(const char* method, const MTLBuffer* buffer, uint64_t offset, uint64_t index);
     void Report(const std::string& message);
     void Record(const char* method, std::vector<uint64_t> arguments);
+    // Called once as the encoder ends.
+    virtual void OnEnd() {}
 
     MTLCommandBuffer* m_CommandBuffer;  // the buffer outlives its encoders' use
 
@@ -60,10 +64,21 @@ private:
     bool m_Ended = false;
 };
 
+// A render pass. Made from a descriptor, it runs at commit: load actions first (clear fills the
+// clear value, don't care fills kMTLPoisonByte), then the store actions (multisample resolve
+// averages the samples into the resolve texture; what is not stored becomes poison). Attachments
+// must agree in size and sample count, and store actions left Unknown must be set before the end.
 class MTLRenderCommandEncoder : public MTLCommandEncoder
 {
 public:
     explicit MTLRenderCommandEncoder(MTLCommandBuffer* commandBuffer) : MTLCommandEncoder(commandBuffer, "render") {}
+    MTLRenderCommandEncoder(MTLCommandBuffer* commandBuffer, const MTLRenderPassDescriptor& descriptor);
+
+    const MTLRenderPassDescriptor& PassDescriptor() const { return m_Descriptor; }
+    void SetColorStoreAction(uint32_t storeAction, uint64_t index);
+    void SetDepthStoreAction(uint32_t storeAction);
+    void SetStencilStoreAction(uint32_t storeAction);
+    void SetViewport(double x, double y, double width, double height, double znear, double zfar);
 
     void SetRenderPipelineState(std::shared_ptr<MTLRenderPipelineState> state);
     void SetVertexBuffer(std::shared_ptr<MTLBuffer> buffer, uint64_t offset, uint64_t index);
@@ -80,8 +95,12 @@ public:
     void DrawPrimitives(uint64_t primitiveType, uint64_t vertexStart, uint64_t vertexCount);
 
 private:
+    void OnEnd() override;
+
     std::shared_ptr<MTLRenderPipelineState> m_Pipeline;
     std::vector<std::shared_ptr<MTLBuffer>> m_Bound;  // kept alive until the GPU is done
+    MTLRenderPassDescriptor m_Descriptor;
+    bool m_HasDescriptor = false;
 };
 
 class MTLComputeCommandEncoder : public MTLCommandEncoder
