@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/metal/MetalFrame.h"
 #include "Runtime/GfxDevice/metal/MetalGraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
+#include "Runtime/GfxDevice/metal/MetalStoreAction.h"
 #include "Runtime/GfxDevice/metal/MetalTextureBindings.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
 #include "Runtime/GfxDevice/metal/TexturesMetal.h"
@@ -84,6 +85,7 @@ GfxDeviceMetal::GfxDeviceMetal(MemLabelId label)
     m_TextureBindings = NewObjectWithLabel<MetalTextureBindings>(kMemGfxDevice, GetMetalDevice());
     GetMetalEncoderState().SetSubmitHook(FlushFrameScratch, this);
     GetMetalEncoderState().SetEndOfEncoderCallback(EndOfEncoder, this);
+    GetMetalEncoderState().SetBeforeEndOfEncoderCallback(BeforeEndOfEncoder, this);
     InitPerFrameBuffers();
     InvokeGfxDeviceEventCallbacks(GetMetalDevice(), kGfxRendererMetal, 0);
 }
@@ -96,6 +98,7 @@ GfxDeviceMetal::~GfxDeviceMetal()
     MetalEncoderState& encoder = GetMetalEncoderState();
     encoder.SetSubmitHook(nullptr, nullptr);
     encoder.SetEndOfEncoderCallback(nullptr, nullptr);
+    encoder.SetBeforeEndOfEncoderCallback(nullptr, nullptr);
     DeleteObjectWithLabel(m_FrameScratch, kMemGfxDevice);
     DeleteObjectWithLabel(m_TessellationScratch, kMemGfxDevice);
     DeleteObjectWithLabel(m_TextureBindings, kMemGfxDevice);
@@ -481,4 +484,241 @@ void GfxDeviceMetal::DiscardContents(RenderSurfaceBase*& surface)
     }
     if (targets.depth == surface)
         targets.depthStoreAction = 3;
+}
+
+namespace
+{
+bool DeviceHas(MetalCapsFlag flag)
+{
+    return GetGraphicsCaps().metal[flag];
+}
+
+uint32_t LoadActionFor(uint8_t engineLoadAction)
+{
+    switch (engineLoadAction)
+    {
+        case 1:
+            return MTLLoadActionClear;
+        case 2:
+            return MTLLoadActionDontCare;
+        default:
+            return MTLLoadActionLoad;
+    }
+}
+
+// Level, slice and depth plane of an attachment of the set-up.
+void PlaceAttachment(MTLRenderPassAttachmentDescriptor& attachment, const RenderSurfaceBase& surface, const GfxRenderTargetSetup& setup)
+{
+    const uint64_t levels = attachment.texture->MipmapLevelCount();
+    attachment.level = uint64_t(std::clamp<int64_t>(setup.mipLevel, 0, int64_t(levels) - 1));
+    attachment.slice = attachment.depthPlane = 0;
+    if (surface.dimension == 5 || surface.dimension == 6)
+        attachment.slice = uint64_t(std::max(setup.depthSlice, 0));
+    else if (surface.dimension == 3)
+        attachment.depthPlane = uint64_t(std::max(setup.depthSlice, 0));
+    else if (surface.dimension == 4)
+        attachment.slice = uint64_t(std::clamp(setup.cubeFace, 0, 5));
+}
+
+bool SameTargets(const GfxRenderTargetSetup& a, const GfxRenderTargetSetup& b)
+{
+    return std::equal(std::begin(a.color), std::end(a.color), std::begin(b.color)) && a.depth == b.depth && a.colorCount == b.colorCount &&
+        a.mipLevel == b.mipLevel && a.cubeFace == b.cubeFace && a.depthSlice == b.depthSlice;
+}
+}
+
+const MTLRenderPassDescriptor* GfxDeviceMetal::GetOpenPassDescriptor() const
+{
+    return GetMetalEncoderState().PassOpen() ? &m_PassDescriptor : nullptr;
+}
+
+void GfxDeviceMetal::SetRenderTargetsImpl(const GfxRenderTargetSetup& setup)
+{
+    if (SameTargets(setup, m_ActiveTargets))
+        return;
+    SetRenderTargetsMetal(setup);
+}
+
+void GfxDeviceMetal::SetRenderTargetsMetal(const GfxRenderTargetSetup& setup)
+{
+    if (DeviceHas(kMetalCapsNotFamily3))
+        RenderSurfaceMetal::ClearSwitchedRenderFlags(m_ActiveTargets.color, m_ActiveTargets.colorCount, m_ActiveTargets.depth, setup.color, setup.depth, false);
+    EndRenderPass(false);
+    m_ActiveTargets = setup;
+    const RenderSurfaceBase* color = setup.color[0];
+    const RectInt full = color != nullptr ? RectInt{0, 0, std::max(1, color->width >> setup.mipLevel), std::max(1, color->height >> setup.mipLevel)} : RectInt{};
+    m_Viewport = full;
+    m_ScissorRect = full;
+    std::memset(m_ClearColors, 0, sizeof(m_ClearColors));
+    m_ClearDepth = 0.0f;
+    m_ClearStencil = 0;
+}
+
+void GfxDeviceMetal::EnsureRenderPass()
+{
+    if (!GetMetalEncoderState().PassOpen())
+        BeginRenderPass(0, ColorRGBAf(0, 0, 0, 0), 0.0f, 0);
+}
+
+void GfxDeviceMetal::BeginRenderPass(uint32_t clearFlags, const ColorRGBAf& clearColor, float depth, uint32_t stencil)
+{
+    GfxRenderTargetSetup& setup = m_ActiveTargets;
+    const bool deferred = DeviceHas(kMetalCapsDeferredStoreActions);
+    const bool storeAndResolve = DeviceHas(kMetalCapsStoreAndResolve);
+    MTLRenderPassDescriptor descriptor;
+    for (int32_t index = 0; index < setup.colorCount && index < kMaxColorRenderTargets; ++index)
+    {
+        RenderSurfaceMetal* surface = static_cast<RenderSurfaceMetal*>(setup.color[index]);
+        if (surface == nullptr)
+            continue;
+        // The first pass into the display's surface takes its drawable, once a frame.
+        AcquireDisplayDrawable(*surface);
+        if (surface->texture == nullptr)
+            continue;
+        MTLRenderPassColorAttachmentDescriptor& attachment = descriptor.colorAttachments[index];
+        attachment.texture = surface->texture;
+        if (surface->samples > 1 && (surface->flags & kSurfaceMetalNoDepthResolve) == 0)
+        {
+            const MetalTextureEntry* entry = TexturesMetal::GetEntry(surface->textureID);
+            attachment.resolveTexture = entry != nullptr && entry->resolvedTexture != nullptr ? entry->resolvedTexture : surface->secondTexture;
+        }
+        if ((surface->renderFlags & kSurfaceMetalRenderSingleSample) != 0 && !storeAndResolve && attachment.resolveTexture != nullptr)
+        {
+            attachment.texture = attachment.resolveTexture;
+            attachment.resolveTexture.reset();
+        }
+        PlaceAttachment(attachment, *surface, setup);
+        const bool clear = (clearFlags & 1) != 0;
+        const float* colour = clear ? &clearColor.r : m_ClearColors[index];
+        for (int channel = 0; channel < 4; ++channel)
+            attachment.clearColor[channel] = colour[channel];
+        attachment.loadAction = clear ? uint32_t(MTLLoadActionClear) : LoadActionFor(setup.colorLoadAction[index]);
+        attachment.storeAction = deferred ? uint32_t(MTLStoreActionUnknown)
+                                          : StoreActionFor(setup.colorStoreAction[index], surface->renderFlags, attachment.resolveTexture != nullptr);
+    }
+
+    RenderSurfaceMetal* depthSurface = static_cast<RenderSurfaceMetal*>(setup.depth);
+    if (depthSurface != nullptr)
+    {
+        const bool singleSample = (depthSurface->renderFlags & kSurfaceMetalRenderSingleSample) != 0 && !storeAndResolve;
+        if (depthSurface->samples > 1)
+        {
+            if (singleSample && depthSurface->depthCompanion == nullptr)
+                RenderSurfaceMetal::CreateDepthCompanions(*depthSurface, depthSurface->depthFormat != 0 ? int32_t(depthSurface->depthFormat) : m_DepthResolveDefault);
+            // Multisampled depth is never stored.
+            depthSurface->storeAction = 3;
+            setup.depthStoreAction = 3;
+        }
+        const uint32_t depthStore = setup.depthStoreAction == 3 ? uint32_t(MTLStoreActionDontCare) : uint32_t(MTLStoreActionStore);
+        if (depthSurface->texture != nullptr)
+        {
+            MTLRenderPassDepthAttachmentDescriptor& attachment = descriptor.depthAttachment;
+            attachment.texture = singleSample && depthSurface->depthCompanion != nullptr ? depthSurface->depthCompanion : depthSurface->texture;
+            PlaceAttachment(attachment, *depthSurface, setup);
+            const bool clear = (clearFlags & 2) != 0;
+            // Depth runs reversed: the engine's depth d is stored as 1 - d.
+            attachment.clearDepth = 1.0 - double(clear ? depth : m_ClearDepth);
+            attachment.loadAction = clear ? uint32_t(MTLLoadActionClear) : LoadActionFor(setup.depthLoadAction);
+            attachment.storeAction = depthStore;
+            if (depthSurface->depthCompanion != nullptr && !singleSample && (depthSurface->renderFlags & kSurfaceMetalRenderSingleSample) == 0 &&
+                DeviceHas(kMetalCapsDepthResolve) && !storeAndResolve)
+            {
+                attachment.storeAction = MTLStoreActionMultisampleResolve;
+                attachment.resolveTexture = depthSurface->depthCompanion;
+            }
+            if (deferred)
+                attachment.storeAction = MTLStoreActionUnknown;
+        }
+        if (depthSurface->secondTexture != nullptr)
+        {
+            MTLRenderPassStencilAttachmentDescriptor& attachment = descriptor.stencilAttachment;
+            attachment.texture = singleSample && depthSurface->stencilCompanion != nullptr ? depthSurface->stencilCompanion : depthSurface->secondTexture;
+            PlaceAttachment(attachment, *depthSurface, setup);
+            const bool clear = (clearFlags & 4) != 0;
+            attachment.clearStencil = clear ? stencil : m_ClearStencil;
+            attachment.loadAction = clear ? uint32_t(MTLLoadActionClear) : LoadActionFor(setup.depthLoadAction);
+            attachment.storeAction = deferred ? uint32_t(MTLStoreActionUnknown) : depthStore;
+        }
+    }
+
+    MetalEncoderState& state = GetMetalEncoderState();
+    state.OpenCommandBuffer();
+    state.EndComputeEncoder();
+    if (state.CommandBuffer() == nullptr)
+        return;
+    std::shared_ptr<MTLRenderCommandEncoder> encoder = state.CommandBuffer()->RenderCommandEncoder(descriptor);
+    if (encoder == nullptr)
+        return;
+    m_PassDescriptor = descriptor;
+    state.SetRenderEncoder(encoder);
+    m_TextureBindings->ApplyAllToRenderEncoder(encoder.get());
+    encoder->SetViewport(m_Viewport.x, m_Viewport.y, m_Viewport.width, m_Viewport.height, 0.0, 1.0);
+}
+
+void GfxDeviceMetal::BeforeEndOfEncoder(void* device, MTLRenderCommandEncoder& encoder)
+{
+    GfxDeviceMetal& self = *static_cast<GfxDeviceMetal*>(device);
+    if (!DeviceHas(kMetalCapsDeferredStoreActions))
+        return;
+    const GfxRenderTargetSetup& setup = self.m_ActiveTargets;
+    const MTLRenderPassDescriptor& pass = encoder.PassDescriptor();
+    for (uint64_t index = 0; index < MTLRenderPassDescriptor::kMaxColorAttachments; ++index)
+    {
+        const MTLRenderPassColorAttachmentDescriptor& attachment = pass.colorAttachments[index];
+        if (attachment.texture == nullptr || attachment.storeAction != MTLStoreActionUnknown)
+            continue;
+        const RenderSurfaceMetal* surface = int32_t(index) < setup.colorCount ? static_cast<const RenderSurfaceMetal*>(setup.color[index]) : nullptr;
+        encoder.SetColorStoreAction(StoreActionFor(setup.colorStoreAction[index], surface != nullptr ? surface->renderFlags : 0, attachment.resolveTexture != nullptr),
+            index);
+    }
+    const bool keepDepth = setup.depthStoreAction != 3;
+    if (pass.depthAttachment.texture != nullptr && pass.depthAttachment.storeAction == MTLStoreActionUnknown)
+    {
+        encoder.SetDepthStoreAction(pass.depthAttachment.resolveTexture != nullptr ? uint32_t(MTLStoreActionMultisampleResolve)
+                                    : keepDepth                                   ? uint32_t(MTLStoreActionStore)
+                                                                                  : uint32_t(MTLStoreActionDontCare));
+    }
+    if (pass.stencilAttachment.texture != nullptr && pass.stencilAttachment.storeAction == MTLStoreActionUnknown)
+        encoder.SetStencilStoreAction(keepDepth ? uint32_t(MTLStoreActionStore) : uint32_t(MTLStoreActionDontCare));
+}
+
+void GfxDeviceMetal::EndRenderPass(bool keepTargets)
+{
+    MetalEncoderState& state = GetMetalEncoderState();
+    if (!state.PassOpen())
+        return;
+    state.EndRenderEncoder();
+    m_PassDescriptor = MTLRenderPassDescriptor();
+    // Surfaces that keep their mip chain up to date get it generated after each pass.
+    for (int32_t index = 0; index < m_ActiveTargets.colorCount && index < kMaxColorRenderTargets; ++index)
+    {
+        RenderSurfaceMetal* surface = static_cast<RenderSurfaceMetal*>(m_ActiveTargets.color[index]);
+        if (surface != nullptr && surface->texture != nullptr && (surface->flags & (kSurfaceMetalMipChain | kSurfaceMetalAutoMips)) == (kSurfaceMetalMipChain | kSurfaceMetalAutoMips))
+        {
+            std::shared_ptr<MTLBlitCommandEncoder> blit = state.GetBlitEncoder();
+            if (blit != nullptr)
+            {
+                blit->GenerateMipmaps(surface->texture);
+                blit->EndEncoding();
+            }
+        }
+    }
+    if (!keepTargets)
+    {
+        m_ActiveTargets.color[0] = GetMetalBackBufferColor();
+        m_ActiveTargets.depth = GetMetalBackBufferDepth();
+        m_ActiveTargets.colorCount = 1;
+        m_ActiveTargets.mipLevel = 0;
+    }
+    const RenderSurfaceBase* color = m_ActiveTargets.color[0];
+    const int32_t mip = m_ActiveTargets.mipLevel;
+    m_Viewport = m_ScissorRect = color != nullptr ? RectInt{0, 0, std::max(1, color->width >> mip), std::max(1, color->height >> mip)} : RectInt{};
+}
+
+void GfxDeviceMetal::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil)
+{
+    // Without an open pass the clear rides on the next pass's load actions. Inside a pass it is
+    // drawn as a full-screen quad, which the draw code supplies.
+    if (!GetMetalEncoderState().PassOpen())
+        BeginRenderPass(clearFlags, color, depth, stencil);
 }

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "Platform/Metal/AutoreleasePool.h"
+#include "Platform/Metal/MTLRenderPass.h"
 #include "Runtime/GfxDevice/metal/CappedSemaphore.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetalBase.h"
 
 class MetalScratchBuffer;
 class MetalTextureBindings;
 class MTLObject;
+class MTLRenderCommandEncoder;
 struct BufferMetal;
 
 // The Metal device: one frame command buffer at a time from the main display surface's queue,
@@ -26,6 +28,18 @@ public:
     void PresentFrame() override;
     void FlushCommands() override;
     void FinishRendering() override;
+
+    // Render targets and passes: a pass opens lazily, carrying pending clears as load actions, and
+    // stays open until the targets change; with deferred store actions they are chosen at its end.
+    void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) override;
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil) override;
+    // Flags bit 0 colour, bit 1 depth, bit 2 stencil: cleared to the arguments on load.
+    void BeginRenderPass(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil);
+    void EnsureRenderPass();
+    // Without keepTargets the back buffer becomes the target again.
+    void EndRenderPass(bool keepTargets);
+    // The descriptor of the open pass (its store actions as first set), or null.
+    const MTLRenderPassDescriptor* GetOpenPassDescriptor() const;
 
     void SetTextures(int32_t shaderStage, int32_t count, const GfxTextureParam* textures) override;
     void SetTextureParams(TextureID texture, const GfxTextureSamplingParams& params) override;
@@ -86,6 +100,8 @@ public:
 private:
     static void FlushFrameScratch(void* device);
     static void EndOfEncoder(void* device);
+    static void BeforeEndOfEncoder(void* device, MTLRenderCommandEncoder& encoder);
+    void SetRenderTargetsMetal(const GfxRenderTargetSetup& setup);
 
     struct DelayedRelease
     {
@@ -99,6 +115,10 @@ private:
     MetalTextureBindings* m_TextureBindings = nullptr;     // owned
     std::vector<DelayedRelease> m_DelayedReleases;
     std::shared_ptr<CappedSemaphore> m_FrameSemaphore;     // completion handlers hold it too
+    MTLRenderPassDescriptor m_PassDescriptor;
+    float m_ClearColors[kMaxColorRenderTargets][4] = {};
+    float m_ClearDepth = 0.0f;
+    uint32_t m_ClearStencil = 0;
 };
 
 // Null when the shell has no Metal device; nothing is made then.

@@ -13,6 +13,7 @@ enum RenderSurfaceMetalFlags : uint32_t
     kSurfaceMetalSRGB = 0x4,
     kSurfaceMetalRandomWrite = 0x10,
     kSurfaceMetalPlaceholder = 0x40,  // no textures
+    kSurfaceMetalAutoMips = 0x80,     // mips generated after each pass
     kSurfaceMetalNoDepthResolve = 0x4000,
 };
 
