@@ -547,7 +547,7 @@ void GfxDeviceMetal::SetRenderTargetsMetal(const GfxRenderTargetSetup& setup)
     m_ActiveTargets = setup;
     const RenderSurfaceBase* color = setup.color[0];
     const RectInt full = color != nullptr ? RectInt{0, 0, std::max(1, color->width >> setup.mipLevel), std::max(1, color->height >> setup.mipLevel)} : RectInt{};
-    m_Viewport = full;
+    m_Viewport = m_AppliedViewport = full;
     m_ScissorRect = full;
     std::memset(m_ClearColors, 0, sizeof(m_ClearColors));
     m_ClearDepth = 0.0f;
@@ -652,7 +652,7 @@ void GfxDeviceMetal::BeginRenderPass(uint32_t clearFlags, const ColorRGBAf& clea
     m_PassDescriptor = descriptor;
     state.SetRenderEncoder(encoder);
     m_TextureBindings->ApplyAllToRenderEncoder(encoder.get());
-    encoder->SetViewport(m_Viewport.x, m_Viewport.y, m_Viewport.width, m_Viewport.height, 0.0, 1.0);
+    encoder->SetViewport(m_AppliedViewport.x, m_AppliedViewport.y, m_AppliedViewport.width, m_AppliedViewport.height, 0.0, 1.0);
 }
 
 void GfxDeviceMetal::BeforeEndOfEncoder(void* device, MTLRenderCommandEncoder& encoder)
@@ -712,7 +712,8 @@ void GfxDeviceMetal::EndRenderPass(bool keepTargets)
     }
     const RenderSurfaceBase* color = m_ActiveTargets.color[0];
     const int32_t mip = m_ActiveTargets.mipLevel;
-    m_Viewport = m_ScissorRect = color != nullptr ? RectInt{0, 0, std::max(1, color->width >> mip), std::max(1, color->height >> mip)} : RectInt{};
+    m_Viewport = m_ScissorRect = m_AppliedViewport =
+        color != nullptr ? RectInt{0, 0, std::max(1, color->width >> mip), std::max(1, color->height >> mip)} : RectInt{};
 }
 
 void GfxDeviceMetal::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil)
@@ -721,4 +722,54 @@ void GfxDeviceMetal::Clear(uint32_t clearFlags, const ColorRGBAf& color, float d
     // drawn as a full-screen quad, which the draw code supplies.
     if (!GetMetalEncoderState().PassOpen())
         BeginRenderPass(clearFlags, color, depth, stencil);
+}
+
+void GfxDeviceMetal::SetViewport(const RectInt& rect)
+{
+    m_Viewport = rect;
+    RectInt flipped = rect;
+    FlipRectForRenderSurface(m_ActiveTargets.color[0], flipped);
+    m_AppliedViewport = flipped;
+    if (const std::shared_ptr<MTLRenderCommandEncoder>& encoder = GetMetalEncoderState().RenderEncoder())
+        encoder->SetViewport(flipped.x, flipped.y, flipped.width, flipped.height, 0.0, 1.0);
+}
+
+namespace
+{
+void LabelTexture(const std::shared_ptr<MTLTexture>& texture, const char* name)
+{
+    if (texture != nullptr)
+        texture->SetLabel(std::string(name) + (texture->SampleCount() > 1 ? " MSAA" : ""));
+}
+
+void LabelResolved(const std::shared_ptr<MTLTexture>& resolve, const std::shared_ptr<MTLTexture>& from)
+{
+    if (resolve != nullptr && from != nullptr)
+        resolve->SetLabel(from->Label() + " resolved");
+}
+}
+
+void GfxDeviceMetal::SetTextureName(TextureID texture, const char* name)
+{
+    MetalTextureEntry* entry = TexturesMetal::GetEntry(texture);
+    if (entry == nullptr || name == nullptr)
+        return;
+    LabelTexture(entry->texture, name);
+    LabelResolved(entry->resolvedTexture, entry->texture);
+}
+
+void GfxDeviceMetal::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)
+{
+    RenderSurfaceMetal* metal = static_cast<RenderSurfaceMetal*>(surface);
+    if (metal == nullptr || name == nullptr || RenderSurfaceMetal::IsPlaceholder(*metal))
+        return;
+    LabelTexture(metal->texture, name);
+    if (metal->colorSurface)
+    {
+        LabelResolved(metal->secondTexture, metal->texture);
+        return;
+    }
+    LabelTexture(metal->secondTexture, name);
+    LabelResolved(metal->depthCompanion, metal->texture);
+    LabelResolved(metal->stencilCompanion, metal->secondTexture);
 }

@@ -38,6 +38,13 @@ public:
     void EnsureRenderPass();
     // Without keepTargets the back buffer becomes the target again.
     void EndRenderPass(bool keepTargets);
+    // Stores the rectangle (GetViewport returns it) and applies it flipped for the back buffer.
+    void SetViewport(const RectInt& rect) override;
+    // The rectangle the encoder is given.
+    const RectInt& GetAppliedViewport() const { return m_AppliedViewport; }
+    // Labels: "<name> MSAA" for multisampled textures, "<label> resolved" for resolve textures.
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
     // The descriptor of the open pass (its store actions as first set), or null.
     const MTLRenderPassDescriptor* GetOpenPassDescriptor() const;
 
@@ -116,6 +123,7 @@ private:
     std::vector<DelayedRelease> m_DelayedReleases;
     std::shared_ptr<CappedSemaphore> m_FrameSemaphore;     // completion handlers hold it too
     MTLRenderPassDescriptor m_PassDescriptor;
+    RectInt m_AppliedViewport;
     float m_ClearColors[kMaxColorRenderTargets][4] = {};
     float m_ClearDepth = 0.0f;
     uint32_t m_ClearStencil = 0;

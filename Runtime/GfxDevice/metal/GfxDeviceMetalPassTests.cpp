@@ -169,4 +169,37 @@ TEST_F(GfxDeviceMetalPassTest, EndingAPassOnAnAutoMipSurfaceGeneratesItsMips)
     red.resize(4);
     EXPECT_EQ(smallest, red);
 }
+
+TEST_F(GfxDeviceMetalPassTest, BackBufferViewportsAreFlipped)
+{
+    RenderSurfaceMetal& texture = Color(1);
+    const RectInt rect{1, 0, 2, 1};
+    const struct
+    {
+        RenderSurfaceBase* target;
+        int32_t expectedY;
+    } cases[] = {{m_Device->GetBackBufferColorSurface(), 4 - 0 - 1}, {&texture, 0}};
+    for (const auto& test : cases)
+    {
+        Target(test.target, nullptr);
+        m_Device->SetViewport(rect);
+        EXPECT_EQ(m_Device->GetViewport().y, rect.y);
+        EXPECT_EQ(m_Device->GetAppliedViewport().y, test.expectedY);
+        EXPECT_EQ(m_Device->GetAppliedViewport().height, 1);
+    }
+}
+
+TEST_F(GfxDeviceMetalPassTest, LabelsNameMultisampledAndResolveTextures)
+{
+    RenderSurfaceMetal& color = Color(4);
+    m_Device->SetRenderSurfaceName(&color, "Scene");
+    EXPECT_EQ(color.texture->Label(), "Scene MSAA");
+    EXPECT_EQ(color.secondTexture->Label(), "Scene MSAA resolved");
+    m_Device->SetTextureName(color.textureID, "Glow");
+    EXPECT_EQ(color.texture->Label(), "Glow MSAA");
+    EXPECT_EQ(color.secondTexture->Label(), "Glow MSAA resolved");
+    RenderSurfaceMetal& single = Color(1);
+    m_Device->SetRenderSurfaceName(&single, "Plain");
+    EXPECT_EQ(single.texture->Label(), "Plain");
+}
 }
