@@ -773,3 +773,74 @@ void GfxDeviceMetal::SetRenderSurfaceName(RenderSurfaceBase* surface, const char
     LabelResolved(metal->depthCompanion, metal->texture);
     LabelResolved(metal->stencilCompanion, metal->secondTexture);
 }
+
+void GfxDeviceMetal::BeginRenderPassImpl(const RenderPassSetup& setup)
+{
+    GfxRenderTargetSetup targets;
+    float clearColors[kMaxColorRenderTargets][4] = {};
+    float clearDepth = 0.0f;
+    uint32_t clearStencil = 0;
+    for (size_t index = 0; index < setup.attachments.size(); ++index)
+    {
+        const RenderPassSetup::Attachment& attachment = setup.attachments[index];
+        if (int32_t(index) == setup.depthAttachment)
+        {
+            targets.depth = attachment.surface;
+            targets.depthLoadAction = uint8_t(attachment.loadAction);
+            targets.depthStoreAction = uint8_t(attachment.storeAction);
+            clearDepth = attachment.GetClearDepth();
+            clearStencil = attachment.GetClearStencil();
+            continue;
+        }
+        if (targets.colorCount >= kMaxColorRenderTargets)
+            continue;
+        const int32_t color = targets.colorCount++;
+        targets.color[color] = attachment.surface;
+        targets.colorLoadAction[color] = uint8_t(attachment.loadAction);
+        targets.colorStoreAction[color] = uint8_t(attachment.storeAction);
+        const float* channels = &attachment.clearColor.r;
+        std::copy(channels, channels + 4, clearColors[color]);
+    }
+    if (!setup.attachments.empty())
+    {
+        targets.mipLevel = setup.attachments[0].GetMipLevel();
+        targets.cubeFace = setup.attachments[0].GetCubeFace();
+        targets.depthSlice = setup.attachments[0].GetDepthSlice();
+    }
+    m_RenderPass = &setup;
+    SetRenderTargetsMetal(targets);
+    std::memcpy(m_ClearColors, clearColors, sizeof(m_ClearColors));
+    m_ClearDepth = clearDepth;
+    m_ClearStencil = clearStencil;
+    NextSubPassImpl();
+}
+
+void GfxDeviceMetal::NextSubPassImpl()
+{
+    const int32_t current = GetCurrentSubPass();
+    if (m_RenderPass == nullptr || current < 0 || current >= int32_t(m_RenderPass->subPasses.size()))
+        return;
+    const RenderPassSetup::SubPass& subPass = m_RenderPass->subPasses[current];
+    const int32_t depthIndex = m_RenderPass->depthAttachment;
+    // Attachment indices count the depth attachment; the colour slots do not.
+    const auto slotOf = [depthIndex](int32_t attachment) { return depthIndex >= 0 && attachment > depthIndex ? attachment - 1 : attachment; };
+    uint32_t output = 0;
+    uint32_t input = 0;
+    for (int32_t entry = 0; entry < 8; ++entry)
+    {
+        const int32_t outputSlot = entry < int32_t(subPass.colors.size()) ? slotOf(subPass.colors[entry]) : entry;
+        int32_t inputSlot = entry;
+        if (entry < int32_t(subPass.inputs.size()))
+            inputSlot = subPass.inputs[entry] == depthIndex ? 7 : slotOf(subPass.inputs[entry]);
+        output |= uint32_t(outputSlot & 0xF) << (28 - 4 * entry);
+        input |= uint32_t(inputSlot & 0xF) << (28 - 4 * entry);
+    }
+    m_FramebufferFetchRemap[0] = input;
+    m_FramebufferFetchRemap[1] = output;
+}
+
+void GfxDeviceMetal::EndRenderPassImpl()
+{
+    m_RenderPass = nullptr;
+    m_FramebufferFetchRemap[0] = m_FramebufferFetchRemap[1] = 0x01234567;
+}

@@ -33,11 +33,22 @@ public:
     // stays open until the targets change; with deferred store actions they are chosen at its end.
     void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) override;
     void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil) override;
+    // The native render-pass front ends stay reachable beside the Metal pass operations.
+    using GfxDevice::BeginRenderPass;
+    using GfxDevice::EndRenderPass;
     // Flags bit 0 colour, bit 1 depth, bit 2 stencil: cleared to the arguments on load.
     void BeginRenderPass(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil);
     void EnsureRenderPass();
     // Without keepTargets the back buffer becomes the target again.
     void EndRenderPass(bool keepTargets);
+    // Native render passes: every sub-pass renders into one Metal pass; inputs are read through
+    // framebuffer fetch, so a sub-pass only remaps which attachment each shader slot means.
+    void BeginRenderPassImpl(const RenderPassSetup& setup) override;
+    void NextSubPassImpl() override;
+    void EndRenderPassImpl() override;
+    // Eight 4-bit entries, entry 0 in the top bits; identity 0x01234567.
+    uint32_t GetInputRemap() const { return m_FramebufferFetchRemap[0]; }
+    uint32_t GetOutputRemap() const { return m_FramebufferFetchRemap[1]; }
     // Stores the rectangle (GetViewport returns it) and applies it flipped for the back buffer.
     void SetViewport(const RectInt& rect) override;
     // The rectangle the encoder is given.
@@ -124,6 +135,7 @@ private:
     std::shared_ptr<CappedSemaphore> m_FrameSemaphore;     // completion handlers hold it too
     MTLRenderPassDescriptor m_PassDescriptor;
     RectInt m_AppliedViewport;
+    const RenderPassSetup* m_RenderPass = nullptr;         // the common layer's, while a native pass runs
     float m_ClearColors[kMaxColorRenderTargets][4] = {};
     float m_ClearDepth = 0.0f;
     uint32_t m_ClearStencil = 0;

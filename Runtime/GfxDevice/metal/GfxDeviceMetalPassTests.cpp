@@ -202,4 +202,33 @@ TEST_F(GfxDeviceMetalPassTest, LabelsNameMultisampledAndResolveTextures)
     m_Device->SetRenderSurfaceName(&single, "Plain");
     EXPECT_EQ(single.texture->Label(), "Plain");
 }
+
+TEST_F(GfxDeviceMetalPassTest, SubPassesRemapAttachmentsAroundTheDepthAttachment)
+{
+    RenderSurfaceMetal& depth = Depth();
+    RenderSurfaceMetal& first = Color(1);
+    RenderSurfaceMetal& second = Color(1);
+    RenderPassSetup setup;
+    setup.attachments.resize_initialized(3);
+    setup.attachments[0].surface = &depth;
+    setup.attachments[1].surface = &first;
+    setup.attachments[2].surface = &second;
+    setup.depthAttachment = 0;
+    setup.subPasses.resize_initialized(2);
+    setup.subPasses[0].colors.push_back(1);
+    setup.subPasses[0].colors.push_back(2);
+    setup.subPasses[1].inputs.push_back(0);
+    setup.subPasses[1].inputs.push_back(2);
+    setup.subPasses[1].colors.push_back(1);
+    m_Device->BeginRenderPass(setup);
+    EXPECT_EQ(m_Device->GetActiveRenderTargets().colorCount, 2);
+    EXPECT_EQ(m_Device->GetActiveRenderTargets().depth, &depth);
+    EXPECT_EQ(m_Device->GetOutputRemap(), 0x01234567u) << "outputs 1 and 2 are slots 0 and 1";
+    EXPECT_EQ(m_Device->GetInputRemap(), 0x01234567u);
+    m_Device->NextSubPass();
+    EXPECT_EQ(m_Device->GetOutputRemap(), 0x01234567u);
+    EXPECT_EQ(m_Device->GetInputRemap(), 0x71234567u) << "the depth input reads slot 7, attachment 2 slot 1";
+    m_Device->EndRenderPass();
+    EXPECT_EQ(m_Device->GetInputRemap(), 0x01234567u);
+}
 }
