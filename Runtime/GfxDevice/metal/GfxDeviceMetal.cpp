@@ -410,8 +410,23 @@ void GfxDeviceMetal::DeallocRenderSurface(RenderSurfaceBase* surface)
 
 void GfxDeviceMetal::SetRenderSurfaceLoadFlags(RenderSurfaceBase* surface, uint32_t flags)
 {
-    if (surface != nullptr)
-        RenderSurfaceMetal::SetRenderFlags(*static_cast<RenderSurfaceMetal*>(surface), flags);
+    RenderSurfaceMetal* metal = static_cast<RenderSurfaceMetal*>(surface);
+    if (metal == nullptr)
+        return;
+    // A surface being rendered into cannot switch to its single-sample texture mid-way on devices
+    // that cannot store and resolve at once.
+    if ((flags & kSurfaceMetalRenderSingleSample) != 0 && !GetGraphicsCaps().metal[kMetalCapsStoreAndResolve] && metal->texture != nullptr)
+    {
+        const auto rendersInto = [&](const RenderSurfaceBase* target) {
+            return target != nullptr && static_cast<const RenderSurfaceMetal*>(target)->texture == metal->texture;
+        };
+        bool active = rendersInto(m_ActiveTargets.depth);
+        for (int32_t index = 0; index < m_ActiveTargets.colorCount && index < kMaxColorRenderTargets; ++index)
+            active = active || rendersInto(m_ActiveTargets.color[index]);
+        if (active)
+            flags &= ~uint32_t(kSurfaceMetalRenderSingleSample);
+    }
+    RenderSurfaceMetal::SetRenderFlags(*metal, flags);
 }
 
 void GfxDeviceMetal::SetTextures(int32_t shaderStage, int32_t count, const GfxTextureParam* textures)

@@ -103,6 +103,14 @@ TEST_F(GfxDeviceMetalPassTest, AColourClearOpensThePassWithClearLoadActions)
 
     EndAndRun();
     EXPECT_EQ(Pixels(*color.texture), Filled(*color.texture, 64, 128, 191, 255));
+
+    // The next pass that loads sees what this one stored.
+    Target(m_Device->GetBackBufferColorSurface(), nullptr);
+    Target(&color, nullptr, 0, 0);
+    m_Device->EnsureRenderPass();
+    EXPECT_EQ(Pass().colorAttachments[0].loadAction, uint32_t(MTLLoadActionLoad));
+    EndAndRun();
+    EXPECT_EQ(Pixels(*color.texture), Filled(*color.texture, 64, 128, 191, 255));
 }
 
 TEST_F(GfxDeviceMetalPassTest, DepthClearsAreStoredReversed)
@@ -230,5 +238,23 @@ TEST_F(GfxDeviceMetalPassTest, SubPassesRemapAttachmentsAroundTheDepthAttachment
     EXPECT_EQ(m_Device->GetInputRemap(), 0x71234567u) << "the depth input reads slot 7, attachment 2 slot 1";
     m_Device->EndRenderPass();
     EXPECT_EQ(m_Device->GetInputRemap(), 0x01234567u);
+}
+
+TEST_F(GfxDeviceMetalPassTest, ActiveTargetsKeepRenderingMultisampledWithoutStoreAndResolve)
+{
+    bool& storeAndResolve = GetGraphicsCaps().metal[kMetalCapsStoreAndResolve];
+    const bool saved = storeAndResolve;
+    RenderSurfaceMetal& active = Color(4);
+    RenderSurfaceMetal& idle = Color(4);
+    Target(&active, nullptr);
+    for (bool capability : {false, true})
+    {
+        storeAndResolve = capability;
+        for (RenderSurfaceMetal* surface : {&active, &idle})
+            m_Device->SetRenderSurfaceLoadFlags(surface, kSurfaceMetalRenderSingleSample | 1u);
+        EXPECT_EQ(active.renderFlags, capability ? uint32_t(kSurfaceMetalRenderSingleSample | 1u) : 1u) << capability;
+        EXPECT_EQ(idle.renderFlags, uint32_t(kSurfaceMetalRenderSingleSample | 1u)) << capability;
+    }
+    storeAndResolve = saved;
 }
 }
