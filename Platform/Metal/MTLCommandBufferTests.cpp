@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -214,5 +216,125 @@ TEST(MTLBundle, FindsTheDescriptorClassesByName)
     EXPECT_EQ(bundle.ClassNamed("MTLSamplerDescriptor"), nullptr);
     bundle.SetMissingClass("");
     EXPECT_NE(bundle.ClassNamed("MTLSamplerDescriptor"), nullptr);
+}
+}
+
+namespace
+{
+TEST(MTLCommandEncoder, CountingDevicesCountCallsWithoutRecordingThem)
+{
+    for (bool countOnly : {false, true})
+    {
+        MTLDeviceConfiguration configuration;
+        configuration.countEncodedCallsOnly = countOnly;
+        MTLDevice device(configuration);
+        std::shared_ptr<MTLCommandQueue> queue = device.NewCommandQueue();
+        std::shared_ptr<MTLCommandBuffer> commandBuffer = queue->CommandBuffer();
+        std::shared_ptr<MTLRenderCommandEncoder> encoder = commandBuffer->RenderCommandEncoder();
+        std::shared_ptr<MTLTexture> textures[2] = {device.NewTexture(MTLTextureDescriptor::Texture2D(MTLPixelFormatR8Unorm, 1, 1)), nullptr};
+        encoder->SetFragmentTextures(textures, 3, 2);
+        encoder->SetVertexTexture(textures[0], 0);
+        encoder->SetFragmentTexture(textures[0], 96);  // refused either way
+        EXPECT_EQ(encoder->CallCount(), 2u) << countOnly;
+        EXPECT_EQ(encoder->Calls().size(), countOnly ? 0u : 2u);
+        encoder->EndEncoding();
+        EXPECT_EQ(device.ValidationErrors().size(), 1u);
+    }
+}
+}
+
+namespace
+{
+std::vector<uint8_t> Pixels(const MTLTexture& texture)
+{
+    std::vector<uint8_t> bytes(texture.ImageSize(0) * texture.SampleCount());
+    std::memcpy(bytes.data(), texture.ImageBytes(0, 0, 0), bytes.size());
+    return bytes;
+}
+
+TEST(MTLRenderCommandEncoder, PassesApplyLoadAndStoreActionsAtCommit)
+{
+    MTLDevice device;
+    std::shared_ptr<MTLCommandQueue> queue = device.NewCommandQueue();
+    MTLTextureDescriptor multisampled = MTLTextureDescriptor::Texture2D(MTLPixelFormatRGBA8Unorm, 2, 2);
+    multisampled.textureType = MTLTextureType2DMultisample;
+    multisampled.sampleCount = 4;
+    std::shared_ptr<MTLTexture> samples = device.NewTexture(multisampled);
+    std::shared_ptr<MTLTexture> resolved = device.NewTexture(MTLTextureDescriptor::Texture2D(MTLPixelFormatRGBA8Unorm, 2, 2));
+    std::shared_ptr<MTLTexture> plain = device.NewTexture(MTLTextureDescriptor::Texture2D(MTLPixelFormatBGRA8Unorm, 2, 2));
+    std::shared_ptr<MTLTexture> depth = device.NewTexture(MTLTextureDescriptor::Texture2D(MTLPixelFormatDepth32Float, 2, 2));
+
+    // A cleared and resolved multisampled target, a cleared target kept, depth cleared and dropped.
+    MTLRenderPassDescriptor pass;
+    pass.colorAttachments[0].texture = samples;
+    pass.colorAttachments[0].resolveTexture = resolved;
+    pass.colorAttachments[0].loadAction = MTLLoadActionClear;
+    pass.colorAttachments[0].storeAction = MTLStoreActionMultisampleResolve;
+    const double clear[4] = {0.25, 0.5, 0.75, 1.0};
+    std::copy(clear, clear + 4, pass.colorAttachments[0].clearColor);
+    pass.colorAttachments[1] = pass.colorAttachments[0];
+    pass.colorAttachments[1].texture = plain;
+    pass.colorAttachments[1].resolveTexture = nullptr;
+    pass.colorAttachments[1].storeAction = MTLStoreActionUnknown;
+    pass.depthAttachment.texture = depth;
+    pass.depthAttachment.loadAction = MTLLoadActionClear;
+    pass.depthAttachment.clearDepth = 0.75;
+    pass.depthAttachment.storeAction = MTLStoreActionStore;
+    // The multisampled attachment disagrees with the single-sample ones in sample count.
+    std::shared_ptr<MTLCommandBuffer> commandBuffer = queue->CommandBuffer();
+    EXPECT_EQ(commandBuffer->RenderCommandEncoder(pass), nullptr);
+    EXPECT_EQ(device.ValidationErrors().size(), 1u);
+    device.ClearValidationErrors();
+    pass.colorAttachments[1] = MTLRenderPassColorAttachmentDescriptor();
+    pass.depthAttachment = MTLRenderPassDepthAttachmentDescriptor();
+    std::shared_ptr<MTLRenderCommandEncoder> encoder = commandBuffer->RenderCommandEncoder(pass);
+    ASSERT_NE(encoder, nullptr);
+    encoder->EndEncoding();
+
+    MTLRenderPassDescriptor second;
+    second.colorAttachments[0].texture = plain;
+    second.colorAttachments[0].loadAction = MTLLoadActionClear;
+    std::copy(clear, clear + 4, second.colorAttachments[0].clearColor);
+    second.colorAttachments[0].storeAction = MTLStoreActionUnknown;
+    second.depthAttachment.texture = depth;
+    second.depthAttachment.loadAction = MTLLoadActionClear;
+    second.depthAttachment.clearDepth = 0.75;
+    second.depthAttachment.storeAction = MTLStoreActionDontCare;
+    encoder = commandBuffer->RenderCommandEncoder(second);
+    ASSERT_NE(encoder, nullptr);
+    encoder->SetColorStoreAction(MTLStoreActionStore, 0);
+    encoder->EndEncoding();
+    commandBuffer->Commit();
+    commandBuffer->WaitUntilCompleted();
+    EXPECT_TRUE(device.ValidationErrors().empty());
+
+    const std::vector<uint8_t> rgba = {64, 128, 191, 255};
+    const std::vector<uint8_t> bgra = {191, 128, 64, 255};
+    std::vector<uint8_t> expectedResolved, expectedPlain;
+    for (int pixel = 0; pixel < 4; ++pixel)
+    {
+        expectedResolved.insert(expectedResolved.end(), rgba.begin(), rgba.end());
+        expectedPlain.insert(expectedPlain.end(), bgra.begin(), bgra.end());
+    }
+    EXPECT_EQ(Pixels(*resolved), expectedResolved);
+    EXPECT_EQ(Pixels(*plain), expectedPlain);
+    // What was not stored reads as poison.
+    EXPECT_EQ(Pixels(*samples), std::vector<uint8_t>(16 * 4, kMTLPoisonByte));
+    EXPECT_EQ(Pixels(*depth), std::vector<uint8_t>(16, kMTLPoisonByte));
+}
+
+TEST(MTLRenderCommandEncoder, AStoreActionLeftUnknownIsAnError)
+{
+    MTLDevice device;
+    std::shared_ptr<MTLCommandQueue> queue = device.NewCommandQueue();
+    std::shared_ptr<MTLCommandBuffer> commandBuffer = queue->CommandBuffer();
+    MTLRenderPassDescriptor pass;
+    pass.colorAttachments[0].texture = device.NewTexture(MTLTextureDescriptor::Texture2D(MTLPixelFormatRGBA8Unorm, 1, 1));
+    pass.colorAttachments[0].storeAction = MTLStoreActionUnknown;
+    std::shared_ptr<MTLRenderCommandEncoder> encoder = commandBuffer->RenderCommandEncoder(pass);
+    ASSERT_NE(encoder, nullptr);
+    encoder->EndEncoding();
+    ASSERT_EQ(device.ValidationErrors().size(), 1u);
+    EXPECT_NE(device.ValidationErrors()[0].find("unknown store action"), std::string::npos);
 }
 }

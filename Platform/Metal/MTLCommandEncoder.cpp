@@ -1,5 +1,7 @@
 #include "Platform/Metal/MTLCommandEncoder.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "Platform/Metal/MTLCommandQueue.h"
@@ -17,13 +19,16 @@ MTLCommandEncoder::MTLCommandEncoder(MTLCommandBuffer* commandBuffer, const char
     : MTLObject(CensusOf(commandBuffer))
     , m_CommandBuffer(commandBuffer)
     , m_Kind(kind)
+    , m_CountOnly(commandBuffer != nullptr && commandBuffer->Device() != nullptr && commandBuffer->Device()->Configuration().countEncodedCallsOnly)
 {
 }
 
 void MTLCommandEncoder::EndEncoding()
 {
-    if (CheckOpen("endEncoding"))
-        m_Ended = true;
+    if (!CheckOpen("endEncoding"))
+        return;
+    OnEnd();
+    m_Ended = true;
 }
 
 bool MTLCommandEncoder::CheckOpen(const char* method)
@@ -59,7 +64,9 @@ void MTLCommandEncoder::Report(const std::string& message)
 
 void MTLCommandEncoder::Record(const char* method, std::vector<uint64_t> arguments)
 {
-    m_Calls.push_back({method, std::move(arguments)});
+    ++m_CallCount;
+    if (!m_CountOnly)
+        m_Calls.push_back({method, std::move(arguments)});
 }
 
 void MTLRenderCommandEncoder::SetRenderPipelineState(std::shared_ptr<MTLRenderPipelineState> state)
@@ -160,4 +167,505 @@ void MTLBlitCommandEncoder::FillBuffer(std::shared_ptr<MTLBuffer> buffer, uint64
     }
     Record("fillBuffer:range:value:", {offset, size, value});
     m_CommandBuffer->AddGPUWork([buffer, offset, size, value]() { std::memset(buffer->Contents() + offset, value, size); });
+}
+
+void MTLBlitCommandEncoder::CopyFromTexture(std::shared_ptr<MTLTexture> source, uint64_t sourceSlice, uint64_t sourceLevel, const MTLRegion& sourceRegion,
+    std::shared_ptr<MTLTexture> destination, uint64_t destinationSlice, uint64_t destinationLevel, uint64_t destinationX, uint64_t destinationY,
+    uint64_t destinationZ)
+{
+    const char* method = "copyFromTexture:sourceSlice:sourceLevel:sourceOrigin:sourceSize:toTexture:destinationSlice:destinationLevel:destinationOrigin:";
+    if (!CheckOpen(method))
+        return;
+    if (source == nullptr || destination == nullptr || source->PixelFormat() != destination->PixelFormat() ||
+        source->SampleCount() != destination->SampleCount())
+    {
+        Report("texture copy between textures of different formats");
+        return;
+    }
+    MTLRegion destinationRegion = sourceRegion;
+    destinationRegion.x = destinationX;
+    destinationRegion.y = destinationY;
+    destinationRegion.z = destinationZ;
+    const auto inside = [](const MTLTexture& texture, uint64_t slice, uint64_t level, const MTLRegion& region) {
+        return slice < texture.SliceCount() && level < texture.MipmapLevelCount() && region.x + region.width <= texture.LevelWidth(level) &&
+            region.y + region.height <= texture.LevelHeight(level) && region.z + region.depth <= texture.LevelDepth(level);
+    };
+    if (!inside(*source, sourceSlice, sourceLevel, sourceRegion) || !inside(*destination, destinationSlice, destinationLevel, destinationRegion))
+    {
+        Report("texture copy region outside its textures");
+        return;
+    }
+    Record(method, {sourceSlice, sourceLevel, sourceRegion.x, sourceRegion.y, sourceRegion.z, sourceRegion.width, sourceRegion.height,
+        sourceRegion.depth, destinationSlice, destinationLevel, destinationX, destinationY, destinationZ});
+    m_CommandBuffer->AddGPUWork([=]() {
+        std::vector<uint8_t> staging(source->ImageSize(sourceLevel) * sourceRegion.depth);
+        if (source->GetBytes(staging.data(), 0, 0, sourceRegion, sourceLevel, sourceSlice))
+            destination->ReplaceRegion(destinationRegion, destinationLevel, destinationSlice, staging.data(), 0, 0);
+    });
+}
+
+void MTLCommandEncoder::BindTextures(const char* method, const std::shared_ptr<MTLTexture>* textures, uint64_t first, uint64_t count)
+{
+    if (!CheckOpen(method))
+        return;
+    if (count == 0 || first + count - 1 > kMaxTextureIndex)
+    {
+        Report(std::string(method) + " texture index out of range");
+        return;
+    }
+    if (m_CountOnly)
+    {
+        ++m_CallCount;
+        return;
+    }
+    std::vector<uint64_t> arguments = {first, count};
+    for (uint64_t slot = 0; slot < count; ++slot)
+    {
+        arguments.push_back(reinterpret_cast<uint64_t>(textures[slot].get()));
+        if (textures[slot] != nullptr)
+            m_Retained.push_back(textures[slot]);
+    }
+    Record(method, std::move(arguments));
+}
+
+void MTLCommandEncoder::BindSamplerStates(const char* method, const std::shared_ptr<MTLSamplerState>* samplers, uint64_t first, uint64_t count)
+{
+    if (!CheckOpen(method))
+        return;
+    if (count == 0 || first + count - 1 > kMaxSamplerIndex)
+    {
+        Report(std::string(method) + " sampler index out of range");
+        return;
+    }
+    if (m_CountOnly)
+    {
+        ++m_CallCount;
+        return;
+    }
+    std::vector<uint64_t> arguments = {first, count};
+    for (uint64_t slot = 0; slot < count; ++slot)
+    {
+        arguments.push_back(reinterpret_cast<uint64_t>(samplers[slot].get()));
+        if (samplers[slot] != nullptr)
+            m_Retained.push_back(samplers[slot]);
+    }
+    Record(method, std::move(arguments));
+}
+
+namespace
+{
+// Channels of one pixel and whether they are 32-bit floats; 0 channels for a format the box
+// filter does not take.
+struct FilterLayout
+{
+    uint32_t channels;
+    bool float32;
+};
+
+FilterLayout FilterLayoutOf(uint32_t pixelFormat)
+{
+    switch (pixelFormat)
+    {
+        case MTLPixelFormatA8Unorm: case MTLPixelFormatR8Unorm: case MTLPixelFormatR8Unorm_sRGB: return {1, false};
+        case MTLPixelFormatRG8Unorm: case MTLPixelFormatRG8Unorm_sRGB: return {2, false};
+        case MTLPixelFormatRGBA8Unorm: case MTLPixelFormatRGBA8Unorm_sRGB: case MTLPixelFormatBGRA8Unorm: case MTLPixelFormatBGRA8Unorm_sRGB: return {4, false};
+        case MTLPixelFormatR32Float: return {1, true};
+        case MTLPixelFormatRG32Float: return {2, true};
+        case MTLPixelFormatRGBA32Float: return {4, true};
+        default: return {0, false};
+    }
+}
+
+// One level from the level above: each pixel the mean of the up to 2 x 2 x 2 pixels it covers.
+void BoxFilterLevel(MTLTexture& texture, uint64_t slice, uint64_t level, FilterLayout layout)
+{
+    const uint64_t width = texture.LevelWidth(level), height = texture.LevelHeight(level), depth = texture.LevelDepth(level);
+    const uint64_t sourceWidth = texture.LevelWidth(level - 1), sourceHeight = texture.LevelHeight(level - 1), sourceDepth = texture.LevelDepth(level - 1);
+    const uint64_t pixelBytes = MTLPixelFormatBytesPerPixel(texture.PixelFormat());
+    for (uint64_t z = 0; z < depth; ++z)
+    {
+        uint8_t* destination = texture.ImageBytes(level, slice, z);
+        for (uint64_t y = 0; y < height; ++y)
+        {
+            for (uint64_t x = 0; x < width; ++x)
+            {
+                for (uint32_t channel = 0; channel < layout.channels; ++channel)
+                {
+                    double sum = 0.0;
+                    uint32_t count = 0;
+                    for (uint64_t sz = z * 2; sz < std::min(z * 2 + 2, sourceDepth); ++sz)
+                        for (uint64_t sy = y * 2; sy < std::min(y * 2 + 2, sourceHeight); ++sy)
+                            for (uint64_t sx = x * 2; sx < std::min(x * 2 + 2, sourceWidth); ++sx)
+                            {
+                                const uint8_t* pixel = texture.ImageBytes(level - 1, slice, sz) + (sy * sourceWidth + sx) * pixelBytes;
+                                if (layout.float32)
+                                {
+                                    float value;
+                                    std::memcpy(&value, pixel + channel * 4, 4);
+                                    sum += value;
+                                }
+                                else
+                                {
+                                    sum += pixel[channel];
+                                }
+                                ++count;
+                            }
+                    uint8_t* out = destination + (y * width + x) * pixelBytes;
+                    if (layout.float32)
+                    {
+                        const float value = float(sum / count);
+                        std::memcpy(out + channel * 4, &value, 4);
+                    }
+                    else
+                    {
+                        out[channel] = uint8_t((sum + count / 2) / count);
+                    }
+                }
+            }
+        }
+    }
+}
+}
+
+void MTLBlitCommandEncoder::GenerateMipmaps(std::shared_ptr<MTLTexture> texture)
+{
+    const char* method = "generateMipmapsForTexture:";
+    if (!CheckOpen(method))
+        return;
+    const FilterLayout layout = texture != nullptr ? FilterLayoutOf(texture->PixelFormat()) : FilterLayout{0, false};
+    if (texture == nullptr || texture->MipmapLevelCount() < 2 || texture->SampleCount() != 1 || layout.channels == 0)
+    {
+        Report("generateMipmapsForTexture: needs a single-sample texture of several levels in a filterable format");
+        return;
+    }
+    Record(method, {texture->MipmapLevelCount()});
+    m_CommandBuffer->AddGPUWork([texture, layout]() {
+        for (uint64_t slice = 0; slice < texture->SliceCount(); ++slice)
+            for (uint64_t level = 1; level < texture->MipmapLevelCount(); ++level)
+                BoxFilterLevel(*texture, slice, level, layout);
+    });
+}
+
+namespace
+{
+float HalfToFloat(uint16_t half)
+{
+    const uint32_t sign = uint32_t(half >> 15) << 31;
+    const int32_t exponent = (half >> 10) & 0x1F;
+    const uint32_t mantissa = half & 0x3FF;
+    float value;
+    if (exponent == 0)
+        value = std::ldexp(float(mantissa), -24);
+    else if (exponent == 31)
+        value = mantissa != 0 ? NAN : INFINITY;
+    else
+        value = std::ldexp(float(mantissa | 0x400), exponent - 25);
+    return sign != 0 ? -value : value;
+}
+
+uint16_t FloatToHalf(float value)
+{
+    const uint16_t sign = std::signbit(value) ? 0x8000 : 0;
+    value = std::fabs(value);
+    if (std::isnan(value))
+        return 0x7E00;
+    if (value >= 65520.0f)
+        return uint16_t(sign | 0x7C00);
+    if (value < std::ldexp(1.0f, -14))
+        return uint16_t(sign | uint16_t(std::lround(value * std::ldexp(1.0f, 24))));
+    int exponent = 0;
+    const float fraction = std::frexp(value, &exponent);  // value = fraction * 2^exponent, fraction in [0.5, 1)
+    uint32_t mantissa = uint32_t(std::lround((fraction * 2.0f - 1.0f) * 1024.0f));
+    int32_t biased = exponent - 1 + 15;
+    if (mantissa == 1024)
+    {
+        mantissa = 0;
+        ++biased;
+    }
+    return uint16_t(sign | uint16_t(biased << 10) | uint16_t(mantissa));
+}
+
+uint8_t ToUnorm8(double value)
+{
+    return uint8_t(std::lround(std::clamp(value, 0.0, 1.0) * 255.0));
+}
+
+double LinearToSRGB(double value)
+{
+    value = std::clamp(value, 0.0, 1.0);
+    return value <= 0.0031308 ? value * 12.92 : 1.055 * std::pow(value, 1.0 / 2.4) - 0.055;
+}
+
+bool IsSRGBPixelFormat(uint32_t format)
+{
+    return format == MTLPixelFormatRGBA8Unorm_sRGB || format == MTLPixelFormatBGRA8Unorm_sRGB || format == MTLPixelFormatR8Unorm_sRGB ||
+        format == MTLPixelFormatRG8Unorm_sRGB;
+}
+
+// One pixel as the format stores it; false for formats the pass does not write. Colour values
+// of sRGB formats are encoded from linear, as the GPU does.
+bool EncodePixel(uint32_t format, const double rgba[4], uint8_t* out)
+{
+    double c[4] = {rgba[0], rgba[1], rgba[2], rgba[3]};
+    if (IsSRGBPixelFormat(format))
+        for (int i = 0; i < 3; ++i)
+            c[i] = LinearToSRGB(c[i]);
+    switch (format)
+    {
+        case MTLPixelFormatR8Unorm: case MTLPixelFormatR8Unorm_sRGB: case MTLPixelFormatA8Unorm:
+            out[0] = ToUnorm8(format == MTLPixelFormatA8Unorm ? c[3] : c[0]);
+            return true;
+        case MTLPixelFormatStencil8:
+            out[0] = uint8_t(rgba[0]);
+            return true;
+        case MTLPixelFormatRG8Unorm: case MTLPixelFormatRG8Unorm_sRGB:
+            out[0] = ToUnorm8(c[0]);
+            out[1] = ToUnorm8(c[1]);
+            return true;
+        case MTLPixelFormatRGBA8Unorm: case MTLPixelFormatRGBA8Unorm_sRGB:
+            for (int i = 0; i < 4; ++i)
+                out[i] = ToUnorm8(c[i]);
+            return true;
+        case MTLPixelFormatBGRA8Unorm: case MTLPixelFormatBGRA8Unorm_sRGB:
+            out[0] = ToUnorm8(c[2]);
+            out[1] = ToUnorm8(c[1]);
+            out[2] = ToUnorm8(c[0]);
+            out[3] = ToUnorm8(c[3]);
+            return true;
+        case MTLPixelFormatR16Float: case MTLPixelFormatRG16Float: case MTLPixelFormatRGBA16Float:
+        {
+            const int channels = format == MTLPixelFormatR16Float ? 1 : format == MTLPixelFormatRG16Float ? 2 : 4;
+            for (int i = 0; i < channels; ++i)
+            {
+                const uint16_t half = FloatToHalf(float(c[i]));
+                std::memcpy(out + i * 2, &half, 2);
+            }
+            return true;
+        }
+        case MTLPixelFormatR32Float: case MTLPixelFormatRG32Float: case MTLPixelFormatRGBA32Float: case MTLPixelFormatDepth32Float:
+        {
+            const int channels = format == MTLPixelFormatRGBA32Float ? 4 : format == MTLPixelFormatRG32Float ? 2 : 1;
+            for (int i = 0; i < channels; ++i)
+            {
+                const float value = float(c[i]);
+                std::memcpy(out + i * 4, &value, 4);
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+// The channels of a pixel as stored (no sRGB decoding), for averaging samples.
+bool DecodePixel(uint32_t format, const uint8_t* in, double rgba[4])
+{
+    rgba[0] = rgba[1] = rgba[2] = 0.0;
+    rgba[3] = 1.0;
+    switch (format)
+    {
+        case MTLPixelFormatR8Unorm: case MTLPixelFormatR8Unorm_sRGB: case MTLPixelFormatStencil8:
+            rgba[0] = in[0];
+            return true;
+        case MTLPixelFormatA8Unorm:
+            rgba[3] = in[0];
+            return true;
+        case MTLPixelFormatRG8Unorm: case MTLPixelFormatRG8Unorm_sRGB:
+            rgba[0] = in[0];
+            rgba[1] = in[1];
+            return true;
+        case MTLPixelFormatRGBA8Unorm: case MTLPixelFormatRGBA8Unorm_sRGB: case MTLPixelFormatBGRA8Unorm: case MTLPixelFormatBGRA8Unorm_sRGB:
+            for (int i = 0; i < 4; ++i)
+                rgba[i] = in[i];
+            return true;
+        case MTLPixelFormatR16Float: case MTLPixelFormatRG16Float: case MTLPixelFormatRGBA16Float:
+        {
+            const int channels = format == MTLPixelFormatR16Float ? 1 : format == MTLPixelFormatRG16Float ? 2 : 4;
+            for (int i = 0; i < channels; ++i)
+            {
+                uint16_t half;
+                std::memcpy(&half, in + i * 2, 2);
+                rgba[i] = HalfToFloat(half);
+            }
+            return true;
+        }
+        case MTLPixelFormatR32Float: case MTLPixelFormatRG32Float: case MTLPixelFormatRGBA32Float: case MTLPixelFormatDepth32Float:
+        {
+            const int channels = format == MTLPixelFormatRGBA32Float ? 4 : format == MTLPixelFormatRG32Float ? 2 : 1;
+            for (int i = 0; i < channels; ++i)
+            {
+                float value;
+                std::memcpy(&value, in + i * 4, 4);
+                rgba[i] = value;
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+// Stored-channel values back into the format, rounding unsigned bytes.
+void StorePixel(uint32_t format, const double channels[4], uint8_t* out)
+{
+    const uint32_t bytes = MTLPixelFormatBytesPerPixel(format);
+    const bool floats = format == MTLPixelFormatR16Float || format == MTLPixelFormatRG16Float || format == MTLPixelFormatRGBA16Float ||
+        format == MTLPixelFormatR32Float || format == MTLPixelFormatRG32Float || format == MTLPixelFormatRGBA32Float || format == MTLPixelFormatDepth32Float;
+    if (floats)
+    {
+        // Encode without the sRGB step: the values are already as stored.
+        const double same[4] = {channels[0], channels[1], channels[2], channels[3]};
+        EncodePixel(format, same, out);
+        return;
+    }
+    const double* source = channels;
+    if (format == MTLPixelFormatA8Unorm)
+        source = channels + 3;
+    for (uint32_t i = 0; i < bytes; ++i)
+        out[i] = uint8_t(std::lround(std::clamp(source[i], 0.0, 255.0)));
+}
+
+struct AttachmentWork
+{
+    MTLRenderPassAttachmentDescriptor attachment;
+    double clear[4];
+};
+
+uint8_t* AttachmentImage(const MTLRenderPassAttachmentDescriptor& attachment, uint64_t* size)
+{
+    MTLTexture& texture = *attachment.texture;
+    *size = texture.ImageSize(attachment.level) * texture.SampleCount();
+    return texture.ImageBytes(attachment.level, attachment.slice, texture.TextureType() == MTLTextureType3D ? attachment.depthPlane : 0);
+}
+
+void ApplyLoadAction(const AttachmentWork& work)
+{
+    uint64_t size = 0;
+    uint8_t* image = AttachmentImage(work.attachment, &size);
+    if (image == nullptr)
+        return;
+    if (work.attachment.loadAction == MTLLoadActionDontCare)
+    {
+        std::memset(image, kMTLPoisonByte, size);
+    }
+    else if (work.attachment.loadAction == MTLLoadActionClear)
+    {
+        const uint32_t format = work.attachment.texture->PixelFormat();
+        const uint32_t pixelBytes = MTLPixelFormatBytesPerPixel(format);
+        uint8_t pixel[16] = {};
+        if (pixelBytes == 0 || !EncodePixel(format, work.clear, pixel))
+            return;
+        for (uint64_t offset = 0; offset + pixelBytes <= size; offset += pixelBytes)
+            std::memcpy(image + offset, pixel, pixelBytes);
+    }
+}
+
+void ResolveSamples(const MTLRenderPassAttachmentDescriptor& attachment)
+{
+    const MTLTexture& source = *attachment.texture;
+    MTLTexture& destination = *attachment.resolveTexture;
+    const uint32_t format = source.PixelFormat();
+    const uint64_t pixelBytes = MTLPixelFormatBytesPerPixel(format);
+    const uint64_t samples = source.SampleCount();
+    const uint8_t* from = source.ImageBytes(attachment.level, attachment.slice, 0);
+    uint8_t* to = destination.ImageBytes(0, 0, 0);
+    if (from == nullptr || to == nullptr || pixelBytes == 0)
+        return;
+    const uint64_t pixels = source.LevelWidth(attachment.level) * source.LevelHeight(attachment.level);
+    for (uint64_t pixel = 0; pixel < pixels; ++pixel)
+    {
+        double sum[4] = {};
+        for (uint64_t sample = 0; sample < samples; ++sample)
+        {
+            double value[4];
+            if (!DecodePixel(format, from + (pixel * samples + sample) * pixelBytes, value))
+                return;
+            for (int i = 0; i < 4; ++i)
+                sum[i] += value[i];
+        }
+        for (double& channel : sum)
+            channel /= double(samples);
+        StorePixel(format, sum, to + pixel * pixelBytes);
+    }
+}
+
+void ApplyStoreAction(const MTLRenderPassAttachmentDescriptor& attachment)
+{
+    const uint32_t action = attachment.storeAction;
+    const bool resolves = action == MTLStoreActionMultisampleResolve || action == MTLStoreActionStoreAndMultisampleResolve;
+    if (resolves && attachment.resolveTexture != nullptr)
+        ResolveSamples(attachment);
+    if (action == MTLStoreActionDontCare || action == MTLStoreActionMultisampleResolve)
+    {
+        uint64_t size = 0;
+        if (uint8_t* image = AttachmentImage(attachment, &size))
+            std::memset(image, kMTLPoisonByte, size);
+    }
+}
+}
+
+MTLRenderCommandEncoder::MTLRenderCommandEncoder(MTLCommandBuffer* commandBuffer, const MTLRenderPassDescriptor& descriptor)
+    : MTLCommandEncoder(commandBuffer, "render")
+    , m_Descriptor(descriptor)
+    , m_HasDescriptor(true)
+{
+}
+
+void MTLRenderCommandEncoder::SetColorStoreAction(uint32_t storeAction, uint64_t index)
+{
+    if (!CheckOpen("setColorStoreAction:atIndex:") || index >= MTLRenderPassDescriptor::kMaxColorAttachments)
+        return;
+    m_Descriptor.colorAttachments[index].storeAction = storeAction;
+    Record("setColorStoreAction:atIndex:", {storeAction, index});
+}
+
+void MTLRenderCommandEncoder::SetDepthStoreAction(uint32_t storeAction)
+{
+    if (!CheckOpen("setDepthStoreAction:"))
+        return;
+    m_Descriptor.depthAttachment.storeAction = storeAction;
+    Record("setDepthStoreAction:", {storeAction});
+}
+
+void MTLRenderCommandEncoder::SetStencilStoreAction(uint32_t storeAction)
+{
+    if (!CheckOpen("setStencilStoreAction:"))
+        return;
+    m_Descriptor.stencilAttachment.storeAction = storeAction;
+    Record("setStencilStoreAction:", {storeAction});
+}
+
+void MTLRenderCommandEncoder::SetViewport(double x, double y, double width, double height, double znear, double zfar)
+{
+    if (!CheckOpen("setViewport:"))
+        return;
+    Record("setViewport:", {uint64_t(int64_t(x)), uint64_t(int64_t(y)), uint64_t(int64_t(width)), uint64_t(int64_t(height)), uint64_t(znear),
+        uint64_t(zfar)});
+}
+
+void MTLRenderCommandEncoder::OnEnd()
+{
+    if (!m_HasDescriptor)
+        return;
+    std::vector<AttachmentWork> work;
+    const auto add = [&](const MTLRenderPassAttachmentDescriptor& attachment, const double* clear) {
+        if (attachment.texture == nullptr)
+            return;
+        if (attachment.storeAction == MTLStoreActionUnknown)
+            Report("render pass ended with an unknown store action");
+        AttachmentWork item{attachment, {clear[0], clear[1], clear[2], clear[3]}};
+        work.push_back(item);
+    };
+    for (const MTLRenderPassColorAttachmentDescriptor& color : m_Descriptor.colorAttachments)
+        add(color, color.clearColor);
+    const double depthClear[4] = {m_Descriptor.depthAttachment.clearDepth, 0, 0, 0};
+    add(m_Descriptor.depthAttachment, depthClear);
+    const double stencilClear[4] = {double(m_Descriptor.stencilAttachment.clearStencil), 0, 0, 0};
+    add(m_Descriptor.stencilAttachment, stencilClear);
+    m_CommandBuffer->AddGPUWork([work]() {
+        for (const AttachmentWork& item : work)
+            ApplyLoadAction(item);
+        for (const AttachmentWork& item : work)
+            ApplyStoreAction(item.attachment);
+    });
 }

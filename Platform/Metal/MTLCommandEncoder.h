@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "Platform/Metal/MTLBuffer.h"
+#include "Platform/Metal/MTLRenderPass.h"
+#include "Platform/Metal/MTLSamplerState.h"
+#include "Platform/Metal/MTLTexture.h"
 
 class MTLCommandBuffer;
 class MTLDevice;
@@ -22,13 +25,22 @@ struct MTLEncodedCall
 class MTLCommandEncoder : public MTLObject
 {
 public:
-    enum { kMaxBufferIndex = 30 };
+    enum { kMaxBufferIndex = 30, kMaxTextureIndex = 95, kMaxSamplerIndex = 15 };
+
+    // The texture and sampler binding calls of every encoder kind: one slot, or `count` slots from
+    // `first` (textures and samplers then point at count references). Indices past the device's
+    // limits are refused.
+    void BindTextures(const char* method, const std::shared_ptr<MTLTexture>* textures, uint64_t first, uint64_t count);
+    void BindSamplerStates(const char* method, const std::shared_ptr<MTLSamplerState>* samplers, uint64_t first, uint64_t count);
 
     MTLCommandEncoder(MTLCommandBuffer* commandBuffer, const char* kind);
+    ~MTLCommandEncoder() override = default;
 
     void EndEncoding();
     bool IsEnded() const { return m_Ended; }
     const std::vector<MTLEncodedCall>& Calls() const { return m_Calls; }
+    // Every accepted call, also on a device that only counts them.
+    uint64_t CallCount() const { return m_CallCount; }
     const char* Kind() const { return m_Kind; }
 
 protected:
@@ -38,29 +50,57 @@ protected:
     bool CheckBufferBinding(const char* method, const MTLBuffer* buffer, uint64_t offset, uint64_t index);
     void Report(const std::string& message);
     void Record(const char* method, std::vector<uint64_t> arguments);
+    // Called once as the encoder ends.
+    virtual void OnEnd() {}
 
     MTLCommandBuffer* m_CommandBuffer;  // the buffer outlives its encoders' use
 
 private:
+    std::vector<std::shared_ptr<const MTLObject>> m_Retained;  // bound textures and samplers, kept until the GPU is done
     const char* m_Kind;
     std::vector<MTLEncodedCall> m_Calls;
+    uint64_t m_CallCount = 0;
+    bool m_CountOnly = false;
     bool m_Ended = false;
 };
 
+// A render pass. Made from a descriptor, it runs at commit: load actions first (clear fills the
+// clear value, don't care fills kMTLPoisonByte), then the store actions (multisample resolve
+// averages the samples into the resolve texture; what is not stored becomes poison). Attachments
+// must agree in size and sample count, and store actions left Unknown must be set before the end.
 class MTLRenderCommandEncoder : public MTLCommandEncoder
 {
 public:
     explicit MTLRenderCommandEncoder(MTLCommandBuffer* commandBuffer) : MTLCommandEncoder(commandBuffer, "render") {}
+    MTLRenderCommandEncoder(MTLCommandBuffer* commandBuffer, const MTLRenderPassDescriptor& descriptor);
+
+    const MTLRenderPassDescriptor& PassDescriptor() const { return m_Descriptor; }
+    void SetColorStoreAction(uint32_t storeAction, uint64_t index);
+    void SetDepthStoreAction(uint32_t storeAction);
+    void SetStencilStoreAction(uint32_t storeAction);
+    void SetViewport(double x, double y, double width, double height, double znear, double zfar);
 
     void SetRenderPipelineState(std::shared_ptr<MTLRenderPipelineState> state);
     void SetVertexBuffer(std::shared_ptr<MTLBuffer> buffer, uint64_t offset, uint64_t index);
     void SetFragmentBuffer(std::shared_ptr<MTLBuffer> buffer, uint64_t offset, uint64_t index);
+    void SetVertexTexture(std::shared_ptr<MTLTexture> texture, uint64_t index) { BindTextures("setVertexTexture:atIndex:", &texture, index, 1); }
+    void SetFragmentTexture(std::shared_ptr<MTLTexture> texture, uint64_t index) { BindTextures("setFragmentTexture:atIndex:", &texture, index, 1); }
+    void SetVertexTextures(const std::shared_ptr<MTLTexture>* textures, uint64_t first, uint64_t count) { BindTextures("setVertexTextures:withRange:", textures, first, count); }
+    void SetFragmentTextures(const std::shared_ptr<MTLTexture>* textures, uint64_t first, uint64_t count) { BindTextures("setFragmentTextures:withRange:", textures, first, count); }
+    void SetVertexSamplerState(std::shared_ptr<MTLSamplerState> sampler, uint64_t index) { BindSamplerStates("setVertexSamplerState:atIndex:", &sampler, index, 1); }
+    void SetFragmentSamplerState(std::shared_ptr<MTLSamplerState> sampler, uint64_t index) { BindSamplerStates("setFragmentSamplerState:atIndex:", &sampler, index, 1); }
+    void SetVertexSamplerStates(const std::shared_ptr<MTLSamplerState>* samplers, uint64_t first, uint64_t count) { BindSamplerStates("setVertexSamplerStates:withRange:", samplers, first, count); }
+    void SetFragmentSamplerStates(const std::shared_ptr<MTLSamplerState>* samplers, uint64_t first, uint64_t count) { BindSamplerStates("setFragmentSamplerStates:withRange:", samplers, first, count); }
     // Refused without a pipeline state.
     void DrawPrimitives(uint64_t primitiveType, uint64_t vertexStart, uint64_t vertexCount);
 
 private:
+    void OnEnd() override;
+
     std::shared_ptr<MTLRenderPipelineState> m_Pipeline;
     std::vector<std::shared_ptr<MTLBuffer>> m_Bound;  // kept alive until the GPU is done
+    MTLRenderPassDescriptor m_Descriptor;
+    bool m_HasDescriptor = false;
 };
 
 class MTLComputeCommandEncoder : public MTLCommandEncoder
@@ -70,6 +110,10 @@ public:
 
     void SetComputePipelineState(std::shared_ptr<MTLComputePipelineState> state);
     void SetBuffer(std::shared_ptr<MTLBuffer> buffer, uint64_t offset, uint64_t index);
+    void SetTexture(std::shared_ptr<MTLTexture> texture, uint64_t index) { BindTextures("setTexture:atIndex:", &texture, index, 1); }
+    void SetTextures(const std::shared_ptr<MTLTexture>* textures, uint64_t first, uint64_t count) { BindTextures("setTextures:withRange:", textures, first, count); }
+    void SetSamplerState(std::shared_ptr<MTLSamplerState> sampler, uint64_t index) { BindSamplerStates("setSamplerState:atIndex:", &sampler, index, 1); }
+    void SetSamplerStates(const std::shared_ptr<MTLSamplerState>* samplers, uint64_t first, uint64_t count) { BindSamplerStates("setSamplerStates:withRange:", samplers, first, count); }
     // Refused without a pipeline state or with more threads a group than it allows.
     void DispatchThreadgroups(uint64_t groupsX, uint64_t groupsY, uint64_t groupsZ, uint64_t threadsX, uint64_t threadsY, uint64_t threadsZ);
 
@@ -88,4 +132,13 @@ public:
     void CopyFromBuffer(std::shared_ptr<MTLBuffer> source, uint64_t sourceOffset, std::shared_ptr<MTLBuffer> destination,
         uint64_t destinationOffset, uint64_t size);
     void FillBuffer(std::shared_ptr<MTLBuffer> buffer, uint64_t offset, uint64_t size, uint8_t value);
+    // Refused unless both textures have the pixel format and sample count, and the region (the
+    // source region's size placed at the destination origin) lies inside both images.
+    void CopyFromTexture(std::shared_ptr<MTLTexture> source, uint64_t sourceSlice, uint64_t sourceLevel, const MTLRegion& sourceRegion,
+        std::shared_ptr<MTLTexture> destination, uint64_t destinationSlice, uint64_t destinationLevel, uint64_t destinationX, uint64_t destinationY,
+        uint64_t destinationZ);
+    // Fills every level below the first of every slice from the one above by box filtering.
+    // Refused for textures of one level and for pixel formats other than 8-bit unsigned normalised
+    // channels and 32-bit floats.
+    void GenerateMipmaps(std::shared_ptr<MTLTexture> texture);
 };

@@ -3,6 +3,7 @@
 #include "Platform/Metal/CAMetalLayer.h"
 #include "Platform/Metal/MTLCommandEncoder.h"
 #include "Platform/Metal/MTLDevice.h"
+#include "Platform/Metal/MTLTexture.h"
 
 namespace
 {
@@ -33,6 +34,42 @@ void MTLCommandBuffer::PresentDrawable(std::shared_ptr<CAMetalDrawable> drawable
 std::shared_ptr<MTLRenderCommandEncoder> MTLCommandBuffer::RenderCommandEncoder()
 {
     return std::static_pointer_cast<MTLRenderCommandEncoder>(OpenEncoder(std::make_shared<MTLRenderCommandEncoder>(this)));
+}
+
+std::shared_ptr<MTLRenderCommandEncoder> MTLCommandBuffer::RenderCommandEncoder(const MTLRenderPassDescriptor& descriptor)
+{
+    // Every attachment renders at one size and sample count; resolve textures are single-sample
+    // copies of their attachment's format and size.
+    uint64_t width = 0, height = 0, samples = 0;
+    const auto fits = [&](const MTLRenderPassAttachmentDescriptor& attachment) {
+        if (attachment.texture == nullptr)
+            return true;
+        const MTLTexture& texture = *attachment.texture;
+        if (attachment.level >= texture.MipmapLevelCount() || attachment.slice >= texture.SliceCount())
+            return false;
+        const uint64_t w = texture.LevelWidth(attachment.level), h = texture.LevelHeight(attachment.level);
+        if (samples == 0)
+        {
+            width = w;
+            height = h;
+            samples = texture.SampleCount();
+        }
+        if (w != width || h != height || texture.SampleCount() != samples)
+            return false;
+        const MTLTexture* resolve = attachment.resolveTexture.get();
+        return resolve == nullptr || (resolve->SampleCount() == 1 && resolve->PixelFormat() == texture.PixelFormat() && resolve->Width() == w && resolve->Height() == h);
+    };
+    bool valid = true;
+    for (const MTLRenderPassColorAttachmentDescriptor& color : descriptor.colorAttachments)
+        valid = valid && fits(color);
+    valid = valid && fits(descriptor.depthAttachment) && fits(descriptor.stencilAttachment);
+    if (!valid)
+    {
+        if (m_Device != nullptr)
+            m_Device->ReportValidationError("render pass attachments disagree in size, sample count or resolve format");
+        return nullptr;
+    }
+    return std::static_pointer_cast<MTLRenderCommandEncoder>(OpenEncoder(std::make_shared<MTLRenderCommandEncoder>(this, descriptor)));
 }
 
 std::shared_ptr<MTLComputeCommandEncoder> MTLCommandBuffer::ComputeCommandEncoder()

@@ -16,6 +16,7 @@ class MTLCommandEncoder;
 class MTLComputeCommandEncoder;
 class MTLDevice;
 class MTLRenderCommandEncoder;
+struct MTLRenderPassDescriptor;
 class MTLTexture;
 
 // What a command buffer was asked to do, in order.
@@ -63,6 +64,8 @@ public:
     void PresentDrawable(std::shared_ptr<CAMetalDrawable> drawable);
     // Null (reported) while another encoder is open or after commit.
     std::shared_ptr<MTLRenderCommandEncoder> RenderCommandEncoder();
+    // Null (reported) also when the attachments disagree in size or sample count.
+    std::shared_ptr<MTLRenderCommandEncoder> RenderCommandEncoder(const MTLRenderPassDescriptor& descriptor);
     std::shared_ptr<MTLComputeCommandEncoder> ComputeCommandEncoder();
     std::shared_ptr<MTLBlitCommandEncoder> BlitCommandEncoder();
     void AddCompletedHandler(Handler handler);

@@ -1,5 +1,7 @@
 #include "Platform/Metal/MTLDevice.h"
 
+#include <algorithm>
+
 #include "Platform/Metal/MTLBuffer.h"
 #include "Platform/Metal/MTLCommandQueue.h"
 #include "Platform/iOS/Foundation/Foundation.h"
@@ -58,7 +60,7 @@ bool MTLDevice::SupportsTextureSampleCount(uint64_t sampleCount) const
 
 std::shared_ptr<MTLTexture> MTLDevice::NewTexture(const MTLTextureDescriptor& descriptor)
 {
-    if (MTLPixelFormatBytesPerPixel(descriptor.pixelFormat) == 0)
+    if (GetMTLPixelFormatLayout(descriptor.pixelFormat).blockBytes == 0)
     {
         NSLog("MTLDevice: texture pixel format %u is invalid", descriptor.pixelFormat);
         return nullptr;
@@ -67,6 +69,28 @@ std::shared_ptr<MTLTexture> MTLDevice::NewTexture(const MTLTextureDescriptor& de
     {
         NSLog("MTLDevice: texture size %llux%llux%llu is empty", static_cast<unsigned long long>(descriptor.width),
             static_cast<unsigned long long>(descriptor.height), static_cast<unsigned long long>(descriptor.depth));
+        return nullptr;
+    }
+    const uint32_t type = descriptor.textureType;
+    const bool arrayType = type == MTLTextureType2DArray || type == MTLTextureTypeCubeArray;
+    const bool cubeType = type == MTLTextureTypeCube || type == MTLTextureTypeCubeArray;
+    if ((descriptor.arrayLength > 1 && !arrayType) || (descriptor.depth > 1 && type != MTLTextureType3D) || (cubeType && descriptor.width != descriptor.height))
+    {
+        NSLog("MTLDevice: texture type %u cannot be %llux%llux%llu with array length %llu", type, static_cast<unsigned long long>(descriptor.width),
+            static_cast<unsigned long long>(descriptor.height), static_cast<unsigned long long>(descriptor.depth),
+            static_cast<unsigned long long>(descriptor.arrayLength));
+        return nullptr;
+    }
+    uint64_t largestEdge = std::max(descriptor.width, descriptor.height);
+    if (type == MTLTextureType3D)
+        largestEdge = std::max(largestEdge, descriptor.depth);
+    uint64_t fullChain = 1;
+    while ((largestEdge >> fullChain) != 0)
+        ++fullChain;
+    if (descriptor.mipmapLevelCount == 0 || descriptor.mipmapLevelCount > fullChain)
+    {
+        NSLog("MTLDevice: mipmap level count %llu is invalid for a texture of %llu levels", static_cast<unsigned long long>(descriptor.mipmapLevelCount),
+            static_cast<unsigned long long>(fullChain));
         return nullptr;
     }
     const uint32_t sampleCounts = m_Configuration.supportedSampleCounts;
@@ -79,6 +103,16 @@ std::shared_ptr<MTLTexture> MTLDevice::NewTexture(const MTLTextureDescriptor& de
         return nullptr;
     }
     return std::make_shared<MTLTexture>(descriptor, m_Census);
+}
+
+std::shared_ptr<MTLSamplerState> MTLDevice::NewSamplerState(const MTLSamplerDescriptor& descriptor)
+{
+    if (descriptor.maxAnisotropy < 1 || descriptor.maxAnisotropy > 16)
+    {
+        NSLog("MTLDevice: sampler anisotropy %llu is outside 1 to 16", static_cast<unsigned long long>(descriptor.maxAnisotropy));
+        return nullptr;
+    }
+    return std::make_shared<MTLSamplerState>(descriptor, m_Census);
 }
 
 std::shared_ptr<MTLBuffer> MTLDevice::NewBuffer(uint64_t length, uint64_t options)

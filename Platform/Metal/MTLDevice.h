@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/Metal/MTLGPUTimeline.h"
+#include "Platform/Metal/MTLSamplerState.h"
 #include "Platform/Metal/MTLTexture.h"
 
 class MTLBuffer;
@@ -32,6 +33,8 @@ struct MTLDeviceConfiguration
     // lacks the required instance method (older systems).
     std::set<std::string> missingSelectors;
     std::set<std::string> missingProtocolMethods;
+    // Encoders only count their calls (benchmarks): no call record, no references kept.
+    bool countEncodedCallsOnly = false;
 };
 
 // The Metal device: makes command queues, buffers, textures and pipeline states, and owns the
@@ -61,6 +64,8 @@ public:
     // A zeroed texture, or null (logged) for a descriptor the device refuses: an unknown or
     // invalid pixel format, a zero size, or a sample count it does not support.
     std::shared_ptr<MTLTexture> NewTexture(const MTLTextureDescriptor& descriptor);
+    // Refused (logged, null) for a maximum anisotropy outside 1 to 16.
+    std::shared_ptr<MTLSamplerState> NewSamplerState(const MTLSamplerDescriptor& descriptor);
     // A zeroed buffer, or null for a length of 0 or above the device's maximum.
     std::shared_ptr<MTLBuffer> NewBuffer(uint64_t length, uint64_t options);
     // Null for an empty function name.

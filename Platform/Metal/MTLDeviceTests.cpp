@@ -51,8 +51,25 @@ TEST(MTLDevice, DescriptorsTheDeviceRefusesAreLoggedAndGiveNoTexture)
     MTLTextureDescriptor zeroWidth = MTLTextureDescriptor::Texture2D(MTLPixelFormatBGRA8Unorm, 0, 4);
     MTLTextureDescriptor singleSampleWithCount = MTLTextureDescriptor::Texture2D(MTLPixelFormatBGRA8Unorm, 4, 4);
     singleSampleWithCount.sampleCount = 4;
+    MTLTextureDescriptor flatArray = MTLTextureDescriptor::Texture2D(MTLPixelFormatBGRA8Unorm, 4, 4);
+    flatArray.arrayLength = 3;
+    MTLTextureDescriptor flatDepth = flatArray;
+    flatDepth.arrayLength = 1;
+    flatDepth.depth = 2;
+    MTLTextureDescriptor oblongCube = MTLTextureDescriptor::Texture2D(MTLPixelFormatBGRA8Unorm, 8, 4);
+    oblongCube.textureType = MTLTextureTypeCube;
+    MTLTextureDescriptor tooManyLevels = MTLTextureDescriptor::Texture2D(MTLPixelFormatBGRA8Unorm, 8, 4);
+    tooManyLevels.mipmapLevelCount = 5;
+    MTLTextureDescriptor noLevels = tooManyLevels;
+    noLevels.mipmapLevelCount = 0;
     const Case cases[] = {
         {"format 0", MTLTextureDescriptor::Texture2D(MTLPixelFormatInvalid, 4, 4), "pixel format 0 is invalid"},
+        {"unknown format", MTLTextureDescriptor::Texture2D(7, 4, 4), "pixel format 7 is invalid"},
+        {"2D type with an array length", flatArray, "texture type 2 cannot be 4x4x1 with array length 3"},
+        {"2D type with a depth", flatDepth, "texture type 2 cannot be 4x4x2"},
+        {"cube of unequal sides", oblongCube, "texture type 5 cannot be 8x4x1"},
+        {"more levels than the chain", tooManyLevels, "mipmap level count 5 is invalid for a texture of 4 levels"},
+        {"no level", noLevels, "mipmap level count 0 is invalid"},
         {"zero width", zeroWidth, "size 0x4x1 is empty"},
         {"8 samples on a 1-2-4 device", Multisampled(8), "sample count 8 is not supported"},
         {"multisample type with one sample", Multisampled(1), "sample count 1 is not supported"},
@@ -79,6 +96,75 @@ TEST(MTLDevice, TexturesHoldRealBytes)
     texture->GetBytes(all.data(), 12, 0, 0, 3, 2);
     const std::vector<uint8_t> expected = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8};
     EXPECT_EQ(all, expected);
+}
+
+TEST(MTLDevice, TexturesKeepEveryLevelAndSliceApart)
+{
+    MTLDevice device;
+    MTLTextureDescriptor descriptor = MTLTextureDescriptor::Texture2D(MTLPixelFormatR8Unorm, 4, 2);
+    descriptor.textureType = MTLTextureType2DArray;
+    descriptor.arrayLength = 2;
+    descriptor.mipmapLevelCount = 3;
+    std::shared_ptr<MTLTexture> texture = device.NewTexture(descriptor);
+    ASSERT_NE(texture, nullptr);
+    // Each image gets bytes that name its level and slice.
+    for (uint64_t slice = 0; slice < 2; ++slice)
+    {
+        for (uint64_t level = 0; level < 3; ++level)
+        {
+            const uint64_t width = texture->LevelWidth(level);
+            const uint64_t height = texture->LevelHeight(level);
+            std::vector<uint8_t> image(width * height, uint8_t(16 * slice + level + 1));
+            ASSERT_TRUE(texture->ReplaceRegion(MTLRegion::Make2D(0, 0, width, height), level, slice, image.data(), width, 0));
+        }
+    }
+    EXPECT_EQ(texture->LevelWidth(2), 1u);
+    EXPECT_EQ(texture->LevelHeight(2), 1u);
+    for (uint64_t slice = 0; slice < 2; ++slice)
+    {
+        for (uint64_t level = 0; level < 3; ++level)
+        {
+            uint8_t corner = 0;
+            ASSERT_TRUE(texture->GetBytes(&corner, 1, 0, MTLRegion::Make2D(texture->LevelWidth(level) - 1, texture->LevelHeight(level) - 1, 1, 1), level, slice));
+            EXPECT_EQ(corner, 16 * slice + level + 1) << "level " << level << " slice " << slice;
+        }
+    }
+    // Past the last level or slice, or outside a level, nothing is copied.
+    uint8_t untouched = 0xAB;
+    EXPECT_FALSE(texture->GetBytes(&untouched, 1, 0, MTLRegion::Make2D(0, 0, 1, 1), 3, 0));
+    EXPECT_FALSE(texture->GetBytes(&untouched, 1, 0, MTLRegion::Make2D(0, 0, 1, 1), 0, 2));
+    EXPECT_FALSE(texture->GetBytes(&untouched, 1, 0, MTLRegion::Make2D(2, 0, 1, 1), 1, 0));
+    EXPECT_EQ(untouched, 0xAB);
+}
+
+TEST(MTLDevice, CompressedTexturesCopyWholeBlocks)
+{
+    MTLDevice device;
+    MTLTextureDescriptor descriptor = MTLTextureDescriptor::Texture2D(MTLPixelFormatETC2_RGB8, 8, 8);
+    descriptor.mipmapLevelCount = 4;
+    std::shared_ptr<MTLTexture> texture = device.NewTexture(descriptor);
+    ASSERT_NE(texture, nullptr);
+    // 2 x 2 blocks of 8 bytes at the top, one block from the 4 x 4 level down.
+    EXPECT_EQ(texture->ImageSize(0), 32u);
+    EXPECT_EQ(texture->ImageSize(3), 8u);
+    std::vector<uint8_t> blocks(32);
+    for (size_t i = 0; i < blocks.size(); ++i)
+        blocks[i] = uint8_t(i);
+    ASSERT_TRUE(texture->ReplaceRegion(MTLRegion::Make2D(0, 0, 8, 8), 0, 0, blocks.data(), 16, 0));
+    std::vector<uint8_t> lowerRight(8);
+    ASSERT_TRUE(texture->GetBytes(lowerRight.data(), 8, 0, MTLRegion::Make2D(4, 4, 4, 4), 0, 0));
+    EXPECT_EQ(lowerRight, std::vector<uint8_t>(blocks.begin() + 24, blocks.end()));
+    // A region off the block grid is refused; the 1 x 1 level takes its one block.
+    EXPECT_FALSE(texture->ReplaceRegion(MTLRegion::Make2D(2, 0, 4, 4), 0, 0, blocks.data(), 8, 0));
+    EXPECT_TRUE(texture->ReplaceRegion(MTLRegion::Make2D(0, 0, 1, 1), 3, 0, blocks.data(), 8, 0));
+
+    // PVRTC images hold at least 2 x 2 blocks, however small the level.
+    MTLTextureDescriptor pvrtc = MTLTextureDescriptor::Texture2D(MTLPixelFormatPVRTC_RGBA_4BPP, 4, 4);
+    pvrtc.mipmapLevelCount = 3;
+    std::shared_ptr<MTLTexture> small = device.NewTexture(pvrtc);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->ImageSize(2), 32u);
+    EXPECT_TRUE(small->ReplaceRegion(MTLRegion::Make2D(0, 0, 1, 1), 2, 0, blocks.data(), 0, 0));
 }
 
 bool OnlyOneAndFour(uint64_t count)

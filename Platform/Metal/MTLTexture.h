@@ -78,8 +78,19 @@ enum MTLPixelFormat : uint32_t
     MTLPixelFormatBGR10_XR = 554,
     MTLPixelFormatBGR10_XR_sRGB = 555,
 };
-// Bytes of one pixel; 0 for a format the stand-in does not know.
+// Bytes of one pixel; 0 for block-compressed formats and for formats the stand-in does not know.
 uint32_t MTLPixelFormatBytesPerPixel(uint32_t pixelFormat);
+// How a format lays out its pixels: blocks of blockWidth x blockHeight pixels of blockBytes
+// bytes (1 x 1 for uncompressed formats), at least minimumBlocks blocks each way per image.
+// All zero for a format the stand-in does not know.
+struct MTLPixelFormatLayout
+{
+    uint32_t blockWidth;
+    uint32_t blockHeight;
+    uint32_t blockBytes;
+    uint32_t minimumBlocks;
+};
+MTLPixelFormatLayout GetMTLPixelFormatLayout(uint32_t pixelFormat);
 
 enum MTLTextureType : uint32_t
 {
@@ -87,6 +98,7 @@ enum MTLTextureType : uint32_t
     MTLTextureType2DArray = 3,
     MTLTextureType2DMultisample = 4,
     MTLTextureTypeCube = 5,
+    MTLTextureTypeCubeArray = 6,
     MTLTextureType3D = 7,
 };
 
@@ -95,6 +107,15 @@ enum MTLTextureUsage : uint64_t
     MTLTextureUsageShaderRead = 1,
     MTLTextureUsageShaderWrite = 2,
     MTLTextureUsageRenderTarget = 4,
+    MTLTextureUsagePixelFormatView = 16,
+};
+
+enum MTLStorageMode : uint32_t
+{
+    MTLStorageModeShared = 0,
+    MTLStorageModeManaged = 1,
+    MTLStorageModePrivate = 2,
+    MTLStorageModeMemoryless = 3,
 };
 
 // What a texture is made from; a plain record, copied freely.
@@ -115,9 +136,21 @@ struct MTLTextureDescriptor
     static MTLTextureDescriptor Texture2D(uint32_t pixelFormat, uint64_t width, uint64_t height);
 };
 
-// A texture in memory: its descriptor and real bytes (every sample of every level and slice),
-// zeroed when made. Regions copy in and out row by row.
-class MTLTexture : public MTLObject
+// A region of one level of one slice: origin and size in pixels, z the depth slice of a 3D level.
+struct MTLRegion
+{
+    uint64_t x = 0, y = 0, z = 0;
+    uint64_t width = 0, height = 0, depth = 1;
+
+    static MTLRegion Make2D(uint64_t x, uint64_t y, uint64_t width, uint64_t height) { return {x, y, 0, width, height, 1}; }
+};
+
+// A texture in memory: its descriptor and real bytes for every sample of every level of every
+// slice (array element or cube face), zeroed when made. Regions copy in and out row by row (block
+// row by block row for compressed formats, whose regions must lie on block edges or reach the
+// level's edge).
+// Native code passes textures by address; the texture finds its own reference again.
+class MTLTexture : public MTLObject, public std::enable_shared_from_this<MTLTexture>
 {
 public:
     explicit MTLTexture(const MTLTextureDescriptor& descriptor, std::shared_ptr<std::atomic<int64_t>> census = nullptr);
@@ -127,14 +160,42 @@ public:
     uint32_t PixelFormat() const { return m_Descriptor.pixelFormat; }
     uint64_t Width() const { return m_Descriptor.width; }
     uint64_t Height() const { return m_Descriptor.height; }
+    uint64_t Depth() const { return m_Descriptor.depth; }
+    uint64_t MipmapLevelCount() const { return m_Descriptor.mipmapLevelCount; }
+    uint64_t ArrayLength() const { return m_Descriptor.arrayLength; }
     uint64_t SampleCount() const { return m_Descriptor.sampleCount; }
     uint64_t Usage() const { return m_Descriptor.usage; }
+    uint32_t StorageMode() const { return m_Descriptor.storageMode; }
+    // Array elements times cube faces.
+    uint64_t SliceCount() const;
+    uint64_t LevelWidth(uint64_t level) const;
+    uint64_t LevelHeight(uint64_t level) const;
+    uint64_t LevelDepth(uint64_t level) const;
 
     // Level 0, slice 0, first sample. A region outside the texture copies nothing.
     void ReplaceRegion(uint64_t x, uint64_t y, uint64_t width, uint64_t height, const void* bytes, uint64_t bytesPerRow);
     void GetBytes(void* bytes, uint64_t bytesPerRow, uint64_t x, uint64_t y, uint64_t width, uint64_t height) const;
+    // Any level and slice. bytesPerRow 0 (as the PVRTC formats take) means rows of whole blocks
+    // packed; bytesPerImage 0 packs the depth slices. False, copying nothing, for a region outside
+    // the level or a level or slice the texture does not have.
+    bool ReplaceRegion(const MTLRegion& region, uint64_t level, uint64_t slice, const void* bytes, uint64_t bytesPerRow, uint64_t bytesPerImage);
+    bool GetBytes(void* bytes, uint64_t bytesPerRow, uint64_t bytesPerImage, const MTLRegion& region, uint64_t level, uint64_t slice) const;
+
+    // Every sample of one image (level, slice, depth slice) as stored: samples of one pixel side
+    // by side. Empty for one the texture does not have.
+    uint8_t* ImageBytes(uint64_t level, uint64_t slice, uint64_t depthSlice);
+    const uint8_t* ImageBytes(uint64_t level, uint64_t slice, uint64_t depthSlice) const;
+    // Bytes of one row of blocks of the level, and of one depth slice of it, one sample each.
+    uint64_t RowBytes(uint64_t level) const;
+    uint64_t ImageSize(uint64_t level) const;
 
 private:
+    bool CopyRegion(const MTLRegion& region, uint64_t level, uint64_t slice, uint8_t* outside, const uint8_t* inside, uint64_t bytesPerRow,
+        uint64_t bytesPerImage) const;
+
     MTLTextureDescriptor m_Descriptor;
-    std::vector<uint8_t> m_Bytes;  // level 0 of slice 0 first, one row after another
+    MTLPixelFormatLayout m_Layout;
+    std::vector<uint64_t> m_LevelOffsets;  // where each level of slice 0 starts
+    uint64_t m_SliceBytes = 0;
+    std::vector<uint8_t> m_Bytes;          // slice by slice, each holding its levels from the largest
 };

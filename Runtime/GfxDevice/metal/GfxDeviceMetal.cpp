@@ -5,8 +5,10 @@
 
 #include "Platform/Metal/AutoreleasePool.h"
 #include "Platform/Metal/MTLBuffer.h"
+#include "Platform/Metal/MTLCommandEncoder.h"
 #include "Platform/Metal/MTLCommandQueue.h"
 #include "Platform/Metal/MTLDevice.h"
+#include "Platform/Metal/MTLTexture.h"
 #include "PlatformDependent/iPhonePlayer/Display/GLESPlatform.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -16,7 +18,11 @@
 #include "Runtime/GfxDevice/metal/MetalFrame.h"
 #include "Runtime/GfxDevice/metal/MetalGraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
+#include "Runtime/GfxDevice/metal/MetalStoreAction.h"
+#include "Runtime/GfxDevice/metal/MetalTextureBindings.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
+#include "Runtime/GfxDevice/metal/TexturesMetal.h"
+#include "Runtime/Graphics/Formats/GraphicsFormat.h"
 #include "Runtime/Misc/NativePluginList.h"
 #include "Runtime/Misc/PlayerLoop/FramePresentation.h"
 #include "Runtime/Strings/StringUtility.h"
@@ -76,7 +82,10 @@ GfxDeviceMetal::GfxDeviceMetal(MemLabelId label)
     m_BackBufferDepth = GetMetalBackBufferDepth();
     m_FrameScratch = NewObjectWithLabel<MetalScratchBuffer>(kMemGfxDevice, 0, kScratchBufferSize, 16u, 4u);
     m_TessellationScratch = NewObjectWithLabel<MetalScratchBuffer>(kMemGfxDevice, 5, kScratchBufferSize, 1u, 4u);
+    m_TextureBindings = NewObjectWithLabel<MetalTextureBindings>(kMemGfxDevice, GetMetalDevice());
     GetMetalEncoderState().SetSubmitHook(FlushFrameScratch, this);
+    GetMetalEncoderState().SetEndOfEncoderCallback(EndOfEncoder, this);
+    GetMetalEncoderState().SetBeforeEndOfEncoderCallback(BeforeEndOfEncoder, this);
     InitPerFrameBuffers();
     InvokeGfxDeviceEventCallbacks(GetMetalDevice(), kGfxRendererMetal, 0);
 }
@@ -88,8 +97,12 @@ GfxDeviceMetal::~GfxDeviceMetal()
     DestroyBuiltinParamValues();
     MetalEncoderState& encoder = GetMetalEncoderState();
     encoder.SetSubmitHook(nullptr, nullptr);
+    encoder.SetEndOfEncoderCallback(nullptr, nullptr);
+    encoder.SetBeforeEndOfEncoderCallback(nullptr, nullptr);
     DeleteObjectWithLabel(m_FrameScratch, kMemGfxDevice);
     DeleteObjectWithLabel(m_TessellationScratch, kMemGfxDevice);
+    DeleteObjectWithLabel(m_TextureBindings, kMemGfxDevice);
+    m_TextureBindings = nullptr;
     m_FrameScratch = m_TessellationScratch = nullptr;
     ReleaseRetiredScratchBuffers(true);
     s_Instance = nullptr;
@@ -295,4 +308,554 @@ BufferMetal* GfxDeviceMetal::FindComputeBuffer(uint32_t bufferId) const
 {
     auto found = m_ComputeBuffers.find(bufferId);
     return found != m_ComputeBuffers.end() ? found->second : nullptr;
+}
+
+void GfxDeviceMetal::EndOfEncoder(void*)
+{
+    TexturesMetal::RefreshSharedNativeTextures();
+}
+
+namespace
+{
+TextureFormat TextureFormatOf(int32_t graphicsFormat)
+{
+    return graphicsFormat > 0 && graphicsFormat < kGraphicsFormatCount ? TextureFormat(GetTextureFormat(graphicsFormat)) : kTexFormatNone;
+}
+
+bool IsSRGB(int32_t graphicsFormat)
+{
+    return graphicsFormat > 0 && graphicsFormat < kGraphicsFormatCount && IsSRGBFormat(graphicsFormat);
+}
+}
+
+void GfxDeviceMetal::UploadTexture2D(TextureID texture, int32_t dimension, const uint8_t* data, size_t, int32_t width, int32_t height, int32_t format,
+    int32_t mipCount, uint32_t, int32_t)
+{
+    TexturesMetal::UploadTexture2D(texture, dimension, TextureFormatOf(format), data, width, height, mipCount, IsSRGB(format));
+}
+
+void GfxDeviceMetal::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t, int32_t mip, int32_t x, int32_t y, int32_t width,
+    int32_t height, int32_t format)
+{
+    TexturesMetal::UploadTextureSubData2D(texture, data, mip, x, y, width, height, TextureFormatOf(format));
+}
+
+void GfxDeviceMetal::UploadTextureCube(TextureID texture, const uint8_t* data, size_t, int32_t faceDataSize, int32_t faceSize, int32_t format,
+    int32_t mipCount, uint32_t)
+{
+    TexturesMetal::UploadTexture(texture, kMetalTextureDimCube, TextureFormatOf(format), data, size_t(std::max(faceDataSize, 0)), faceSize, faceSize, 1,
+        mipCount, IsSRGB(format));
+}
+
+void GfxDeviceMetal::UploadTexture3D(TextureID texture, const uint8_t* data, size_t, int32_t width, int32_t height, int32_t depth, int32_t format,
+    int32_t mipCount, uint32_t)
+{
+    TexturesMetal::UploadTexture(texture, kMetalTextureDim3D, TextureFormatOf(format), data, 0, width, height, depth, mipCount, IsSRGB(format));
+}
+
+void GfxDeviceMetal::UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int32_t width, int32_t height,
+    int32_t elementCount, int32_t format, int32_t mipCount, uint32_t)
+{
+    TexturesMetal::UploadTexture(texture, kMetalTextureDim2DArray, TextureFormatOf(format), data, elementSize, width, height, elementCount, mipCount,
+        IsSRGB(format));
+}
+
+void GfxDeviceMetal::UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize, int32_t width, int32_t cubeCount,
+    int32_t format, int32_t mipCount, uint32_t)
+{
+    TexturesMetal::UploadTexture(texture, kMetalTextureDimCubeArray, TextureFormatOf(format), data, elementSize, width, width, cubeCount, mipCount,
+        IsSRGB(format));
+}
+
+void GfxDeviceMetal::DeleteTexture(TextureID texture)
+{
+    TexturesMetal::DeleteTexture(texture);
+}
+
+void GfxDeviceMetal::RegisterNativeTexture(TextureID id, void* nativeTexture, int32_t)
+{
+    // Native code hands over a texture of this device; the entry keeps it alive from here on.
+    MTLTexture* texture = static_cast<MTLTexture*>(nativeTexture);
+    TexturesMetal::RegisterTexture(id, texture != nullptr ? texture->weak_from_this().lock() : nullptr);
+}
+
+void GfxDeviceMetal::UnregisterNativeTexture(TextureID id)
+{
+    TexturesMetal::DeleteTexture(id);
+}
+
+bool GfxDeviceMetal::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format)
+{
+    return surface != nullptr && RenderSurfaceMetal::CreateColorSurface(*static_cast<RenderSurfaceMetal*>(surface), format);
+}
+
+bool GfxDeviceMetal::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat)
+{
+    return surface != nullptr && RenderSurfaceMetal::CreateDepthSurface(*static_cast<RenderSurfaceMetal*>(surface), depthFormat);
+}
+
+void GfxDeviceMetal::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
+{
+    if (surface != nullptr)
+        RenderSurfaceMetal::Destroy(*static_cast<RenderSurfaceMetal*>(surface));
+}
+
+void GfxDeviceMetal::DeallocRenderSurface(RenderSurfaceBase* surface)
+{
+    if (surface == nullptr)
+        return;
+    RenderSurfaceMetal::ReleaseTextures(*static_cast<RenderSurfaceMetal*>(surface));
+    GfxDeviceMetalBase::DeallocRenderSurface(surface);
+}
+
+void GfxDeviceMetal::SetRenderSurfaceLoadFlags(RenderSurfaceBase* surface, uint32_t flags)
+{
+    RenderSurfaceMetal* metal = static_cast<RenderSurfaceMetal*>(surface);
+    if (metal == nullptr)
+        return;
+    // A surface being rendered into cannot switch to its single-sample texture mid-way on devices
+    // that cannot store and resolve at once.
+    if ((flags & kSurfaceMetalRenderSingleSample) != 0 && !GetGraphicsCaps().metal[kMetalCapsStoreAndResolve] && metal->texture != nullptr)
+    {
+        const auto rendersInto = [&](const RenderSurfaceBase* target) {
+            return target != nullptr && static_cast<const RenderSurfaceMetal*>(target)->texture == metal->texture;
+        };
+        bool active = rendersInto(m_ActiveTargets.depth);
+        for (int32_t index = 0; index < m_ActiveTargets.colorCount && index < kMaxColorRenderTargets; ++index)
+            active = active || rendersInto(m_ActiveTargets.color[index]);
+        if (active)
+            flags &= ~uint32_t(kSurfaceMetalRenderSingleSample);
+    }
+    RenderSurfaceMetal::SetRenderFlags(*metal, flags);
+}
+
+void GfxDeviceMetal::SetTextures(int32_t shaderStage, int32_t count, const GfxTextureParam* textures)
+{
+    for (int32_t index = 0; index < count && textures != nullptr; ++index)
+        m_TextureBindings->SetTexture(shaderStage, textures[index].textureIndex, textures[index].samplerIndex, textures[index].textureID);
+    m_TextureBindings->FlushStage(shaderStage, shaderStage, GetMetalEncoderState().RenderEncoder().get(), false);
+}
+
+void GfxDeviceMetal::SetTextureParams(TextureID texture, const GfxTextureSamplingParams& params)
+{
+    TexturesMetal::SetTextureParams(texture, params);
+}
+
+void GfxDeviceMetal::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination)
+{
+    if (source == nullptr || destination == nullptr)
+        return;
+    RenderSurfaceMetal& from = *static_cast<RenderSurfaceMetal*>(source);
+    RenderSurfaceMetal& to = *static_cast<RenderSurfaceMetal*>(destination);
+    to.texture = from.secondTexture != nullptr ? from.secondTexture : from.texture;
+    if (to.textureID.IsValid() && to.texture != nullptr)
+        TexturesMetal::RegisterTexture(to.textureID, to.texture);
+}
+
+void GfxDeviceMetal::ResolveDepthSurface(RenderSurfaceBase*, RenderSurfaceBase* destination)
+{
+    const RenderSurfaceMetal* active = static_cast<const RenderSurfaceMetal*>(GetActiveRenderDepthSurface());
+    RenderSurfaceMetal* to = static_cast<RenderSurfaceMetal*>(destination);
+    if (active == nullptr || active->texture == nullptr || to == nullptr || to->texture == nullptr)
+        return;
+    const std::shared_ptr<MTLTexture>& depth = active->texture;
+    if (to->texture->Width() < depth->Width() || to->texture->Height() < depth->Height())
+        return;
+    MetalEncoderState& state = GetMetalEncoderState();
+    state.EndRenderEncoder();
+    state.OpenCommandBuffer();
+    if (state.CommandBuffer() == nullptr)
+        return;
+    std::shared_ptr<MTLBlitCommandEncoder> blit = state.GetBlitEncoder();
+    blit->CopyFromTexture(depth, 0, 0, MTLRegion::Make2D(0, 0, depth->Width(), depth->Height()), to->texture, 0, 0, 0, 0, 0);
+    blit->EndEncoding();
+}
+
+void GfxDeviceMetal::GenerateRenderSurfaceMips(RenderSurfaceBase* surface)
+{
+    RenderSurfaceMetal* metal = static_cast<RenderSurfaceMetal*>(surface);
+    if (metal == nullptr || (metal->flags & kSurfaceMetalMipChain) == 0 || metal->texture == nullptr)
+        return;
+    MetalEncoderState& state = GetMetalEncoderState();
+    state.EndRenderEncoder();
+    state.OpenCommandBuffer();
+    if (state.CommandBuffer() == nullptr)
+        return;
+    std::shared_ptr<MTLBlitCommandEncoder> blit = state.GetBlitEncoder();
+    blit->GenerateMipmaps(metal->texture);
+    blit->EndEncoding();
+}
+
+void GfxDeviceMetal::DiscardContents(RenderSurfaceBase*& surface)
+{
+    if (surface == nullptr)
+        return;
+    surface->loadAction = 2;
+    GfxRenderTargetSetup& targets = m_ActiveTargets;
+    for (int32_t index = 0; index < targets.colorCount && index < kMaxColorRenderTargets; ++index)
+    {
+        if (targets.color[index] == surface)
+            targets.colorStoreAction[index] = 3;
+    }
+    if (targets.depth == surface)
+        targets.depthStoreAction = 3;
+}
+
+namespace
+{
+bool DeviceHas(MetalCapsFlag flag)
+{
+    return GetGraphicsCaps().metal[flag];
+}
+
+uint32_t LoadActionFor(uint8_t engineLoadAction)
+{
+    switch (engineLoadAction)
+    {
+        case 1:
+            return MTLLoadActionClear;
+        case 2:
+            return MTLLoadActionDontCare;
+        default:
+            return MTLLoadActionLoad;
+    }
+}
+
+// Level, slice and depth plane of an attachment of the set-up.
+void PlaceAttachment(MTLRenderPassAttachmentDescriptor& attachment, const RenderSurfaceBase& surface, const GfxRenderTargetSetup& setup)
+{
+    const uint64_t levels = attachment.texture->MipmapLevelCount();
+    attachment.level = uint64_t(std::clamp<int64_t>(setup.mipLevel, 0, int64_t(levels) - 1));
+    attachment.slice = attachment.depthPlane = 0;
+    if (surface.dimension == 5 || surface.dimension == 6)
+        attachment.slice = uint64_t(std::max(setup.depthSlice, 0));
+    else if (surface.dimension == 3)
+        attachment.depthPlane = uint64_t(std::max(setup.depthSlice, 0));
+    else if (surface.dimension == 4)
+        attachment.slice = uint64_t(std::clamp(setup.cubeFace, 0, 5));
+}
+
+bool SameTargets(const GfxRenderTargetSetup& a, const GfxRenderTargetSetup& b)
+{
+    return std::equal(std::begin(a.color), std::end(a.color), std::begin(b.color)) && a.depth == b.depth && a.colorCount == b.colorCount &&
+        a.mipLevel == b.mipLevel && a.cubeFace == b.cubeFace && a.depthSlice == b.depthSlice;
+}
+}
+
+const MTLRenderPassDescriptor* GfxDeviceMetal::GetOpenPassDescriptor() const
+{
+    return GetMetalEncoderState().PassOpen() ? &m_PassDescriptor : nullptr;
+}
+
+void GfxDeviceMetal::SetRenderTargetsImpl(const GfxRenderTargetSetup& setup)
+{
+    if (SameTargets(setup, m_ActiveTargets))
+        return;
+    SetRenderTargetsMetal(setup);
+}
+
+void GfxDeviceMetal::SetRenderTargetsMetal(const GfxRenderTargetSetup& setup)
+{
+    if (DeviceHas(kMetalCapsNotFamily3))
+        RenderSurfaceMetal::ClearSwitchedRenderFlags(m_ActiveTargets.color, m_ActiveTargets.colorCount, m_ActiveTargets.depth, setup.color, setup.depth, false);
+    EndRenderPass(false);
+    m_ActiveTargets = setup;
+    const RenderSurfaceBase* color = setup.color[0];
+    const RectInt full = color != nullptr ? RectInt{0, 0, std::max(1, color->width >> setup.mipLevel), std::max(1, color->height >> setup.mipLevel)} : RectInt{};
+    m_Viewport = m_AppliedViewport = full;
+    m_ScissorRect = full;
+    std::memset(m_ClearColors, 0, sizeof(m_ClearColors));
+    m_ClearDepth = 0.0f;
+    m_ClearStencil = 0;
+}
+
+void GfxDeviceMetal::EnsureRenderPass()
+{
+    if (!GetMetalEncoderState().PassOpen())
+        BeginRenderPass(0, ColorRGBAf(0, 0, 0, 0), 0.0f, 0);
+}
+
+void GfxDeviceMetal::BeginRenderPass(uint32_t clearFlags, const ColorRGBAf& clearColor, float depth, uint32_t stencil)
+{
+    GfxRenderTargetSetup& setup = m_ActiveTargets;
+    const bool deferred = DeviceHas(kMetalCapsDeferredStoreActions);
+    const bool storeAndResolve = DeviceHas(kMetalCapsStoreAndResolve);
+    MTLRenderPassDescriptor descriptor;
+    for (int32_t index = 0; index < setup.colorCount && index < kMaxColorRenderTargets; ++index)
+    {
+        RenderSurfaceMetal* surface = static_cast<RenderSurfaceMetal*>(setup.color[index]);
+        if (surface == nullptr)
+            continue;
+        // The first pass into the display's surface takes its drawable, once a frame.
+        AcquireDisplayDrawable(*surface);
+        if (surface->texture == nullptr)
+            continue;
+        MTLRenderPassColorAttachmentDescriptor& attachment = descriptor.colorAttachments[index];
+        attachment.texture = surface->texture;
+        if (surface->samples > 1 && (surface->flags & kSurfaceMetalNoDepthResolve) == 0)
+        {
+            const MetalTextureEntry* entry = TexturesMetal::GetEntry(surface->textureID);
+            attachment.resolveTexture = entry != nullptr && entry->resolvedTexture != nullptr ? entry->resolvedTexture : surface->secondTexture;
+        }
+        if ((surface->renderFlags & kSurfaceMetalRenderSingleSample) != 0 && !storeAndResolve && attachment.resolveTexture != nullptr)
+        {
+            attachment.texture = attachment.resolveTexture;
+            attachment.resolveTexture.reset();
+        }
+        PlaceAttachment(attachment, *surface, setup);
+        const bool clear = (clearFlags & 1) != 0;
+        const float* colour = clear ? &clearColor.r : m_ClearColors[index];
+        for (int channel = 0; channel < 4; ++channel)
+            attachment.clearColor[channel] = colour[channel];
+        attachment.loadAction = clear ? uint32_t(MTLLoadActionClear) : LoadActionFor(setup.colorLoadAction[index]);
+        attachment.storeAction = deferred ? uint32_t(MTLStoreActionUnknown)
+                                          : StoreActionFor(setup.colorStoreAction[index], surface->renderFlags, attachment.resolveTexture != nullptr);
+    }
+
+    RenderSurfaceMetal* depthSurface = static_cast<RenderSurfaceMetal*>(setup.depth);
+    if (depthSurface != nullptr)
+    {
+        const bool singleSample = (depthSurface->renderFlags & kSurfaceMetalRenderSingleSample) != 0 && !storeAndResolve;
+        if (depthSurface->samples > 1)
+        {
+            if (singleSample && depthSurface->depthCompanion == nullptr)
+                RenderSurfaceMetal::CreateDepthCompanions(*depthSurface, depthSurface->depthFormat != 0 ? int32_t(depthSurface->depthFormat) : m_DepthResolveDefault);
+            // Multisampled depth is never stored.
+            depthSurface->storeAction = 3;
+            setup.depthStoreAction = 3;
+        }
+        const uint32_t depthStore = setup.depthStoreAction == 3 ? uint32_t(MTLStoreActionDontCare) : uint32_t(MTLStoreActionStore);
+        if (depthSurface->texture != nullptr)
+        {
+            MTLRenderPassDepthAttachmentDescriptor& attachment = descriptor.depthAttachment;
+            attachment.texture = singleSample && depthSurface->depthCompanion != nullptr ? depthSurface->depthCompanion : depthSurface->texture;
+            PlaceAttachment(attachment, *depthSurface, setup);
+            const bool clear = (clearFlags & 2) != 0;
+            // Depth runs reversed: the engine's depth d is stored as 1 - d.
+            attachment.clearDepth = 1.0 - double(clear ? depth : m_ClearDepth);
+            attachment.loadAction = clear ? uint32_t(MTLLoadActionClear) : LoadActionFor(setup.depthLoadAction);
+            attachment.storeAction = depthStore;
+            if (depthSurface->depthCompanion != nullptr && !singleSample && (depthSurface->renderFlags & kSurfaceMetalRenderSingleSample) == 0 &&
+                DeviceHas(kMetalCapsDepthResolve) && !storeAndResolve)
+            {
+                attachment.storeAction = MTLStoreActionMultisampleResolve;
+                attachment.resolveTexture = depthSurface->depthCompanion;
+            }
+            if (deferred)
+                attachment.storeAction = MTLStoreActionUnknown;
+        }
+        if (depthSurface->secondTexture != nullptr)
+        {
+            MTLRenderPassStencilAttachmentDescriptor& attachment = descriptor.stencilAttachment;
+            attachment.texture = singleSample && depthSurface->stencilCompanion != nullptr ? depthSurface->stencilCompanion : depthSurface->secondTexture;
+            PlaceAttachment(attachment, *depthSurface, setup);
+            const bool clear = (clearFlags & 4) != 0;
+            attachment.clearStencil = clear ? stencil : m_ClearStencil;
+            attachment.loadAction = clear ? uint32_t(MTLLoadActionClear) : LoadActionFor(setup.depthLoadAction);
+            attachment.storeAction = deferred ? uint32_t(MTLStoreActionUnknown) : depthStore;
+        }
+    }
+
+    MetalEncoderState& state = GetMetalEncoderState();
+    state.OpenCommandBuffer();
+    state.EndComputeEncoder();
+    if (state.CommandBuffer() == nullptr)
+        return;
+    std::shared_ptr<MTLRenderCommandEncoder> encoder = state.CommandBuffer()->RenderCommandEncoder(descriptor);
+    if (encoder == nullptr)
+        return;
+    m_PassDescriptor = descriptor;
+    state.SetRenderEncoder(encoder);
+    m_TextureBindings->ApplyAllToRenderEncoder(encoder.get());
+    encoder->SetViewport(m_AppliedViewport.x, m_AppliedViewport.y, m_AppliedViewport.width, m_AppliedViewport.height, 0.0, 1.0);
+}
+
+void GfxDeviceMetal::BeforeEndOfEncoder(void* device, MTLRenderCommandEncoder& encoder)
+{
+    GfxDeviceMetal& self = *static_cast<GfxDeviceMetal*>(device);
+    if (!DeviceHas(kMetalCapsDeferredStoreActions))
+        return;
+    const GfxRenderTargetSetup& setup = self.m_ActiveTargets;
+    const MTLRenderPassDescriptor& pass = encoder.PassDescriptor();
+    for (uint64_t index = 0; index < MTLRenderPassDescriptor::kMaxColorAttachments; ++index)
+    {
+        const MTLRenderPassColorAttachmentDescriptor& attachment = pass.colorAttachments[index];
+        if (attachment.texture == nullptr || attachment.storeAction != MTLStoreActionUnknown)
+            continue;
+        const RenderSurfaceMetal* surface = int32_t(index) < setup.colorCount ? static_cast<const RenderSurfaceMetal*>(setup.color[index]) : nullptr;
+        encoder.SetColorStoreAction(StoreActionFor(setup.colorStoreAction[index], surface != nullptr ? surface->renderFlags : 0, attachment.resolveTexture != nullptr),
+            index);
+    }
+    const bool keepDepth = setup.depthStoreAction != 3;
+    if (pass.depthAttachment.texture != nullptr && pass.depthAttachment.storeAction == MTLStoreActionUnknown)
+    {
+        encoder.SetDepthStoreAction(pass.depthAttachment.resolveTexture != nullptr ? uint32_t(MTLStoreActionMultisampleResolve)
+                                    : keepDepth                                   ? uint32_t(MTLStoreActionStore)
+                                                                                  : uint32_t(MTLStoreActionDontCare));
+    }
+    if (pass.stencilAttachment.texture != nullptr && pass.stencilAttachment.storeAction == MTLStoreActionUnknown)
+        encoder.SetStencilStoreAction(keepDepth ? uint32_t(MTLStoreActionStore) : uint32_t(MTLStoreActionDontCare));
+}
+
+void GfxDeviceMetal::EndRenderPass(bool keepTargets)
+{
+    MetalEncoderState& state = GetMetalEncoderState();
+    if (!state.PassOpen())
+        return;
+    state.EndRenderEncoder();
+    m_PassDescriptor = MTLRenderPassDescriptor();
+    // Surfaces that keep their mip chain up to date get it generated after each pass.
+    for (int32_t index = 0; index < m_ActiveTargets.colorCount && index < kMaxColorRenderTargets; ++index)
+    {
+        RenderSurfaceMetal* surface = static_cast<RenderSurfaceMetal*>(m_ActiveTargets.color[index]);
+        if (surface != nullptr && surface->texture != nullptr && (surface->flags & (kSurfaceMetalMipChain | kSurfaceMetalAutoMips)) == (kSurfaceMetalMipChain | kSurfaceMetalAutoMips))
+        {
+            std::shared_ptr<MTLBlitCommandEncoder> blit = state.GetBlitEncoder();
+            if (blit != nullptr)
+            {
+                blit->GenerateMipmaps(surface->texture);
+                blit->EndEncoding();
+            }
+        }
+    }
+    if (!keepTargets)
+    {
+        m_ActiveTargets.color[0] = GetMetalBackBufferColor();
+        m_ActiveTargets.depth = GetMetalBackBufferDepth();
+        m_ActiveTargets.colorCount = 1;
+        m_ActiveTargets.mipLevel = 0;
+    }
+    const RenderSurfaceBase* color = m_ActiveTargets.color[0];
+    const int32_t mip = m_ActiveTargets.mipLevel;
+    m_Viewport = m_ScissorRect = m_AppliedViewport =
+        color != nullptr ? RectInt{0, 0, std::max(1, color->width >> mip), std::max(1, color->height >> mip)} : RectInt{};
+}
+
+void GfxDeviceMetal::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil)
+{
+    // Without an open pass the clear rides on the next pass's load actions. Inside a pass it is
+    // drawn as a full-screen quad, which the draw code supplies.
+    if (!GetMetalEncoderState().PassOpen())
+        BeginRenderPass(clearFlags, color, depth, stencil);
+}
+
+void GfxDeviceMetal::SetViewport(const RectInt& rect)
+{
+    m_Viewport = rect;
+    RectInt flipped = rect;
+    FlipRectForRenderSurface(m_ActiveTargets.color[0], flipped);
+    m_AppliedViewport = flipped;
+    if (const std::shared_ptr<MTLRenderCommandEncoder>& encoder = GetMetalEncoderState().RenderEncoder())
+        encoder->SetViewport(flipped.x, flipped.y, flipped.width, flipped.height, 0.0, 1.0);
+}
+
+namespace
+{
+void LabelTexture(const std::shared_ptr<MTLTexture>& texture, const char* name)
+{
+    if (texture != nullptr)
+        texture->SetLabel(std::string(name) + (texture->SampleCount() > 1 ? " MSAA" : ""));
+}
+
+void LabelResolved(const std::shared_ptr<MTLTexture>& resolve, const std::shared_ptr<MTLTexture>& from)
+{
+    if (resolve != nullptr && from != nullptr)
+        resolve->SetLabel(from->Label() + " resolved");
+}
+}
+
+void GfxDeviceMetal::SetTextureName(TextureID texture, const char* name)
+{
+    MetalTextureEntry* entry = TexturesMetal::GetEntry(texture);
+    if (entry == nullptr || name == nullptr)
+        return;
+    LabelTexture(entry->texture, name);
+    LabelResolved(entry->resolvedTexture, entry->texture);
+}
+
+void GfxDeviceMetal::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)
+{
+    RenderSurfaceMetal* metal = static_cast<RenderSurfaceMetal*>(surface);
+    if (metal == nullptr || name == nullptr || RenderSurfaceMetal::IsPlaceholder(*metal))
+        return;
+    LabelTexture(metal->texture, name);
+    if (metal->colorSurface)
+    {
+        LabelResolved(metal->secondTexture, metal->texture);
+        return;
+    }
+    LabelTexture(metal->secondTexture, name);
+    LabelResolved(metal->depthCompanion, metal->texture);
+    LabelResolved(metal->stencilCompanion, metal->secondTexture);
+}
+
+void GfxDeviceMetal::BeginRenderPassImpl(const RenderPassSetup& setup)
+{
+    GfxRenderTargetSetup targets;
+    float clearColors[kMaxColorRenderTargets][4] = {};
+    float clearDepth = 0.0f;
+    uint32_t clearStencil = 0;
+    for (size_t index = 0; index < setup.attachments.size(); ++index)
+    {
+        const RenderPassSetup::Attachment& attachment = setup.attachments[index];
+        if (int32_t(index) == setup.depthAttachment)
+        {
+            targets.depth = attachment.surface;
+            targets.depthLoadAction = uint8_t(attachment.loadAction);
+            targets.depthStoreAction = uint8_t(attachment.storeAction);
+            clearDepth = attachment.GetClearDepth();
+            clearStencil = attachment.GetClearStencil();
+            continue;
+        }
+        if (targets.colorCount >= kMaxColorRenderTargets)
+            continue;
+        const int32_t color = targets.colorCount++;
+        targets.color[color] = attachment.surface;
+        targets.colorLoadAction[color] = uint8_t(attachment.loadAction);
+        targets.colorStoreAction[color] = uint8_t(attachment.storeAction);
+        const float* channels = &attachment.clearColor.r;
+        std::copy(channels, channels + 4, clearColors[color]);
+    }
+    if (!setup.attachments.empty())
+    {
+        targets.mipLevel = setup.attachments[0].GetMipLevel();
+        targets.cubeFace = setup.attachments[0].GetCubeFace();
+        targets.depthSlice = setup.attachments[0].GetDepthSlice();
+    }
+    m_RenderPass = &setup;
+    SetRenderTargetsMetal(targets);
+    std::memcpy(m_ClearColors, clearColors, sizeof(m_ClearColors));
+    m_ClearDepth = clearDepth;
+    m_ClearStencil = clearStencil;
+    NextSubPassImpl();
+}
+
+void GfxDeviceMetal::NextSubPassImpl()
+{
+    const int32_t current = GetCurrentSubPass();
+    if (m_RenderPass == nullptr || current < 0 || current >= int32_t(m_RenderPass->subPasses.size()))
+        return;
+    const RenderPassSetup::SubPass& subPass = m_RenderPass->subPasses[current];
+    const int32_t depthIndex = m_RenderPass->depthAttachment;
+    // Attachment indices count the depth attachment; the colour slots do not.
+    const auto slotOf = [depthIndex](int32_t attachment) { return depthIndex >= 0 && attachment > depthIndex ? attachment - 1 : attachment; };
+    uint32_t output = 0;
+    uint32_t input = 0;
+    for (int32_t entry = 0; entry < 8; ++entry)
+    {
+        const int32_t outputSlot = entry < int32_t(subPass.colors.size()) ? slotOf(subPass.colors[entry]) : entry;
+        int32_t inputSlot = entry;
+        if (entry < int32_t(subPass.inputs.size()))
+            inputSlot = subPass.inputs[entry] == depthIndex ? 7 : slotOf(subPass.inputs[entry]);
+        output |= uint32_t(outputSlot & 0xF) << (28 - 4 * entry);
+        input |= uint32_t(inputSlot & 0xF) << (28 - 4 * entry);
+    }
+    m_FramebufferFetchRemap[0] = input;
+    m_FramebufferFetchRemap[1] = output;
+}
+
+void GfxDeviceMetal::EndRenderPassImpl()
+{
+    m_RenderPass = nullptr;
+    m_FramebufferFetchRemap[0] = m_FramebufferFetchRemap[1] = 0x01234567;
 }

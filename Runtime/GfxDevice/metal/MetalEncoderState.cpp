@@ -112,10 +112,18 @@ std::shared_ptr<MTLBlitCommandEncoder> MetalEncoderState::GetBlitEncoder()
     return m_CommandBuffer != nullptr ? m_CommandBuffer->BlitCommandEncoder() : nullptr;
 }
 
+void MetalEncoderState::SetBeforeEndOfEncoderCallback(BeforeEndOfEncoderCallback callback, void* userData)
+{
+    m_BeforeEndOfEncoderCallback = callback;
+    m_BeforeEndOfEncoderData = userData;
+}
+
 void MetalEncoderState::EndRenderEncoder()
 {
     if (m_RenderEncoder == nullptr)
         return;
+    if (m_BeforeEndOfEncoderCallback != nullptr)
+        m_BeforeEndOfEncoderCallback(m_BeforeEndOfEncoderData, *m_RenderEncoder);
     m_RenderEncoder->EndEncoding();
     m_RenderEncoder.reset();
     if (m_EndOfEncoderCallback != nullptr)

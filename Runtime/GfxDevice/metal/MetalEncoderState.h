@@ -34,6 +34,9 @@ public:
     void SetMainSurfaceQueue(std::shared_ptr<MTLCommandQueue> queue);
     void SetSubmitHook(SubmitHook hook, void* userData);
     void SetEndOfEncoderCallback(EndOfEncoderCallback callback, void* userData);
+    // Called with the open render encoder just before it ends (deferred store actions).
+    typedef void (*BeforeEndOfEncoderCallback)(void* userData, MTLRenderCommandEncoder& encoder);
+    void SetBeforeEndOfEncoderCallback(BeforeEndOfEncoderCallback callback, void* userData);
 
     // Makes sure the main command buffer exists; a change of the main surface's queue submits
     // the buffer open on the old one first. Nothing without a queue.
@@ -73,6 +76,8 @@ private:
     SubmitHook m_SubmitHook = nullptr;
     void* m_SubmitHookData = nullptr;
     EndOfEncoderCallback m_EndOfEncoderCallback = nullptr;
+    BeforeEndOfEncoderCallback m_BeforeEndOfEncoderCallback = nullptr;
+    void* m_BeforeEndOfEncoderData = nullptr;
     void* m_EndOfEncoderData = nullptr;
 };
 

@@ -80,6 +80,45 @@ bool UploadTexture2DData(const Texture2DUploadRequest& request)
     return true;
 }
 
+bool SkipTextureMips(int32_t requestedSkip, TextureFormat format, int32_t mipCount, uint64_t* byteOffset, int32_t* width, int32_t* height,
+    int32_t* skippedOut, int32_t extraSkip)
+{
+    int32_t skip = requestedSkip;
+    while (skip >= 1)
+    {
+        if ((*width >> skip) >= 8 && (*height >> skip) >= 8)
+        {
+            skip -= extraSkip;
+            break;
+        }
+        --skip;
+    }
+    const auto skipOneLevel = [&] {
+        *byteOffset += CalculateImageSize(*width, *height, format);
+        *width = std::max(1, *width / 2);
+        *height = std::max(1, *height / 2);
+    };
+    const int32_t skipped = std::max(0, std::min(mipCount - 1, skip));
+    for (int32_t level = 0; level < skipped; ++level)
+        skipOneLevel();
+    *skippedOut = skipped;
+    const int32_t maxSize = GetGraphicsCaps().maxTextureSize;
+    while (*skippedOut < mipCount - 1 && (*width > maxSize || *height > maxSize))
+    {
+        skipOneLevel();
+        ++*skippedOut;
+    }
+    return *width <= maxSize && *height <= maxSize;
+}
+
+TextureFormat GetDecompressionTargetFormat(TextureFormat format)
+{
+    const int32_t kGraphicsFormatRGBA16Float = 48;
+    if (format == kTexFormatBC6H && GetGraphicsCaps().IsFormatSupported(kGraphicsFormatRGBA16Float, 0, 0))
+        return kTexFormatRGBAHalf;
+    return kTexFormatRGBA32;
+}
+
 bool IsCompressedFormatUnsupported(TextureFormat format, bool sRGB)
 {
     const int32_t graphicsFormat = GetGraphicsFormatForTextureFormat(format, sRGB);

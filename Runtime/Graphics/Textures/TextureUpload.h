@@ -47,6 +47,18 @@ bool UploadTexture2DData(const Texture2DUploadRequest& request);
 // first level of at least 8 x 8 (one less for padded sources), 0 when there is none.
 int32_t CalculateSkippedMipLevels(int32_t width, int32_t height, int32_t mipCount, int32_t limit, bool padded);
 
+// Drops top mip levels before an upload: the caller's quality skip (never below an 8 x 8 top level,
+// lowered by extraSkip for a texture large enough), then whatever more the device's largest
+// texture size demands. width and height hold the top level's size on entry and the new top
+// level's on return; byteOffset grows by the skipped levels' bytes; skippedOut gets their count.
+// False when even the smallest remaining level is larger than the device takes.
+bool SkipTextureMips(int32_t requestedSkip, TextureFormat format, int32_t mipCount, uint64_t* byteOffset, int32_t* width, int32_t* height,
+    int32_t* skippedOut, int32_t extraSkip);
+// The plain format a block format is decoded to when the device cannot sample it: BC6H (24)
+// keeps its range as RGBAHalf (17) where RGBA16 float (graphics format 48) can be sampled,
+// everything else becomes RGBA32 (4).
+TextureFormat GetDecompressionTargetFormat(TextureFormat format);
+
 // True when the device cannot sample the block format in that colour space.
 bool IsCompressedFormatUnsupported(TextureFormat format, bool sRGB);
 // The console warning of a back end that decodes an unsupported block format in software.
