@@ -142,7 +142,11 @@ size_t EmitParticles(const ParticleEmitContext& system, ParticleArrays& particle
 
     InitializeStartValues(system.modules.initial, particles, matrix, first, particles.Count(), t);
     if (system.modules.shape.enabled)
-        system.modules.shape.Emit(particles, first, added);
+    {
+        const ShapeEmitArguments shape{system.settings, system.state, {system.state.emissionInterval, system.state.emissionFraction},
+            matrix, first, true, added};
+        system.modules.shape.Emit(particles, shape);
+    }
     ApplyStartSpeedAndInheritVelocity(system.modules, particles, first, emitterVelocity, t, worldSpace);
     CatchUp(system.state, particles, first, added, emitterVelocity, emissionStep, extraCatchUp, rateCount);
 
@@ -183,7 +187,11 @@ void AdvanceTime(ParticleSystemModules& modules, const ParticleSystemMainSetting
                 record.age += step;
         }
         else
+        {
+            if (modules.shape.enabled)
+                modules.shape.UpdateSpeedAccumulators(settings, state, step);
             SimulateStep(modules, state.playbackTime / duration, gravity, particles, 0, nullptr, step);
+        }
         float emissionTime = step;
         if (startPlayback == 0.0f)
             ParticleUpdateTiming::ConsumeStartDelay(state.m_StartDelay, emissionTime);
