@@ -7,6 +7,7 @@
 #include "Runtime/Math/Random/Rand4.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
+#include "Runtime/ParticleSystem/modules/ShapeTextureSampler.h"
 
 namespace
 {
@@ -229,6 +230,7 @@ struct ShapeCall
     const ShapeEmitArguments& arguments;
     ShapeFinishContext finish;
     size_t end;
+    ShapeTextureSampler texture;
 };
 
 // Runs `kernel` (filling the lanes of a group and returning the random direction amount the
@@ -241,6 +243,8 @@ void RunGroups(ShapeCall& call, Kernel&& kernel)
         ShapeLanes lanes;
         const float randomDirection = kernel(group, lanes);
         FinishShapeEmission(call.finish, group, lanes, randomDirection);
+        if (call.texture.HasPixels())
+            call.texture.ModulateParticles(call.finish.particles, group, call.end, lanes.u, lanes.v);
     }
 }
 
@@ -444,7 +448,8 @@ void ShapeModule::Emit(ParticleArrays& particles, const ShapeEmitArguments& argu
     ShapeCall call{*this, arguments,
         ShapeFinishContext{particles, m_Random, BuildShapeMatrix(arguments.state.m_ShapeScale), {}, randomDirectionAmount,
             sphericalDirectionAmount, randomPositionAmount, alignToDirection, arguments.wantsRotationAxis},
-        end};
+        end, {}};
+    call.texture.Init(*this);
     for (int column = 0; column < 3; ++column)
     {
         const Matrix4x4f& e = arguments.emitterMatrix;

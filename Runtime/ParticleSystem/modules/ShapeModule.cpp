@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Logging/LogSystem.h"
 #include "Runtime/ParticleSystem/Parameters/MinMaxCurveEvaluation.h"
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
@@ -88,6 +90,32 @@ void ShapeModule::UpdateSpeedAccumulators(const ParticleSystemMainSettings& sett
     m_RadiusPosition += deltaTime * EvaluateMinMaxCurve(radius.speed, t, 1.0f);
     m_PreviousArcPosition = m_ArcPosition;
     m_ArcPosition += deltaTime * EvaluateMinMaxCurve(arc.speed, t, 1.0f);
+}
+
+void ShapeModule::PrepareForEmission(const Matrix4x4f& worldToSimulation)
+{
+    (void)worldToSimulation;
+    RefreshTexturePixels();
+}
+
+void ShapeModule::RefreshTexturePixels()
+{
+    Texture2D* texture = m_Texture;
+    if (texture == m_CachedTexture)
+        return;
+    m_CachedTexture = texture;
+    m_TexturePixels.clear();
+    if (texture == nullptr)
+        return;
+    if (!texture->IsReadable())
+        LogFormatted(kLogModeError, texture->GetInstanceID(), __LINE__, "Ensure Read/Write is enabled on the Particle System's Texture.");
+    const int32_t width = texture->GetDataWidth(), height = texture->GetDataHeight();
+    if (width <= 0 || height <= 0)
+        return;
+    const size_t count = size_t(width) * size_t(height);
+    m_TexturePixels.resize_uninitialized(count);
+    if (!texture->GetPixels32(0, reinterpret_cast<PackedColorRGBA*>(m_TexturePixels.data()), int32_t(count)))
+        m_TexturePixels.clear();
 }
 
 void ShapeModule::CheckConsistency()

@@ -98,7 +98,9 @@ public:
     void CheckConsistency();
 
     // Main thread, before the update job: takes what the shape reads of other objects.
-    void PrepareForEmission(const Matrix4x4f& worldToSimulation) { (void)worldToSimulation; }
+    void PrepareForEmission(const Matrix4x4f& worldToSimulation);
+    // Copies the pixels of "m_Texture" when it is another texture than the cached one.
+    void RefreshTexturePixels();
     // Places particles [first, count): adds the shape offset to `position`, overwrites `velocity`
     // with the unit start direction; may mark a particle dead by its age.
     void Emit(ParticleArrays& particles, const ShapeEmitArguments& arguments);
