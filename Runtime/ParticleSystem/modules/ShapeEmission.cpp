@@ -7,6 +7,10 @@
 #include "Runtime/Math/Random/Rand4.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
+#include "Runtime/ParticleSystem/Update/ParticleSimulationStep.h"
+#include "Runtime/ParticleSystem/modules/ShapeMeshSampling.h"
 #include "Runtime/ParticleSystem/modules/ShapeTextureSampler.h"
 
 namespace
@@ -423,6 +427,56 @@ void EmitEdge(ShapeCall& call)
     });
 }
 
+// Positions, directions and colours from the surface of the mesh data held for this step.
+void EmitFromMeshSurface(ShapeCall& call)
+{
+    ShapeModule& m = call.module;
+    static const float kForward[3] = {0.0f, 0.0f, 1.0f};
+    static const float kNoUV[2] = {0.0f, 0.0f};
+    static const uint32_t kWhite = 0xFFFFFFFFu;
+    const VertexData& vertices = m.m_MeshData->vertexData;
+    auto channel = [&](int32_t index, const void* fallback) {
+        uint32_t stride = 0;
+        const uint8_t* data = vertices.GetChannelPointer(index, 0, stride);
+        return data != nullptr ? ShapeMeshChannel{data, stride} : ShapeMeshChannel{static_cast<const uint8_t*>(fallback), 0};
+    };
+    ShapeMeshSource source;
+    source.position = channel(kVertexChannelPosition, kForward);
+    source.normal = channel(kVertexChannelNormal, kForward);
+    source.uv = channel(kVertexChannelTexCoord0 + m.m_TextureUVChannel, kNoUV);
+    source.color = m.m_UseMeshColors ? channel(kVertexChannelColor, &kWhite) : ShapeMeshChannel{reinterpret_cast<const uint8_t*>(&kWhite), 0};
+    source.floatColors = vertices.channels.channels[kVertexChannelColor].format == kChannelFormatFloat32;
+    source.primitives = m.m_Primitives.data();
+    source.primitiveCount = m.m_Primitives.size();
+    source.lookup = m.m_PrimitiveLookup.data();
+    source.lookupCount = m.m_PrimitiveLookup.size();
+    source.total = m.m_SurfaceTotal;
+    source.cornersPerPrimitive = m.m_PrimitiveVertexCount;
+    source.materialColors = m.m_MaterialColors.data();
+    source.normalOffset = m.m_MeshNormalOffset;
+    ParticleArrays& particles = call.finish.particles;
+    for (size_t group = call.arguments.first; group < call.end; group += 4)
+    {
+        ShapeMeshSample sample;
+        SampleMeshSurface4(m.placementMode, source, call.texture, m.m_Random, sample);
+        ShapeLanes lanes;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            lanes.position[axis] = sample.position[axis];
+            lanes.direction[axis] = sample.normal[axis];
+        }
+        FinishShapeEmission(call.finish, group, lanes, m.randomDirectionAmount);
+        for (size_t lane = 0; lane < 4; ++lane)
+        {
+            const size_t index = group + lane;
+            uint32_t& color = particles.color.data()[index];
+            color = MultiplyPackedColors(color, sample.color[lane]);
+            if (index < call.end && (color >> 24) == 0)
+                particles.agePercent[index] = kParticleMaxAgePercent;
+        }
+    }
+}
+
 void EmitRectangle(ShapeCall& call)
 {
     ShapeModule& m = call.module;
@@ -457,6 +511,14 @@ void ShapeModule::Emit(ParticleArrays& particles, const ShapeEmitArguments& argu
     }
     switch (type)
     {
+    case kShapeMesh:
+    case kShapeMeshRenderer:
+    case kShapeSkinnedMeshRenderer:
+    case kShapeSprite:
+    case kShapeSpriteRenderer:
+        if (m_MeshData != nullptr && !m_Primitives.empty())
+            EmitFromMeshSurface(call);
+        break;
     case kShapeSphere: EmitSphere(call, false); break;
     case kShapeHemisphere: EmitSphere(call, true); break;
     case kShapeBox: EmitBox(call); break;

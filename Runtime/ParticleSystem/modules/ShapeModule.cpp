@@ -11,7 +11,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 
 ShapeModule::ShapeModule(MemLabelId label)
-    : m_MaterialColors(label), m_TexturePixels(label)
+    : m_Primitives(label), m_PrimitiveLookup(label), m_MaterialColors(label), m_TexturePixels(label)
 {
     enabled = false;
     InitCurve(radius.speed, label, 1.0f);
@@ -25,6 +25,11 @@ ShapeModule::ShapeModule(MemLabelId label)
         m_Random.w[lane] = 1812433253u * m_Random.z[lane] + 1u;
     }
     ResetDefaults();
+}
+
+ShapeModule::~ShapeModule()
+{
+    ReleaseMeshData();
 }
 
 void ShapeModule::ResetDefaults()
@@ -90,12 +95,6 @@ void ShapeModule::UpdateSpeedAccumulators(const ParticleSystemMainSettings& sett
     m_RadiusPosition += deltaTime * EvaluateMinMaxCurve(radius.speed, t, 1.0f);
     m_PreviousArcPosition = m_ArcPosition;
     m_ArcPosition += deltaTime * EvaluateMinMaxCurve(arc.speed, t, 1.0f);
-}
-
-void ShapeModule::PrepareForEmission(const Matrix4x4f& worldToSimulation)
-{
-    (void)worldToSimulation;
-    RefreshTexturePixels();
 }
 
 void ShapeModule::RefreshTexturePixels()

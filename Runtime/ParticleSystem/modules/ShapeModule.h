@@ -13,6 +13,7 @@
 
 class Mesh;
 class MeshRenderer;
+class SharedMeshData;
 class ParticleArrays;
 class SkinnedMeshRenderer;
 class Sprite;
@@ -72,6 +73,21 @@ struct ShapeEmitArguments
     size_t emissionCount = 0;         // particles in this emission, spread by the burst-spread mode
 };
 
+// One triangle or segment of a mesh surface; a segment repeats its second vertex.
+struct ShapePrimitive
+{
+    float weight;  // area, or length
+    uint32_t index[3];
+    uint32_t slot;  // the primitive's submesh among those used: its material colour
+};
+
+// A starting point of the weighted search: the summed weight before a primitive.
+struct ShapePrimitiveLookupEntry
+{
+    float cumulative;
+    uint32_t primitive;
+};
+
 // A 3x3 rotation-and-scale matrix by columns, with a translation.
 struct ShapeMatrix
 {
@@ -83,6 +99,7 @@ class ShapeModule : public ParticleSystemModule
 {
 public:
     explicit ShapeModule(MemLabelId label);
+    ~ShapeModule() override;
     void ResetDefaults();
 
     // Restart: the generator from "randomSeed", the walks from 0.
@@ -105,7 +122,16 @@ public:
     // with the unit start direction; may mark a particle dead by its age.
     void Emit(ParticleArrays& particles, const ShapeEmitArguments& arguments);
     // After the update: lets go of the mesh data taken for emission.
-    void ReleaseMeshData() {}
+    void ReleaseMeshData();
+    // Finds the mesh of a surface type, forgets one that cannot be read while the game runs,
+    // limits the material index, and rebuilds the surface table.
+    void ResolveSurfaceSource();
+    // The primitives of the used submeshes of the cached mesh, largest first, their total and
+    // the lookup into their summed weights; empty (source forgotten) for data it cannot walk.
+    void BuildSurfaceTable();
+    // The mesh changed its data: the table is rebuilt at once.
+    void OnMeshModified() { BuildSurfaceTable(); }
+    void OnMeshDeleted() { m_CachedMesh = nullptr; }
 
     // Rotation of "m_Rotation" (x first, then y, then z) as (x, y, z, w).
     static void ShapeRotation(const Vector3f& eulerDegrees, float quaternion[4]);
@@ -153,7 +179,13 @@ public:
     Sprite* m_CachedSprite = nullptr;
     Texture2D* m_CachedTexture = nullptr;
     AABB m_CachedBounds = AABB(Vector3f::zero, Vector3f::zero);
-    dynamic_array<uint32_t> m_MaterialColors;
+    int32_t m_BuiltMaterialIndex = 0;
+    bool m_BuiltUseMaterialIndex = false;
+    bool m_BuiltUseMeshColors = false;
+    SharedMeshData* m_MeshData = nullptr;  // counted, from the preparation to the release of a step
+    dynamic_array<ShapePrimitive> m_Primitives;
+    dynamic_array<ShapePrimitiveLookupEntry> m_PrimitiveLookup;  // at most 50
+    dynamic_array<uint32_t> m_MaterialColors;  // packed, one per used submesh
     dynamic_array<uint32_t> m_TexturePixels;  // packed r, g, b, a, row by row
     Rand4 m_Random;
     float m_RadiusPosition = 0.0f;
