@@ -4,11 +4,17 @@
 #include <cmath>
 
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Sprites/SpriteFrame.h"
+#include "Runtime/Graphics/Sprites/SpriteRenderer.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/ParticleSystem/Parameters/ClampedFieldTransfer.h"
 #include "Runtime/ParticleSystem/Parameters/MinMaxCurveEvaluation.h"
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/SerializedData/SerializeImplementation.h"
 
 ShapeModule::ShapeModule(MemLabelId label)
     : m_Primitives(label), m_PrimitiveLookup(label), m_MaterialColors(label), m_TexturePixels(label)
@@ -301,3 +307,157 @@ void ShapeModule::CalculateEmissionBounds(MinMaxAABB& box, const Vector3f& shape
         box.m_Max[axis] = high;
     }
 }
+
+namespace
+{
+template<class TransferFunction>
+void TransferVector3(TransferFunction& transfer, Vector3f& value, const char* name)
+{
+    if constexpr (std::is_same_v<TransferFunction, TypeTreeBuild>)
+        TransferVector3fField(transfer, value, name);
+    else
+        transfer.Transfer(value, name);
+}
+
+template<class TransferFunction>
+void TransferBool(TransferFunction& transfer, bool& value, const char* name)
+{
+    if constexpr (TransferFunction::IsConvertingRead())
+        TransferBoolField(transfer, value, name);
+    else
+        transfer.Transfer(value, name);
+}
+
+// An int limited to lo..hi after its transfer; on the type tree declared through a copy.
+template<class TransferFunction>
+void TransferLimitedInt(TransferFunction& transfer, int32_t& value, const char* name, int32_t lo, int32_t hi)
+{
+    if constexpr (std::is_same_v<TransferFunction, TypeTreeBuild>)
+    {
+        int32_t copy = value;
+        transfer.Transfer(copy, name);
+    }
+    else
+    {
+        transfer.Transfer(value, name);
+    }
+    value = std::clamp(value, lo, hi);
+}
+
+void ClampComponents(Vector3f& value, float lo, float hi)
+{
+    for (int axis = 0; axis < 3; ++axis)
+        value[axis] = std::clamp(value[axis], lo, hi);
+}
+
+// A radius or arc stored as a plain value: the record gets it, walks at random, speed 1.
+void SetPlainParameter(MultiModeParameter& parameter, float value)
+{
+    parameter.value = value;
+    parameter.mode = kShapeParameterModeRandom;
+    parameter.spread = 0.0f;
+    parameter.speed.Reset(kMinMaxCurveScalar, 1.0f);
+}
+}
+
+template<class TransferFunction>
+void ShapeModule::Transfer(TransferFunction& transfer)
+{
+    constexpr bool kConverting = TransferFunction::IsConvertingRead();
+    if constexpr (std::is_same_v<TransferFunction, TypeTreeBuild> || kConverting)
+        transfer.SetVersion(5);
+    TransferBool(transfer, enabled, "enabled");
+    transfer.Align();
+    TransferLimitedInt(transfer, type, "type", 0, 20);
+    TransferClampedField(transfer, angle, "angle", kClampAngle);
+    TransferClampedField(transfer, length, "length", kClampNonNegative);
+    TransferVector3(transfer, boxThickness, "boxThickness");
+    ClampComponents(boxThickness, 0.0f, 1.0f);
+    TransferClampedField(transfer, radiusThickness, "radiusThickness", kClampUnit);
+    TransferClampedField(transfer, donutRadius, "donutRadius", kClampMinimum);
+    TransferVector3(transfer, m_Position, "m_Position");
+    TransferVector3(transfer, m_Rotation, "m_Rotation");
+    TransferVector3(transfer, m_Scale, "m_Scale");
+    ClampComponents(m_Scale, 0.0f, __builtin_huge_valf());
+    TransferLimitedInt(transfer, placementMode, "placementMode", 0, 2);
+    TransferClampedField(transfer, m_MeshMaterialIndex, "m_MeshMaterialIndex", kClampNonNegativeIndex);
+    transfer.Transfer(m_MeshNormalOffset, "m_MeshNormalOffset");
+    transfer.Transfer(m_Mesh, "m_Mesh");
+    transfer.Transfer(m_MeshRenderer, "m_MeshRenderer");
+    transfer.Transfer(m_SkinnedMeshRenderer, "m_SkinnedMeshRenderer");
+    transfer.Transfer(m_Sprite, "m_Sprite");
+    transfer.Transfer(m_SpriteRenderer, "m_SpriteRenderer");
+    TransferBool(transfer, m_UseMeshMaterialIndex, "m_UseMeshMaterialIndex");
+    TransferBool(transfer, m_UseMeshColors, "m_UseMeshColors");
+    TransferBool(transfer, alignToDirection, "alignToDirection");
+    transfer.Align();
+    transfer.Transfer(m_Texture, "m_Texture");
+    TransferClampedField(transfer, m_TextureClipChannel, "m_TextureClipChannel", kClampFourWay);
+    TransferClampedField(transfer, m_TextureClipThreshold, "m_TextureClipThreshold", kClampUnit);
+    TransferClampedField(transfer, m_TextureUVChannel, "m_TextureUVChannel", kClampEightWay);
+    TransferBool(transfer, m_TextureColorAffectsParticles, "m_TextureColorAffectsParticles");
+    TransferBool(transfer, m_TextureAlphaAffectsParticles, "m_TextureAlphaAffectsParticles");
+    TransferBool(transfer, m_TextureBilinearFiltering, "m_TextureBilinearFiltering");
+    transfer.Align();
+    TransferClampedField(transfer, randomDirectionAmount, "randomDirectionAmount", kClampUnit);
+    TransferClampedField(transfer, sphericalDirectionAmount, "sphericalDirectionAmount", kClampUnit);
+    TransferClampedField(transfer, randomPositionAmount, "randomPositionAmount", kClampNonNegative);
+
+    if constexpr (kConverting)
+    {
+        if (transfer.IsStoredVersionAtMost(4))
+        {
+            if (type == kShapeMesh || type == kShapeMeshRenderer || type == kShapeSkinnedMeshRenderer)
+            {
+                float meshScale = 1.0f;
+                transfer.Transfer(meshScale, "m_MeshScale");
+                meshScale = std::max(meshScale, 0.0f);
+                m_Scale = Vector3f(meshScale, meshScale, meshScale);
+            }
+            else if (type == kShapeBox || type == kShapeBoxShell || type == kShapeBoxEdge)
+            {
+                float box[3] = {1.0f, 1.0f, 1.0f};
+                transfer.Transfer(box[0], "boxX");
+                transfer.Transfer(box[1], "boxY");
+                transfer.Transfer(box[2], "boxZ");
+                m_Scale = Vector3f(std::max(box[0], 0.0f), std::max(box[1], 0.0f), std::max(box[2], 0.0f));
+            }
+            // The old shell forms become their solid forms emitting from the surface only.
+            if (type == 1 || type == 3 || type == 7 || type == 9 || type == 11)
+            {
+                type -= 1;
+                radiusThickness = 0.0f;
+            }
+        }
+        if (transfer.IsStoredVersionAtMost(3))
+        {
+            float plainRadius = 1.0f, plainArc = 360.0f;
+            transfer.Transfer(plainRadius, "radius");
+            transfer.Transfer(plainArc, "arc");
+            SetPlainParameter(radius, std::max(plainRadius, 0.0001f));
+            SetPlainParameter(arc, std::clamp(plainArc, 0.0f, 360.0f));
+        }
+        else
+        {
+            TransferMultiModeParameterField(transfer, radius, "radius", kMultiModeParameterRadius);
+            TransferMultiModeParameterField(transfer, arc, "arc", kMultiModeParameterArc);
+        }
+        if (transfer.IsStoredVersionAtMost(2))
+        {
+            bool randomDirection = false;
+            transfer.Transfer(randomDirection, "randomDirection");
+            randomDirectionAmount = randomDirection ? 1.0f : 0.0f;
+        }
+    }
+    else
+    {
+        TransferMultiModeParameterField(transfer, radius, "radius", kMultiModeParameterRadius);
+        TransferMultiModeParameterField(transfer, arc, "arc", kMultiModeParameterArc);
+    }
+}
+
+template void ShapeModule::Transfer(BinaryStreamWrite&);
+template void ShapeModule::Transfer(BinaryStreamRead&);
+template void ShapeModule::Transfer(RemapPPtr&);
+template void ShapeModule::Transfer(TypeTreeBuild&);
+template void ShapeModule::Transfer(ConvertingBinaryRead&);

@@ -102,6 +102,13 @@ public:
     ~ShapeModule() override;
     void ResetDefaults();
 
+    // Stored form, version 5: the settings in order with their clamps; a converting read also
+    // upgrades older versions (scales of mesh and box shapes, old shell types, plain radius and
+    // arc values, the random direction switch).
+    static const char* GetTypeString() { return "ShapeModule"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
     // Restart: the generator from "randomSeed", the walks from 0.
     void ResetSeed(const ParticleSystemMainSettings& settings);
     // The regular step's walk of "radius" (world units) and "arc" (turns) by their speed curves at
