@@ -8,6 +8,9 @@
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Sprites/SpriteFrame.h"
+#include "Runtime/Graphics/Sprites/SpriteRenderData.h"
+#include "Runtime/Graphics/Sprites/SpriteRenderer.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/ParticleSystem/modules/ShapeModule.h"
@@ -15,6 +18,14 @@
 namespace
 {
 constexpr size_t kMaxLookupEntries = 50;
+
+// The mesh data of the cached mesh, else of the cached sprite, with a reference for the caller.
+SharedMeshData* AcquireSurfaceData(Mesh* mesh, Sprite* sprite)
+{
+    if (mesh != nullptr)
+        return mesh->AcquireSharedMeshData();
+    return sprite != nullptr ? sprite->GetRenderData().AcquireMeshData() : nullptr;
+}
 
 bool IsSurfaceType(int32_t type)
 {
@@ -127,7 +138,7 @@ void ShapeModule::BuildSurfaceTable()
         m_MaterialColors.clear();
         m_SurfaceTotal = 0.0f;
     };
-    SharedMeshData* data = m_CachedMesh != nullptr ? m_CachedMesh->AcquireSharedMeshData() : nullptr;
+    SharedMeshData* data = AcquireSurfaceData(m_CachedMesh, m_CachedSprite);
     if (data == nullptr)
     {
         empty();
@@ -213,6 +224,7 @@ void ShapeModule::BuildSurfaceTable()
 void ShapeModule::ResolveSurfaceSource()
 {
     m_CachedMesh = nullptr;
+    m_CachedSprite = nullptr;
     m_CachedBounds = AABB(Vector3f::zero, Vector3f::zero);
     switch (type)
     {
@@ -234,6 +246,11 @@ void ShapeModule::ResolveSurfaceSource()
             m_CachedMesh = renderer->GetMesh();
             renderer->GetLocalAABB(m_CachedBounds);
         }
+        break;
+    case kShapeSprite: m_CachedSprite = m_Sprite; break;
+    case kShapeSpriteRenderer:
+        if (SpriteRenderer* renderer = m_SpriteRenderer)
+            m_CachedSprite = renderer->GetSprite();
         break;
     default: break;
     }
@@ -265,6 +282,7 @@ void ShapeModule::PrepareForEmission(const Matrix4x4f& worldToSimulation)
     if (IsSurfaceType(type) && m_MeshData == nullptr)
     {
         Mesh* current = nullptr;
+        Sprite* currentSprite = nullptr;
         bool resolves = true;
         switch (type)
         {
@@ -283,9 +301,16 @@ void ShapeModule::PrepareForEmission(const Matrix4x4f& worldToSimulation)
             current = resolves ? renderer->GetMesh() : nullptr;
             break;
         }
-        default: break;
+        case kShapeSprite: currentSprite = m_Sprite; break;
+        default:
+        {
+            SpriteRenderer* renderer = m_SpriteRenderer;
+            resolves = renderer != nullptr;
+            currentSprite = resolves ? renderer->GetSprite() : nullptr;
+            break;
         }
-        const bool valid = resolves && current == m_CachedMesh && m_UseMeshMaterialIndex == m_BuiltUseMaterialIndex
+        }
+        const bool valid = resolves && current == m_CachedMesh && currentSprite == m_CachedSprite && m_UseMeshMaterialIndex == m_BuiltUseMaterialIndex
             && m_MeshMaterialIndex == m_BuiltMaterialIndex && m_UseMeshColors == m_BuiltUseMeshColors;
         if (!valid)
         {
@@ -297,8 +322,7 @@ void ShapeModule::PrepareForEmission(const Matrix4x4f& worldToSimulation)
             m_BuiltUseMeshColors = m_UseMeshColors;
             ResolveSurfaceSource();
         }
-        if (m_CachedMesh != nullptr)
-            m_MeshData = m_CachedMesh->AcquireSharedMeshData();
+        m_MeshData = AcquireSurfaceData(m_CachedMesh, m_CachedSprite);
         if (m_SurfaceTotal == 0.0f && placementMode != kMeshPlacementVertex)
             LogFormatted(kLogModeScriptingWarning, 0, __LINE__, "Particle System is trying to spawn on a mesh with zero surface area");
     }

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/Sprites/SpriteFrame.h"
+#include "Runtime/Graphics/Sprites/SpriteRenderData.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
@@ -217,6 +221,66 @@ TEST(ShapeMeshSurface, EmissionStartsOnTheSurfaceAlongItsNormalAndDropsTranspare
         }
         EXPECT_TRUE(placement != kMeshPlacementVertex || removed > 0) << "a vertex draw lands on the transparent corner";
     }
+}
+
+TEST(ShapeMeshSurface, SpritesEmitFromTheirMeshData)
+{
+    // A 2 x 1 sprite quad of two triangles.
+    Sprite* sprite = static_cast<Sprite*>(Object::Produce(&Sprite::s_TypeRecord, &Sprite::s_TypeRecord, 0, kMemSprites, kCreateObjectDefault));
+    SharedMeshData* mesh = sprite->GetRenderData().AcquireUniqueMeshData();
+    ResizeSpriteVertices(*mesh, 4);
+    ResizeSpriteIndices(*mesh, 6);
+    const uint16_t indices[6] = {0, 1, 3, 1, 2, 3};
+    std::memcpy(mesh->indexBuffer.data(), indices, sizeof(indices));
+    uint32_t stride = 0;
+    uint8_t* positions = mesh->vertexData.GetChannelPointer(kVertexChannelPosition, 0, stride);
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        const Vector3f p((i == 2 || i == 3) ? 1.0f : -1.0f, (i == 1 || i == 2) ? 0.5f : -0.5f, 0.0f);
+        std::memcpy(positions + i * stride, &p, sizeof(p));
+    }
+    SubMesh subMesh;
+    subMesh.indexCount = 6;
+    subMesh.vertexCount = 4;
+    mesh->subMeshes.push_back(subMesh);
+    mesh->Release();
+
+    ShapeModule shape(kMemParticles);
+    shape.type = kShapeSprite;
+    shape.placementMode = kMeshPlacementTriangle;
+    shape.m_Sprite = PPtr<Sprite>(sprite);
+    shape.PrepareForEmission(Matrix4x4f::identity);
+    EXPECT_EQ(sprite, shape.m_CachedSprite);
+    ASSERT_NE(nullptr, shape.m_MeshData);
+    EXPECT_EQ(2u, shape.m_Primitives.size());
+    EXPECT_FLOAT_EQ(2.0f, shape.m_SurfaceTotal);
+
+    ParticleSystemMainSettings settings(kMemParticles);
+    ParticleSystemState state(kMemParticles);
+    ParticleArrays particles(kMemParticles);
+    particles.Resize(16);
+    for (size_t index = 0; index < 16; ++index)
+    {
+        for (int axis = 0; axis < 3; ++axis)
+            particles.position[axis][index] = 0.0f;
+        particles.color[index] = 0xFFFFFFFFu;
+        particles.agePercent[index] = 0.0f;
+    }
+    shape.Emit(particles, ShapeEmitArguments{settings, state, {}, Matrix4x4f::identity, 0, false, 16});
+    shape.ReleaseMeshData();
+    for (size_t index = 0; index < 16; ++index)
+    {
+        EXPECT_LE(std::fabs(particles.position[0][index]), 1.0f + 1e-5f);
+        EXPECT_LE(std::fabs(particles.position[1][index]), 0.5f + 1e-5f);
+        EXPECT_EQ(0.0f, particles.agePercent[index]);
+    }
+
+    // Gone: nothing is held or emitted.
+    Object::DestroySingleObject(sprite);
+    shape.PrepareForEmission(Matrix4x4f::identity);
+    EXPECT_EQ(nullptr, shape.m_MeshData);
+    EXPECT_EQ(nullptr, shape.m_CachedSprite);
+    EXPECT_TRUE(shape.m_Primitives.empty());
 }
 
 TEST(ShapeMeshSampling, CornerWeightsAndColourBlends)
