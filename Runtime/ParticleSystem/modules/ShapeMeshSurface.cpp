@@ -11,7 +11,10 @@
 #include "Runtime/Graphics/Sprites/SpriteFrame.h"
 #include "Runtime/Graphics/Sprites/SpriteRenderData.h"
 #include "Runtime/Graphics/Sprites/SpriteRenderer.h"
+#include "Runtime/Graphics/Images/PixelAccess.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/ParticleSystem/modules/ShapeModule.h"
 
@@ -221,6 +224,38 @@ void ShapeModule::BuildSurfaceTable()
     data->Release();
 }
 
+void ShapeModule::BuildMaterialColors()
+{
+    if (!m_UseMeshColors || m_MaterialColors.empty() || m_CachedMesh == nullptr)
+        return;
+    Renderer* renderer = nullptr;
+    if (type == kShapeMeshRenderer)
+        renderer = static_cast<MeshRenderer*>(m_MeshRenderer);
+    else if (type == kShapeSkinnedMeshRenderer)
+        renderer = static_cast<SkinnedMeshRenderer*>(m_SkinnedMeshRenderer);
+    static const int32_t colorName = [] { FastPropertyName name; name.Init("_Color"); return name.index; }();
+    static const int32_t tintName = [] { FastPropertyName name; name.Init("_TintColor"); return name.index; }();
+    size_t slot = 0;
+    const int32_t subMeshCount = m_CachedMesh->GetSubMeshCount();
+    for (int32_t j = 0; j < subMeshCount && slot < m_MaterialColors.size(); ++j)
+    {
+        if (m_UseMeshMaterialIndex && j != m_MeshMaterialIndex)
+            continue;
+        uint32_t color = 0xFFFFFFFFu;
+        Material* material = renderer != nullptr && j < renderer->GetMaterialCount() ? static_cast<Material*>(PPtr<Material>(renderer->GetMaterialID(j))) : nullptr;
+        if (material != nullptr)
+        {
+            const int32_t name = material->HasProperty(colorName) ? colorName : (material->HasProperty(tintName) ? tintName : -1);
+            if (name != -1)
+            {
+                const PackedColorRGBA packed = ToColorRGBA32(material->GetColor(name));
+                std::memcpy(&color, &packed, sizeof(color));
+            }
+        }
+        m_MaterialColors[slot++] = color;
+    }
+}
+
 void ShapeModule::ResolveSurfaceSource()
 {
     m_CachedMesh = nullptr;
@@ -323,6 +358,8 @@ void ShapeModule::PrepareForEmission(const Matrix4x4f& worldToSimulation)
             ResolveSurfaceSource();
         }
         m_MeshData = AcquireSurfaceData(m_CachedMesh, m_CachedSprite);
+        if (m_CachedMesh != nullptr)
+            BuildMaterialColors();
         if (m_SurfaceTotal == 0.0f && placementMode != kMeshPlacementVertex)
             LogFormatted(kLogModeScriptingWarning, 0, __LINE__, "Particle System is trying to spawn on a mesh with zero surface area");
     }

@@ -8,7 +8,16 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Misc/ComponentDependencies.h"
+#include "Runtime/Misc/ObjectDestruction.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/SerializedShader.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Graphics/Sprites/SpriteFrame.h"
 #include "Runtime/Graphics/Sprites/SpriteRenderData.h"
 #include "Runtime/Math/Matrix4x4f.h"
@@ -18,6 +27,7 @@
 #include "Runtime/ParticleSystem/modules/ShapeMeshSampling.h"
 #include "Runtime/ParticleSystem/modules/ShapeTextureSampler.h"
 #include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/Objects/RecordingComponent.h"
 #include "Runtime/Testing/Rendering/MeshFixtures.h"
 
 namespace
@@ -221,6 +231,56 @@ TEST(ShapeMeshSurface, EmissionStartsOnTheSurfaceAlongItsNormalAndDropsTranspare
         }
         EXPECT_TRUE(placement != kMeshPlacementVertex || removed > 0) << "a vertex draw lands on the transparent corner";
     }
+}
+
+TEST(ShapeMeshSurface, RendererMaterialsColourTheirSubMeshes)
+{
+    // A material whose shader declares one colour property, set to `color`; null for none.
+    std::vector<Object*> created;
+    auto makeMaterial = [&](const char* property, const ColorRGBAf& color) -> Material* {
+        Shader* shader = static_cast<Shader*>(Object::Produce(&Shader::s_TypeRecord, &Shader::s_TypeRecord, 0, kMemShader, kCreateObjectDefault));
+        SerializedShader& parsed = *shader->GetParsedForm();
+        parsed.m_Name = property;
+        SerializedProperty declared;
+        declared.m_Name = property;
+        declared.m_Type = 0;
+        parsed.m_PropInfo.m_Props.push_back(declared);
+        parsed.m_SubShaders.push_back(SerializedSubShader());
+        parsed.m_SubShaders.back().m_Passes.push_back(SerializedPass());
+        shader->CreateRuntimeShader();
+        shader->PostLoadSetup();
+        Material* material = Material::CreateMaterial(shader, 0);
+        FastPropertyName name;
+        name.Init(property);
+        material->SetColor(name.index, color);
+        created.push_back(material);
+        created.push_back(shader);
+        return material;
+    };
+    ScopedMesh mesh(CreateTestMesh(QuadVertices(), {0, 1, 2, 2, 1, 3, 0, 1, 3},
+        {MakeSubMesh(0, 3, kPrimitiveTriangles), MakeSubMesh(3, 3, kPrimitiveTriangles), MakeSubMesh(6, 3, kPrimitiveTriangles)}));
+    GameObject* owner = MakeGameObject("Shape source");
+    static_cast<MeshFilter*>(AddComponentByType(*owner, &MeshFilter::s_TypeRecord, nullptr, nullptr))->SetMesh(mesh.mesh);
+    MeshRenderer* renderer = static_cast<MeshRenderer*>(AddComponentByType(*owner, &MeshRenderer::s_TypeRecord, nullptr, nullptr));
+    Material* materials[2] = {makeMaterial("_Color", ColorRGBAf(1.0f, 0.5f, 0.0f, 1.0f)), makeMaterial("_Other", ColorRGBAf(0.1f, 0.1f, 0.1f, 1.0f))};
+    renderer->SetMaterialCount(2);  // the third submesh has no material
+    for (int32_t slot = 0; slot < 2; ++slot)
+        renderer->SetMaterialIDRaw(materials[slot]->GetInstanceID(), slot);
+
+    ShapeModule shape(kMemParticles);
+    shape.type = kShapeMeshRenderer;
+    shape.m_MeshRenderer = PPtr<MeshRenderer>(renderer);
+    shape.PrepareForEmission(Matrix4x4f::identity);
+    EXPECT_EQ(mesh.mesh, shape.m_CachedMesh);
+    ASSERT_EQ(3u, shape.m_MaterialColors.size());
+    EXPECT_EQ(0xFF0080FFu, shape.m_MaterialColors[0]);  // r 255, g 128, b 0, a 255
+    EXPECT_EQ(0xFFFFFFFFu, shape.m_MaterialColors[1]);  // neither colour property
+    EXPECT_EQ(0xFFFFFFFFu, shape.m_MaterialColors[2]);
+    shape.ReleaseMeshData();
+
+    DestroyObjectImmediate(owner);
+    for (Object* object : created)
+        Object::DestroySingleObject(object);
 }
 
 TEST(ShapeMeshSurface, SpritesEmitFromTheirMeshData)

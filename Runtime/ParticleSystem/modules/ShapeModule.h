@@ -136,6 +136,9 @@ public:
     // The primitives of the used submeshes of the cached mesh, largest first, their total and
     // the lookup into their summed weights; empty (source forgotten) for data it cannot walk.
     void BuildSurfaceTable();
+    // With mesh colours on: the "_Color" (else "_TintColor") of the renderer's material of each
+    // used submesh; white without one.
+    void BuildMaterialColors();
     // The mesh changed its data: the table is rebuilt at once.
     void OnMeshModified() { BuildSurfaceTable(); }
     void OnMeshDeleted() { m_CachedMesh = nullptr; }
