@@ -85,6 +85,9 @@ TEST(ShapeMeshSurface, UnitQuadTableAndLookupByPlacement)
     {
         ShapeModule shape(kMemParticles);
         UseMesh(shape, quad.mesh, placement);
+        // Loading finds the same source again.
+        ParticleSystemMainSettings settings(kMemParticles);
+        shape.AwakeFromLoad(settings);
         EXPECT_EQ(quad.mesh, shape.m_CachedMesh);
         EXPECT_FLOAT_EQ(1.0f, shape.m_SurfaceTotal);
         ASSERT_EQ(2u, shape.m_Primitives.size());

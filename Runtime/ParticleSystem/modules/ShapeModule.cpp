@@ -86,6 +86,12 @@ void ShapeModule::ResetDefaults()
     m_ArcPosition = m_PreviousArcPosition = 0.0f;
 }
 
+void ShapeModule::AwakeFromLoad(const ParticleSystemMainSettings& settings)
+{
+    ResolveSurfaceSource();
+    ResetSeed(settings);
+}
+
 void ShapeModule::ResetSeed(const ParticleSystemMainSettings& settings)
 {
     m_Random.SetSeed(settings.randomSeed);

@@ -109,6 +109,8 @@ public:
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
+    // After loading: the surface source found again, then the restart below.
+    void AwakeFromLoad(const ParticleSystemMainSettings& settings);
     // Restart: the generator from "randomSeed", the walks from 0.
     void ResetSeed(const ParticleSystemMainSettings& settings);
     // The regular step's walk of "radius" (world units) and "arc" (turns) by their speed curves at
