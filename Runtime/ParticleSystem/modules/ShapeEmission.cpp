@@ -454,6 +454,7 @@ void EmitFromMeshSurface(ShapeCall& call)
     source.cornersPerPrimitive = m.m_PrimitiveVertexCount;
     source.materialColors = m.m_MaterialColors.data();
     source.normalOffset = m.m_MeshNormalOffset;
+    source.skinning = m.m_SkinningSnapshot;
     ParticleArrays& particles = call.finish.particles;
     for (size_t group = call.arguments.first; group < call.end; group += 4)
     {

@@ -7,6 +7,7 @@
 #include "Runtime/Graphics/Images/PixelAccess.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
 #include "Runtime/Math/Random/Rand4.h"
+#include "Runtime/Math/VertexTransformKernels.h"
 #include "Runtime/ParticleSystem/modules/ShapeEmission.h"
 #include "Runtime/ParticleSystem/modules/ShapeModule.h"
 #include "Runtime/ParticleSystem/modules/ShapeTextureSampler.h"
@@ -32,6 +33,8 @@ Corner ReadCorner(const ShapeMeshSource& source, const ShapePrimitive& primitive
     Corner c;
     ReadFloats(source.position, vertex, c.position, 3);
     ReadFloats(source.normal, vertex, c.normal, 3);
+    if (source.skinning != nullptr)
+        SkinMeshVertex(*source.skinning, vertex, c.position, c.normal);
     c.uv[0] = c.uv[1] = 0.0f;
     if (readUV)
         ReadFloats(source.uv, vertex, c.uv, 2);
@@ -55,6 +58,52 @@ uint32_t ScaleColor(uint32_t color, float weight)
     const uint32_t factor = uint32_t(std::clamp(weight, 0.0f, 1.0f) * 255.0f);
     return MultiplyPackedColors(color, factor * 0x01010101u);
 }
+}
+
+void SkinMeshVertex(const ShapeSkinningSnapshot& skinning, uint32_t vertex, float position[3], float normal[3])
+{
+    if (vertex >= skinning.vertexCount)
+        return;
+    int32_t bones[4] = {0, 0, 0, 0};
+    float weights[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+    int count = 1;
+    if (skinning.bonesPerVertex == 1)
+        bones[0] = static_cast<const int32_t*>(skinning.influences)[vertex];
+    else if (skinning.bonesPerVertex == 2)
+    {
+        const BoneInfluence2& influence = static_cast<const BoneInfluence2*>(skinning.influences)[vertex];
+        count = 2;
+        for (int k = 0; k < 2; ++k)
+        {
+            bones[k] = influence.boneIndex[k];
+            weights[k] = influence.weight[k];
+        }
+    }
+    else
+    {
+        const BoneInfluence4& influence = static_cast<const BoneInfluence4*>(skinning.influences)[vertex];
+        count = 4;
+        for (int k = 0; k < 4; ++k)
+        {
+            bones[k] = influence.boneIndex[k];
+            weights[k] = influence.weight[k];
+        }
+    }
+    float matrix[16] = {};
+    for (int k = 0; k < count; ++k)
+    {
+        const bool known = bones[k] >= 0 && size_t(bones[k]) < skinning.bones.size();
+        const Matrix4x4f& bone = known ? skinning.bones[size_t(bones[k])] : Matrix4x4f::identity;
+        for (int e = 0; e < 16; ++e)
+            matrix[e] += weights[k] * bone.m_Data[e];
+    }
+    const float p[3] = {position[0], position[1], position[2]};
+    const float n[3] = {normal[0], normal[1], normal[2]};
+    for (int row = 0; row < 3; ++row)
+    {
+        position[row] = matrix[row] * p[0] + matrix[4 + row] * p[1] + matrix[8 + row] * p[2] + matrix[12 + row];
+        normal[row] = matrix[row] * n[0] + matrix[4 + row] * n[1] + matrix[8 + row] * n[2];
+    }
 }
 
 uint32_t AddPackedColorsSaturated(uint32_t a, uint32_t b)

@@ -8,6 +8,7 @@
 struct Rand4;
 struct ShapePrimitive;
 struct ShapePrimitiveLookupEntry;
+struct ShapeSkinningSnapshot;
 struct ShapeTextureSampler;
 
 // One vertex channel: the first vertex's element and the bytes between vertices. A stride of 0
@@ -34,6 +35,7 @@ struct ShapeMeshSource
     int32_t cornersPerPrimitive;
     const uint32_t* materialColors;
     float normalOffset;
+    const ShapeSkinningSnapshot* skinning;  // null: the mesh as stored
 };
 
 // Four points of a mesh surface: a vertex (each primitive equally likely), a point on a
@@ -61,6 +63,10 @@ uint32_t BlendCornerColors(const uint32_t colors[3], const float weights[3]);
 
 // A mesh texture coordinate brought into [0, 1) for the lookup: the fraction of 0.9999 x.
 float WrapMeshTextureCoordinate(float x);
+
+// Moves a vertex's position and normal by the weighted bones of its influences; a bone or vertex
+// past the snapshot counts as the identity.
+void SkinMeshVertex(const ShapeSkinningSnapshot& skinning, uint32_t vertex, float position[3], float normal[3]);
 
 // The byte-wise sum of packed colours, saturating at 255.
 uint32_t AddPackedColorsSaturated(uint32_t a, uint32_t b);

@@ -8,6 +8,9 @@
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshSkinning.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Graphics/Sprites/SpriteFrame.h"
 #include "Runtime/Graphics/Sprites/SpriteRenderData.h"
 #include "Runtime/Graphics/Sprites/SpriteRenderer.h"
@@ -131,6 +134,42 @@ void ShapeModule::ReleaseMeshData()
     if (m_MeshData != nullptr)
         m_MeshData->Release();
     m_MeshData = nullptr;
+    DeleteObjectWithLabel(m_SkinningSnapshot, kMemParticles);
+    m_SkinningSnapshot = nullptr;
+}
+
+namespace
+{
+// The renderer's current pose: bones from their bind poses into the simulation space through
+// the root's unscaled frame, and the mesh data's influences. Null without bones or influences.
+ShapeSkinningSnapshot* CreateSkinningSnapshot(SkinnedMeshRenderer& renderer, SharedMeshData& data, const Matrix4x4f& worldToSimulation)
+{
+    const int32_t boneCount = renderer.GetBindposeCount();
+    const int32_t bonesPerVertex = renderer.GetBonesPerVertex(false);
+    Transform* root = renderer.GetRootBoneTransform();
+    if (boneCount <= 0 || root == nullptr)
+        return nullptr;
+    const void* influences = data.GetBoneInfluences(bonesPerVertex);
+    if (influences == nullptr)
+        return nullptr;
+    ShapeSkinningSnapshot* snapshot = NewObjectWithLabel<ShapeSkinningSnapshot>(kMemParticles, kMemParticles);
+    snapshot->bones.resize_uninitialized(size_t(boneCount));
+    JobFence fence;
+    if (!CalculateSkinMatrices(renderer, fence, snapshot->bones.data(), boneCount, nullptr))
+    {
+        DeleteObjectWithLabel(snapshot, kMemParticles);
+        return nullptr;
+    }
+    CompleteJobFence(fence);
+    Matrix4x4f rootToSimulation;
+    MultiplyMatrices4x4(worldToSimulation, root->GetLocalToWorldMatrixNoScale(), &rootToSimulation);
+    for (Matrix4x4f& bone : snapshot->bones)
+        MultiplyMatrices4x4(rootToSimulation, Matrix4x4f(bone), &bone);
+    snapshot->bonesPerVertex = bonesPerVertex;
+    snapshot->influences = influences;
+    snapshot->vertexCount = data.vertexData.vertexCount;
+    return snapshot;
+}
 }
 
 void ShapeModule::BuildSurfaceTable()
@@ -313,7 +352,6 @@ void ShapeModule::ResolveSurfaceSource()
 
 void ShapeModule::PrepareForEmission(const Matrix4x4f& worldToSimulation)
 {
-    (void)worldToSimulation;
     if (IsSurfaceType(type) && m_MeshData == nullptr)
     {
         Mesh* current = nullptr;
@@ -360,6 +398,11 @@ void ShapeModule::PrepareForEmission(const Matrix4x4f& worldToSimulation)
         m_MeshData = AcquireSurfaceData(m_CachedMesh, m_CachedSprite);
         if (m_CachedMesh != nullptr)
             BuildMaterialColors();
+        if (type == kShapeSkinnedMeshRenderer && m_MeshData != nullptr)
+        {
+            if (SkinnedMeshRenderer* renderer = m_SkinnedMeshRenderer)
+                m_SkinningSnapshot = CreateSkinningSnapshot(*renderer, *m_MeshData, worldToSimulation);
+        }
         if (m_SurfaceTotal == 0.0f && placementMode != kMeshPlacementVertex)
             LogFormatted(kLogModeScriptingWarning, 0, __LINE__, "Particle System is trying to spawn on a mesh with zero surface area");
     }

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Math/Geometry/AABB.h"
+#include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Random/Rand4.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/ParticleSystem/Parameters/MultiModeParameter.h"
@@ -19,7 +20,6 @@ class SkinnedMeshRenderer;
 class Sprite;
 class SpriteRenderer;
 class Texture2D;
-struct Matrix4x4f;
 struct ParticleSystemMainSettings;
 struct ParticleSystemState;
 
@@ -86,6 +86,17 @@ struct ShapePrimitiveLookupEntry
 {
     float cumulative;
     uint32_t primitive;
+};
+
+// The pose of a skinned mesh renderer source for one step: each bone's matrix from the bind pose
+// into the simulation space, and the mesh's per-vertex influences (1, 2 or 4 bones).
+struct ShapeSkinningSnapshot
+{
+    explicit ShapeSkinningSnapshot(MemLabelId label) : bones(label) {}
+    dynamic_array<Matrix4x4f> bones;
+    int32_t bonesPerVertex = 0;
+    const void* influences = nullptr;  // int32 bone, BoneInfluence2 or BoneInfluence4 per vertex
+    uint32_t vertexCount = 0;
 };
 
 // A 3x3 rotation-and-scale matrix by columns, with a translation.
@@ -195,6 +206,7 @@ public:
     bool m_BuiltUseMaterialIndex = false;
     bool m_BuiltUseMeshColors = false;
     SharedMeshData* m_MeshData = nullptr;  // counted, from the preparation to the release of a step
+    ShapeSkinningSnapshot* m_SkinningSnapshot = nullptr;  // with m_MeshData, for a skinned source
     dynamic_array<ShapePrimitive> m_Primitives;
     dynamic_array<ShapePrimitiveLookupEntry> m_PrimitiveLookup;  // at most 50
     dynamic_array<uint32_t> m_MaterialColors;  // packed, one per used submesh
