@@ -64,6 +64,17 @@ void SkinMeshVertex(const ShapeSkinningSnapshot& skinning, uint32_t vertex, floa
 {
     if (vertex >= skinning.vertexCount)
         return;
+    if (!skinning.blendOffsets.empty())
+    {
+        const float* offset = skinning.blendOffsets.data() + size_t(vertex) * 6;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            position[axis] += offset[axis];
+            normal[axis] += offset[3 + axis];
+        }
+    }
+    if (skinning.bones.empty())
+        return;
     int32_t bones[4] = {0, 0, 0, 0};
     float weights[4] = {1.0f, 0.0f, 0.0f, 0.0f};
     int count = 1;

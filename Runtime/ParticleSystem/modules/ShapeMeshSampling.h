@@ -64,8 +64,8 @@ uint32_t BlendCornerColors(const uint32_t colors[3], const float weights[3]);
 // A mesh texture coordinate brought into [0, 1) for the lookup: the fraction of 0.9999 x.
 float WrapMeshTextureCoordinate(float x);
 
-// Moves a vertex's position and normal by the weighted bones of its influences; a bone or vertex
-// past the snapshot counts as the identity.
+// Moves a vertex's position and normal by the blend shapes, then by the weighted bones of its
+// influences; a bone past the snapshot counts as the identity, a vertex past it is not moved.
 void SkinMeshVertex(const ShapeSkinningSnapshot& skinning, uint32_t vertex, float position[3], float normal[3]);
 
 // The byte-wise sum of packed colours, saturating at 255.

@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Mesh/MeshSkinningData.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshSkinning.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Transform/Transform.h"
@@ -140,34 +141,54 @@ void ShapeModule::ReleaseMeshData()
 
 namespace
 {
-// The renderer's current pose: bones from their bind poses into the simulation space through
-// the root's unscaled frame, and the mesh data's influences. Null without bones or influences.
+// The renderer's current pose: the blend shapes at its weights as offsets per vertex, and bones
+// from their bind poses into the simulation space through the root's unscaled frame with the
+// mesh data's influences. Null when the renderer neither blends nor has bones to skin with.
 ShapeSkinningSnapshot* CreateSkinningSnapshot(SkinnedMeshRenderer& renderer, SharedMeshData& data, const Matrix4x4f& worldToSimulation)
 {
+    Mesh* mesh = renderer.GetMesh();
+    const uint32_t vertexCount = data.vertexData.vertexCount;
+    const int32_t shapeCount = mesh != nullptr ? std::min(renderer.GetActiveBlendShapeCount(), int32_t(mesh->m_Shapes.channels.size())) : 0;
     const int32_t boneCount = renderer.GetBindposeCount();
     const int32_t bonesPerVertex = renderer.GetBonesPerVertex(false);
     Transform* root = renderer.GetRootBoneTransform();
-    if (boneCount <= 0 || root == nullptr)
-        return nullptr;
-    const void* influences = data.GetBoneInfluences(bonesPerVertex);
-    if (influences == nullptr)
+    const void* influences = boneCount > 0 && root != nullptr ? data.GetBoneInfluences(bonesPerVertex) : nullptr;
+    if ((shapeCount <= 0 && influences == nullptr) || vertexCount == 0)
         return nullptr;
     ShapeSkinningSnapshot* snapshot = NewObjectWithLabel<ShapeSkinningSnapshot>(kMemParticles, kMemParticles);
-    snapshot->bones.resize_uninitialized(size_t(boneCount));
-    JobFence fence;
-    if (!CalculateSkinMatrices(renderer, fence, snapshot->bones.data(), boneCount, nullptr))
+    snapshot->vertexCount = vertexCount;
+    if (shapeCount > 0)
     {
-        DeleteObjectWithLabel(snapshot, kMemParticles);
-        return nullptr;
+        // The offsets are the blend shapes applied to zero positions and normals.
+        dynamic_array<float> zeros(kMemTempAlloc);
+        zeros.resize_initialized(size_t(vertexCount) * 6, 0.0f);
+        snapshot->blendOffsets.resize_uninitialized(zeros.size());
+        dynamic_array<float> weights(kMemTempAlloc);
+        weights.resize_uninitialized(size_t(shapeCount));
+        for (int32_t c = 0; c < shapeCount; ++c)
+            weights[size_t(c)] = renderer.GetBlendShapeWeight(uint32_t(c));
+        const BlendShapeTarget target{zeros.data(), snapshot->blendOffsets.data(), 24, vertexCount, true, false};
+        ApplyBlendShapes(target, mesh->m_Shapes, weights.data(), shapeCount);
     }
-    CompleteJobFence(fence);
-    Matrix4x4f rootToSimulation;
-    MultiplyMatrices4x4(worldToSimulation, root->GetLocalToWorldMatrixNoScale(), &rootToSimulation);
-    for (Matrix4x4f& bone : snapshot->bones)
-        MultiplyMatrices4x4(rootToSimulation, Matrix4x4f(bone), &bone);
-    snapshot->bonesPerVertex = bonesPerVertex;
-    snapshot->influences = influences;
-    snapshot->vertexCount = data.vertexData.vertexCount;
+    if (influences != nullptr)
+    {
+        snapshot->bones.resize_uninitialized(size_t(boneCount));
+        JobFence fence;
+        if (CalculateSkinMatrices(renderer, fence, snapshot->bones.data(), boneCount, nullptr))
+        {
+            CompleteJobFence(fence);
+            Matrix4x4f rootToSimulation;
+            MultiplyMatrices4x4(worldToSimulation, root->GetLocalToWorldMatrixNoScale(), &rootToSimulation);
+            for (Matrix4x4f& bone : snapshot->bones)
+                MultiplyMatrices4x4(rootToSimulation, Matrix4x4f(bone), &bone);
+            snapshot->bonesPerVertex = bonesPerVertex;
+            snapshot->influences = influences;
+        }
+        else
+        {
+            snapshot->bones.clear();
+        }
+    }
     return snapshot;
 }
 }

@@ -88,12 +88,14 @@ struct ShapePrimitiveLookupEntry
     uint32_t primitive;
 };
 
-// The pose of a skinned mesh renderer source for one step: each bone's matrix from the bind pose
-// into the simulation space, and the mesh's per-vertex influences (1, 2 or 4 bones).
+// The pose of a skinned mesh renderer source for one step: the blend shapes' offsets of every
+// vertex at the renderer's weights, each bone's matrix from the bind pose into the simulation
+// space, and the mesh's per-vertex influences (1, 2 or 4 bones).
 struct ShapeSkinningSnapshot
 {
-    explicit ShapeSkinningSnapshot(MemLabelId label) : bones(label) {}
-    dynamic_array<Matrix4x4f> bones;
+    explicit ShapeSkinningSnapshot(MemLabelId label) : blendOffsets(label), bones(label) {}
+    dynamic_array<float> blendOffsets;  // position and normal offsets, six floats per vertex; empty without active shapes
+    dynamic_array<Matrix4x4f> bones;    // empty without bones
     int32_t bonesPerVertex = 0;
     const void* influences = nullptr;  // int32 bone, BoneInfluence2 or BoneInfluence4 per vertex
     uint32_t vertexCount = 0;

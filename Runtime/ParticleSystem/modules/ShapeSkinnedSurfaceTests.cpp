@@ -44,36 +44,44 @@ TEST(ShapeSkinnedSurface, PointsFollowThePosedBones)
     ShapeModule shape(kMemParticles);
     shape.type = kShapeSkinnedMeshRenderer;
     shape.m_SkinnedMeshRenderer = PPtr<SkinnedMeshRenderer>(renderer);
-    shape.PrepareForEmission(Matrix4x4f::identity);
-    ASSERT_NE(nullptr, shape.m_MeshData);
-    ASSERT_NE(nullptr, shape.m_SkinningSnapshot);
-
     ParticleSystemMainSettings settings(kMemParticles);
     ParticleSystemState state(kMemParticles);
     ParticleArrays particles(kMemParticles);
-    particles.Resize(64);
-    for (size_t index = 0; index < 64; ++index)
-    {
-        for (int axis = 0; axis < 3; ++axis)
-            particles.position[axis][index] = 0.0f;
-        particles.color[index] = 0xFFFFFFFFu;
-        particles.agePercent[index] = 0.0f;
-    }
-    shape.Emit(particles, ShapeEmitArguments{settings, state, {}, Matrix4x4f::identity, 0, false, 64});
-    shape.ReleaseMeshData();
-    EXPECT_EQ(nullptr, shape.m_SkinningSnapshot);
-    const Vector3f corners[3] = {Vector3f(0, 0, 0), Vector3f(0.5f, 0, 0), Vector3f(1, 1, 0)};
-    size_t onLowerBone = 0;
-    for (size_t index = 0; index < 64; ++index)
-    {
-        const Vector3f p(particles.position[0][index], particles.position[1][index], particles.position[2][index]);
-        bool atCorner = false;
-        for (const Vector3f& corner : corners)
-            atCorner = atCorner || Magnitude(p - corner) < 1e-4f;
-        EXPECT_TRUE(atCorner) << index << ": " << p.x << ", " << p.y;
-        onLowerBone += Magnitude(p - corners[2]) < 1e-4f;
-    }
-    EXPECT_GT(onLowerBone, 0u);
+    // Emits from the vertices and checks every particle lands on one of the posed corners.
+    auto expectCorners = [&](const Vector3f (&corners)[3]) {
+        shape.PrepareForEmission(Matrix4x4f::identity);
+        ASSERT_NE(nullptr, shape.m_MeshData);
+        ASSERT_NE(nullptr, shape.m_SkinningSnapshot);
+        particles.Resize(64);
+        for (size_t index = 0; index < 64; ++index)
+        {
+            for (int axis = 0; axis < 3; ++axis)
+                particles.position[axis][index] = 0.0f;
+            particles.color[index] = 0xFFFFFFFFu;
+            particles.agePercent[index] = 0.0f;
+        }
+        shape.Emit(particles, ShapeEmitArguments{settings, state, {}, Matrix4x4f::identity, 0, false, 64});
+        shape.ReleaseMeshData();
+        EXPECT_EQ(nullptr, shape.m_SkinningSnapshot);
+        size_t onLowerBone = 0;
+        for (size_t index = 0; index < 64; ++index)
+        {
+            const Vector3f p(particles.position[0][index], particles.position[1][index], particles.position[2][index]);
+            bool atCorner = false;
+            for (const Vector3f& corner : corners)
+                atCorner = atCorner || Magnitude(p - corner) < 1e-4f;
+            EXPECT_TRUE(atCorner) << index << ": " << p.x << ", " << p.y;
+            onLowerBone += Magnitude(p - corners[2]) < 1e-4f;
+        }
+        EXPECT_GT(onLowerBone, 0u);
+    };
+    expectCorners({Vector3f(0, 0, 0), Vector3f(0.5f, 0, 0), Vector3f(1, 1, 0)});
+
+    // A blend shape lifting the far vertex by 2, at half weight, lifts it by 1 before the bone
+    // turns it.
+    AddTestBlendShape(*mesh, "Lift", {2}, Vector3f(0, 2, 0));
+    renderer->SetBlendShapeWeight(0, 50.0f);
+    expectCorners({Vector3f(0, 0, 0), Vector3f(0.5f, 0, 0), Vector3f(0, 1, 0)});
 
     DestroyObjectImmediate(rig);
     Object::DestroySingleObject(mesh);
