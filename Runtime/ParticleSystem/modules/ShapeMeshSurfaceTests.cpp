@@ -14,6 +14,10 @@
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
+#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
+#include "Runtime/BaseClasses/Managers/ManagerContext.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Platform/iOS/System/Uptime.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/SerializedShader.h"
@@ -165,6 +169,41 @@ TEST(ShapeMeshSurface, DataTheTableCannotWalkEmptiesItAndForgetsTheMesh)
         EXPECT_EQ(0.0f, shape.m_SurfaceTotal);
         EXPECT_EQ(nullptr, shape.m_CachedMesh);
     }
+}
+
+TEST(ShapeMeshSurface, UnreadableMeshInThePlayerLoopIsDroppedWithAWarning)
+{
+    ScopedMesh quad(CreateTestMesh(QuadVertices(), {0, 1, 2, 2, 1, 3}));
+    quad.mesh->SetName("Locked");
+    quad.mesh->m_IsReadable = false;
+    static ShapeModule* s_Shape = nullptr;
+    ShapeModule outside(kMemParticles);
+    UseMesh(outside, quad.mesh);
+    EXPECT_EQ(2u, outside.m_Primitives.size()) << "outside the game loop the data is still there";
+
+    ShapeModule shape(kMemParticles);
+    shape.type = kShapeMesh;
+    shape.m_Mesh = PPtr<Mesh>(quad.mesh);
+    s_Shape = &shape;
+    // One frame of a loop whose only step resolves the source.
+    HoldUptime();
+    ClearAllPlayerLoops();
+    const PlayerLoopStepTable saved = GetPlayerLoopStepTable();
+    std::memset(&GetPlayerLoopStepTable(), 0, sizeof(PlayerLoopStepTable));
+    Object* savedTime = GetManagerFromContext(kTimeManagerSlot);
+    SetManagerInContext(kTimeManagerSlot, nullptr);
+    GetPlayerLoopStepTable().nativeSteps[0] = [] { s_Shape->ResolveSurfaceSource(); };
+    LogRecorder log;
+    PlayerLoop();
+    ClearAllPlayerLoops();
+    GetPlayerLoopStepTable() = saved;
+    SetManagerInContext(kTimeManagerSlot, savedTime);
+    ReleaseUptime();
+
+    EXPECT_EQ(1u, log.WithPrefix("Mesh Locked requires Read/Write Enabled to be set in the importer to work on the particle system shape module").size());
+    EXPECT_TRUE(shape.m_Mesh.IsNull());
+    EXPECT_EQ(nullptr, shape.m_CachedMesh);
+    EXPECT_TRUE(shape.m_Primitives.empty());
 }
 
 TEST(ShapeMeshSurface, ZeroAreaWarnsEveryStepOutsideVertexPlacement)
