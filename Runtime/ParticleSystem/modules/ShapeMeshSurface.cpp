@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/Mesh/MeshSkinningData.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshSkinning.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/SerializedData/UserList.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Graphics/Sprites/SpriteFrame.h"
 #include "Runtime/Graphics/Sprites/SpriteRenderData.h"
@@ -128,6 +129,19 @@ void ForEachPrimitive(const SubMeshIndices& indices, int32_t topology, Add&& add
         break;
     }
 }
+}
+
+void ShapeModule::SetMeshUser(Object* owner)
+{
+    RemoveMeshUser();
+    if (owner != nullptr)
+        m_MeshUserNode = NewObjectWithLabel<UserListNode>(kMemParticles, owner);
+}
+
+void ShapeModule::RemoveMeshUser()
+{
+    DeleteObjectWithLabel(m_MeshUserNode, kMemParticles);
+    m_MeshUserNode = nullptr;
 }
 
 void ShapeModule::ReleaseMeshData()
@@ -366,6 +380,9 @@ void ShapeModule::ResolveSurfaceSource()
             BuildSurfaceTable();
             return;
         }
+        // Heard of when the mesh changes or goes.
+        if (m_MeshUserNode != nullptr)
+            m_MeshUserNode->SetTarget(m_CachedMesh->GetUserList());
         CheckConsistency();
     }
     BuildSurfaceTable();

@@ -14,6 +14,8 @@
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 #include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
@@ -204,6 +206,30 @@ TEST(ShapeMeshSurface, UnreadableMeshInThePlayerLoopIsDroppedWithAWarning)
     EXPECT_TRUE(shape.m_Mesh.IsNull());
     EXPECT_EQ(nullptr, shape.m_CachedMesh);
     EXPECT_TRUE(shape.m_Primitives.empty());
+}
+
+TEST(ShapeMeshSurface, AChangedMeshRebuildsTheSystemsTableAndADeletedOneIsForgotten)
+{
+    Mesh* quad = CreateTestMesh(QuadVertices(), {0, 1, 2, 2, 1, 3});
+    GameObject* owner = CreateGameObject("Emitter", "Transform", nullptr);
+    ParticleSystem* system = static_cast<ParticleSystem*>(AddComponentUnchecked(*owner, &ParticleSystem::s_TypeRecord));
+    ShapeModule& shape = system->GetModules().shape;
+    shape.type = kShapeMesh;
+    shape.m_Mesh = PPtr<Mesh>(quad);
+    shape.PrepareForEmission(Matrix4x4f::identity);
+    shape.ReleaseMeshData();
+    EXPECT_FLOAT_EQ(1.0f, shape.m_SurfaceTotal);
+
+    // Twice the size: four times the area, without another preparation.
+    std::vector<Vector3f> doubled;
+    for (const TestMeshVertex& vertex : QuadVertices())
+        doubled.push_back(Vector3f(2.0f * vertex.position[0], 2.0f * vertex.position[1], 0.0f));
+    quad->SetVertices(doubled.data(), uint32_t(doubled.size()));
+    EXPECT_FLOAT_EQ(4.0f, shape.m_SurfaceTotal);
+
+    Object::DestroySingleObject(quad);
+    EXPECT_EQ(nullptr, shape.m_CachedMesh);
+    DestroyObjectImmediate(owner);
 }
 
 TEST(ShapeMeshSurface, ZeroAreaWarnsEveryStepOutsideVertexPlacement)

@@ -36,6 +36,7 @@ ShapeModule::ShapeModule(MemLabelId label)
 ShapeModule::~ShapeModule()
 {
     ReleaseMeshData();
+    RemoveMeshUser();
 }
 
 void ShapeModule::ResetDefaults()

@@ -14,6 +14,8 @@
 
 class Mesh;
 class MeshRenderer;
+class Object;
+class UserListNode;
 class SharedMeshData;
 class ParticleArrays;
 class SkinnedMeshRenderer;
@@ -154,9 +156,15 @@ public:
     // With mesh colours on: the "_Color" (else "_TintColor") of the renderer's material of each
     // used submesh; white without one.
     void BuildMaterialColors();
-    // The mesh changed its data: the table is rebuilt at once.
+    // The mesh changed its data: the table is rebuilt at once. The caller has completed the
+    // update job that reads the table.
     void OnMeshModified() { BuildSurfaceTable(); }
     void OnMeshDeleted() { m_CachedMesh = nullptr; }
+    // The object told of the cached mesh's changes and deletion (the owning system); without one
+    // the module is linked to no mesh. Main thread.
+    void SetMeshUser(Object* owner);
+    // Unlinks from the cached mesh's users; called before the owner goes.
+    void RemoveMeshUser();
 
     // Rotation of "m_Rotation" (x first, then y, then z) as (x, y, z, w).
     static void ShapeRotation(const Vector3f& eulerDegrees, float quaternion[4]);
@@ -209,6 +217,7 @@ public:
     bool m_BuiltUseMeshColors = false;
     SharedMeshData* m_MeshData = nullptr;  // counted, from the preparation to the release of a step
     ShapeSkinningSnapshot* m_SkinningSnapshot = nullptr;  // with m_MeshData, for a skinned source
+    UserListNode* m_MeshUserNode = nullptr;  // membership in the cached mesh's user list
     dynamic_array<ShapePrimitive> m_Primitives;
     dynamic_array<ShapePrimitiveLookupEntry> m_PrimitiveLookup;  // at most 50
     dynamic_array<uint32_t> m_MaterialColors;  // packed, one per used submesh
