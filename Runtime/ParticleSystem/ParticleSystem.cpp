@@ -1,6 +1,8 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Messaging/MessageHandler.h"
+#include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
@@ -84,10 +86,13 @@ ParticleSystem::ParticleSystem(MemLabelId label)
     m_MainSettings = CreateParticleBlock<ParticleSystemMainSettings>(label);
     m_Modules = CreateParticleBlock<ParticleSystemModules>(label);
     m_Particles = CreateParticleBlock<ParticleArrays>(label);
+    m_Modules->shape.SetMeshUser(this);
 }
 
 ParticleSystem::~ParticleSystem()
 {
+    // The module block may outlive the system in a geometry job; the mesh link goes now.
+    m_Modules->shape.RemoveMeshUser();
     ReleaseBlocks();
 }
 
@@ -159,6 +164,17 @@ void ParticleSystem::InitializeClass()
     s_HierarchyInterest = TransformHierarchyChangeDispatch::RegisterSystem("gParticleSystemHierarchyInterest", 2, OnTransformHierarchyChanged);
     CreateParticleSystemManager();
     CreateParticleSystemPropertyBinding();
+    // The shape's mesh changed: its table is replaced only once the update job reading it is done.
+    GetMessageHandler().RegisterMessageCallback(&s_TypeRecord, kDidModifyMesh, [](void* receiver, int32_t, MessageData&) {
+        ParticleSystem& system = *static_cast<ParticleSystem*>(receiver);
+        system.SyncJobs(false);
+        system.GetModules().shape.OnMeshModified();
+    }, nullptr);
+    GetMessageHandler().RegisterMessageCallback(&s_TypeRecord, kDidModifyMeshDelete, [](void* receiver, int32_t, MessageData&) {
+        ParticleSystem& system = *static_cast<ParticleSystem*>(receiver);
+        system.SyncJobs(false);
+        system.GetModules().shape.OnMeshDeleted();
+    }, nullptr);
     PlayerLoopStepTable& steps = GetPlayerLoopStepTable();
     steps.nativeSteps[kPlayerLoopStepParticleSystemBeginUpdateAll] = BeginUpdateAllStep;
     steps.nativeSteps[kPlayerLoopStepParticleSystemEndUpdateAll] = EndUpdateAllStep;

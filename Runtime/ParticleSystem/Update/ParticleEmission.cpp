@@ -105,7 +105,11 @@ size_t EmitParticles(const ParticleEmitContext& system, ParticleArrays& particle
 
     system.modules.initial.InitializeParticles(particles, matrix, first, particles.Count(), t);
     if (system.modules.shape.enabled)
-        system.modules.shape.Emit(particles, first, added);
+    {
+        const ShapeEmitArguments shape{system.settings, system.state, {system.state.emission.spacing, system.state.emission.carry},
+            matrix, first, true, added};
+        system.modules.shape.Emit(particles, shape);
+    }
     ApplyStartSpeedAndInheritVelocity(system.modules, particles, first, emitterVelocity, t, worldSpace);
     CatchUp(system.state, particles, first, added, emitterVelocity, emissionStep, extraCatchUp, rateCount);
 
@@ -148,6 +152,8 @@ void AdvanceTime(ParticleSystemModules& modules, const ParticleSystemMainSetting
         }
         else
         {
+            if (modules.shape.enabled)
+                modules.shape.UpdateSpeedAccumulators(settings, state, step);
             SimulateStep(modules, state.playbackTime / duration, gravity, particles, 0, nullptr, step, job);
             if (job != nullptr && modules.sub.enabled)
                 modules.sub.UpdateBirthEmission(*job, particles, 0, particles.Count(), SplatFloat4(step));

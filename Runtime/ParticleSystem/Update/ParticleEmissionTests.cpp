@@ -11,7 +11,11 @@ namespace
 {
 struct EmissionFixture
 {
-    EmissionFixture() : modules(kMemParticles), settings(kMemParticles), state(kMemParticles), particles(kMemParticles) {}
+    // The shape is off: these tests follow particles from the emitter's own place and direction.
+    EmissionFixture() : modules(kMemParticles), settings(kMemParticles), state(kMemParticles), particles(kMemParticles)
+    {
+        modules.shape.enabled = false;
+    }
 
     size_t Emit(size_t rateCount, size_t totalCount, float step = 0.1f, float extraCatchUp = 0.0f)
     {

@@ -114,7 +114,7 @@ void UpdateProcedural(ParticleSystemModules& modules, const ParticleSystemMainSe
         const float t = duration > 0.0f ? record.time / duration : 0.0f;
         modules.initial.InitializeParticles(particles, matrix, first, next, t);
         if (modules.shape.enabled)
-            modules.shape.Emit(particles, first, size_t(record.count));
+            modules.shape.Emit(particles, ShapeEmitArguments{settings, state, {}, matrix, first, true, size_t(record.count)});
         bool anyAlive = false;
         for (size_t index = first; index < next; ++index)
         {

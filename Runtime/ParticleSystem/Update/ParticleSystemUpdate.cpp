@@ -243,6 +243,34 @@ void UpdateBounds(const ParticleSystemModules& modules, bool worldSpace, Particl
     state.boundsMax = Vector3f(boxHigh[0] + size, boxHigh[1] + size, boxHigh[2] + size);
 }
 
+void EstimateBounds(const ParticleSystemModules& modules, const ParticleSystemMainSettings& settings, ParticleSystemState& state,
+    const Vector3f& gravity)
+{
+    const float lifetime = modules.initial.startLifetime.GetRange().second;
+    const std::pair<float, float> speed = modules.initial.startSpeed.GetRange();
+    float travel[2] = {speed.first * lifetime, speed.second * lifetime};
+    MinMaxAABB box(Vector3f::zero, Vector3f::zero);
+    box.m_Min.z = std::min({0.0f, travel[0], travel[1]});
+    box.m_Max.z = std::max({0.0f, travel[0], travel[1]});
+    if (modules.shape.enabled)
+        modules.shape.CalculateEmissionBounds(box, state.m_ShapeScale, travel);
+    Vector3f fall = gravity * (0.5f * lifetime * lifetime * modules.initial.gravityModifier.scalar);
+    if (settings.moveWithTransform != kSimulationSpaceWorld)
+    {
+        const Matrix4x4f& m = state.m_WorldToSimulation;
+        fall = Vector3f(m.Get(0, 0) * fall.x + m.Get(0, 1) * fall.y + m.Get(0, 2) * fall.z, m.Get(1, 0) * fall.x + m.Get(1, 1) * fall.y + m.Get(1, 2) * fall.z,
+            m.Get(2, 0) * fall.x + m.Get(2, 1) * fall.y + m.Get(2, 2) * fall.z);
+    }
+    float size = std::max(modules.initial.startSize.GetRange().second, state.maxScriptParticleSize) * 0.71f;
+    if (settings.moveWithTransform == kSimulationSpaceWorld)
+        size *= std::max(std::max(state.m_EmitterScale.x, state.m_EmitterScale.y), state.m_EmitterScale.z);
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        state.boundsMin[axis] = box.m_Min[axis] + std::min(fall[axis], 0.0f) - size;
+        state.boundsMax[axis] = box.m_Max[axis] + std::max(fall[axis], 0.0f) + size;
+    }
+}
+
 void UpdateSystem(ParticleSystemUpdateJobData& job, uint32_t flags, int32_t raycastBudget)
 {
     ParticleSystem& system = *job.system;

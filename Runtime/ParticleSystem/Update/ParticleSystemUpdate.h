@@ -4,9 +4,11 @@
 #include <cstdint>
 
 class ParticleArrays;
+struct ParticleSystemMainSettings;
 struct ParticleSystemModules;
 struct ParticleSystemState;
 struct ParticleSystemUpdateJobData;
+struct Vector3f;
 
 // Flags of one system's update.
 enum : uint32_t
@@ -41,3 +43,10 @@ void ReserveForEstimate(ParticleArrays& particles, int32_t maxNumParticles, size
 // The bounds of the live particles in the simulation space, padded by their size; an empty
 // system gets a tiny box at the emitter (world space) or at the origin.
 void UpdateBounds(const ParticleSystemModules& modules, bool worldSpace, ParticleSystemState& state, ParticleArrays& particles);
+
+// The bounds a procedural system's particles can reach, from its settings alone: start speed over
+// the longest lifetime along +z, through the shape's reach when the shape is on, pulled by
+// `gravity` (world space; turned into the simulation space unless that is world) and padded by
+// the largest start size. Velocity and force module reach are not included yet.
+void EstimateBounds(const ParticleSystemModules& modules, const ParticleSystemMainSettings& settings, ParticleSystemState& state,
+    const Vector3f& gravity);

@@ -152,6 +152,30 @@ TEST_F(ParticleSystemUpdateTest, GravityPullsParticlesInTheSimulationSpace)
     EXPECT_NEAR(0.0f, m_System->GetParticles().velocity[1][0], 1e-4f);
 }
 
+TEST_F(ParticleSystemUpdateTest, EstimatedBoundsReachThroughTheShapeAndGravity)
+{
+    ParticleSystemModules& modules = Modules();
+    ParticleSystemMainSettings& settings = m_System->GetMainSettings();
+    settings.moveWithTransform = kSimulationSpaceLocal;
+    modules.initial.startLifetime.Reset(kMinMaxCurveScalar, 2.0f);
+    modules.initial.startSpeed.Reset(kMinMaxCurveScalar, 3.0f);
+    modules.initial.startSize.Reset(kMinMaxCurveScalar, 1.0f);
+    modules.initial.gravityModifier.Reset(kMinMaxCurveScalar, 1.0f);
+    modules.shape.type = kShapeBox;
+    // A unit box moving along +z for 6 units, falling 0.5 g t^2 = 4 along -y, padded by 0.71.
+    EstimateBounds(modules, settings, State(), Vector3f(0.0f, -2.0f, 0.0f));
+    EXPECT_FLOAT_EQ(-0.5f - 0.71f, State().boundsMin.x);
+    EXPECT_FLOAT_EQ(-0.5f - 4.0f - 0.71f, State().boundsMin.y);
+    EXPECT_FLOAT_EQ(0.5f + 0.71f, State().boundsMax.y);
+    EXPECT_FLOAT_EQ(0.5f + 6.0f + 0.71f, State().boundsMax.z);
+
+    // Without the shape only the straight travel remains.
+    modules.shape.enabled = false;
+    EstimateBounds(modules, settings, State(), Vector3f::zero);
+    EXPECT_FLOAT_EQ(-0.71f, State().boundsMin.x);
+    EXPECT_FLOAT_EQ(6.71f, State().boundsMax.z);
+}
+
 TEST_F(ParticleSystemUpdateTest, BoundsCoverTheParticlesPaddedByTheirSize)
 {
     ParticleArrays& particles = m_System->GetParticles();

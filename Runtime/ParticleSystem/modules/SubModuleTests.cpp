@@ -250,6 +250,8 @@ protected:
     {
         m_Parent = AddSystem();
         m_Child = AddSystem();
+        // Children start where their parent particle is: the child's own shape places nothing.
+        m_Child->GetModules().shape.enabled = false;
         SubModule& sub = m_Parent->GetModules().sub;
         sub.enabled = true;
         sub.subEmitters.push_back({ m_Child, kSubEmitterBirth, 0 });
