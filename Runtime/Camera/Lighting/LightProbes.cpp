@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "Runtime/Animation/Blobs/BlobStreamTransfer.h"
 #include "Runtime/BaseClasses/Registration/ClassRegistration.h"
@@ -41,6 +42,67 @@ struct StoredCellMatrix
     }
 };
 
+// Records whose stored bytes are their memory bytes come in as one block on the plain stream
+// read (the probe arrays of a large asset run to tens of megabytes); every other transfer goes
+// element by element.
+template<class TransferFunction, class T>
+void TransferPlainRecords(TransferFunction& transfer, dynamic_array<T>& values, const char* name)
+{
+    if constexpr (std::is_same_v<TransferFunction, BinaryStreamRead>)
+    {
+        int32_t count = 0;
+        if (!transfer.ReadArrayCount(count, sizeof(T)))
+        {
+            values.clear();
+            return;
+        }
+        values.resize_uninitialized(static_cast<size_t>(count));
+        if (count > 0)
+            transfer.ReadDirect(values.data(), values.size() * sizeof(T));
+    }
+    else
+    {
+        transfer.Transfer(values, name);
+    }
+}
+
+// The cells, whose matrices are stored row by row: on the plain stream read, read a run at a
+// time and turned in place while the run is still in the processor's cache.
+template<class TransferFunction>
+void TransferCells(TransferFunction& transfer, dynamic_array<Tetrahedron>& cells)
+{
+    static_assert(sizeof(Tetrahedron) == 80, "a cell is stored as its 80 bytes");
+    if constexpr (std::is_same_v<TransferFunction, BinaryStreamRead>)
+    {
+        int32_t count = 0;
+        if (!transfer.ReadArrayCount(count, sizeof(Tetrahedron)))
+        {
+            cells.clear();
+            return;
+        }
+        cells.resize_uninitialized(static_cast<size_t>(count));
+        const size_t kCellsPerRun = 512;
+        for (size_t first = 0; first < cells.size(); first += kCellsPerRun)
+        {
+            const size_t runCount = std::min(kCellsPerRun, cells.size() - first);
+            transfer.ReadDirect(cells.data() + first, runCount * sizeof(Tetrahedron));
+            for (size_t i = first; i < first + runCount; ++i)
+            {
+                float* matrix = cells[i].matrix;
+                float rows[12];
+                std::copy(matrix, matrix + 12, rows);
+                for (int row = 0; row < 3; ++row)
+                    for (int column = 0; column < 4; ++column)
+                        matrix[column * 3 + row] = rows[row * 4 + column];
+            }
+        }
+    }
+    else
+    {
+        transfer.Transfer(cells, "m_Tetrahedra");
+    }
+}
+
 // A position-like vector whose "data" elements carry the math-type meta flag, aligned after.
 template<class TransferFunction>
 void TransferVectorArray(TransferFunction& transfer, dynamic_array<Vector3f>& values, const char* name)
@@ -56,7 +118,7 @@ void TransferVectorArray(TransferFunction& transfer, dynamic_array<Vector3f>& va
     }
     else
     {
-        transfer.Transfer(values, name);
+        TransferPlainRecords(transfer, values, name);
     }
     transfer.Align();
 }
@@ -78,7 +140,7 @@ void Tetrahedron::Transfer(TransferFunction& transfer)
 template<class TransferFunction>
 void ProbeSetTetrahedralization::Transfer(TransferFunction& transfer)
 {
-    transfer.Transfer(m_Tetrahedra, "m_Tetrahedra");
+    TransferCells(transfer, m_Tetrahedra);
     transfer.Align();
     TransferVectorArray(transfer, m_HullRays, "m_HullRays");
 }
@@ -107,7 +169,7 @@ void LightProbes::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     transfer.SetVersion(1);
     transfer.Transfer(m_Data, "m_Data");
-    transfer.Transfer(m_BakedCoefficients, "m_BakedCoefficients");
+    TransferPlainRecords(transfer, m_BakedCoefficients, "m_BakedCoefficients");
     transfer.Align();
     transfer.Transfer(m_BakedLightOcclusion, "m_BakedLightOcclusion");
     transfer.Align();
@@ -142,21 +204,23 @@ const char* FindLightProbeDataFault(const LightProbeData& data, size_t bakedCoef
     }
     const dynamic_array<Tetrahedron>& cells = data.m_Tetrahedralization.m_Tetrahedra;
     const size_t rayCount = data.m_Tetrahedralization.m_HullRays.size();
+    // Unsigned, a negative index is as large as any: one comparison per rule and cell.
+    const uint64_t probes = probeCount;
+    const uint64_t rays = rayCount;
+    const uint64_t cellCount = cells.size();
     for (const Tetrahedron& cell : cells)
     {
-        const int32_t cornerCount = cell.IsOuterCell() ? 3 : 4;
-        for (int32_t k = 0; k < cornerCount; ++k)
-        {
-            if (cell.indices[k] < 0 || static_cast<size_t>(cell.indices[k]) >= probeCount)
-                return "a corner outside the probes";
-            if (cell.IsOuterCell() && static_cast<size_t>(cell.indices[k]) >= rayCount)
-                return "an outer-cell probe without a hull ray";
-        }
-        for (int32_t neighbor : cell.neighbors)
-        {
-            if (neighbor < 0 || static_cast<size_t>(neighbor) >= cells.size())
-                return "a neighbour outside the cells";
-        }
+        const bool outer = cell.IsOuterCell();
+        const uint64_t hullCorner = std::max({ uint64_t(uint32_t(cell.indices[0])), uint64_t(uint32_t(cell.indices[1])), uint64_t(uint32_t(cell.indices[2])) });
+        const uint64_t corner = outer ? hullCorner : std::max(hullCorner, uint64_t(uint32_t(cell.indices[3])));
+        if (corner >= probes)
+            return "a corner outside the probes";
+        if (outer && hullCorner >= rays)
+            return "an outer-cell probe without a hull ray";
+        const uint64_t neighbor = std::max({ uint64_t(uint32_t(cell.neighbors[0])), uint64_t(uint32_t(cell.neighbors[1])), uint64_t(uint32_t(cell.neighbors[2])),
+            uint64_t(uint32_t(cell.neighbors[3])) });
+        if (neighbor >= cellCount)
+            return "a neighbour outside the cells";
     }
     return nullptr;
 }

@@ -20,6 +20,7 @@
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/Objects/RecordingComponent.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Runtime/Testing/Rendering/TextureTestDevice.h"
 #include "Runtime/Transform/Transform.h"
