@@ -114,14 +114,24 @@ void ProbeUpdateWorstFrame(benchmark::State& state)
     probe->RenderProbe(slicing);
     for (int32_t frame = 0; frame < kUpdateFrames; ++frame)
         TimeOneFrame();
+    int32_t worstFrame = 0;
     for (auto _ : state)
     {
         probe->RenderProbe(slicing);
         double worst = 0.0;
         for (int32_t frame = 0; frame < kUpdateFrames; ++frame)
-            worst = std::max(worst, TimeOneFrame());
+        {
+            const double seconds = TimeOneFrame();
+            if (seconds > worst)
+            {
+                worst = seconds;
+                worstFrame = frame;
+            }
+        }
         state.SetIterationTime(worst);
     }
+    // Which of the 8 frames was the worst in the last run (0-5 the faces, 6 and 7 the convolution).
+    state.counters["worst_frame"] = worstFrame;
     DestroyProbes(objects);
 }
 
