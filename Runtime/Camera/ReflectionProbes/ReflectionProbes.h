@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 
+#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Jobs/JobFence.h"
@@ -217,7 +218,7 @@ private:
     int32_t m_CachedRealtimeSetting = -1;
     bool m_CanSchedule = true;
     dynamic_array<ReflectionProbeRenderOp> m_ImmediateQueue { kMemDynamicArray };
-    std::deque<ReflectionProbeRenderOp> m_TimeSlicedQueue;
+    std::deque<ReflectionProbeRenderOp, stl_allocator<ReflectionProbeRenderOp, kMemRenderer>> m_TimeSlicedQueue;
     dynamic_array<ReflectionProbeRenderRecord*> m_RenderRecords { kMemRenderer };
 };
 
