@@ -277,6 +277,7 @@ public:
     bool GetForceIntoRT() const { return m_ForceIntoRT; }
     void SetForceIntoRT(bool force) { m_ForceIntoRT = force; }
     bool GetOcclusionCulling() const { return m_OcclusionCulling; }
+    void SetOcclusionCulling(bool occlusionCulling) { m_OcclusionCulling = occlusionCulling; }
     int32_t GetTargetEye() const { return m_TargetEye; }
     void SetTargetEye(int32_t eyes) { m_TargetEye = eyes; }
     // Two-eye rendering needs an XR display device or a stereoscopic screen; without either

@@ -2,14 +2,251 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
+#include "Runtime/Animation/Blobs/BlobStreamTransfer.h"
 #include "Runtime/BaseClasses/Registration/ClassRegistration.h"
+#include "Runtime/Camera/Settings/LightmapSettings.h"
 #include "Runtime/Camera/Settings/RenderSettingsSnapshot.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/SerializedData/SerializeImplementation.h"
+#include "Runtime/SerializedData/TransferMap.h"
 
 TypeRecord LightProbes::s_TypeRecord {};
+
+namespace
+{
+// Probe-set order: the first 64-bit half, then the second, both unsigned.
+bool HashBefore(const Hash128& a, const Hash128& b)
+{
+    if (a.hashData.u64[0] != b.hashData.u64[0])
+        return a.hashData.u64[0] < b.hashData.u64[0];
+    return a.hashData.u64[1] < b.hashData.u64[1];
+}
+
+// The twelve matrix floats of a cell, stored row by row though kept column by column.
+struct StoredCellMatrix
+{
+    float* values;
+
+    static const char* GetTypeString() { return "Matrix3x4f"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kNames[3][4] = { { "e00", "e01", "e02", "e03" }, { "e10", "e11", "e12", "e13" }, { "e20", "e21", "e22", "e23" } };
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 4; ++column)
+                transfer.Transfer(values[column * 3 + row], kNames[row][column]);
+    }
+};
+
+// Records whose stored bytes are their memory bytes come in as one block on the plain stream
+// read (the probe arrays of a large asset run to tens of megabytes); every other transfer goes
+// element by element.
+template<class TransferFunction, class T>
+void TransferPlainRecords(TransferFunction& transfer, dynamic_array<T>& values, const char* name)
+{
+    if constexpr (std::is_same_v<TransferFunction, BinaryStreamRead>)
+    {
+        int32_t count = 0;
+        if (!transfer.ReadArrayCount(count, sizeof(T)))
+        {
+            values.clear();
+            return;
+        }
+        values.resize_uninitialized(static_cast<size_t>(count));
+        if (count > 0)
+            transfer.ReadDirect(values.data(), values.size() * sizeof(T));
+    }
+    else
+    {
+        transfer.Transfer(values, name);
+    }
+}
+
+// The cells, whose matrices are stored row by row: on the plain stream read, read a run at a
+// time and turned in place while the run is still in the processor's cache.
+template<class TransferFunction>
+void TransferCells(TransferFunction& transfer, dynamic_array<Tetrahedron>& cells)
+{
+    static_assert(sizeof(Tetrahedron) == 80, "a cell is stored as its 80 bytes");
+    if constexpr (std::is_same_v<TransferFunction, BinaryStreamRead>)
+    {
+        int32_t count = 0;
+        if (!transfer.ReadArrayCount(count, sizeof(Tetrahedron)))
+        {
+            cells.clear();
+            return;
+        }
+        cells.resize_uninitialized(static_cast<size_t>(count));
+        const size_t kCellsPerRun = 512;
+        for (size_t first = 0; first < cells.size(); first += kCellsPerRun)
+        {
+            const size_t runCount = std::min(kCellsPerRun, cells.size() - first);
+            transfer.ReadDirect(cells.data() + first, runCount * sizeof(Tetrahedron));
+            for (size_t i = first; i < first + runCount; ++i)
+            {
+                float* matrix = cells[i].matrix;
+                float rows[12];
+                std::copy(matrix, matrix + 12, rows);
+                for (int row = 0; row < 3; ++row)
+                    for (int column = 0; column < 4; ++column)
+                        matrix[column * 3 + row] = rows[row * 4 + column];
+            }
+        }
+    }
+    else
+    {
+        transfer.Transfer(cells, "m_Tetrahedra");
+    }
+}
+
+// A position-like vector whose "data" elements carry the math-type meta flag, aligned after.
+template<class TransferFunction>
+void TransferVectorArray(TransferFunction& transfer, dynamic_array<Vector3f>& values, const char* name)
+{
+    if constexpr (TransferFunction::IsTypeTreeBuild())
+    {
+        transfer.BeginTransfer(name, "vector", &values, 0);
+        transfer.BeginArrayTransfer("Array", "Array", 0);
+        Vector3f element {};
+        transfer.Transfer(element, "data", kStoredVectorMetaFlags);
+        transfer.EndArrayTransfer();
+        transfer.EndTransfer();
+    }
+    else
+    {
+        TransferPlainRecords(transfer, values, name);
+    }
+    transfer.Align();
+}
+}
+
+template<class TransferFunction>
+void Tetrahedron::Transfer(TransferFunction& transfer)
+{
+    static const char* const kIndexNames[4] = { "indices[0]", "indices[1]", "indices[2]", "indices[3]" };
+    static const char* const kNeighborNames[4] = { "neighbors[0]", "neighbors[1]", "neighbors[2]", "neighbors[3]" };
+    for (int k = 0; k < 4; ++k)
+        transfer.Transfer(indices[k], kIndexNames[k]);
+    for (int k = 0; k < 4; ++k)
+        transfer.Transfer(neighbors[k], kNeighborNames[k]);
+    StoredCellMatrix stored { matrix };
+    transfer.Transfer(stored, "matrix");
+}
+
+template<class TransferFunction>
+void ProbeSetTetrahedralization::Transfer(TransferFunction& transfer)
+{
+    TransferCells(transfer, m_Tetrahedra);
+    transfer.Align();
+    TransferVectorArray(transfer, m_HullRays, "m_HullRays");
+}
+
+template<class TransferFunction>
+void LightProbeData::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_Tetrahedralization, "m_Tetrahedralization");
+    transfer.Transfer(m_ProbeSets, "m_ProbeSets");
+    transfer.Align();
+    TransferVectorArray(transfer, m_Positions, "m_Positions");
+    TransferMap(transfer, m_NonTetrahedralizedProbeSetIndexMap, "m_NonTetrahedralizedProbeSetIndexMap");
+}
+
+template<class TransferFunction>
+void LightProbeOcclusion::Transfer(TransferFunction& transfer)
+{
+    TransferStaticValues(transfer, m_ProbeOcclusionLightIndex, 4, "m_ProbeOcclusionLightIndex");
+    TransferStaticValues(transfer, m_Occlusion, 4, "m_Occlusion");
+    TransferStaticValues(transfer, m_OcclusionMaskChannel, 4, "m_OcclusionMaskChannel");
+}
+
+template<class TransferFunction>
+void LightProbes::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(1);
+    transfer.Transfer(m_Data, "m_Data");
+    TransferPlainRecords(transfer, m_BakedCoefficients, "m_BakedCoefficients");
+    transfer.Align();
+    transfer.Transfer(m_BakedLightOcclusion, "m_BakedLightOcclusion");
+    transfer.Align();
+    if constexpr (TransferFunction::IsReading())
+    {
+        if (const char* fault = FindLightProbeDataFault(m_Data, m_BakedCoefficients.size(), m_BakedLightOcclusion))
+        {
+            LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Light probes '%s' are damaged (%s); they light nothing", GetName(), fault);
+            m_Data.m_Tetrahedralization.m_Tetrahedra.clear();
+        }
+        m_Data.m_ReportedBadIndex = false;
+    }
+    GetGlobalCallbacks().lightsAndProbesChanged.Invoke();
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(LightProbes)
+
+const char* FindLightProbeDataFault(const LightProbeData& data, size_t bakedCoefficientCount, const dynamic_array<LightProbeOcclusion>& occlusion)
+{
+    const size_t probeCount = data.m_Positions.size();
+    if (bakedCoefficientCount != probeCount)
+        return "a coefficient array not of the probe count";
+    if (occlusion.size() != probeCount)
+        return "an occlusion array not of the probe count";
+    for (const LightProbeOcclusion& record : occlusion)
+    {
+        for (int8_t channel : record.m_OcclusionMaskChannel)
+        {
+            if (channel < -1 || channel > 3)
+                return "a shadow-mask channel other than -1 to 3";
+        }
+    }
+    const dynamic_array<Tetrahedron>& cells = data.m_Tetrahedralization.m_Tetrahedra;
+    const size_t rayCount = data.m_Tetrahedralization.m_HullRays.size();
+    // Unsigned, a negative index is as large as any: one comparison per rule and cell.
+    const uint64_t probes = probeCount;
+    const uint64_t rays = rayCount;
+    const uint64_t cellCount = cells.size();
+    for (const Tetrahedron& cell : cells)
+    {
+        const bool outer = cell.IsOuterCell();
+        const uint64_t hullCorner = std::max({ uint64_t(uint32_t(cell.indices[0])), uint64_t(uint32_t(cell.indices[1])), uint64_t(uint32_t(cell.indices[2])) });
+        const uint64_t corner = outer ? hullCorner : std::max(hullCorner, uint64_t(uint32_t(cell.indices[3])));
+        if (corner >= probes)
+            return "a corner outside the probes";
+        if (outer && hullCorner >= rays)
+            return "an outer-cell probe without a hull ray";
+        const uint64_t neighbor = std::max({ uint64_t(uint32_t(cell.neighbors[0])), uint64_t(uint32_t(cell.neighbors[1])), uint64_t(uint32_t(cell.neighbors[2])),
+            uint64_t(uint32_t(cell.neighbors[3])) });
+        if (neighbor >= cellCount)
+            return "a neighbour outside the cells";
+    }
+    return nullptr;
+}
+
+void LightProbeData::BuildProbeSetLookup(ProbeSetIndexMap& lookup) const
+{
+    lookup.entries.clear();
+    lookup.entries.reserve(m_ProbeSets.size());
+    for (const ProbeSetIndex& set : m_ProbeSets)
+        lookup.entries.push_back(ProbeSetIndexMap::Entry { set.m_Hash, set });
+    std::stable_sort(lookup.entries.begin(), lookup.entries.end(), [](const ProbeSetIndexMap::Entry& a, const ProbeSetIndexMap::Entry& b) {
+        return HashBefore(a.key, b.key);
+    });
+}
+
+int32_t ProbeSetIndexMap::FindOffset(const Hash128& hash) const
+{
+    const auto found = std::lower_bound(entries.begin(), entries.end(), hash, [](const Entry& entry, const Hash128& key) { return HashBefore(entry.key, key); });
+    return found != entries.end() && found->key == hash ? found->value.m_Offset : -1;
+}
+
+LightProbes* GetActiveLightProbes()
+{
+    const LightmapSettings* settings = GetLightmapSettings();
+    return settings != nullptr ? settings->GetLightProbes() : nullptr;
+}
 
 void LightProbes::SetRealtimeCoefficients(const dynamic_array<SphericalHarmonicsL2>* coefficients)
 {

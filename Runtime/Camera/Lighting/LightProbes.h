@@ -9,6 +9,8 @@
 #include "Runtime/Math/SphericalHarmonics/SphericalHarmonicsL2.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/Math/Vector4f.h"
+#include "Runtime/SerializedData/SerializeDefines.h"
+#include "Runtime/Utilities/Hash128.h"
 
 struct RenderSettingsSnapshot;
 
@@ -23,12 +25,68 @@ struct Tetrahedron
 
     float GetMatrix(int row, int column) const { return matrix[column * 3 + row]; }
     bool IsOuterCell() const { return indices[3] < 0; }
+
+    // 80 bytes: the eight indices, then the matrix row by row as a "Matrix3x4f".
+    static const char* GetTypeString() { return "Tetrahedron"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 struct ProbeSetTetrahedralization
 {
     dynamic_array<Tetrahedron> m_Tetrahedra { kMemDynamicArray };
     dynamic_array<Vector3f> m_HullRays { kMemDynamicArray };   // per hull probe
+
+    static const char* GetTypeString() { return "ProbeSetTetrahedralization"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+// One probe set baked into the asset: its probes are [m_Offset, m_Offset + m_Size).
+struct ProbeSetIndex
+{
+    Hash128 m_Hash {};
+    int32_t m_Offset = 0;
+    int32_t m_Size = 0;
+
+    static const char* GetTypeString() { return "ProbeSetIndex"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Hash, "m_Hash");
+        transfer.Transfer(m_Offset, "m_Offset");
+        transfer.Transfer(m_Size, "m_Size");
+    }
+};
+
+// A probe set left out of the tessellation, by hash.
+struct ProbeSetHashAndIndex
+{
+    static constexpr uint64_t kStoredSize = 20;
+    Hash128 first {};
+    int32_t second = 0;
+
+    static const char* GetTypeString() { return "pair"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(first, "first");
+        transfer.Transfer(second, "second");
+    }
+};
+
+// Probe sets by hash, ordered by the hash's first then second 64-bit half.
+struct ProbeSetIndexMap
+{
+    struct Entry
+    {
+        Hash128 key;
+        ProbeSetIndex value;
+    };
+    // The first probe of the set with this hash, or -1.
+    int32_t FindOffset(const Hash128& hash) const;
+
+    dynamic_array<Entry> entries { kMemGI };
 };
 
 // Positions and tessellation of a baked probe cloud; the probe index is the position's index.
@@ -44,8 +102,17 @@ struct LightProbeData
     // corner, hull-ray or neighbour index lies outside the arrays.
     bool SearchTetrahedron(const Vector3f& position, int32_t& cell, float weights[4]) const;
 
+    // Fills lookup with the probe sets, sorted by hash.
+    void BuildProbeSetLookup(ProbeSetIndexMap& lookup) const;
+
+    static const char* GetTypeString() { return "LightProbeData"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
     ProbeSetTetrahedralization m_Tetrahedralization;
+    dynamic_array<ProbeSetIndex> m_ProbeSets { kMemGI };
     dynamic_array<Vector3f> m_Positions { kMemGI };
+    dynamic_array<ProbeSetHashAndIndex> m_NonTetrahedralizedProbeSetIndexMap { kMemGI };   // in stored order
     // Set by the first look-up that met an index outside the arrays, so it is reported once.
     mutable std::atomic<bool> m_ReportedBadIndex { false };
 };
@@ -57,6 +124,11 @@ struct LightProbeOcclusion
     int32_t m_ProbeOcclusionLightIndex[4] = {-1, -1, -1, -1};
     float m_Occlusion[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     int8_t m_OcclusionMaskChannel[4] = {-1, -1, -1, -1};
+
+    // Three counted arrays of capacity 4; a stored count above 4 keeps the first four.
+    static const char* GetTypeString() { return "LightProbeOcclusion"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 // Which coefficients a probe contributes; any other value gives zero lighting.
@@ -75,6 +147,11 @@ class LightProbes : public NamedObject
 public:
     explicit LightProbes(MemLabelId label) : NamedObject(label) {}
 
+    // Every transfer, writing included, tells the light-probe listeners that probe data changed.
+    // Loaded data that breaks the look-ups' index rules is reported and its tessellation dropped,
+    // so the probes light nothing rather than send a look-up outside an array.
+    DECLARE_OBJECT_SERIALIZE()
+
     // Attaches real-time coefficients (one per probe); any other array is refused. Null always
     // detaches, so an owner going away never leaves the probes reading freed memory. Pending
     // graphics jobs finish first, as they may read the array it replaces; the light-probe
@@ -91,6 +168,14 @@ private:
 };
 
 void RegisterLightProbesType();
+
+// The light probes of the active scene's lightmap settings; null without settings or asset.
+LightProbes* GetActiveLightProbes();
+
+// Why data breaks the rules the probe look-ups rely on (corners and hull rays within the probes,
+// neighbours within the cells, mask channels -1 to 3, one coefficient and occlusion record per
+// probe), or null when it keeps them.
+const char* FindLightProbeDataFault(const LightProbeData& data, size_t bakedCoefficientCount, const dynamic_array<LightProbeOcclusion>& occlusion);
 
 // The probe look-ups below read only the snapshot's probe arrays and run on any thread.
 

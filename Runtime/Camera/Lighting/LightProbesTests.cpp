@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "Runtime/Camera/Settings/RenderSettingsSnapshot.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/SerializedData/Remapping/RemapPPtr.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Rendering/LightProbeTessellationFixtures.h"
+#include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
 
 namespace
 {
@@ -442,4 +447,268 @@ TEST_F(LightProbeLookupTest, OcclusionOfCornersBeyondItsArrayIsNotRead)
     ASSERT_TRUE(FindProbeBlendCoordinates(Snapshot(), Vector3f(0.25f, 0.25f, 0.25f), 0, coordinates));
     const Vector4f occlusion = InterpolateProbeOcclusion(Snapshot(), coordinates);
     EXPECT_EQ(occlusion.x + occlusion.y + occlusion.z + occlusion.w, 4.0f);
+}
+
+namespace
+{
+LightProbes* MakeLightProbes()
+{
+    return static_cast<LightProbes*>(Object::Produce(&LightProbes::s_TypeRecord, &LightProbes::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+}
+
+Hash128 MakeHash(uint64_t first, uint64_t second)
+{
+    Hash128 hash;
+    hash.hashData.u64[0] = first;
+    hash.hashData.u64[1] = second;
+    return hash;
+}
+
+// Four probes under one inner cell and one quadratic outer cell that name each other, two probe
+// sets, two untessellated sets kept out of hash order, and distinct lighting and occlusion.
+void FillSmallAsset(LightProbes& probes)
+{
+    LightProbeData& data = probes.m_Data;
+    for (int i = 0; i < 4; ++i)
+    {
+        data.m_Positions.push_back(Vector3f(float(i), float(i) * 2.0f, -float(i)));
+        data.m_Tetrahedralization.m_HullRays.push_back(Vector3f(0.5f, float(i), 1.0f));
+        SphericalHarmonicsL2 sh;
+        for (int k = 0; k < SphericalHarmonicsL2::kFloatCount; ++k)
+            sh.sh[k] = float(i * 100 + k);
+        probes.m_BakedCoefficients.push_back(sh);
+        LightProbeOcclusion occlusion;
+        occlusion.m_ProbeOcclusionLightIndex[0] = i;
+        occlusion.m_Occlusion[0] = 0.25f * float(i);
+        occlusion.m_OcclusionMaskChannel[0] = static_cast<int8_t>(i % 4);
+        probes.m_BakedLightOcclusion.push_back(occlusion);
+    }
+    Tetrahedron inner = MakeProbeCell(1, 2, 3, 0);
+    Tetrahedron outer = MakeProbeCell(0, 1, 2, -2);
+    for (int k = 0; k < 4; ++k)
+    {
+        inner.neighbors[k] = 1;
+        outer.neighbors[k] = 0;
+    }
+    for (int k = 0; k < 12; ++k)
+    {
+        inner.matrix[k] = float(k) + 0.5f;
+        outer.matrix[k] = -float(k);
+    }
+    data.m_Tetrahedralization.m_Tetrahedra.push_back(inner);
+    data.m_Tetrahedralization.m_Tetrahedra.push_back(outer);
+    data.m_ProbeSets.push_back(ProbeSetIndex { MakeHash(7, 1), 0, 3 });
+    data.m_ProbeSets.push_back(ProbeSetIndex { MakeHash(2, 9), 3, 1 });
+    data.m_NonTetrahedralizedProbeSetIndexMap.push_back(ProbeSetHashAndIndex { MakeHash(9, 9), 5 });
+    data.m_NonTetrahedralizedProbeSetIndexMap.push_back(ProbeSetHashAndIndex { MakeHash(1, 1), 6 });
+}
+
+std::string DescribeLightProbes(LightProbes& probes)
+{
+    std::string text;
+    auto add = [&text](double value) { text += std::to_string(value) + " "; };
+    const LightProbeData& data = probes.m_Data;
+    for (const Tetrahedron& cell : data.m_Tetrahedralization.m_Tetrahedra)
+    {
+        for (int k = 0; k < 4; ++k)
+            add(cell.indices[k]), add(cell.neighbors[k]);
+        for (float value : cell.matrix)
+            add(value);
+    }
+    text += "| ";
+    for (const Vector3f& ray : data.m_Tetrahedralization.m_HullRays)
+        add(ray.x), add(ray.y), add(ray.z);
+    for (const ProbeSetIndex& set : data.m_ProbeSets)
+        add(double(set.m_Hash.hashData.u64[0])), add(double(set.m_Hash.hashData.u64[1])), add(set.m_Offset), add(set.m_Size);
+    for (const Vector3f& position : data.m_Positions)
+        add(position.x), add(position.y), add(position.z);
+    for (const ProbeSetHashAndIndex& pair : data.m_NonTetrahedralizedProbeSetIndexMap)
+        add(double(pair.first.hashData.u64[0])), add(pair.second);
+    text += "| ";
+    for (const SphericalHarmonicsL2& sh : probes.m_BakedCoefficients)
+        for (float value : sh.sh)
+            add(value);
+    for (const LightProbeOcclusion& occlusion : probes.m_BakedLightOcclusion)
+        for (int k = 0; k < 4; ++k)
+            add(occlusion.m_ProbeOcclusionLightIndex[k]), add(occlusion.m_Occlusion[k]), add(occlusion.m_OcclusionMaskChannel[k]);
+    return text;
+}
+
+int g_ProbeDataChanges = 0;
+void CountProbeDataChange()
+{
+    ++g_ProbeDataChanges;
+}
+
+class CountingProbeRemap : public GenerateIDFunctor
+{
+public:
+    InstanceID GenerateInstanceID(InstanceID id, int32_t) override { return id; }
+};
+}
+
+TEST(LightProbesAsset, StoredFormRoundTripsThroughEveryReaderAndEachTransferTellsTheListeners)
+{
+    LightProbes* source = MakeLightProbes();
+    FillSmallAsset(*source);
+    CheckObjectThroughEverySerializer<LightProbes>(*source, MakeLightProbes, DescribeLightProbes);
+
+    TypeTree tree;
+    BuildTypeTree(*source, tree);
+    EXPECT_EQ(tree.GetNode(tree.Root()).m_Version, 1);
+    EXPECT_STREQ(FindTypeTreeNode(tree, "matrix").Type(), "Matrix3x4f");
+    EXPECT_STREQ(FindTypeTreeNode(tree, "matrix").Children().Next().Name(), "e01");   // stored row by row
+    EXPECT_STREQ(FindTypeTreeNode(tree, "m_NonTetrahedralizedProbeSetIndexMap").Type(), "map");
+    EXPECT_STREQ(FindTypeTreeNode(tree, "m_OcclusionMaskChannel").Type(), "staticvector");
+    EXPECT_STREQ(FindTypeTreeNode(tree, "m_OcclusionMaskChannel").Children().Children().Next().Type(), "SInt8");
+    EXPECT_NE(FindTypeTreeNode(tree, "m_Positions").GetNode().m_MetaFlag & kTransferMetaFlagAlignBytes, 0);
+    EXPECT_EQ(FindTypeTreeNode(tree, "m_NonTetrahedralizedProbeSetIndexMap").GetNode().m_MetaFlag & kTransferMetaFlagAlignBytes, 0);
+    EXPECT_EQ(FindTypeTreeNode(tree, "m_Positions").Children().Children().Next().GetNode().m_MetaFlag & 0x200000, 0x200000);
+    EXPECT_EQ(FindTypeTreeNode(tree, "m_HullRays").Children().Children().Next().GetNode().m_MetaFlag & 0x200000, 0x200000);
+
+    // The map keeps its stored order.
+    LightProbes* read = MakeLightProbes();
+    ASSERT_TRUE(ReadBinaryBytes(*read, WriteBinaryBytes(*source)));
+    ASSERT_EQ(read->m_Data.m_NonTetrahedralizedProbeSetIndexMap.size(), 2u);
+    EXPECT_EQ(read->m_Data.m_NonTetrahedralizedProbeSetIndexMap[0].second, 5);
+
+    GetGlobalCallbacks().lightsAndProbesChanged.Register(CountProbeDataChange);
+    g_ProbeDataChanges = 0;
+    const dynamic_array<uint8_t> bytes = WriteBinaryBytes(*source);
+    EXPECT_EQ(g_ProbeDataChanges, 1) << "write";
+    ReadBinaryBytes(*read, bytes);
+    EXPECT_EQ(g_ProbeDataChanges, 2) << "read";
+    CountingProbeRemap functor;
+    RemapPPtr remap(0, false, functor);
+    source->VirtualRedirectTransfer(remap);
+    EXPECT_EQ(g_ProbeDataChanges, 3) << "remap";
+    TypeTree rebuilt;
+    BuildTypeTree(*source, rebuilt);
+    EXPECT_EQ(g_ProbeDataChanges, 4) << "type tree";
+    ReadConvertingBytes(*read, bytes, tree);
+    EXPECT_EQ(g_ProbeDataChanges, 5) << "converting read";
+    GetGlobalCallbacks().lightsAndProbesChanged.Unregister(CountProbeDataChange);
+
+    Object::DestroySingleObject(read);
+    Object::DestroySingleObject(source);
+}
+
+TEST(LightProbesAsset, AnOcclusionArrayStoredWithFiveItemsKeepsFourAndTheRestReadsInStep)
+{
+    LightProbes* source = MakeLightProbes();
+    FillSmallAsset(*source);
+    source->m_BakedLightOcclusion.resize_initialized(1);
+    source->m_Data.m_Positions.resize_initialized(1);
+    source->m_BakedCoefficients.resize_initialized(1);
+    source->m_Data.m_Tetrahedralization.m_Tetrahedra.clear();
+    source->m_BakedLightOcclusion[0].m_ProbeOcclusionLightIndex[3] = 33;
+    dynamic_array<uint8_t> bytes = WriteBinaryBytes(*source);
+
+    // The light-index array is the last 4 + 16 + 4 + 16 + 4 + 4 bytes but one record back:
+    // count, four ints, then the occlusion and channel arrays. Give it a fifth int.
+    const size_t tail = 4 + 16 + 4 + 16 + 4 + 4;
+    const size_t countAt = bytes.size() - tail;
+    int32_t count = 0;
+    std::memcpy(&count, bytes.data() + countAt, 4);
+    ASSERT_EQ(count, 4);
+    count = 5;
+    std::memcpy(bytes.data() + countAt, &count, 4);
+    const int32_t fifth = 55;
+    dynamic_array<uint8_t> longer(kMemTempAlloc);
+    for (size_t i = 0; i < bytes.size(); ++i)
+    {
+        if (i == countAt + 4 + 16)
+            for (int k = 0; k < 4; ++k)
+                longer.push_back(reinterpret_cast<const uint8_t*>(&fifth)[k]);
+        longer.push_back(bytes[i]);
+    }
+    bytes = longer;
+
+    LightProbes* read = MakeLightProbes();
+    EXPECT_TRUE(ReadBinaryBytes(*read, bytes));
+    ASSERT_EQ(read->m_BakedLightOcclusion.size(), 1u);
+    const LightProbeOcclusion& occlusion = read->m_BakedLightOcclusion[0];
+    EXPECT_EQ(occlusion.m_ProbeOcclusionLightIndex[3], 33);
+    EXPECT_EQ(occlusion.m_Occlusion[0], source->m_BakedLightOcclusion[0].m_Occlusion[0]);
+    EXPECT_EQ(occlusion.m_OcclusionMaskChannel[0], source->m_BakedLightOcclusion[0].m_OcclusionMaskChannel[0]);
+    Object::DestroySingleObject(read);
+    Object::DestroySingleObject(source);
+}
+
+TEST(LightProbesAsset, DamagedDataIsReportedAndKeepsNoCells)
+{
+    struct Case
+    {
+        const char* name;
+        void (*damage)(LightProbes&);
+    };
+    const Case cases[] = {
+        { "corner past the probes", [](LightProbes& p) { p.m_Data.m_Tetrahedralization.m_Tetrahedra[0].indices[2] = 4; } },
+        { "negative corner", [](LightProbes& p) { p.m_Data.m_Tetrahedralization.m_Tetrahedra[0].indices[0] = -3; } },
+        { "neighbour past the cells", [](LightProbes& p) { p.m_Data.m_Tetrahedralization.m_Tetrahedra[1].neighbors[3] = 2; } },
+        { "missing neighbour", [](LightProbes& p) { p.m_Data.m_Tetrahedralization.m_Tetrahedra[0].neighbors[1] = -1; } },
+        { "outer cell probe without a hull ray", [](LightProbes& p) { p.m_Data.m_Tetrahedralization.m_HullRays.resize_initialized(2); } },
+        { "mask channel 4", [](LightProbes& p) { p.m_BakedLightOcclusion[2].m_OcclusionMaskChannel[1] = 4; } },
+        { "mask channel -2", [](LightProbes& p) { p.m_BakedLightOcclusion[2].m_OcclusionMaskChannel[1] = -2; } },
+        { "short coefficients", [](LightProbes& p) { p.m_BakedCoefficients.resize_initialized(3); } },
+        { "long occlusion", [](LightProbes& p) { p.m_BakedLightOcclusion.push_back(LightProbeOcclusion()); } },
+    };
+    for (const Case& c : cases)
+    {
+        LightProbes* source = MakeLightProbes();
+        FillSmallAsset(*source);
+        c.damage(*source);
+        const dynamic_array<uint8_t> bytes = WriteBinaryBytes(*source);
+        TypeTree tree;
+        BuildTypeTree(*source, tree);
+        for (bool converting : { false, true })
+        {
+            LightProbes* read = MakeLightProbes();
+            LogRecorder log;
+            EXPECT_TRUE(converting ? ReadConvertingBytes(*read, bytes, tree) : ReadBinaryBytes(*read, bytes)) << c.name;
+            EXPECT_EQ(log.OfType(kLogTypeError).size(), 1u) << c.name;
+            EXPECT_EQ(read->m_Data.GetTetrahedraCount(), 0) << c.name;
+            RenderSettingsSnapshot snapshot;
+            snapshot.lightProbeData = &read->m_Data;
+            ProbeBlendCoordinates coordinates;
+            EXPECT_FALSE(FindProbeBlendCoordinates(snapshot, Vector3f(0.2f, 0.2f, 0.2f), 0, coordinates)) << c.name;
+            Object::DestroySingleObject(read);
+        }
+        Object::DestroySingleObject(source);
+    }
+
+    // The intact asset loads without a word.
+    LightProbes* source = MakeLightProbes();
+    FillSmallAsset(*source);
+    LightProbes* read = MakeLightProbes();
+    LogRecorder log;
+    ASSERT_TRUE(ReadBinaryBytes(*read, WriteBinaryBytes(*source)));
+    EXPECT_TRUE(log.entries.empty());
+    EXPECT_EQ(read->m_Data.GetTetrahedraCount(), 2);
+    Object::DestroySingleObject(read);
+    Object::DestroySingleObject(source);
+}
+
+TEST(LightProbesAsset, ProbeSetsAreFoundByHashOrderedByBothHalves)
+{
+    LightProbeData data;
+    ProbeSetIndexMap lookup;
+    EXPECT_EQ(lookup.FindOffset(MakeHash(1, 1)), -1) << "empty map";
+    data.m_ProbeSets.push_back(ProbeSetIndex { MakeHash(5, 2), 10, 1 });
+    data.m_ProbeSets.push_back(ProbeSetIndex { MakeHash(5, 1), 20, 1 });
+    data.m_ProbeSets.push_back(ProbeSetIndex { MakeHash(~0ull, 0), 30, 1 });   // unsigned: largest
+    data.m_ProbeSets.push_back(ProbeSetIndex { MakeHash(1, ~0ull), 40, 1 });
+    data.BuildProbeSetLookup(lookup);
+    ASSERT_EQ(lookup.entries.size(), 4u);
+    const int32_t order[] = { 40, 20, 10, 30 };
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(lookup.entries[i].value.m_Offset, order[i]) << i;
+    const struct
+    {
+        Hash128 hash;
+        int32_t offset;
+    } finds[] = { { MakeHash(5, 1), 20 }, { MakeHash(5, 2), 10 }, { MakeHash(~0ull, 0), 30 }, { MakeHash(5, 3), -1 }, { MakeHash(0, 0), -1 },
+        { MakeHash(~0ull, 1), -1 } };
+    for (const auto& find : finds)
+        EXPECT_EQ(lookup.FindOffset(find.hash), find.offset);
 }

@@ -14,6 +14,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Runtime/Testing/Rendering/BuiltinShaderGLESFixture.h"
+#include "Runtime/Testing/Rendering/CubeFilterMaterials.h"
 
 namespace
 {
@@ -43,22 +44,9 @@ protected:
             RenderTexture::SetActive(nullptr);
             for (Object* object : m_Objects)
                 Object::DestroySingleObject(object);
-            DestroyFilterMaterials();
+            DestroyCubeFilterMaterials();
         }
         BuiltinShaderGLESFixture::TearDown();
-    }
-
-    // The filters keep their materials for the program's life; these shaders go with the test.
-    static void DestroyFilterMaterials()
-    {
-        dynamic_array<Object*> materials(kMemTempAlloc);
-        Object::FindAllDerivedObjects(&Material::s_TypeRecord, materials, false);
-        for (Object* object : materials)
-        {
-            const Shader* shader = static_cast<Material*>(object)->GetShader();
-            if (shader != nullptr && std::string(shader->GetName()).rfind("Hidden/Cube", 0) == 0)
-                Object::DestroySingleObject(object);
-        }
     }
 
     RenderTexture* MakeCube()

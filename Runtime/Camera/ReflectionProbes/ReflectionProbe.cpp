@@ -6,7 +6,12 @@
 #include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Formats/TextureFormat.h"
+#include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Graphics/Textures/Texture.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Color/ColorSpaceConversion.h"
 #include "Runtime/SerializedData/BitField.h"
@@ -84,30 +89,54 @@ void ReflectionProbe::Reset()
     m_BakedTexture = nullptr;
 }
 
+namespace
+{
+const int32_t kRenderFormatUsage = 3;   // the usage bit of render targets
+
+// A stored value that is not a finite number takes the fallback, so that no NaN or infinity
+// reaches the capture camera, the probe boxes or the decode values.
+float FiniteOr(float value, float fallback)
+{
+    return std::isfinite(value) ? value : fallback;
+}
+}
+
 void ReflectionProbe::CheckConsistency()
 {
     Super::CheckConsistency();
     m_Resolution = std::max(m_Resolution, 2);
     m_UpdateFrequency = std::max(m_UpdateFrequency, 0);
     // Written so that a NaN fails each test and takes the limit.
-    if (!(m_NearClip > 0.01f))
+    if (!(m_NearClip > 0.01f) || !std::isfinite(m_NearClip))
         m_NearClip = 0.01f;
-    if (!(m_ShadowDistance > 0.0f))
+    if (!(m_ShadowDistance > 0.0f) || !std::isfinite(m_ShadowDistance))
         m_ShadowDistance = 0.0f;
-    if (!(m_FarClip > m_NearClip + 0.00001f))
+    if (!(m_FarClip > m_NearClip + 0.00001f) || !std::isfinite(m_FarClip))
         m_FarClip = m_NearClip + 0.00001f;
-    if (m_IntensityMultiplier < 0.0f)
+    if (!(m_IntensityMultiplier >= 0.0f) || !std::isfinite(m_IntensityMultiplier))
         m_IntensityMultiplier = 0.0f;
-    if (m_BlendDistance < 0.0f)
+    if (!(m_BlendDistance >= 0.0f) || !std::isfinite(m_BlendDistance))
         m_BlendDistance = 0.0f;
     if (m_Importance < 0)
         m_Importance = 0;
+    // A box that is not a number along an axis covers nothing along it.
+    m_BoxSize = Vector3f(FiniteOr(m_BoxSize.x, 0.0f), FiniteOr(m_BoxSize.y, 0.0f), FiniteOr(m_BoxSize.z, 0.0f));
+    m_BoxOffset = Vector3f(FiniteOr(m_BoxOffset.x, 0.0f), FiniteOr(m_BoxOffset.y, 0.0f), FiniteOr(m_BoxOffset.z, 0.0f));
 }
 
 void ReflectionProbe::AwakeFromLoad(int32_t mode)
 {
     Super::AwakeFromLoad(mode);
     m_Dirty = 1;
+    if (m_Mode != kReflectionProbeRealtime)
+        return;
+    if (m_RefreshMode == kReflectionProbeRefreshOnAwake)
+        GetReflectionProbes().ScheduleOp(kReflectionProbeOpFullUpdate, *this, kReflectionProbeAllFaces);
+    if (m_HDR && IsGfxDevice() && !GetGraphicsCaps().IsFormatSupported(GetGraphicsCaps().GetDefaultHDRFormat(), kRenderFormatUsage, 0))
+    {
+        LogFormatted(kLogModeScriptingWarning, GetInstanceID(), __LINE__, "HDR Render Texture not supported, disabling HDR on reflection probe.");
+        m_HDR = false;
+    }
 }
 
 void ReflectionProbe::AddToManager()
@@ -115,13 +144,73 @@ void ReflectionProbe::AddToManager()
     GetReflectionProbes().Register(*this);
     NotifyReflectionProbeEvent(*this, kReflectionProbeAdded);
     m_Dirty = 1;
+    if (m_Mode == kReflectionProbeRealtime && m_RefreshMode == kReflectionProbeRefreshEveryFrame)
+        GetReflectionProbes().ScheduleOp(kReflectionProbeOpFullUpdate, *this, kReflectionProbeAllFaces);
 }
 
 void ReflectionProbe::RemoveFromManager()
 {
     NotifyReflectionProbeEvent(*this, kReflectionProbeRemoved);
+    // Leaving drops the probe's queued steps and hands back its record.
     GetReflectionProbes().Unregister(*this);
-    // The real-time texture goes with the probe's registration.
+    ReleaseRealtimeResources();
+}
+
+int32_t ReflectionProbe::RenderProbe(int32_t timeSlicingMode)
+{
+    ReflectionProbes& manager = GetReflectionProbes();
+    if (!manager.IsRegistered(*this))
+        LogFormatted(kLogModeScriptingWarning, GetInstanceID(), __LINE__, "Attempting to update a disabled Reflection Probe. Action will be ignored.");
+    if (m_RefreshPending != 0)
+        return m_LastRenderID;
+    m_RefreshPending = 0;
+    manager.ReleaseRenderRecord(*this);
+    m_Dirty = 1;
+    if (timeSlicingMode == kReflectionProbeTimeSlicingNone)
+    {
+        manager.ScheduleOp(kReflectionProbeOpFullUpdate, *this, kReflectionProbeAllFaces);
+    }
+    else
+    {
+        if (timeSlicingMode == kReflectionProbeTimeSlicingIndividualFaces)
+        {
+            for (uint32_t face = 0; face < 6; ++face)
+                manager.ScheduleOp(kReflectionProbeOpCapture, *this, 1u << face);
+        }
+        else
+        {
+            manager.ScheduleOp(kReflectionProbeOpCapture, *this, kReflectionProbeAllFaces);
+        }
+        manager.ScheduleOp(kReflectionProbeOpConvolveFirstMip, *this, kReflectionProbeAllFaces);
+        manager.ScheduleOp(kReflectionProbeOpComplete, *this, kReflectionProbeAllFaces);
+        // Pending only when something was queued: a probe out of the manager would otherwise
+        // answer every later request with this id and never render again.
+        m_RefreshPending = manager.IsRegistered(*this) ? 1 : 0;
+    }
+    const TimeManager* time = GetTimeManager();
+    m_LastRenderID = time != nullptr ? time->GetFrameCount() : 0;
+    return m_LastRenderID;
+}
+
+bool ReflectionProbe::IsHDREffective() const
+{
+    return m_HDR && IsGfxDevice() && IsHDRRenderTextureFormat(GetGfxDevice().GetDefaultHDRRenderTextureFormat());
+}
+
+RenderTexture* ReflectionProbe::GetRealtimeTexture() const
+{
+    return m_RealtimeTexture != 0 ? dynamic_cast<RenderTexture*>(Object::IDToPointer(m_RealtimeTexture)) : nullptr;
+}
+
+void ReflectionProbe::SetRealtimeTexture(RenderTexture* texture)
+{
+    m_RealtimeTexture = texture != nullptr ? texture->GetInstanceID() : 0;
+}
+
+void ReflectionProbe::ReleaseRealtimeResources()
+{
+    GetReflectionProbes().ReleaseRenderRecord(*this);
+    m_RefreshPending = 0;   // its queued steps went with it
     if (m_RealtimeTexture != 0)
     {
         if (Object* texture = Object::IDToPointer(m_RealtimeTexture))

@@ -9,7 +9,9 @@
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/SerializedData/SerializeDefines.h"
 
+class RenderTexture;
 class Texture;
+struct ReflectionProbeRenderRecord;
 
 enum ReflectionProbeType : int32_t
 {
@@ -22,6 +24,20 @@ enum ReflectionProbeMode : int32_t
     kReflectionProbeBaked = 0,
     kReflectionProbeRealtime = 1,
     kReflectionProbeCustom = 2,
+};
+
+enum ReflectionProbeRefreshMode : int32_t
+{
+    kReflectionProbeRefreshOnAwake = 0,
+    kReflectionProbeRefreshEveryFrame = 1,
+    kReflectionProbeRefreshViaScripting = 2,
+};
+
+enum ReflectionProbeTimeSlicing : int32_t
+{
+    kReflectionProbeTimeSlicingAllFacesAtOnce = 0,
+    kReflectionProbeTimeSlicingIndividualFaces = 1,
+    kReflectionProbeTimeSlicingNone = 2,
 };
 
 // Supplies a specular environment texture to the renderers whose bounds overlap its box. While
@@ -58,6 +74,28 @@ public:
     bool IsDirty() const { return m_Dirty != 0; }
     void SetDirty(bool dirty) { m_Dirty = dirty ? 1 : 0; }
 
+    // Asks for a real-time refresh in the time-slicing mode (0 faces together, 1 a face a frame,
+    // 2 all at once) and returns its render id, the frame count of the request; while a sliced
+    // refresh is pending, the id of that one and nothing new is queued. A probe out of the
+    // manager gets a warning and nothing renders.
+    int32_t RenderProbe(int32_t timeSlicingMode);
+    // HDR asked for and the device's default HDR render-texture format is an HDR format.
+    bool IsHDREffective() const;
+
+    bool IsRefreshPending() const { return m_RefreshPending != 0; }
+    void SetRefreshPending(bool pending) { m_RefreshPending = pending ? 1 : 0; }
+    int32_t GetLastUpdatedFrame() const { return m_LastUpdatedFrame; }
+    void SetLastUpdatedFrame(int32_t frame) { m_LastUpdatedFrame = frame; }
+    int32_t GetLastRenderID() const { return m_LastRenderID; }
+    // The manager's pooled record lent to the probe while an update is in flight; null between.
+    ReflectionProbeRenderRecord* GetRenderRecord() const { return m_RenderRecord; }
+    void SetRenderRecord(ReflectionProbeRenderRecord* record) { m_RenderRecord = record; }
+    // The probe's own output texture (null before a first completed update).
+    RenderTexture* GetRealtimeTexture() const;
+    void SetRealtimeTexture(RenderTexture* texture);
+    // Destroys the output texture and forgets the borrowed record (marked free).
+    void ReleaseRealtimeResources();
+
     int32_t m_Type = kReflectionProbeCube;
     int32_t m_Mode = kReflectionProbeBaked;
     int32_t m_RefreshMode = 0;
@@ -89,6 +127,10 @@ public:
 private:
     int64_t m_DataIndex = -1;
     uint8_t m_Dirty = 1;
+    uint8_t m_RefreshPending = 0;
+    int32_t m_LastUpdatedFrame = -9999;
+    int32_t m_LastRenderID = -1;
+    ReflectionProbeRenderRecord* m_RenderRecord = nullptr;   // borrowed from the manager's pool
 };
 
 void RegisterReflectionProbeType();

@@ -21,6 +21,7 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Jobs/WorkRanges.h"
 #include "Runtime/Math/Color/ColorSpaceConversion.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Scripting/ClassHandles/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
@@ -256,6 +257,7 @@ void ReflectionProbes::Register(ReflectionProbe& probe)
 void ReflectionProbes::Unregister(ReflectionProbe& probe)
 {
     probe.SetDataIndex(-1);
+    DropProbeOps(probe);
     auto found = std::find(m_Probes.begin(), m_Probes.end(), &probe);
     if (found == m_Probes.end())
         return;
@@ -267,11 +269,6 @@ void ReflectionProbes::Unregister(ReflectionProbe& probe)
 bool ReflectionProbes::IsRegistered(const ReflectionProbe& probe) const
 {
     return std::find(m_Probes.begin(), m_Probes.end(), &probe) != m_Probes.end();
-}
-
-void ReflectionProbes::Update()
-{
-    RebuildProbeData();
 }
 
 void ReflectionProbes::RebuildDefaultData()
@@ -414,14 +411,26 @@ ReflectionProbes& GetReflectionProbes()
     return probes;
 }
 
+namespace
+{
+// The pooled intermediate textures of the scene that went are of no use to the next one.
+void PurgeProbeRecordsOnSceneChange(VorelScene*, VorelScene*)
+{
+    GetReflectionProbes().PurgeFreeRecords(true);
+}
+}
+
 void InitializeReflectionProbes()
 {
     GetReflectionProbes();
+    GetGlobalCallbacks().activeSceneChanged.Register(PurgeProbeRecordsOnSceneChange);
     GetReflectionProbeAnchorManager().RegisterChangeSystems();
 }
 
 void CleanupReflectionProbes()
 {
+    GetReflectionProbes().ReleaseRenderingResources(false);
+    GetGlobalCallbacks().activeSceneChanged.Unregister(PurgeProbeRecordsOnSceneChange);
     GetReflectionProbeAnchorManager().UnregisterChangeSystems();
 }
 

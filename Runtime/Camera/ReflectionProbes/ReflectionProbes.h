@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 
+#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Jobs/JobFence.h"
@@ -9,7 +11,9 @@
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Threads/Mutex.h"
 
+class Camera;
 class ReflectionProbe;
+class RenderTexture;
 class Texture;
 struct Plane;
 struct PerNodeLightsAndProbes;
@@ -68,6 +72,49 @@ struct ReflectionProbeDataSet
     ReflectionProbeNodeData defaultData {};
 };
 
+// The steps of a real-time probe update.
+enum ReflectionProbeOpKind : int32_t
+{
+    kReflectionProbeOpCapture = 0,           // the faces of the mask
+    kReflectionProbeOpConvolveFirstMip = 1,
+    kReflectionProbeOpComplete = 2,          // the other mips, then publish
+    kReflectionProbeOpFullUpdate = 3,        // all three, once per reflection bounce
+};
+const uint32_t kReflectionProbeAllFaces = 63;
+
+struct ReflectionProbeRenderOp
+{
+    ReflectionProbe* probe = nullptr;
+    uint32_t faceMask = kReflectionProbeAllFaces;
+    int32_t kind = kReflectionProbeOpCapture;
+};
+
+// What makes two probes' intermediate textures interchangeable.
+struct ReflectionProbeRecordKey
+{
+    int32_t type = 0;
+    int32_t edgeLength = 0;
+    bool hdr = false;
+    int32_t colorSpace = 0;
+    bool sRGB = false;
+
+    bool operator==(const ReflectionProbeRecordKey& other) const
+    {
+        return type == other.type && edgeLength == other.edgeLength && hdr == other.hdr && colorSpace == other.colorSpace && sRGB == other.sRGB;
+    }
+};
+
+// A pooled pair of intermediate textures: A is the capture target and convolution source, B the
+// convolution scratch. A probe borrows one from its first capture to its completion.
+struct ReflectionProbeRenderRecord
+{
+    ReflectionProbeRecordKey key;
+    uint8_t free = 0;
+    RenderTexture* textureA = nullptr;
+    RenderTexture* textureB = nullptr;
+    uint8_t ownsTextures = 1;
+};
+
 // The enabled reflection probes and the data render jobs read of them, rebuilt every frame, with
 // the scene's default reflection. The probe data is guarded by a mutex against the culling jobs
 // of other cameras; everything else is main thread only.
@@ -83,8 +130,44 @@ public:
     ReflectionProbe* GetProbe(int32_t index) const { return m_Probes[static_cast<size_t>(index)]; }
     bool IsRegistered(const ReflectionProbe& probe) const;
 
-    // The per-frame work: the probe data is rebuilt.
+    // The per-frame work, at the end of the off-screen cameras' render: every-frame real-time
+    // probes ask for a refresh, the probe data is rebuilt, then the queues are processed.
     void Update();
+
+    // Queues an update step of a registered probe; from inside a capture the request is warned
+    // about and dropped. A full update joins the immediate queue once per probe, the sliced steps
+    // the time-sliced queue.
+    void ScheduleOp(int32_t kind, ReflectionProbe& probe, uint32_t faceMask);
+    // Runs every immediate op whose probe may render now and the front time-sliced op, unless
+    // real-time probes are off in the quality settings (then everything stays queued). True when
+    // a completion ran.
+    bool ProcessQueues();
+    size_t GetImmediateOpCount() const { return m_ImmediateQueue.size(); }
+    size_t GetTimeSlicedOpCount() const { return m_TimeSlicedQueue.size(); }
+    // Forgets every queued step of the probe.
+    void DropProbeOps(const ReflectionProbe& probe);
+
+    // The free pooled record of the probe's key, else a new one; lent to the probe.
+    ReflectionProbeRenderRecord* GetOrCreateRenderRecord(ReflectionProbe& probe);
+    // Marks the probe's borrowed record free and forgets it.
+    void ReleaseRenderRecord(ReflectionProbe& probe);
+    // Frees the pooled records no probe borrows, with their textures when destroyTextures is set.
+    void PurgeFreeRecords(bool destroyTextures);
+    size_t GetRenderRecordCount() const { return m_RenderRecords.size(); }
+    // A cube (or for a planar probe 2D) render texture of the probe's size and format.
+    RenderTexture* CreateProbeTexture(ReflectionProbe& probe, bool mipMaps);
+    // The hidden, disabled camera every capture renders through; made again when it is gone.
+    Camera* GetCaptureCamera();
+    // Renders the probe's surroundings from its position into texture, the faces of faceMask.
+    void CaptureCube(ReflectionProbe& probe, RenderTexture* texture, uint32_t faceMask, bool useOcclusionCulling);
+    // Renders the orthographic view in front of a planar probe into texture.
+    void CapturePlanar(ReflectionProbe& probe, RenderTexture* texture, bool useOcclusionCulling);
+    // Copies the record's capture into the probe's own texture and publishes it.
+    void FinishUpdate(ReflectionProbe& probe);
+    static int32_t GetMinResolution() { return 16; }
+    static int32_t GetMaxResolution() { return 2048; }
+    // Frees the pool's free records and the capture camera: at shutdown, or when a scene goes.
+    void ReleaseRenderingResources(bool destroyTextures);
     // Gives every cube-map probe in list order the next slot; planar probes get none.
     void RebuildProbeData();
     // Rebuilds when a probe joined or left since the last rebuild, so that a camera never sees
@@ -119,6 +202,10 @@ public:
 
 private:
     void RebuildDefaultData();
+    void ExecuteOp(const ReflectionProbeRenderOp& op);
+    void Capture(ReflectionProbe& probe, uint32_t faceMask);
+    void Convolve(ReflectionProbe& probe, bool complete);
+    bool MayRenderNow(const ReflectionProbeRenderOp& op) const;
 
     InstanceID m_DefaultReflectionTexture = 0;
     float m_DefaultReflectionIntensity = 1.0f;
@@ -126,7 +213,17 @@ private:
     bool m_ProbesChanged = false;   // since the last rebuild
     ReflectionProbeDataSet m_Data;
     Mutex m_DataMutex;
+
+    InstanceID m_CaptureCamera = 0;
+    int32_t m_CachedRealtimeSetting = -1;
+    bool m_CanSchedule = true;
+    dynamic_array<ReflectionProbeRenderOp> m_ImmediateQueue { kMemDynamicArray };
+    std::deque<ReflectionProbeRenderOp, stl_allocator<ReflectionProbeRenderOp, kMemRenderer>> m_TimeSlicedQueue;
+    dynamic_array<ReflectionProbeRenderRecord*> m_RenderRecords { kMemRenderer };
 };
+
+// Above 0 while a probe's cube capture renders, so that a render can tell it from a camera's.
+int32_t GetReflectionProbeRenderDepth();
 
 ReflectionProbes& GetReflectionProbes();
 // Start-up and shutdown of the manager and of the anchor manager's change systems.

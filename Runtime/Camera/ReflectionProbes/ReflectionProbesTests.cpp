@@ -21,6 +21,7 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
+#include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Objects/RecordingComponent.h"
 #include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
 #include "Runtime/Transform/Transform.h"
@@ -372,4 +373,63 @@ TEST(ReflectionProbeFields, StoredFieldsRoundTripClampAndUpgradeTheLinearIntensi
     EXPECT_EQ(old->m_Importance, 0);
     Object::DestroySingleObject(old);
     Object::DestroySingleObject(source);
+}
+
+TEST(ReflectionProbeFields, StoredValuesThatAreNotFiniteOrOutOfRangeLoadClamped)
+{
+    struct Case
+    {
+        const char* name;
+        void (*store)(ReflectionProbe&);
+        bool (*check)(const ReflectionProbe&);
+    };
+    static float s_Nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        { "near NaN, far infinite", [](ReflectionProbe& p) { p.m_NearClip = s_Nan; p.m_FarClip = kInfinity; },
+            [](const ReflectionProbe& p) { return p.m_NearClip == 0.01f && p.m_FarClip == 0.01f + 0.00001f; } },
+        { "near infinite", [](ReflectionProbe& p) { p.m_NearClip = kInfinity; },
+            [](const ReflectionProbe& p) { return p.m_NearClip == 0.01f && p.m_FarClip == 1000.0f; } },
+        { "far below near", [](ReflectionProbe& p) { p.m_NearClip = 5.0f; p.m_FarClip = 2.0f; },
+            [](const ReflectionProbe& p) { return p.m_NearClip == 5.0f && p.m_FarClip == 5.0f + 0.00001f; } },
+        { "resolution negative", [](ReflectionProbe& p) { p.m_Resolution = -70000; },
+            [](const ReflectionProbe& p) { return p.m_Resolution == 2; } },
+        { "intensity NaN", [](ReflectionProbe& p) { p.m_IntensityMultiplier = s_Nan; },
+            [](const ReflectionProbe& p) { return p.m_IntensityMultiplier == 0.0f; } },
+        { "intensity infinite", [](ReflectionProbe& p) { p.m_IntensityMultiplier = kInfinity; },
+            [](const ReflectionProbe& p) { return p.m_IntensityMultiplier == 0.0f; } },
+        { "intensity negative", [](ReflectionProbe& p) { p.m_IntensityMultiplier = -2.0f; },
+            [](const ReflectionProbe& p) { return p.m_IntensityMultiplier == 0.0f; } },
+        { "blend distance NaN", [](ReflectionProbe& p) { p.m_BlendDistance = s_Nan; },
+            [](const ReflectionProbe& p) { return p.m_BlendDistance == 0.0f; } },
+        { "shadow distance infinite", [](ReflectionProbe& p) { p.m_ShadowDistance = -kInfinity; },
+            [](const ReflectionProbe& p) { return p.m_ShadowDistance == 0.0f; } },
+        { "box NaN and infinite", [](ReflectionProbe& p) { p.m_BoxSize = Vector3f(s_Nan, kInfinity, -4.0f); p.m_BoxOffset = Vector3f(kInfinity, 1.0f, s_Nan); },
+            [](const ReflectionProbe& p) {
+                return p.GetExtents() == Vector3f(0.0f, 0.0f, 2.0f) && p.m_BoxOffset == Vector3f(0.0f, 1.0f, 0.0f);
+            } },
+        { "negative box", [](ReflectionProbe& p) { p.m_BoxSize = Vector3f(-4.0f, -2.0f, 6.0f); },
+            [](const ReflectionProbe& p) { return p.GetExtents() == Vector3f(2.0f, 1.0f, 3.0f); } },
+    };
+    for (const Case& c : cases)
+    {
+        ReflectionProbe* source = static_cast<ReflectionProbe*>(Object::Produce(&ReflectionProbe::s_TypeRecord, &ReflectionProbe::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+        source->Reset();
+        c.store(*source);
+        ReflectionProbe* loaded = static_cast<ReflectionProbe*>(Object::Produce(&ReflectionProbe::s_TypeRecord, &ReflectionProbe::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_TRUE(ReadBinaryBytes(*loaded, WriteBinaryBytes(*source))) << c.name;
+        loaded->CheckConsistency();
+        EXPECT_TRUE(c.check(*loaded)) << c.name;
+        Object::DestroySingleObject(loaded);
+        Object::DestroySingleObject(source);
+    }
+}
+
+TEST_F(ReflectionProbeTest, AnUnknownModeIsReportedAndSamplesNoTexture)
+{
+    ReflectionProbe* probe = MakeProbe(Vector3f(0, 0, 0));
+    probe->m_Mode = 7;
+    LogRecorder log;
+    EXPECT_EQ(probe->GetTextureInstanceID(), 0);
+    ASSERT_EQ(log.WithPrefix("Unknown probe mode: 7").size(), 1u);
+    EXPECT_EQ(log.WithPrefix("Unknown probe mode: 7")[0].type, kLogTypeError);
 }

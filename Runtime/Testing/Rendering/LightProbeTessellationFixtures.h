@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <cmath>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Runtime/Math/Matrix3x3f.h"
@@ -130,4 +133,76 @@ inline void BuildProbeGrid(LightProbeData& data, int32_t side, float spacing)
             cells[found->second.first].neighbors[found->second.second] = cell;
             openFaces.erase(found);
         }
+}
+
+inline Vector3f UnitProbeVector(const Vector3f& v)
+{
+    return v / Magnitude(v);
+}
+
+// Closes the hull of a tessellation whose open faces keep neighbour -1: every probe on an open
+// face gets a hull ray (the normalised sum of its faces' outward normals), every open face an
+// outer cell (cubic, or quadratic where the rays make the cubic term vanish) linked to its inner
+// cell and to the outer cells across its edges, so that every neighbour names a cell.
+inline void CloseProbeHull(LightProbeData& data)
+{
+    dynamic_array<Tetrahedron>& cells = data.m_Tetrahedralization.m_Tetrahedra;
+    data.m_Tetrahedralization.m_HullRays.resize_initialized(data.m_Positions.size(), Vector3f::zero);
+    struct OpenFace
+    {
+        int32_t cell;
+        int32_t opposite;
+        int32_t corners[3];   // wound so that (v2 - v0) x (v1 - v0) points out
+    };
+    std::vector<OpenFace> faces;
+    const int32_t innerCount = static_cast<int32_t>(cells.size());
+    for (int32_t cell = 0; cell < innerCount; ++cell)
+        for (int32_t opposite = 0; opposite < 4; ++opposite)
+        {
+            if (cells[cell].neighbors[opposite] >= 0)
+                continue;
+            OpenFace face { cell, opposite, {} };
+            int32_t count = 0;
+            for (int32_t k = 0; k < 4; ++k)
+                if (k != opposite)
+                    face.corners[count++] = cells[cell].indices[k];
+            const Vector3f& v0 = data.m_Positions[face.corners[0]];
+            const Vector3f outward = Cross(data.m_Positions[face.corners[2]] - v0, data.m_Positions[face.corners[1]] - v0);
+            if (Dot(outward, data.m_Positions[cells[cell].indices[opposite]] - v0) > 0.0f)
+                std::swap(face.corners[1], face.corners[2]);
+            const Vector3f normal = UnitProbeVector(Cross(data.m_Positions[face.corners[2]] - v0, data.m_Positions[face.corners[1]] - v0));
+            for (int32_t corner : face.corners)
+                data.m_Tetrahedralization.m_HullRays[corner] += normal;
+            faces.push_back(face);
+        }
+    for (Vector3f& ray : data.m_Tetrahedralization.m_HullRays)
+        if (SqrMagnitude(ray) > 0.0f)
+            ray = UnitProbeVector(ray);
+
+    std::map<std::pair<int32_t, int32_t>, std::pair<int32_t, int32_t>> openEdges;   // sorted edge -> outer cell, its corner
+    for (const OpenFace& face : faces)
+    {
+        const Vector3f* rays = data.m_Tetrahedralization.m_HullRays.data();
+        const Vector3f d1 = rays[face.corners[1]] - rays[face.corners[0]];
+        const Vector3f d2 = rays[face.corners[2]] - rays[face.corners[0]];
+        const bool cubic = std::fabs(Dot(rays[face.corners[0]], Cross(d1, d2))) > 0.001f;
+        const int32_t outer = AddOuterCell(data, face.corners[0], face.corners[1], face.corners[2], cubic ? -1 : -2);
+        cells[outer].neighbors[3] = face.cell;
+        cells[face.cell].neighbors[face.opposite] = outer;
+        for (int32_t k = 0; k < 3; ++k)
+        {
+            const int32_t a = face.corners[(k + 1) % 3];
+            const int32_t b = face.corners[(k + 2) % 3];
+            const auto key = std::make_pair(std::min(a, b), std::max(a, b));
+            const auto found = openEdges.find(key);
+            if (found == openEdges.end())
+            {
+                openEdges.emplace(key, std::make_pair(outer, k));
+                continue;
+            }
+            cells[outer].neighbors[k] = found->second.first;
+            cells[found->second.first].neighbors[found->second.second] = outer;
+            openEdges.erase(found);
+        }
+    }
 }
