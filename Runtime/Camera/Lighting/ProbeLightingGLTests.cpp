@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Camera/Settings/LightmapSettings.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Testing/Rendering/CameraTargetGLESFixture.h"
@@ -15,12 +16,23 @@
 
 namespace
 {
-// Draws the probe lighting the loop hands the object, bands 0 and 1, in the normal's direction.
-BuiltinShaderDescription ProbeLightingShader()
+// A one-pass shader drawn in the forward base pass.
+BuiltinShaderDescription ForwardBaseShader(int64_t localID, const char* name, const std::string& program)
 {
     BuiltinShaderPass pass;
     pass.lightMode = "ForwardBase";
-    pass.program =
+    pass.program = program;
+    BuiltinShaderDescription description;
+    description.localID = localID;
+    description.name = name;
+    description.passes.push_back(pass);
+    return description;
+}
+
+// Draws the probe lighting the loop hands the object, bands 0 and 1, in the normal's direction.
+BuiltinShaderDescription ProbeLightingShader()
+{
+    return ForwardBaseShader(90201, "Test/ProbeLighting",
         "#ifdef VERTEX\n#version 300 es\n"
         "uniform highp mat4 vorel_ObjectToWorld;\nuniform highp mat4 vorel_WorldToObject;\nuniform highp mat4 vorel_MatrixVP;\n"
         "in highp vec4 in_POSITION0;\nin highp vec3 in_NORMAL0;\nout highp vec3 vs_NORMAL0;\n"
@@ -33,12 +45,29 @@ BuiltinShaderDescription ProbeLightingShader()
         "void main()\n{\n"
         "    vec4 n = vec4(normalize(vs_NORMAL0), 1.0);\n"
         "    out_Color = vec4(dot(vorel_SHAr, n), dot(vorel_SHAg, n), dot(vorel_SHAb, n), 1.0);\n}\n"
-        "#endif\n";
-    BuiltinShaderDescription description;
-    description.localID = 90201;
-    description.name = "Test/ProbeLighting";
-    description.passes.push_back(pass);
-    return description;
+        "#endif\n");
+}
+
+// A mirror: the reflection probe texture the loop binds, sampled along the view reflected about
+// the normal.
+BuiltinShaderDescription MirrorShader()
+{
+    return ForwardBaseShader(90202, "Test/Mirror",
+        "#ifdef VERTEX\n#version 300 es\n"
+        "uniform highp mat4 vorel_ObjectToWorld;\nuniform highp mat4 vorel_WorldToObject;\nuniform highp mat4 vorel_MatrixVP;\n"
+        "in highp vec4 in_POSITION0;\nin highp vec3 in_NORMAL0;\nout highp vec3 vs_NORMAL0;\nout highp vec3 vs_WORLD;\n"
+        "void main()\n{\n"
+        "    vs_NORMAL0 = (vec4(in_NORMAL0, 0.0) * vorel_WorldToObject).xyz;\n"
+        "    vec4 world = vorel_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0);\n"
+        "    vs_WORLD = world.xyz;\n"
+        "    gl_Position = vorel_MatrixVP * world;\n}\n"
+        "#endif\n#ifdef FRAGMENT\n#version 300 es\nprecision highp float;\n"
+        "uniform highp vec3 _WorldSpaceCameraPos;\nuniform mediump samplerCube vorel_SpecCube0;\n"
+        "in highp vec3 vs_NORMAL0;\nin highp vec3 vs_WORLD;\nlayout(location = 0) out vec4 out_Color;\n"
+        "void main()\n{\n"
+        "    vec3 view = normalize(vs_WORLD - _WorldSpaceCameraPos);\n"
+        "    out_Color = vec4(texture(vorel_SpecCube0, reflect(view, normalize(vs_NORMAL0))).rgb, 1.0);\n}\n"
+        "#endif\n");
 }
 
 // A sphere of radius 0.5 at the origin seen by a 60-degree camera 3 units down -z; the test gives
@@ -52,7 +81,7 @@ protected:
         if (m_Device == nullptr || IsSkipped())
             return;
         m_Lightmaps = std::make_unique<ScopedManager<LightmapSettings, kLightmapSettingsSlot>>();
-        ASSERT_NO_FATAL_FAILURE(m_Shaders.Load({ ProbeLightingShader() }));
+        ASSERT_NO_FATAL_FAILURE(m_Shaders.Load({ ProbeLightingShader(), MirrorShader() }));
         m_Eye->QueryTransform()->SetPosition(Vector3f(0.0f, 0.0f, -3.0f));
         m_Sphere = MakePrimitiveMesh(kPrimitiveSphere);
         m_Objects.push_back(m_Sphere);
@@ -93,4 +122,34 @@ TEST_F(ProbeLightingGLTest, ASphereAtTheCentroidOfProbesReadsAQuarterOfTheRedCor
     EXPECT_NEAR(middle[0], 64, 2) << m_Console->Text();
     EXPECT_NEAR(middle[1], 0, 2);
     EXPECT_NEAR(middle[2], 0, 2);
+}
+
+// The scene's default reflection, a cube with a colour of its own on each face, is what a mirror
+// sphere without probes reflects: the middle of the sphere faces the camera and shows the -z face,
+// the view behind the camera.
+TEST_F(ProbeLightingGLTest, AMirrorSphereShowsAtItsCentreTheColourBehindTheCamera)
+{
+    RenderTexture* cube = static_cast<RenderTexture*>(Object::Produce(&RenderTexture::s_TypeRecord, &RenderTexture::s_TypeRecord, 0, kMemTexture, kCreateObjectDefault));
+    m_Objects.push_back(cube);
+    cube->Reset();
+    RenderTextureDescriptor descriptor = cube->GetDescriptor();
+    descriptor.width = descriptor.height = 8;
+    descriptor.dimension = 4;
+    descriptor.depthFormat = 0;
+    descriptor.flags = 0;
+    cube->SetRenderTextureDesc(descriptor);
+    ASSERT_TRUE(cube->Create());
+    // +X red, -X green, +Y blue, -Y yellow, +Z cyan, -Z magenta.
+    const float faces[6][3] = { { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 }, { 1, 1, 0 }, { 0, 1, 1 }, { 1, 0, 1 } };
+    for (int32_t face = 0; face < 6; ++face)
+    {
+        RenderTexture::SetActive(cube, 0, face, 0);
+        ClearColor(faces[face][0], faces[face][1], faces[face][2]);
+    }
+    GetReflectionProbes().SetDefaultReflection(cube->GetInstanceID(), 1.0f);
+    AddMeshObject("Mirror", m_Sphere, MakeMaterial("Test/Mirror"));
+
+    const std::vector<int32_t> middle = RenderAndRead();
+    GetReflectionProbes().SetDefaultReflection(0, 1.0f);
+    EXPECT_EQ(middle, (std::vector<int32_t> { 255, 0, 255 })) << m_Console->Text();
 }
