@@ -437,6 +437,7 @@ RectInt CameraPixelRect(const RenderLoopContext& context)
 struct AppliedReflectionProbes
 {
     bool valid = false;
+    uint32_t nodeIndex = 0;   // whose record it is: a node's later passes reuse it
     ReflectionProbeNodeData record {};
 };
 
@@ -445,11 +446,12 @@ struct AppliedReflectionProbes
 void ApplyNodeReflectionProbes(const ForwardShaderRenderLoop& loop, uint32_t nodeIndex, const RenderNode& node, RenderNodeBatcher& batcher, GfxDevice& device,
     AppliedReflectionProbes& applied)
 {
-    if (loop.m_Scene == nullptr)
+    if (loop.m_Scene == nullptr || (applied.valid && applied.nodeIndex == nodeIndex))
         return;
     const SharedRendererScene& scene = *loop.m_Scene;
     ReflectionProbeNodeData record {};
     ComputeReflectionProbeNodeData(scene.probes.data(), scene.probeData.defaultData, node, scene.perNodeLists, nodeIndex, record);
+    applied.nodeIndex = nodeIndex;
     if (applied.valid && std::memcmp(&record, &applied.record, sizeof(record)) == 0)
         return;
     ReflectionProbeConstants::Apply(batcher, device, record);
