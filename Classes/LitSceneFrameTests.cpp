@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Modules/ImageConversion/PngDecoder.h"
+#include "Platform/iOS/Foundation/UserDefaults.h"
 #include "Runtime/Testing/Player/SampleGameFile.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 
@@ -525,6 +526,18 @@ ScreenPoint ProjectFromShadowCamera(float worldX, float worldY, float worldZ)
     return ScreenPoint { 160.0f + dx / depth / (tangent * 320.0f / 240.0f) * 160.0f, 120.0f - up / depth / tangent * 120.0f };
 }
 
+// The first column of the row, from from up to to, whose red is below halfway between the lit and
+// the shadowed red; 0 when none is.
+uint32_t FirstDarkColumn(const Frame& frame, uint32_t row, uint32_t from, uint32_t to, uint8_t lit, uint8_t shadowed)
+{
+    for (uint32_t x = from; x < to; ++x)
+    {
+        if (frame.At(x, row)[0] < 0.5f * (lit + shadowed))
+            return x;
+    }
+    return 0;
+}
+
 // A grey ground under a box floating 1.5 units over the origin, lit by one shadowed light and no
 // ambient light: the light line of the scene is the test's.
 std::string ShadowScene(const std::string& light)
@@ -562,17 +575,7 @@ TEST_F(LitSceneFrame, DirectionalShadowDarkensTheGroundByItsStrengthUpToTheCaste
             EXPECT_NEAR(shadowed[channel], (1.0f - strength) * lit[channel], 2.0f) << channel;
 
         const float edge = ProjectFromShadowCamera(-0.5f, 0.0f, 0.0f).x;
-        const uint32_t row = uint32_t(centre.y);
-        uint32_t firstDark = 0;
-        for (uint32_t x = uint32_t(beside.x); x < uint32_t(centre.x); ++x)
-        {
-            if (frame.At(x, row)[0] < 0.5f * (lit[0] + shadowed[0]))
-            {
-                firstDark = x;
-                break;
-            }
-        }
-        EXPECT_NEAR(float(firstDark), edge, 2.0f);
+        EXPECT_NEAR(float(FirstDarkColumn(frame, uint32_t(centre.y), uint32_t(beside.x), uint32_t(centre.x), lit[0], shadowed[0])), edge, 2.0f);
     }
 }
 
@@ -595,5 +598,43 @@ TEST_F(LitSceneFrame, SpotAndPointShadowsDarkenTheGroundBehindTheCaster)
         const uint8_t* lit = frame.At(uint32_t(beside.x), uint32_t(beside.y));
         EXPECT_GT(lit[0], 40) << log;
         EXPECT_LE(shadowed[0], 2);
+    }
+}
+
+// The "High" quality level splits the sun's shadow map into two cascades over its 40-unit shadow
+// distance; the sample's data holds that level alone, and the player's preference names it so the
+// test keeps it whatever levels the data lists. A long box 1 to 2 units up, from z -1 to 15, lit
+// along (-1, -1, 0), throws its top-left edge onto the ground at x -2.5, clear of the box's own
+// image: the shadow's left edge follows that line within two pixels on every row, in the near
+// cascade (up to between z 8 and 9 on the ground) and in the far one.
+TEST_F(LitSceneFrame, DirectionalShadowEdgeFollowsTheCasterAcrossTwoCascades)
+{
+    UserDefaults preferences(m_Folder.Child("Library/Preferences/vorel-player.userdefaults"));
+    preferences.SetInteger("VorelGraphicsQuality", 3);
+    ASSERT_TRUE(preferences.Synchronize());
+    m_Folder.WriteFile("Content/Scenes/Sample.txt",
+        "material Ground Vorel/Lit 0.8 0.8 0.8 1\n"
+        "material Box Vorel/Lit 0.8 0.2 0.1 1\n"
+        "ambient 0 0 0\n"
+        "camera Camera position 0 6 -6 rotation 45 0 0 background 0 0 0 1 fov 60\n"
+        "light Sun directional rotation 45 -90 0 color 1 1 1 1 intensity 1 shadows hard\n"
+        "object Ground Plane.fbx Ground scale 4 1 4\n"
+        "object Box Cube.fbx Box position 0 1.5 7 scale 1 1 16\n");
+    ASSERT_TRUE(BuildData());
+    std::string log;
+    Frame frame;
+    ASSERT_NO_FATAL_FAILURE(PlayAndReadLastFrame(3, frame, log));
+    for (float z = 0.0f; z <= 14.0f; z += 1.0f)
+    {
+        SCOPED_TRACE(z);
+        const ScreenPoint beside = ProjectFromShadowCamera(-4.0f, 0.0f, z);
+        const ScreenPoint inside = ProjectFromShadowCamera(-1.5f, 0.0f, z);
+        const uint32_t row = uint32_t(beside.y);
+        const uint8_t* lit = frame.At(uint32_t(beside.x), row);
+        const uint8_t* shadowed = frame.At(uint32_t(inside.x), row);
+        ASSERT_GT(lit[0], 100) << log;
+        ASSERT_LE(shadowed[0], 2);
+        const uint32_t firstDark = FirstDarkColumn(frame, row, uint32_t(beside.x), uint32_t(inside.x), lit[0], shadowed[0]);
+        EXPECT_NEAR(float(firstDark), ProjectFromShadowCamera(-2.5f, 0.0f, z).x, 2.0f);
     }
 }

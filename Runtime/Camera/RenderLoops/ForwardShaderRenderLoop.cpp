@@ -14,7 +14,9 @@
 #include "Runtime/Camera/Lighting/Shadows/ShadowKeywords.h"
 #include "Runtime/Camera/Lighting/SharedLightData.h"
 #include "Runtime/Camera/DeviceMatricesState.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Camera/RenderLoops/NodeLightingState.h"
+#include "Runtime/Camera/RenderLoops/ReflectionProbeConstants.h"
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
 #include "Runtime/Camera/Settings/LightmapSettings.h"
 #include "Runtime/Camera/Settings/RenderSettings.h"
@@ -431,6 +433,32 @@ RectInt CameraPixelRect(const RenderLoopContext& context)
     return RectInt(x, y, static_cast<int32_t>(context.m_CameraRect[2]), static_cast<int32_t>(context.m_CameraRect[3]));
 }
 
+// The reflection probes last handed to the shaders.
+struct AppliedReflectionProbes
+{
+    bool valid = false;
+    uint32_t nodeIndex = 0;   // whose record it is: a node's later passes reuse it
+    ReflectionProbeNodeData record {};
+};
+
+// Hands the node's reflection probes to the shaders when they differ from the last applied. A
+// loop without a shared scene has no probe data and leaves the probe constants alone.
+void ApplyNodeReflectionProbes(const ForwardShaderRenderLoop& loop, uint32_t nodeIndex, const RenderNode& node, RenderNodeBatcher& batcher, GfxDevice& device,
+    AppliedReflectionProbes& applied)
+{
+    if (loop.m_Scene == nullptr || (applied.valid && applied.nodeIndex == nodeIndex))
+        return;
+    const SharedRendererScene& scene = *loop.m_Scene;
+    ReflectionProbeNodeData record {};
+    ComputeReflectionProbeNodeData(scene.probes.data(), scene.probeData.defaultData, node, scene.perNodeLists, nodeIndex, record);
+    applied.nodeIndex = nodeIndex;
+    if (applied.valid && std::memcmp(&record, &applied.record, sizeof(record)) == 0)
+        return;
+    ReflectionProbeConstants::Apply(batcher, device, record);
+    applied.valid = true;
+    applied.record = record;
+}
+
 // What the last applied draw was set up with; the next entry that matches skips the set-up.
 struct AppliedDrawState
 {
@@ -667,6 +695,7 @@ void ForwardShaderRenderLoop::DrawJob(GfxDeviceAsyncCommand::ArgScratch* jobScra
     const RectInt cameraRect = CameraPixelRect(context);
 
     AppliedDrawState applied;
+    AppliedReflectionProbes appliedProbes;
     int32_t lastQueue = INT_MIN;
     for (uint32_t index = scratch.start; index < scratch.end; ++index)
     {
@@ -738,6 +767,7 @@ void ForwardShaderRenderLoop::DrawJob(GfxDeviceAsyncCommand::ArgScratch* jobScra
             shTracker.Update(setup.sh, true);
         else
             shTracker.Update(neutralSH, false);
+        ApplyNodeReflectionProbes(loop, record.nodeIndex, node, batcher, device, appliedProbes);
 
         if (reuse)
         {
