@@ -1,8 +1,7 @@
 #include "Runtime/Export/RendererBindings.h"
 
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Camera/Culling/CullingGeometry.h"
 #include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Graphics/RendererScripting.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/Marshalling/ScriptingMarshalling.h"
@@ -20,7 +19,7 @@ ScriptingObjectPtr WrapperOf(Material* material)
 // Instantiates the first material for this renderer when it is shared.
 ScriptingObjectPtr Renderer_GetMaterial(ScriptingObjectPtr self)
 {
-    return WrapperOf(GetNativeSelfOrThrow<Renderer>(self)->GetMaterialInstance(0, false));
+    return WrapperOf(RendererScripting::GetMaterial(*GetNativeSelfOrThrow<Renderer>(self)));
 }
 
 // One instance per material slot; null when the material class is not loaded.
@@ -31,26 +30,21 @@ ScriptingArrayPtr Renderer_GetMaterialArray(ScriptingObjectPtr self)
     ScriptingClassPtr materialClass = manager != nullptr ? manager->GetClassForNativeType(&Material::s_TypeRecord) : nullptr;
     if (materialClass == nullptr)
         return nullptr;
-    const int32_t count = renderer->GetMaterialCount();
-    ScriptingArrayPtr materials = CreateScriptingArray(materialClass, sizeof(ScriptingObjectPtr), count);
-    for (int32_t index = 0; index < count; ++index)
-        SetScriptingArrayElementPointer(materials, index, WrapperOf(renderer->GetMaterialInstance(index, false)));
+    const dynamic_array<Material*> instances = RendererScripting::GetMaterialArray(*renderer);
+    ScriptingArrayPtr materials = CreateScriptingArray(materialClass, sizeof(ScriptingObjectPtr), static_cast<int32_t>(instances.size()));
+    for (size_t index = 0; index < instances.size(); ++index)
+        SetScriptingArrayElementPointer(materials, static_cast<int32_t>(index), WrapperOf(instances[index]));
     return materials;
 }
 
-// Slot 0 takes the material (0 for null); the slot list keeps its length, at least one.
 void Renderer_SetMaterial(ScriptingObjectPtr self, ScriptingObjectPtr material)
 {
-    Renderer* renderer = GetNativeSelfOrThrow<Renderer>(self);
-    if (renderer->GetMaterialCount() == 0)
-        renderer->SetMaterialCount(1);
-    renderer->SetMaterialIDRaw(GetInstanceIDFromScriptingWrapper(material), 0);
+    RendererScripting::SetMaterial(*GetNativeSelfOrThrow<Renderer>(self), PPtr<Material>(GetInstanceIDFromScriptingWrapper(material)));
 }
 
-// The box of every renderer of the game object, centre and extents.
 void Renderer_get_bounds_Injected(ScriptingObjectPtr self, AABB* result)
 {
-    *result = GetGameObjectRendererWorldAABB(GetNativeSelfOrThrow<Renderer>(self)->GetGameObject());
+    *result = RendererScripting::GetBounds(*GetNativeSelfOrThrow<Renderer>(self));
 }
 
 void Renderer_set_enabled(ScriptingObjectPtr self, int32_t enabled) { GetNativeSelfOrThrow<Renderer>(self)->SetEnabled(ScriptingBool(enabled)); }

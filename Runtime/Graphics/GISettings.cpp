@@ -1,5 +1,7 @@
 #include "Runtime/Graphics/GISettings.h"
 
+#include "Runtime/Camera/Lighting/SharedLightData.h"
+#include "Runtime/Scripting/ClassHandles/CoreScriptingClasses.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 
 template<class TransferFunction>
@@ -39,7 +41,14 @@ template void GISettings::Transfer<RemapPPtr>(RemapPPtr&);
 template void GISettings::Transfer<TypeTreeBuild>(TypeTreeBuild&);
 template void GISettings::Transfer<ConvertingBinaryRead>(ConvertingBinaryRead&);
 
-bool IsRealtimeGIEnabled(const GISettings&)
+bool IsRealtimeGIEnabled(const GISettings& settings)
 {
-    return false;
+    bool supported = false;
+    InvokeIsLightmapBakeTypeSupportedByRef(kLightBakeRealtime, &supported);
+    return supported && settings.m_EnableRealtimeLightmaps;
+}
+
+bool IsRealtimeEnvironmentLightingEnabled(const GISettings& settings)
+{
+    return IsRealtimeGIEnabled(settings) && (settings.m_EnvironmentLightingMode == 0 || !settings.m_EnableBakedLightmaps);
 }

@@ -23,5 +23,9 @@ struct GISettings
     void Transfer(TransferFunction& transfer);
 };
 
-// Real-time GI needs the GI kit, which this player does not carry: always false.
+// Real-time GI is on when the render pipeline's features support real-time lightmaps (false
+// when no script side answers) and the settings enable them.
 bool IsRealtimeGIEnabled(const GISettings& settings);
+// Real-time GI that also lights the environment: baked lightmaps, when on, leave the
+// environment to real-time lighting only in mode 0.
+bool IsRealtimeEnvironmentLightingEnabled(const GISettings& settings);

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/Settings/RenderSettingsSnapshot.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/RenderNode.h"
+#include "Runtime/Graphics/RendererScripting.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Shaders/Material.h"
@@ -165,6 +166,53 @@ TEST_F(RendererTest, MaterialInstanceGrowsTheListAndIsKeptByItsRenderer)
     EXPECT_STREQ(first->GetName(), "Stone (Instance)");
     EXPECT_EQ(renderer->GetMaterialID(0), first->GetInstanceID());
     EXPECT_EQ(renderer->GetMaterialInstance(0, true), first);
+}
+
+TEST_F(RendererTest, ScriptSetMaterialFillsSlotZeroAndKeepsTheOtherSlots)
+{
+    Material* stone = MakeMaterial("Stone");
+    Material* moss = MakeMaterial("Moss");
+    struct Case
+    {
+        int32_t slots;
+        Material* set;
+        int32_t expectedSlots;
+    };
+    const Case cases[] = { { 0, stone, 1 }, { 3, stone, 3 }, { 2, nullptr, 2 }, { 0, nullptr, 1 } };
+    for (const Case& c : cases)
+    {
+        Renderer* renderer = AddRenderer(*Make("Holder"));
+        renderer->SetMaterialCount(c.slots);
+        for (int32_t i = 0; i < c.slots; ++i)
+            renderer->SetMaterialIDRaw(moss->GetInstanceID(), i);
+        RendererScripting::SetMaterial(*renderer, PPtr<Material>(c.set));
+        ASSERT_EQ(renderer->GetMaterialCount(), c.expectedSlots) << c.slots;
+        EXPECT_EQ(renderer->GetMaterialID(0), c.set != nullptr ? c.set->GetInstanceID() : 0) << c.slots;
+        for (int32_t i = 1; i < c.expectedSlots; ++i)
+            EXPECT_EQ(renderer->GetMaterialID(i), moss->GetInstanceID()) << c.slots << " slot " << i;
+    }
+}
+
+TEST_F(RendererTest, ScriptMaterialArrayInstantiatesEverySlotInOrder)
+{
+    Renderer* renderer = AddRenderer(*Make("Holder"));
+    renderer->SetMaterialCount(2);
+    renderer->SetMaterialIDRaw(MakeMaterial("A")->GetInstanceID(), 0);
+    renderer->SetMaterialIDRaw(MakeMaterial("B")->GetInstanceID(), 1);
+
+    const dynamic_array<Material*> materials = RendererScripting::GetMaterialArray(*renderer);
+    ASSERT_EQ(materials.size(), 2u);
+    for (Material* material : materials)
+    {
+        ASSERT_NE(material, nullptr);
+        m_Objects.push_back(material);
+    }
+    EXPECT_STREQ(materials[0]->GetName(), "A (Instance)");
+    EXPECT_STREQ(materials[1]->GetName(), "B (Instance)");
+    for (int32_t i = 0; i < 2; ++i)
+        EXPECT_EQ(renderer->GetMaterialID(i), materials[i]->GetInstanceID()) << i;
+    EXPECT_EQ(RendererScripting::GetMaterial(*renderer), materials[0]);
+    EXPECT_EQ(RendererScripting::GetMaterialArray(*renderer)[1], materials[1]);
 }
 
 TEST_F(RendererTest, CustomPropertiesAreCopiedWhileARenderNodeHoldsThem)
