@@ -211,9 +211,10 @@ TEST_F(LitSceneFrame, LitProgramThatDoesNotCompileDrawsWithTheErrorShader)
     }
     // Every pass and both stage slots name the one broken text, and the shadow variants add their
     // keyword's define to it (the base pass's "SHADOWS_SCREEN", the additive pass's
-    // "SHADOWS_DEPTH", "SHADOWS_CUBE" and both): each of the five texts is compiled once and its
-    // message printed once, on the console's output and in the device's system log.
-    const size_t kBrokenTexts = 5;
+    // "SHADOWS_DEPTH", "SHADOWS_CUBE" and "SHADOWS_SOFT" in each of their seven mixes): each of
+    // the nine texts is compiled once and its message printed once, on the console's output and
+    // in the device's system log.
+    const size_t kBrokenTexts = 9;
     const std::string deviceLog = DeviceLog();
     for (const std::string& text : { log, deviceLog })
     {
@@ -598,6 +599,41 @@ TEST_F(LitSceneFrame, SpotAndPointShadowsDarkenTheGroundBehindTheCaster)
         const uint8_t* lit = frame.At(uint32_t(beside.x), uint32_t(beside.y));
         EXPECT_GT(lit[0], 40) << log;
         EXPECT_LE(shadowed[0], 2);
+    }
+}
+
+// Soft shadows of a spot and a point light filter only the shadow's edge: along the row through
+// the shadow's middle, from the lit ground beside it to the ground under the box, the soft frame
+// matches the hard one to within 2 / 255 everywhere but a few pixels either side of where the box's
+// top edge projects (x -1: the light 4 units up, the top 2), and there it differs.
+TEST_F(LitSceneFrame, SoftSpotAndPointShadowsDifferFromHardOnlyNearTheEdge)
+{
+    for (const char* light : { "light Lamp spot position 0 4 0 rotation 90 0 0 spotangle 100 range 12 color 1 1 1 1 intensity 1 shadows ",
+             "light Lamp point position 0 4 0 range 12 color 1 1 1 1 intensity 1 shadows " })
+    {
+        SCOPED_TRACE(light);
+        Frame frames[2];
+        for (int soft = 0; soft < 2; ++soft)
+        {
+            m_Folder.WriteFile("Content/Scenes/Sample.txt", ShadowScene(std::string(light) + (soft != 0 ? "soft\n" : "hard\n")));
+            ASSERT_TRUE(BuildData());
+            std::string log;
+            ASSERT_NO_FATAL_FAILURE(PlayAndReadLastFrame(3, frames[soft], log));
+        }
+        const ScreenPoint under = ProjectFromShadowCamera(0.0f, 0.0f, 0.0f);
+        const ScreenPoint beside = ProjectFromShadowCamera(-1.6f, 0.0f, 0.0f);
+        const float edge = ProjectFromShadowCamera(-1.0f, 0.0f, 0.0f).x;
+        const uint32_t row = uint32_t(under.y);
+        int edgeDifference = 0;
+        for (uint32_t x = uint32_t(beside.x); x <= uint32_t(under.x); ++x)
+        {
+            const int difference = std::abs(int(frames[1].At(x, row)[0]) - int(frames[0].At(x, row)[0]));
+            if (std::fabs(float(x) - edge) <= 4.0f)
+                edgeDifference = std::max(edgeDifference, difference);
+            else
+                EXPECT_LE(difference, 2) << x;
+        }
+        EXPECT_GE(edgeDifference, 8);
     }
 }
 

@@ -5,7 +5,9 @@
 // range r as 1 / (1 + 25 (d/r)^2), cut to zero at the range. A shadowed spot light
 // (SHADOWS_DEPTH) compares the point's depth through vorel_WorldToShadow0 with its map, a point
 // light (SHADOWS_CUBE) its depth along the major axis towards the light with its cube map; the
-// light then reaches mix(1 - strength, 1, lit) of the way.
+// light then reaches mix(1 - strength, 1, lit) of the way. With SHADOWS_SOFT the comparison is
+// averaged over neighbouring texels (a 3 x 3 grid one texel apart for the map, four taps a texel
+// and a half off the axis for the cube), so the edge fades over a few texels instead of stepping.
 #ifdef VERTEX
 #version 300 es
 // Both lit passes compute the same depth, so the added light passes the equal-depth test.
@@ -54,7 +56,19 @@ float LightReaching()
     // The map holds 0.5 + 0.5 x the device's 0..1 clip depth.
     vec4 shadow = vorel_WorldToShadow0 * vec4(vs_POSITION0, 1.0);
     vec3 coord = vec3(shadow.xy / shadow.w, 0.5 + 0.5 * shadow.z / shadow.w);
-    return mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, coord));
+#ifdef SHADOWS_SOFT
+    vec2 texel = 1.0 / vec2(textureSize(_ShadowMapTexture, 0));
+    float lit = 0.0;
+    for (int y = -1; y <= 1; ++y)
+    {
+        for (int x = -1; x <= 1; ++x)
+            lit += texture(_ShadowMapTexture, vec3(coord.xy + vec2(x, y) * texel, coord.z));
+    }
+    lit *= 1.0 / 9.0;
+#else
+    float lit = texture(_ShadowMapTexture, coord);
+#endif
+    return mix(_LightShadowData.x, 1.0, lit);
 #elif defined(SHADOWS_CUBE)
     // A face's clip depth for a point d along its axis is far / (far - near) - near far /
     // ((far - near) d); the face holds 0.5 + 0.5 x that.
@@ -62,7 +76,17 @@ float LightReaching()
     vec3 axes = abs(fromLight);
     float along = max(axes.x, max(axes.y, axes.z));
     float depth = 0.5 + 0.5 * (_LightProjectionParams.y / along - _LightProjectionParams.x);
-    return mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, vec4(fromLight, depth)));
+#ifdef SHADOWS_SOFT
+    // A face texel spans 2 / size along the major axis at unit distance.
+    float spread = 3.0 * along / float(textureSize(_ShadowMapTexture, 0).x);
+    float lit = 0.25 * (texture(_ShadowMapTexture, vec4(fromLight + spread * vec3(1.0, 1.0, 1.0), depth)) +
+        texture(_ShadowMapTexture, vec4(fromLight + spread * vec3(-1.0, -1.0, 1.0), depth)) +
+        texture(_ShadowMapTexture, vec4(fromLight + spread * vec3(-1.0, 1.0, -1.0), depth)) +
+        texture(_ShadowMapTexture, vec4(fromLight + spread * vec3(1.0, -1.0, -1.0), depth)));
+#else
+    float lit = texture(_ShadowMapTexture, vec4(fromLight, depth));
+#endif
+    return mix(_LightShadowData.x, 1.0, lit);
 #else
     return 1.0;
 #endif
