@@ -547,8 +547,9 @@ void Camera::RenderLensFlares(ShaderPassContext& context, uint32_t, AfterFlaresC
     FireCameraEvent(kCameraEventBeforeHaloAndLensFlares, context, nullptr);
     const GameObject* gameObject = GetGameObjectPtr();
     const FlareLayer* flares = gameObject != nullptr ? static_cast<const FlareLayer*>(gameObject->QueryComponentByType(&FlareLayer::s_TypeRecord)) : nullptr;
-    if (flares != nullptr && flares->GetEnabled())
-        GetFlareManager().RenderFlares(*this, context, GetWorldToCameraMatrix());
+    FlareManager* manager = GetFlareManagerPtr();
+    if (flares != nullptr && flares->GetEnabled() && manager != nullptr)
+        manager->RenderFlares(*this, context, GetWorldToCameraMatrix());
     if (afterFlares != nullptr)
         afterFlares(*this);
     FireCameraEvent(kCameraEventAfterHaloAndLensFlares, context, nullptr);

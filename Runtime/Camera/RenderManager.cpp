@@ -330,8 +330,8 @@ void RenderManager::InitializeClass()
 {
     GetPlayerLoopStepTable().nativeSteps[kPlayerLoopStepClearIntermediateRenderers] = ClearCameraIntermediateRenderers;
     GetRenderManager();
-    GetHaloManager();
-    GetFlareManager();
+    CreateHaloManager();
+    CreateFlareManager();
 }
 
 void RenderManager::CleanupClass()
@@ -339,6 +339,8 @@ void RenderManager::CleanupClass()
     PlayerLoopNativeFunction& step = GetPlayerLoopStepTable().nativeSteps[kPlayerLoopStepClearIntermediateRenderers];
     if (step == ClearCameraIntermediateRenderers)
         step = nullptr;
+    DestroyFlareManager();
+    DestroyHaloManager();
     if (s_RenderManager == nullptr)
         return;
     RenderManager* manager = s_RenderManager;

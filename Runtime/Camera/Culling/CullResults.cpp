@@ -494,6 +494,8 @@ SharedRendererScene* GetOrCreateSharedRendererScene(CullResults& results)
     CompleteJobFence(results.probeFinishFence);
     scene->probes = results.visibleProbeRecords;
     GetReflectionProbes().CopyDataTo(scene->probeData);
+    if (const LightProbeProxyVolumeManager* volumes = GetLightProbeProxyVolumeManager())
+        volumes->CopyFrameData(scene->proxyVolumes);
     if (results.parameters.perPathData)
     {
         SchedulePerNodeLightLists(results.parameters.renderingPath, scene->nodes, scene->lights, scene->perNodeLists);

@@ -5,6 +5,7 @@
 #include "Runtime/2D/Sorting/SortingGroupManager.h"
 #include "Runtime/Camera/Culling/SceneCulling.h"
 #include "Runtime/Camera/Lighting/LightCulling.h"
+#include "Runtime/Camera/Lighting/LightProbeProxyVolumeManager.h"
 #include "Runtime/Camera/Lighting/PerNodeLightsAndProbes.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Camera/Settings/RenderSettingsSnapshot.h"
@@ -106,6 +107,7 @@ public:
     CulledLights lights;
     dynamic_array<VisibleReflectionProbe> probes { kMemTempJobAlloc };   // those that pass the camera's scene mask
     ReflectionProbeDataSet probeData;         // the probe data at the build, with the default reflection
+    dynamic_array<LightProbeProxyVolumeFrameData> proxyVolumes { kMemTempJobAlloc };   // this frame's volume records by index
     PerNodeLightsAndProbes perNodeLists;      // of nodes and lights above
     RenderSettingsSnapshot lighting;
     SharedLightmapSettingsData* lightmapData = nullptr;   // one reference; null without lightmap settings

@@ -19,14 +19,16 @@ InstanceID CameraOf(const FlareLayer& layer)
 
 void FlareLayer::AddToManager()
 {
-    if (const InstanceID camera = CameraOf(*this))
-        GetFlareManager().AddCamera(camera);
+    FlareManager* flares = GetFlareManagerPtr();
+    if (const InstanceID camera = CameraOf(*this); camera != 0 && flares != nullptr)
+        flares->AddCamera(camera);
 }
 
 void FlareLayer::RemoveFromManager()
 {
-    if (const InstanceID camera = CameraOf(*this))
-        GetFlareManager().RemoveCamera(camera);
+    FlareManager* flares = GetFlareManagerPtr();
+    if (const InstanceID camera = CameraOf(*this); camera != 0 && flares != nullptr)
+        flares->RemoveCamera(camera);
 }
 
 void RegisterFlareLayerType()

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/Camera/Camera.h"
@@ -24,11 +25,10 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
-#include "Runtime/Utilities/LazyGlobal.h"
 
 namespace
 {
-LazyGlobal<FlareManager> s_FlareManager(kMemRenderer, 16, "", "");
+FlareManager* s_FlareManager = nullptr;
 
 const float kDirectionalRayLength = 10000.0f;
 const int32_t kFlareLinearColorSpace = 1;
@@ -134,9 +134,34 @@ struct FlareToDraw
 };
 }
 
+void CreateFlareManager()
+{
+    if (s_FlareManager == nullptr)
+        s_FlareManager = NewObjectWithLabel<FlareManager>(kMemRenderer);
+}
+
+void DestroyFlareManager()
+{
+    FlareManager* manager = s_FlareManager;
+    s_FlareManager = nullptr;
+    if (manager != nullptr)
+        DeleteObjectWithLabel(manager, kMemRenderer);
+}
+
+FlareManager* GetFlareManagerPtr()
+{
+    return s_FlareManager;
+}
+
 FlareManager& GetFlareManager()
 {
-    return *s_FlareManager.Create();
+    return *s_FlareManager;
+}
+
+FlareManager::~FlareManager()
+{
+    for (CameraBrightness* camera : m_Cameras)
+        DeleteObjectWithLabel(camera, kMemRenderer);
 }
 
 int32_t FlareManager::AddFlare(int32_t system)

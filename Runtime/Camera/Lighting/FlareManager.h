@@ -92,6 +92,8 @@ static_assert(sizeof(FlareVertex) == 24, "the flare vertex format");
 class FlareManager
 {
 public:
+    ~FlareManager();
+
     enum : int32_t
     {
         kFlaresPerOcclusionBatch = 10,
@@ -147,4 +149,11 @@ private:
     int32_t m_LastDrawCount = 0;
 };
 
+// The flare manager lives between the graphics-settings class hooks: made by the set-up hook,
+// destroyed by the tear-down hook. Create does nothing when it exists.
+void CreateFlareManager();
+void DestroyFlareManager();
+// Null outside the hooks' lifetime.
+FlareManager* GetFlareManagerPtr();
+// Only while the manager exists.
 FlareManager& GetFlareManager();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/Allocator/Memory.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
@@ -18,11 +19,10 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/Transform.h"
-#include "Runtime/Utilities/LazyGlobal.h"
 
 namespace
 {
-LazyGlobal<HaloManager> s_HaloManager(kMemRenderer, 16, "", "");
+HaloManager* s_HaloManager = nullptr;
 
 struct HaloVertex
 {
@@ -120,9 +120,28 @@ void IgnoreHaloJobsDone(void*)
 }
 }
 
+void CreateHaloManager()
+{
+    if (s_HaloManager == nullptr)
+        s_HaloManager = NewObjectWithLabel<HaloManager>(kMemRenderer);
+}
+
+void DestroyHaloManager()
+{
+    HaloManager* manager = s_HaloManager;
+    s_HaloManager = nullptr;
+    if (manager != nullptr)
+        DeleteObjectWithLabel(manager, kMemRenderer);
+}
+
+HaloManager* GetHaloManagerPtr()
+{
+    return s_HaloManager;
+}
+
 HaloManager& GetHaloManager()
 {
-    return *s_HaloManager.Create();
+    return *s_HaloManager;
 }
 
 int32_t HaloManager::AddHalo()

@@ -63,4 +63,11 @@ private:
     dynamic_array<uint8_t> m_JobData {kMemRenderer};
 };
 
+// The halo manager lives between the graphics-settings class hooks: made by the set-up hook,
+// destroyed by the tear-down hook. Create does nothing when it exists.
+void CreateHaloManager();
+void DestroyHaloManager();
+// Null outside the hooks' lifetime.
+HaloManager* GetHaloManagerPtr();
+// Only while the manager exists.
 HaloManager& GetHaloManager();

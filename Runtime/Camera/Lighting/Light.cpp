@@ -179,12 +179,14 @@ void Light::RemoveFromManager()
     }
     if (m_HaloHandle != 0)
     {
-        GetHaloManager().DeleteHalo(m_HaloHandle);
+        if (HaloManager* halos = GetHaloManagerPtr())
+            halos->DeleteHalo(m_HaloHandle);
         m_HaloHandle = 0;
     }
     if (m_FlareHandle != -1)
     {
-        GetFlareManager().DeleteFlare(m_FlareHandle);
+        if (FlareManager* flares = GetFlareManagerPtr())
+            flares->DeleteFlare(m_FlareHandle);
         m_FlareHandle = -1;
     }
 }
@@ -222,7 +224,10 @@ void Light::UpdateFinalColor(bool linearIntensity)
 
 void Light::SetupHalo()
 {
-    HaloManager& halos = GetHaloManager();
+    HaloManager* manager = GetHaloManagerPtr();
+    if (manager == nullptr)
+        return;
+    HaloManager& halos = *manager;
     if (!m_LightData->drawHalo || !IsEnabledAndActive())
     {
         if (m_HaloHandle != 0)
@@ -245,7 +250,10 @@ void Light::SetupHalo()
 
 void Light::SetupFlare()
 {
-    FlareManager& flares = GetFlareManager();
+    FlareManager* manager = GetFlareManagerPtr();
+    if (manager == nullptr)
+        return;
+    FlareManager& flares = *manager;
     if (!IsFlareAsset(m_Flare) || !IsEnabledAndActive())
     {
         if (m_FlareHandle != -1)

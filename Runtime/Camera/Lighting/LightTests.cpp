@@ -17,6 +17,7 @@
 #include "Runtime/Camera/Settings/GraphicsSettings.h"
 #include "Runtime/Camera/Lighting/HaloManager.h"
 #include "Runtime/Camera/Lighting/LightManager.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Settings/RenderSettings.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
@@ -219,6 +220,36 @@ TEST_F(LightTest, HaloAndFlareEntriesFollowTheLightsState)
     light->SetFlare(light->GetInstanceID());
     light->Precalc();
     EXPECT_EQ(-1, light->GetFlareHandle()) << "no flare asset class is built in, so nothing resolves to a flare";
+}
+
+// The halo and flare managers come and go with the graphics-settings class hooks; a light that
+// outlives them lets its handles go, and takes a new one from the next managers.
+TEST_F(LightTest, HaloAndFlareManagersLiveBetweenTheGraphicsSettingsHooks)
+{
+    ASSERT_NE(nullptr, GetHaloManagerPtr()) << "made at start-up";
+    ASSERT_NE(nullptr, GetFlareManagerPtr()) << "made at start-up";
+    Light* light = MakeLight("Halo");
+    light->SetDrawHalo(true);
+    ASSERT_NE(0, light->GetHaloHandle());
+    GetFlareManager().AddFlare();
+
+    RenderManager::CleanupClass();
+    EXPECT_EQ(nullptr, GetHaloManagerPtr());
+    EXPECT_EQ(nullptr, GetFlareManagerPtr());
+    light->SetEnabled(false);
+    EXPECT_EQ(0, light->GetHaloHandle());
+
+    RenderManager::InitializeClass();
+    ASSERT_NE(nullptr, GetHaloManagerPtr());
+    ASSERT_NE(nullptr, GetFlareManagerPtr());
+    EXPECT_EQ(0u, GetHaloManager().GetHaloCount()) << "a fresh manager";
+    EXPECT_EQ(0u, GetFlareManager().GetSlotCount()) << "a fresh manager";
+    HaloManager* halos = GetHaloManagerPtr();
+    RenderManager::InitializeClass();
+    EXPECT_EQ(halos, GetHaloManagerPtr()) << "a second set-up keeps the managers";
+    light->SetEnabled(true);
+    const int32_t handle = light->GetHaloHandle();
+    EXPECT_NE(nullptr, GetHaloManager().FindHalo(handle));
 }
 
 TEST_F(LightTest, MovingALightReachesItsRecordAfterSync)

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <tuple>
 
 #include "Runtime/Camera/Camera.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Camera/DeviceMatricesState.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Camera/RenderLoops/NodeLightingState.h"
+#include "Runtime/Camera/RenderLoops/ProbeVolumeTracker.h"
 #include "Runtime/Camera/RenderLoops/ReflectionProbeConstants.h"
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
 #include "Runtime/Camera/Settings/LightmapSettings.h"
@@ -688,6 +690,13 @@ void ForwardShaderRenderLoop::DrawJob(GfxDeviceAsyncCommand::ArgScratch* jobScra
     SHTracker shTracker(batcher, passContext);
     LightmapSTTracker lightmapST(batcher);
     LODFadeTracker lodFade(batcher, passContext);
+    // Proxy volumes only light scenes with light probes.
+    std::optional<ProbeVolumeTracker> probeVolumes;
+    if ((loop.m_Lighting.probeFlags & kLightProbesExist) != 0)
+    {
+        const dynamic_array<LightProbeProxyVolumeFrameData>* volumes = loop.m_Scene != nullptr ? &loop.m_Scene->proxyVolumes : nullptr;
+        probeVolumes.emplace(batcher, device, volumes != nullptr ? volumes->data() : nullptr, volumes != nullptr ? static_cast<uint32_t>(volumes->size()) : 0u);
+    }
     Vector4f neutralSH[SphericalHarmonicsL2::kShaderConstantCount];
     GetSHConstantsFromPropertySheet(neutralSH, nullptr);
     const bool hadScissor = device.IsScissorEnabled();
@@ -767,6 +776,8 @@ void ForwardShaderRenderLoop::DrawJob(GfxDeviceAsyncCommand::ArgScratch* jobScra
             shTracker.Update(setup.sh, true);
         else
             shTracker.Update(neutralSH, false);
+        if (probeVolumes)
+            probeVolumes->Update(node.lightProbeProxyVolumeIndex == 0xFFFF ? -1 : static_cast<int32_t>(node.lightProbeProxyVolumeIndex), setup.probeMode);
         ApplyNodeReflectionProbes(loop, record.nodeIndex, node, batcher, device, appliedProbes);
 
         if (reuse)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,8 +12,11 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/Lighting/LightCulling.h"
+#include "Runtime/Camera/Lighting/LightProbeProxyVolumeManager.h"
+#include "Runtime/Camera/RenderLoops/NodeLightingState.h"
 #include "Runtime/Camera/Lighting/SharedLightData.h"
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
+#include "Runtime/Camera/Settings/RenderSettings.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"
 #include "Runtime/Graphics/BaseRenderer.h"
@@ -63,6 +67,17 @@ float BuiltinVectorX(const char* name)
 bool DrawNode(const RenderNodeQueue&, uint32_t nodeIndex, uint32_t, int32_t)
 {
     s_Log.push_back("draw " + std::to_string(nodeIndex) + " fade " + std::to_string(BuiltinVectorX("vorel_LODFade")));
+    return true;
+}
+
+// Logs the proxy-volume values a node draws with: "vorel_ProbeVolumeParams".x and the bound
+// coefficient texture.
+bool DrawNodeWithVolume(const RenderNodeQueue&, uint32_t nodeIndex, uint32_t, int32_t)
+{
+    int32_t texture = -1;
+    FindBuiltinTexture("vorel_ProbeVolumeSH", &texture);
+    s_Log.push_back("draw " + std::to_string(nodeIndex) + " volume " + std::to_string(static_cast<int>(BuiltinVectorX("vorel_ProbeVolumeParams")))
+        + " texture " + std::to_string(GetGfxDevice().GetBuiltinParamValues().textures[texture].words[0]));
     return true;
 }
 
@@ -434,6 +449,49 @@ TEST_F(ForwardLoopTest, VertexLitPathDrawsTheVertexLitSubShaderByLightmapAndSkip
     AddNode(lightmappedOnly, Vector3f(0, 0, 2));
     Render();
     EXPECT_EQ(s_Log, (std::vector<std::string> { "pass VERTEXLM", "draw 0 fade 0.000000" }));
+}
+
+// In a scene with light probes a node of a proxy volume draws with the volume's values and a node
+// without one with the record of no volume; without light probes the values are left alone.
+TEST_F(ForwardLoopTest, NodesOfAProxyVolumeDrawWithItsValuesInScenesWithLightProbes)
+{
+    Shader* shader = MakeShader({ { { "ForwardBase", kBaseProgram } } });
+    LightProbeProxyVolumeFrameData volume;
+    volume.combinedTexture.m_ID = 70;
+    volume.realtimeTexture.m_ID = 71;
+    volume.boxExtents = Vector3f(1, 1, 1);
+    m_Scene->proxyVolumes.push_back(volume);
+    const std::string none = std::to_string(MakeDefaultProxyVolumeFrameData().combinedTexture.m_ID);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        RenderNode& node = AddNode(shader, Vector3f(0, 0, 1.0f + float(i)));
+        node.capabilityFlags = 0;   // each node draws alone, through the callback below
+        node.drawCallback = DrawNodeWithVolume;
+        node.lightProbeProxyVolumeIndex = i == 0 ? 0 : 0xFFFF;
+    }
+    struct Case
+    {
+        uint8_t probeFlags;
+        std::vector<std::string> draws;
+    };
+    const Case cases[] = {
+        { kLightProbesExist, { "draw 0 volume 1 texture 70", "draw 1 volume 0 texture " + none } },
+        { 0, { "draw 0 volume 0 texture 5", "draw 1 volume 0 texture 5" } },
+    };
+    for (const Case& c : cases)
+    {
+        m_Scene->lighting.probeFlags = c.probeFlags;
+        // What a loop that leaves the values alone keeps.
+        GetGfxDevice().SetBuiltinVector(GetBuiltinVectorIndex("vorel_ProbeVolumeParams"), Vector4f(0, 0, 0, 0));
+        int32_t texture = -1;
+        FindBuiltinTexture("vorel_ProbeVolumeSH", &texture);
+        SetBuiltinTextureProperty(GetGfxDevice(), texture, 5, 3);
+        s_Log.clear();
+        Render();
+        std::vector<std::string> draws;
+        std::copy_if(s_Log.begin(), s_Log.end(), std::back_inserter(draws), [](const std::string& line) { return line.rfind("draw", 0) == 0; });
+        EXPECT_EQ(draws, c.draws) << int(c.probeFlags);
+    }
 }
 
 TEST(ForwardLoopSort, TransparentFarFirstAndOpaqueNearBucketsFirst)

@@ -85,12 +85,13 @@ void RenderLoop::PerformRendering(int32_t renderingPath, CullResults& cullResult
     ShaderPassContext* passContext = GetGlobalShaderPassContext();
     if (m_Camera.GetClearFlags() == Camera::kClearSkybox)
         m_Camera.RenderSkybox();
-    if (passContext != nullptr && GetHaloManager().HasHalosToRender(context))
+    HaloManager* halos = GetHaloManagerPtr();
+    if (passContext != nullptr && halos != nullptr && halos->HasHalosToRender(context))
     {
         if (s_Hooks.renderHalos != nullptr)
             s_Hooks.renderHalos(m_Camera, cullResults, *passContext);
         else
-            GetHaloManager().RenderHalos(m_Camera, *passContext, m_Camera.GetWorldToCameraMatrix());
+            halos->RenderHalos(m_Camera, *passContext, m_Camera.GetWorldToCameraMatrix());
     }
 
     RenderImageEffects(true);

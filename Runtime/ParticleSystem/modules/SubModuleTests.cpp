@@ -312,6 +312,8 @@ TEST_F(BirthEmissionTest, ChildrenStartAtTheParentsWorldPlaceAndInheritWhatTheWo
     particles.Resize(1);
     particles.SetEmitAccumulatorCount(1);
     particles.position[0][0] = 1.0f;
+    particles.position[1][0] = 0.0f;   // Resize leaves the arrays as they were
+    particles.position[2][0] = 0.0f;
     particles.startSize[0][0] = 3.0f;
     particles.color[0] = 0xFF0000FFu;  // opaque red
     particles.seed[0] = 5;
