@@ -61,6 +61,16 @@ BuiltinShaderDescription UnlitRedShader()
     return description;
 }
 
+// Draws like UnlitRedShader, only where the stencil is 0.
+BuiltinShaderDescription RedWhereStencilZeroShader()
+{
+    BuiltinShaderDescription description = UnlitRedShader();
+    description.localID = 90102;
+    description.name = "Test/RedWhereStencilZero";
+    description.passes[0].stencilValues = { { "stencilref", 0 }, { "stencilcomp", 3 }, { "stencilreadmask", 255 } };
+    return description;
+}
+
 // Command buffers on the OpenGL ES device, with the project's clear and copy shaders loaded from
 // default resources the data builder wrote, and a camera whose events run them.
 class CommandBufferGLTest : public CurrentGfxDeviceGLESFixture
@@ -117,6 +127,7 @@ protected:
         }
         ASSERT_EQ(descriptions.size(), 2u);
         descriptions.push_back(UnlitRedShader());
+        descriptions.push_back(RedWhereStencilZeroShader());
         m_Writer = std::make_unique<DataFolderWriter>(m_Folder.Path());
         {
             BuiltinShaderSet set;
@@ -137,14 +148,15 @@ protected:
         ASSERT_NE(GetClearShader(), nullptr);
     }
 
-    RenderTexture* MakeTarget(int32_t size)
+    // depthFormat 2 gives the target a depth and stencil buffer.
+    RenderTexture* MakeTarget(int32_t size, int32_t depthFormat = 0)
     {
         RenderTexture* texture = static_cast<RenderTexture*>(
             Object::Produce(&RenderTexture::s_TypeRecord, &RenderTexture::s_TypeRecord, 0, kMemTexture, kCreateObjectDefault));
         texture->Reset();
         RenderTextureDescriptor descriptor = texture->GetDescriptor();
         descriptor.width = descriptor.height = size;
-        descriptor.depthFormat = 0;
+        descriptor.depthFormat = depthFormat;
         texture->SetRenderTextureDesc(descriptor);
         EXPECT_TRUE(texture->Create());
         m_Objects.push_back(texture);
@@ -183,6 +195,35 @@ TEST_F(CommandBufferGLTest, AClearFromColumnOneIsDrawnAndLeavesColumnZero)
         EXPECT_EQ(Pixel(0, y), kBlue) << "row " << y << m_Console->Text();
         for (int32_t x = 1; x < 4; ++x)
             EXPECT_EQ(Pixel(x, y), kRed) << x << ", " << y;
+    }
+}
+
+// The drawn stencil clear writes 0 inside the viewport only: a full-target draw that passes where
+// the stencil is 0 then covers columns 1 to 3 and leaves column 0 (still 1) as it was.
+TEST_F(CommandBufferGLTest, AStencilClearFromColumnOneIsDrawnAndLeavesColumnZero)
+{
+    RenderTexture* target = MakeTarget(4, 2);
+    RenderTexture::SetActive(target);
+    m_Device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 1);
+    Material* red = Material::CreateMaterial(ScriptMapper::FindShader("Test/RedWhereStencilZero"), 0);
+    m_Objects.push_back(red);
+    Mesh* quad = CreateTestQuad(-1.0f, -1.0f, 2.0f);   // all of clip space
+    m_Objects.push_back(quad);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+
+    m_Device->SetViewport(RectInt(1, 0, 3, 4));
+    m_Buffer->ClearRenderTarget(kGfxClearStencil, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
+    m_Buffer->SetViewport(Rectf(0, 0, 4, 4));
+    m_Buffer->SetViewProjectionMatrices(&identity, &identity);
+    m_Buffer->DrawMesh(quad, identity, red, 0, 0, nullptr);
+    CommandBufferExecutor::ExecuteOnce(*m_Buffer, m_Context, nullptr, RenderingCommandBuffer::kGraphicsQueue);
+
+    RenderTexture::SetActive(target);
+    for (int32_t y = 0; y < 4; ++y)
+    {
+        for (int32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(Pixel(x, y), x == 0 ? kBlue : kRed) << x << ", " << y << m_Console->Text();
     }
 }
 

@@ -46,6 +46,18 @@ struct ShaderListFolder
     {
         return ReadBuiltinShaderList(folder.Path(), "List.txt", shaders, error);
     }
+    // The stored form of the list's one shader.
+    testing::AssertionResult StoreOnlyShader(SerializedShader& parsed, ShaderSource& source) const
+    {
+        std::vector<BuiltinShaderDescription> shaders;
+        std::string error;
+        if (!Read(shaders, error))
+            return testing::AssertionFailure() << error;
+        if (shaders.size() != 1)
+            return testing::AssertionFailure() << shaders.size() << " shaders";
+        FillBuiltinShaderSource(shaders[0], parsed, source);
+        return testing::AssertionSuccess();
+    }
 
     TemporaryFolder folder;
 };
@@ -99,6 +111,11 @@ TEST(BuiltinShaderList, MalformedLinesAreRefusedWithTheirLine)
         "shader 5 Test/A\nproperty _Color 1 1\n",
         "shader 5 Test/A\npass - Lit.glsl colormask 15\n",  // takes a property only
         "shader 5 Test/A\npass - Lit.glsl stencilref\n",
+        "shader 5 Test/A\npass - Lit.glsl stencilref 256\n",
+        "shader 5 Test/A\npass - Lit.glsl stencilwritemask -1\n",
+        "shader 5 Test/A\npass - Lit.glsl stencilcomp 9\n",
+        "shader 5 Test/A\npass - Lit.glsl stencilpass 8\n",
+        "shader 5 Test/A\npass - Lit.glsl stencilreadmask 1x\n",
         "shader 5 Test/A\nfloat _Value\n",
         "shader 5 Test/A\ntexture _MainTex\n",
         "shader 5 Test/A\nkeyword 1ON\n",
@@ -199,13 +216,9 @@ TEST(BuiltinShaderWriter, PropertyStatesAndKeywordVariantsAreStored)
     ShaderListFolder list("shader 5 Test/UI\ntexture _MainTex white\nfloat _StencilComp 8\nkeyword TEST_A\nkeyword TEST_B\n"
                           "pass - Lit.glsl ztest _ZTestMode zwrite 0 colormask _ColorMask stencilcomp _StencilComp stencilref _StencilRef\n");
     list.folder.WriteFile("Lit.glsl", "#ifdef VERTEX\n#version 300 es\nvoid main() {}\n#endif\n");
-    std::vector<BuiltinShaderDescription> shaders;
-    std::string error;
-    ASSERT_TRUE(list.Read(shaders, error)) << error;
-    ASSERT_EQ(shaders.size(), 1u);
     SerializedShader parsed;
     ShaderSource source;
-    FillBuiltinShaderSource(shaders[0], parsed, source);
+    ASSERT_TRUE(list.StoreOnlyShader(parsed, source));
 
     const dynamic_array<SerializedProperty>& properties = parsed.m_PropInfo.m_Props;
     ASSERT_EQ(properties.size(), 2u);
@@ -246,6 +259,47 @@ TEST(BuiltinShaderWriter, PropertyStatesAndKeywordVariantsAreStored)
     }
 }
 
+// Fixed stencil words are stored as constants, so a pass applied without a material still writes
+// stencil; they mix with property-driven ones, and a pass without any keeps the stored defaults.
+TEST(BuiltinShaderWriter, FixedStencilStatesAreStoredAsConstants)
+{
+    ShaderListFolder list("shader 5 Test/Clear\n"
+                          "pass - Lit.glsl stencilref 0 stencilcomp 8 stencilpass 2 stencilwritemask 255\n"
+                          "pass - Lit.glsl stencilref 3 stencilcomp _StencilComp stencilpass 1 stencilreadmask 15\n"
+                          "pass - Lit.glsl\n");
+    SerializedShader parsed;
+    ShaderSource source;
+    ASSERT_TRUE(list.StoreOnlyShader(parsed, source));
+    ASSERT_EQ(parsed.m_SubShaders[0].m_Passes.size(), 3u);
+
+    struct Expected
+    {
+        float ref, comp, pass, readMask, writeMask;
+        const char* compProperty;
+    };
+    const Expected cases[] = {
+        { 0.0f, 8.0f, 2.0f, 0.0f, 255.0f, nullptr },
+        { 3.0f, 0.0f, 1.0f, 15.0f, 0.0f, "_StencilComp" },
+        { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, nullptr },   // stored defaults: the pass keeps stencil
+    };
+    for (size_t index = 0; index < std::size(cases); ++index)
+    {
+        const Expected& expected = cases[index];
+        const SerializedShaderState& state = parsed.m_SubShaders[0].m_Passes[index].m_State;
+        EXPECT_EQ(state.stencilRef.val, expected.ref) << index;
+        EXPECT_EQ(state.stencilRef.name, -1) << index;
+        EXPECT_EQ(state.stencilOp.pass.val, expected.pass) << index;
+        EXPECT_EQ(state.stencilOp.pass.name, -1) << index;
+        EXPECT_EQ(state.stencilReadMask.val, expected.readMask) << index;
+        EXPECT_EQ(state.stencilWriteMask.val, expected.writeMask) << index;
+        EXPECT_EQ(state.stencilWriteMask.name, -1) << index;
+        if (expected.compProperty != nullptr)
+            EXPECT_STREQ(FastPropertyName::GetName(state.stencilOp.comp.name), expected.compProperty) << index;
+        else
+            EXPECT_EQ(state.stencilOp.comp.val, expected.comp) << index;
+    }
+}
+
 // A pass's own keywords come after the shader's in its variants, its defines are in every variant
 // before them, and its tags sit beside its light mode; other passes have none of them.
 TEST(BuiltinShaderWriter, PassTagsDefinesAndKeywordsBelongToTheirPass)
@@ -253,12 +307,9 @@ TEST(BuiltinShaderWriter, PassTagsDefinesAndKeywordsBelongToTheirPass)
     ShaderListFolder list("shader 5 Test/Lit\nkeyword TEST_A\npass FORWARDBASE Lit.glsl tag ShadowmapFilter PCF_SOFT define TEST_SOFT keyword TEST_B\n"
                           "pass - Lit.glsl\n");
     list.folder.WriteFile("Lit.glsl", "#version 300 es\nvoid main() {}\n");
-    std::vector<BuiltinShaderDescription> shaders;
-    std::string error;
-    ASSERT_TRUE(list.Read(shaders, error)) << error;
     SerializedShader parsed;
     ShaderSource source;
-    FillBuiltinShaderSource(shaders[0], parsed, source);
+    ASSERT_TRUE(list.StoreOnlyShader(parsed, source));
     const SerializedPass& own = parsed.m_SubShaders[0].m_Passes[0];
     const SerializedPass& plain = parsed.m_SubShaders[0].m_Passes[1];
     EXPECT_EQ(own.m_State.m_Tags.Find(ShaderTagID::Intern("ShadowmapFilter")), ShaderTagID::Intern("PCF_SOFT"));

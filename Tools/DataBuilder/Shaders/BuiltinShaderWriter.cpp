@@ -42,6 +42,31 @@ SerializedShaderFloatValue& PropertyState(SerializedShaderState& state, size_t i
     return *values[index];
 }
 
+// The stencil options that also take a fixed number, with the largest value each allows.
+struct FixedStencilState
+{
+    const char* name;
+    int32_t maximum;
+};
+const FixedStencilState kFixedStencilStates[] = { { "stencilref", 255 }, { "stencilcomp", 8 }, { "stencilpass", 7 }, { "stencilreadmask", 255 },
+    { "stencilwritemask", 255 } };
+
+bool ReadFixedStencilState(const std::string& key, const std::string& value, BuiltinShaderPass& pass)
+{
+    for (const FixedStencilState& state : kFixedStencilStates)
+    {
+        if (key != state.name)
+            continue;
+        int32_t number = 0;
+        std::istringstream words(value);
+        if (!(words >> number) || !words.eof() || number < 0 || number > state.maximum)
+            return false;
+        pass.stencilValues[key] = number;
+        return true;
+    }
+    return false;
+}
+
 bool IsPropertyState(const std::string& key)
 {
     for (const char* name : kPropertyStates)
@@ -59,7 +84,7 @@ bool IsPropertyName(const std::string& word)
 }
 
 // The pass options after the program name, as key and value words. "ztest" takes a compare
-// function or a property; the other property states take a property only.
+// function or a property, the stencil options a number or a property, "colormask" a property only.
 bool ReadPassOptions(std::istringstream& words, BuiltinShaderPass& pass)
 {
     std::string key;
@@ -74,6 +99,8 @@ bool ReadPassOptions(std::istringstream& words, BuiltinShaderPass& pass)
         }
         else if (key == "ztest")
             read = static_cast<bool>(std::istringstream(value) >> pass.zTest) && pass.zTest >= 0 && pass.zTest <= 8;
+        else if (IsPropertyState(key) && !value.empty())
+            read = ReadFixedStencilState(key, value, pass);
         else if (key == "zwrite")
             read = static_cast<bool>(words >> pass.zWrite) && (pass.zWrite == 0 || pass.zWrite == 1);
         else if (key == "cull")
@@ -145,6 +172,9 @@ SerializedPass MakePass(const BuiltinShaderPass& description)
     state.rtBlend[0].destBlendAlpha = Fixed(static_cast<float>(description.destinationBlend));
     for (size_t index = 0; index < std::size(kPropertyStates); ++index)
     {
+        const auto fixed = description.stencilValues.find(kPropertyStates[index]);
+        if (fixed != description.stencilValues.end())
+            PropertyState(state, index) = Fixed(static_cast<float>(fixed->second));
         const auto property = description.stateProperties.find(kPropertyStates[index]);
         if (property == description.stateProperties.end())
             continue;

@@ -34,6 +34,9 @@ struct BuiltinShaderPass
     // "stencilref", "stencilcomp", "stencilpass", "stencilreadmask", "stencilwritemask"); each
     // replaces the fixed value.
     std::map<std::string, std::string> stateProperties {};
+    // Fixed stencil state by option name ("stencilref", "stencilcomp", "stencilpass",
+    // "stencilreadmask", "stencilwritemask"); a group left out keeps the stored default.
+    std::map<std::string, int32_t> stencilValues {};
     // The pass's own tags by name and value ("ShadowmapFilter" "PCF_SOFT"), the names its
     // program is built with defined in every variant, and the keywords it alone is built with
     // and without (after the shader's).
