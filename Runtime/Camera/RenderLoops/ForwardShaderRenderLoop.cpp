@@ -356,9 +356,12 @@ void AddObjectPasses(ForwardShaderRenderLoop& loop, uint32_t objectIndex, const 
     lightSettings.layer = static_cast<int32_t>(node.layer & 31u);
     lightSettings.bounds = &node.worldAABB;
     lightSettings.ambient = &loop.m_Lighting.ambientProbe;
-    // Probe-lit nodes take the probes blended at their position, from the cell they were found in.
+    // Probe-lit nodes take the probes blended at their position, from the cell they were found in,
+    // unless their proxy volume lights them alone.
+    const dynamic_array<LightProbeProxyVolumeFrameData>* volumes = loop.m_Scene != nullptr ? &loop.m_Scene->proxyVolumes : nullptr;
+    const bool ownSH = NodeTakesOwnProbeSH(node, volumes != nullptr ? volumes->data() : nullptr, volumes != nullptr ? static_cast<uint32_t>(volumes->size()) : 0u);
     SphericalHarmonicsL2 probes;
-    if (lightingMode >= kProbeSourceBaked && lightingMode <= kProbeSourceBakedAndRealtime)
+    if (ownSH && lightingMode >= kProbeSourceBaked && lightingMode <= kProbeSourceBakedAndRealtime)
     {
         InterpolateProbeSH(loop.m_Lighting, node.lightProbeSample, lightingMode, probes);
         lightSettings.lightProbes = &probes;
@@ -384,7 +387,9 @@ void AddObjectPasses(ForwardShaderRenderLoop& loop, uint32_t objectIndex, const 
     }
     const size_t offset = BuildNodeLightSetup(lights, lightCount, dropOffscreen, culled, lightSettings, loop.m_LightSetups);
     loop.m_LightSetupOffsets[objectIndex] = static_cast<uint32_t>(offset);
-    const NodeLightSetup& lightSetup = *reinterpret_cast<const NodeLightSetup*>(loop.m_LightSetups.data() + offset);
+    NodeLightSetup& lightSetup = *reinterpret_cast<NodeLightSetup*>(loop.m_LightSetups.data() + offset);
+    if (!ownSH)
+        GetSHConstantsFromPropertySheet(lightSetup.sh, nullptr);
     const int32_t pixelLights = lightSetup.pixelLightCount;
     const bool receivesShadows = loop.m_Shadows.AddReceiver(node, lightSetup.mainLight, lightSetup.GetLights(), lightSetup.pixelLightCount);
 

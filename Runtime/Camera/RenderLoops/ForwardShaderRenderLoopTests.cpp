@@ -81,6 +81,28 @@ bool DrawNodeWithVolume(const RenderNodeQueue&, uint32_t nodeIndex, uint32_t, in
     return true;
 }
 
+// The SH constants the watched node draws with: its probe's ("own"), the neutral ones, or others.
+Vector4f s_ProbeSH[SphericalHarmonicsL2::kShaderConstantCount];
+
+bool DrawNodeWithSH(const RenderNodeQueue&, uint32_t nodeIndex, uint32_t, int32_t)
+{
+    Vector4f neutral[SphericalHarmonicsL2::kShaderConstantCount];
+    GetSHConstantsFromPropertySheet(neutral, nullptr);
+    const Vector4f* drawn = &GetGfxDevice().GetBuiltinParamValues().vectors[GetBuiltinVectorIndex("vorel_SHAr")];
+    const size_t size = sizeof(neutral);
+    const char* kind = std::memcmp(drawn, s_ProbeSH, size) == 0 ? "own" : std::memcmp(drawn, neutral, size) == 0 ? "neutral" : "other";
+    s_Log.push_back("draw " + std::to_string(nodeIndex) + " sh " + kind);
+    return true;
+}
+
+// The logged draws alone, without the passes.
+std::vector<std::string> LoggedDraws()
+{
+    std::vector<std::string> draws;
+    std::copy_if(s_Log.begin(), s_Log.end(), std::back_inserter(draws), [](const std::string& line) { return line.rfind("draw", 0) == 0; });
+    return draws;
+}
+
 void DrawBatch(const RenderNodeQueue&, const RenderNodeBatch& batch, uint32_t)
 {
     std::string text = "batch";
@@ -488,10 +510,57 @@ TEST_F(ForwardLoopTest, NodesOfAProxyVolumeDrawWithItsValuesInScenesWithLightPro
         SetBuiltinTextureProperty(GetGfxDevice(), texture, 5, 3);
         s_Log.clear();
         Render();
-        std::vector<std::string> draws;
-        std::copy_if(s_Log.begin(), s_Log.end(), std::back_inserter(draws), [](const std::string& line) { return line.rfind("draw", 0) == 0; });
-        EXPECT_EQ(draws, c.draws) << int(c.probeFlags);
+        EXPECT_EQ(LoggedDraws(), c.draws) << int(c.probeFlags);
     }
+}
+
+// A probe-lit node draws with the probes blended at its position, unless its proxy volume's record
+// has the quality flag clear: then the volume lights it alone and its SH constants are neutral. The
+// record of no volume (no index, or one past the records) keeps the node's own SH, and so does a
+// node that blends probes itself whatever volume index it carries.
+TEST_F(ForwardLoopTest, OnlyAQualityProxyVolumeLeavesItsNodesTheirOwnProbeSH)
+{
+    Shader* shader = MakeShader({ { { "ForwardBase", kBaseProgram } } });
+    SphericalHarmonicsL2 probe;
+    probe.SetZero();
+    probe.GetCoefficient(0, 0) = 0.75f;
+    probe.GetCoefficient(1, 3) = 0.25f;
+    probe.GetShaderConstants(s_ProbeSH);
+    m_Scene->lighting.bakedCoefficients = &probe;
+    m_Scene->lighting.bakedCoefficientCount = 1;
+    m_Scene->lighting.probeFlags = kLightProbesExist | kLightProbesTetrahedralized;
+    LightProbeProxyVolumeFrameData volume;
+    volume.boxExtents = Vector3f(1, 1, 1);
+    m_Scene->proxyVolumes.push_back(volume);   // 0: quality
+    volume.quality = false;
+    m_Scene->proxyVolumes.push_back(volume);   // 1: the volume alone
+
+    struct Case
+    {
+        uint32_t probeUsage;
+        uint16_t volumeIndex;
+        const char* sh;
+    };
+    const Case cases[] = {
+        { 2, 0, "own" },
+        { 2, 1, "neutral" },
+        { 2, 0xFFFF, "own" },
+        { 2, 2, "own" },
+        { 1, 1, "own" },
+    };
+    std::vector<std::string> expected;
+    for (const Case& c : cases)
+    {
+        RenderNode& node = AddNode(shader, Vector3f(0, 0, 1.0f + float(expected.size())));
+        node.rendererFlags |= c.probeUsage << kLightProbeUsageShift;
+        node.capabilityFlags = 0;   // each node draws alone, through the callback below
+        node.drawCallback = DrawNodeWithSH;
+        node.lightProbeProxyVolumeIndex = c.volumeIndex;
+        node.lightProbeSample.cell = 0;   // the one probe, unblended
+        expected.push_back("draw " + std::to_string(expected.size()) + " sh " + c.sh);
+    }
+    Render();
+    EXPECT_EQ(LoggedDraws(), expected);
 }
 
 TEST(ForwardLoopSort, TransparentFarFirstAndOpaqueNearBucketsFirst)

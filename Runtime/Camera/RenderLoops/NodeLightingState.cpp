@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/Camera/Lighting/LightProbeProxyVolumeManager.h"
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"
@@ -14,6 +15,7 @@
 namespace
 {
 const uint16_t kFirstNoLightmapIndex = 0xFFFE;   // 0xFFFE and 0xFFFF: none
+const uint32_t kLightProbeUsageProxyVolume = 2;
 
 int32_t FindBuiltinVectorIndex(const char* name)
 {
@@ -65,6 +67,14 @@ int32_t GetNodeLightingMode(uint32_t probeFlags, const RenderNode& node, bool re
     if (HasLightmap(node.lightmapIndex))
         return kNodeLightingLightmapped;
     return probesUsable ? kNodeLightingProbes : kNodeLightingAmbientOnly;
+}
+
+bool NodeTakesOwnProbeSH(const RenderNode& node, const LightProbeProxyVolumeFrameData* volumes, uint32_t volumeCount)
+{
+    const uint32_t index = node.lightProbeProxyVolumeIndex;
+    if (GetLightProbeUsage(node) != kLightProbeUsageProxyVolume || index >= volumeCount || volumes == nullptr)
+        return true;   // the record of no volume keeps the node's own SH
+    return volumes[index].quality;
 }
 
 SHTracker::SHTracker(RenderNodeBatcher& batcher, ShaderPassContext& context)

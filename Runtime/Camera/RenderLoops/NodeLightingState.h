@@ -7,6 +7,7 @@
 
 class RenderNodeBatcher;
 class ShaderPropertySheet;
+struct LightProbeProxyVolumeFrameData;
 struct RenderNode;
 struct ShaderPassContext;
 
@@ -29,6 +30,11 @@ enum LightProbeSceneFlags : uint32_t
 };
 
 int32_t GetNodeLightingMode(uint32_t probeFlags, const RenderNode& node, bool realtimeGI);
+
+// Whether the node's SH constants carry its own interpolated probes. A node lit by a proxy volume
+// whose record has the quality flag clear takes the volume's lighting alone and draws with the
+// neutral constants instead; a volume index past the records reads as no volume.
+bool NodeTakesOwnProbeSH(const RenderNode& node, const LightProbeProxyVolumeFrameData* volumes, uint32_t volumeCount);
 
 // The per-node probe SH constants and "LIGHTPROBE_SH". Pushes only a change: every push ends
 // the batcher's open batch. Lives with the batcher it pushes through.
