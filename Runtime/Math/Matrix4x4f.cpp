@@ -442,6 +442,19 @@ void TransformPointsStrided(const Matrix4x4f& matrix, const void* in, int inStri
     }
 }
 
+Vector3f MultiplyPoint3(const Matrix4x4f& m, const Vector3f& p)
+{
+    return Vector3f(m.Get(0, 0) * p.x + m.Get(0, 1) * p.y + m.Get(0, 2) * p.z + m.Get(0, 3),
+        m.Get(1, 0) * p.x + m.Get(1, 1) * p.y + m.Get(1, 2) * p.z + m.Get(1, 3),
+        m.Get(2, 0) * p.x + m.Get(2, 1) * p.y + m.Get(2, 2) * p.z + m.Get(2, 3));
+}
+
+Vector3f MultiplyVector3(const Matrix4x4f& m, const Vector3f& v)
+{
+    return Vector3f(m.Get(0, 0) * v.x + m.Get(0, 1) * v.y + m.Get(0, 2) * v.z, m.Get(1, 0) * v.x + m.Get(1, 1) * v.y + m.Get(1, 2) * v.z,
+        m.Get(2, 0) * v.x + m.Get(2, 1) * v.y + m.Get(2, 2) * v.z);
+}
+
 void TransformDirectionsStrided(const Matrix4x4f& matrix, const void* in, int inStride, void* out, int outStride, int count)
 {
     const Columns m = LoadColumns(matrix);

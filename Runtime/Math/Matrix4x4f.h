@@ -92,6 +92,10 @@ MatrixScaleKind ClassifyMatrixScale(const Matrix4x4f& matrix, float tolerance);
 void TransformPointsStrided(const Matrix4x4f& matrix, const void* in, int inStride, void* out, int outStride, int count);
 // out = upper 3x3 of M times d, as TransformPointsStrided.
 void TransformDirectionsStrided(const Matrix4x4f& matrix, const void* in, int inStride, void* out, int outStride, int count);
+// M * (p, 1) without the projective row.
+Vector3f MultiplyPoint3(const Matrix4x4f& matrix, const Vector3f& point);
+// The upper 3x3 of M times v.
+Vector3f MultiplyVector3(const Matrix4x4f& matrix, const Vector3f& vector);
 
 // The rotation matrix of q with zero translation.
 void QuaternionToMatrix4x4(const Quaternionf& q, Matrix4x4f* out);

@@ -20,6 +20,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/Color/ColorSpaceConversion.h"
+#include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -32,19 +33,6 @@ FlareManager* s_FlareManager = nullptr;
 
 const float kDirectionalRayLength = 10000.0f;
 const int32_t kFlareLinearColorSpace = 1;
-
-Vector3f MultiplyPoint(const Matrix4x4f& m, const Vector3f& p)
-{
-    return Vector3f(m.Get(0, 0) * p.x + m.Get(0, 1) * p.y + m.Get(0, 2) * p.z + m.Get(0, 3),
-        m.Get(1, 0) * p.x + m.Get(1, 1) * p.y + m.Get(1, 2) * p.z + m.Get(1, 3),
-        m.Get(2, 0) * p.x + m.Get(2, 1) * p.y + m.Get(2, 2) * p.z + m.Get(2, 3));
-}
-
-Vector3f MultiplyVector(const Matrix4x4f& m, const Vector3f& v)
-{
-    return Vector3f(m.Get(0, 0) * v.x + m.Get(0, 1) * v.y + m.Get(0, 2) * v.z, m.Get(1, 0) * v.x + m.Get(1, 1) * v.y + m.Get(1, 2) * v.z,
-        m.Get(2, 0) * v.x + m.Get(2, 1) * v.y + m.Get(2, 2) * v.z);
-}
 
 uint8_t ToByte(float value)
 {
@@ -356,7 +344,7 @@ void FlareManager::GetElementRect(int32_t layout, int32_t image, const Vector2f&
 void FlareManager::WriteFlareQuads(const FlareDrawBlock& block, FlareVertex* out)
 {
     // Stereo cameras do not exist in this engine: every flare is built in view space.
-    const Vector3f p = block.directional ? MultiplyVector(block.worldToCamera, -(block.position * block.doubleNear)) : MultiplyPoint(block.worldToCamera, block.position);
+    const Vector3f p = block.directional ? MultiplyVector3(block.worldToCamera, -(block.position * block.doubleNear)) : MultiplyPoint3(block.worldToCamera, block.position);
     const float d = std::sqrt(p.x * p.x + p.y * p.y);
     const Vector2f axis = d > 1e-5f ? Vector2f(p.x / d, p.y / d) : Vector2f(1.0f, 0.0f);
     float b = block.brightness;

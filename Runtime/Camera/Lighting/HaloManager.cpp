@@ -49,13 +49,6 @@ struct alignas(32) HaloJobHeader
 };
 static_assert(sizeof(HaloJobHeader) == sizeof(DynamicVBOGeometryJobRecord));
 
-Vector3f TransformPoint(const Matrix4x4f& m, const Vector3f& p)
-{
-    return Vector3f(m.Get(0, 0) * p.x + m.Get(0, 1) * p.y + m.Get(0, 2) * p.z + m.Get(0, 3),
-        m.Get(1, 0) * p.x + m.Get(1, 1) * p.y + m.Get(1, 2) * p.z + m.Get(1, 3),
-        m.Get(2, 0) * p.x + m.Get(2, 1) * p.y + m.Get(2, 2) * p.z + m.Get(2, 3));
-}
-
 uint8_t ToLinear(uint8_t value)
 {
     const float linear = GammaToLinearSpace(float(value) / 255.0f);
@@ -219,7 +212,7 @@ void HaloManager::RenderHalos(const Camera& camera, ShaderPassContext& context, 
         if (halo.transform == nullptr)
             continue;
         halo.worldPosition = halo.transform->GetPosition();
-        halo.viewPosition = TransformPoint(worldToCamera, halo.worldPosition);
+        halo.viewPosition = MultiplyPoint3(worldToCamera, halo.worldPosition);
         if (halo.viewPosition.z > -halo.size || (uint32_t(halo.layerBit) & cullingMask) == 0)
             continue;
         if (block == nullptr || block->count == kHalosPerJob)

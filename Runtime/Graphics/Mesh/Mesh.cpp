@@ -1087,13 +1087,6 @@ void ExtractWholeMeshChannel(const Mesh& mesh, int32_t channel, ChannelFormatDim
     mesh.ExtractChannel(channel, format, out.data());
 }
 
-Vector3f MeshCopyTransformPoint(const Matrix4x4f& m, const Vector3f& p)
-{
-    return Vector3f(m.Get(0, 0) * p.x + m.Get(0, 1) * p.y + m.Get(0, 2) * p.z + m.Get(0, 3),
-        m.Get(1, 0) * p.x + m.Get(1, 1) * p.y + m.Get(1, 2) * p.z + m.Get(1, 3),
-        m.Get(2, 0) * p.x + m.Get(2, 1) * p.y + m.Get(2, 2) * p.z + m.Get(2, 3));
-}
-
 Vector3f MeshCopyTransformDirection(const Matrix3x3f& m, const Vector3f& v)
 {
     return Vector3f(m.Get(0, 0) * v.x + m.Get(0, 1) * v.y + m.Get(0, 2) * v.z, m.Get(1, 0) * v.x + m.Get(1, 1) * v.y + m.Get(1, 2) * v.z,
@@ -1240,7 +1233,7 @@ void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)
     Matrix3x3f normalMatrix(matrix);
     const Matrix3x3f tangentMatrix(matrix);
     normalMatrix.InvertTranspose();
-    EditMeshFloat3Channel(data.vertexData, kVertexChannelPosition, [&](const Vector3f& p) { return MeshCopyTransformPoint(matrix, p); });
+    EditMeshFloat3Channel(data.vertexData, kVertexChannelPosition, [&](const Vector3f& p) { return MultiplyPoint3(matrix, p); });
     EditMeshFloat3Channel(data.vertexData, kVertexChannelNormal, [&](const Vector3f& n) { return MeshCopyRenormalised(MeshCopyTransformDirection(normalMatrix, n)); });
     // The tangent's w (its handedness) stays: only x, y, z are read and written.
     EditMeshFloat3Channel(data.vertexData, kVertexChannelTangent, [&](const Vector3f& t) { return MeshCopyRenormalised(MeshCopyTransformDirection(tangentMatrix, t)); });

@@ -38,12 +38,6 @@ const BoneWeights4* InPlaceBoneWeights(const VertexData& vertices)
 const float kBoneBoxInfinity = std::numeric_limits<float>::infinity();
 const float kBlendShapeMinWeight = 0.0001f;
 
-Vector3f BindPosePoint(const Matrix4x4f& m, const Vector3f& p)
-{
-    const float* d = m.m_Data;
-    return Vector3f(d[0] * p.x + d[4] * p.y + d[8] * p.z + d[12], d[1] * p.x + d[5] * p.y + d[9] * p.z + d[13], d[2] * p.x + d[6] * p.y + d[10] * p.z + d[14]);
-}
-
 void GrowBoneBox(MinMaxAABB& box, const Vector3f& p)
 {
     box.m_Min = Vector3f(std::fmin(box.m_Min.x, p.x), std::fmin(box.m_Min.y, p.y), std::fmin(box.m_Min.z, p.z));
@@ -133,9 +127,9 @@ void ComputeBoneBounds(const VertexData& vertices, const BlendShapeData& shapes,
             const int32_t bone = skin[v].boneIndex[k];
             if (skin[v].weight[k] <= 0.0f || bone < 0 || static_cast<size_t>(bone) >= bindPose.size())
                 continue;
-            GrowBoneBox(out[bone], BindPosePoint(bindPose[bone], corners[v].m_Min));
+            GrowBoneBox(out[bone], MultiplyPoint3(bindPose[bone], corners[v].m_Min));
             if (shaped)
-                GrowBoneBox(out[bone], BindPosePoint(bindPose[bone], corners[v].m_Max));
+                GrowBoneBox(out[bone], MultiplyPoint3(bindPose[bone], corners[v].m_Max));
         }
     }
 }
