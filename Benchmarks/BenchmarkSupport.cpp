@@ -274,10 +274,7 @@ void PinJobThreads(int32_t workers)
 
 void RebuildPinnedJobSystem(int32_t workers)
 {
-    ShutdownJobSystem();
-    ShutdownJobQueues();
-    CreateJobQueue("Vorel Job System", "Worker Thread", workers);
-    InitializeJobSystem();
+    UseJobWorkers(workers);
     PinJobThreads(workers);
 }
 
