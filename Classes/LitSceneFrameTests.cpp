@@ -210,10 +210,10 @@ TEST_F(LitSceneFrame, LitProgramThatDoesNotCompileDrawsWithTheErrorShader)
         EXPECT_EQ(std::vector<uint8_t>(pixel, pixel + 3), (std::vector<uint8_t> { 255, 0, 255 })) << x << "," << y;
     }
     // Every pass and both stage slots name the one broken text, and the shadow variants add their
-    // keyword's define to it (the base pass's "SHADOWS_SCREEN", the additive pass's
-    // "SHADOWS_DEPTH", "SHADOWS_CUBE" and "SHADOWS_SOFT" in each of their seven mixes): each of
-    // the nine texts is compiled once and its message printed once, on the console's output and
-    // in the device's system log.
+    // keywords' defines to it (the base pass's "SHADOWS_SCREEN", the additive pass's
+    // "SHADOWS_DEPTH", "SHADOWS_CUBE" or both "SHADOWS_CUBE" and "SHADOWS_CUBE_RGBA", each with
+    // and without "SHADOWS_SOFT"): each of the nine texts is compiled once and its message printed
+    // once, on the console's output and in the device's system log.
     const size_t kBrokenTexts = 9;
     const std::string deviceLog = DeviceLog();
     for (const std::string& text : { log, deviceLog })
@@ -599,6 +599,38 @@ TEST_F(LitSceneFrame, SpotAndPointShadowsDarkenTheGroundBehindTheCaster)
         const uint8_t* lit = frame.At(uint32_t(beside.x), uint32_t(beside.y));
         EXPECT_GT(lit[0], 40) << log;
         EXPECT_LE(shadowed[0], 2);
+    }
+}
+
+// Without depth cube maps that compare (the testing switch turns them off) a point light's map
+// packs each caster's distance into colour: its shadow darkens the ground behind the box as the
+// depth cube map's does, the ground under the box black, beside it lit, and along the row through
+// the shadow the two frames agree within 2 / 255 but for a few pixels at the edge.
+TEST_F(LitSceneFrame, PointShadowInAColourCubeMapDarkensTheGroundAsTheDepthCubeMapDoes)
+{
+    m_Folder.WriteFile("Content/Scenes/Sample.txt", ShadowScene("light Lamp point position 0 4 0 range 12 color 1 1 1 1 intensity 1 shadows hard\n"));
+    ASSERT_TRUE(BuildData());
+    Frame frames[2];
+    const char* const switches[2] = { "", "-no-native-cube-shadow-maps " };
+    for (int colour = 0; colour < 2; ++colour)
+    {
+        std::string log;
+        ASSERT_EQ(RunPlayer(std::string(switches[colour]) + "-frames 3 -screenshot '" + m_Folder.Child("last.png") + "'", log), 0) << log;
+        ASSERT_TRUE(ReadFrame(m_Folder.Child("last.png"), frames[colour])) << log;
+        EXPECT_EQ(log.find("native cube shadow maps switched off") != std::string::npos, colour == 1) << log;
+    }
+    const ScreenPoint under = ProjectFromShadowCamera(0.0f, 0.0f, 0.0f);
+    const ScreenPoint beside = ProjectFromShadowCamera(-1.6f, 0.0f, 0.0f);
+    const float edge = ProjectFromShadowCamera(-1.0f, 0.0f, 0.0f).x;
+    const uint32_t row = uint32_t(under.y);
+    EXPECT_LE(frames[1].At(uint32_t(under.x), row)[0], 2);
+    EXPECT_GT(frames[1].At(uint32_t(beside.x), row)[0], 40);
+    for (uint32_t x = uint32_t(beside.x); x <= uint32_t(under.x); ++x)
+    {
+        if (std::fabs(float(x) - edge) > 3.0f)
+        {
+            EXPECT_NEAR(frames[1].At(x, row)[0], frames[0].At(x, row)[0], 2) << x;
+        }
     }
 }
 

@@ -40,10 +40,12 @@ enum : int32_t
     kCullOff = 0,
     kNoCullOverride = -1,
     kStackBytes = 2000,
+    kColourShadowMapFormat = 0,  // distances packed into four 8-bit channels
     kShadowMapFormat = 3,        // a depth texture sampled with comparison
     kFilterPoint = 0,
     kFilterBilinear = 1,
     kCompareDepth = 0,           // sampled with a less-or-equal comparison
+    kCompareOff = 1,
     kCompareAsRequested = 2,     // what temporary textures are lent with
 };
 
@@ -140,8 +142,9 @@ RenderTexture* GetShadowMapTexture(const ShadowMapJobHeader& header)
         return nullptr;
     texture->SetFilterMode(ShadowMapFilterMode(header));
     texture->SetName("Shadowmap");
-    // Receivers compare against the map; the pool's other borrowers read it plain.
-    texture->SetShadowCompareMode(kCompareDepth);
+    // Receivers compare against a depth map; the pool's other borrowers read it plain. A map of
+    // packed distances is read as colour.
+    texture->SetShadowCompareMode(header.format == kColourShadowMapFormat ? kCompareOff : kCompareDepth);
     texture->ApplySettings();
     if (!texture->IsCreated() && !texture->Create())
     {
@@ -494,6 +497,7 @@ ShadowMapResult MakeShadowMapResult(const ShadowMapJobHeader& header, RenderText
     result.splitDistances = Vector4f(distances[0], distances[1], distances[2], distances[3]);
     result.lastSplitDistance = distances[4];
     result.cascadeCount = header.splits.count;
+    result.cubeInColour = header.cube != 0 && header.format == kColourShadowMapFormat;
     return result;
 }
 
