@@ -388,6 +388,42 @@ TEST_F(LitSceneFrame, SkyboxDrawsBehindTheSceneAndTurnsByItsRotation)
     EXPECT_GT(box[0], 3 * box[2]) << "the cube stays in front of the sky";
 }
 
+// A sky of six passes draws the cube's faces, face i with pass i: a shader of the test's own
+// whose passes paint six flat colours shows, at the middle of the frame, the +z face (pass 0)
+// looking along +z, the +x face (pass 2) turned right to +x and the -y face (pass 5) looking down.
+TEST_F(LitSceneFrame, SixPassSkyShowsTheFaceEachWayTheCameraLooks)
+{
+    m_Folder.WriteFile("Content/Shaders/SixFlatFaces.glsl",
+        "#ifdef VERTEX\n#version 300 es\nuniform highp mat4 vorel_ObjectToWorld;\nuniform highp mat4 vorel_MatrixVP;\nin highp vec4 in_POSITION0;\n"
+        "void main() { gl_Position = vorel_MatrixVP * (vorel_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0)); }\n#endif\n"
+        "#ifdef FRAGMENT\n#version 300 es\nprecision mediump float;\nlayout(location = 0) out vec4 out_Color;\nvoid main()\n{\n"
+        "#if defined(FACE_0)\n    out_Color = vec4(1.0, 0.0, 0.0, 1.0);\n#elif defined(FACE_1)\n    out_Color = vec4(0.0, 1.0, 0.0, 1.0);\n"
+        "#elif defined(FACE_2)\n    out_Color = vec4(0.0, 0.0, 1.0, 1.0);\n#elif defined(FACE_3)\n    out_Color = vec4(1.0, 1.0, 0.0, 1.0);\n"
+        "#elif defined(FACE_4)\n    out_Color = vec4(0.0, 1.0, 1.0, 1.0);\n#else\n    out_Color = vec4(1.0, 1.0, 1.0, 1.0);\n#endif\n}\n#endif\n");
+    std::string list = m_Folder.ReadFile("Content/Shaders/BuiltinShaders.txt");
+    list += "\nshader 29901 Test/SixFlatFaces\ntag Queue Background\n";
+    for (int face = 0; face < 6; ++face)
+        list += "pass - SixFlatFaces.glsl ztest 4 zwrite 0 cull 0 define FACE_" + std::to_string(face) + "\n";
+    m_Folder.WriteFile("Content/Shaders/BuiltinShaders.txt", list);
+
+    struct Case
+    {
+        const char* rotation;
+        Colour face;
+    };
+    for (const Case& c : { Case { "0 0 0", { 255, 0, 0 } }, Case { "0 90 0", { 0, 0, 255 } }, Case { "90 0 0", { 255, 255, 255 } } })
+    {
+        SCOPED_TRACE(c.rotation);
+        m_Folder.WriteFile("Content/Scenes/Sample.txt", std::string("material Sky Test/SixFlatFaces 1 1 1 1\nskybox Sky\n") +
+            "camera Camera position 0 0 0 rotation " + c.rotation + " background 0 0 0 1\n");
+        ASSERT_TRUE(BuildData());
+        std::string log;
+        Frame frame;
+        ASSERT_NO_FATAL_FAILURE(PlayAndReadLastFrame(3, frame, log));
+        ExpectPixelColours(frame, { { 160, 120, c.face }, { 40, 120, c.face }, { 280, 120, c.face } });
+    }
+}
+
 // Without "vorel default resources" the run reports the missing built-in resources, draws what it
 // can and ends normally.
 TEST_F(LitSceneFrame, MissingDefaultResourcesAreReportedAndTheRunGoesOn)
