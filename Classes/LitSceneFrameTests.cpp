@@ -135,6 +135,14 @@ protected:
         ASSERT_TRUE(ReadFrame(m_Folder.Child("last.png"), frame)) << log;
     }
 
+    // A shader of the test's own among the built-in ones: its program file, and its lines for the
+    // shader list ("shader ID NAME" and the rest).
+    void AddBuiltinShader(const std::string& programFile, const std::string& program, const std::string& listLines)
+    {
+        m_Folder.WriteFile("Content/Shaders/" + programFile, program);
+        m_Folder.WriteFile("Content/Shaders/BuiltinShaders.txt", m_Folder.ReadFile("Content/Shaders/BuiltinShaders.txt") + "\n" + listLines);
+    }
+
     // The device's system log the player kept in its sandbox.
     std::string DeviceLog() const { return ReadWholeFile(m_Folder.Child("Library/Logs/system.log")); }
 
@@ -393,18 +401,17 @@ TEST_F(LitSceneFrame, SkyboxDrawsBehindTheSceneAndTurnsByItsRotation)
 // looking along +z, the +x face (pass 2) turned right to +x and the -y face (pass 5) looking down.
 TEST_F(LitSceneFrame, SixPassSkyShowsTheFaceEachWayTheCameraLooks)
 {
-    m_Folder.WriteFile("Content/Shaders/SixFlatFaces.glsl",
+    std::string passes = "shader 29901 Test/SixFlatFaces\ntag Queue Background\n";
+    for (int face = 0; face < 6; ++face)
+        passes += "pass - SixFlatFaces.glsl ztest 4 zwrite 0 cull 0 define FACE_" + std::to_string(face) + "\n";
+    AddBuiltinShader("SixFlatFaces.glsl",
         "#ifdef VERTEX\n#version 300 es\nuniform highp mat4 vorel_ObjectToWorld;\nuniform highp mat4 vorel_MatrixVP;\nin highp vec4 in_POSITION0;\n"
         "void main() { gl_Position = vorel_MatrixVP * (vorel_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0)); }\n#endif\n"
         "#ifdef FRAGMENT\n#version 300 es\nprecision mediump float;\nlayout(location = 0) out vec4 out_Color;\nvoid main()\n{\n"
         "#if defined(FACE_0)\n    out_Color = vec4(1.0, 0.0, 0.0, 1.0);\n#elif defined(FACE_1)\n    out_Color = vec4(0.0, 1.0, 0.0, 1.0);\n"
         "#elif defined(FACE_2)\n    out_Color = vec4(0.0, 0.0, 1.0, 1.0);\n#elif defined(FACE_3)\n    out_Color = vec4(1.0, 1.0, 0.0, 1.0);\n"
-        "#elif defined(FACE_4)\n    out_Color = vec4(0.0, 1.0, 1.0, 1.0);\n#else\n    out_Color = vec4(1.0, 1.0, 1.0, 1.0);\n#endif\n}\n#endif\n");
-    std::string list = m_Folder.ReadFile("Content/Shaders/BuiltinShaders.txt");
-    list += "\nshader 29901 Test/SixFlatFaces\ntag Queue Background\n";
-    for (int face = 0; face < 6; ++face)
-        list += "pass - SixFlatFaces.glsl ztest 4 zwrite 0 cull 0 define FACE_" + std::to_string(face) + "\n";
-    m_Folder.WriteFile("Content/Shaders/BuiltinShaders.txt", list);
+        "#elif defined(FACE_4)\n    out_Color = vec4(0.0, 1.0, 1.0, 1.0);\n#else\n    out_Color = vec4(1.0, 1.0, 1.0, 1.0);\n#endif\n}\n#endif\n",
+        passes);
 
     struct Case
     {
@@ -421,6 +428,47 @@ TEST_F(LitSceneFrame, SixPassSkyShowsTheFaceEachWayTheCameraLooks)
         Frame frame;
         ASSERT_NO_FATAL_FAILURE(PlayAndReadLastFrame(3, frame, log));
         ExpectPixelColours(frame, { { 160, 120, c.face }, { 40, 120, c.face }, { 280, 120, c.face } });
+    }
+}
+
+// A 256 x 256 streamed texture whose mip levels are flat colours (0 red, 1 green, 2 blue, the rest
+// yellow) on a quad that fills the middle of the view. The player loads it without the quality
+// level's two reduced levels, and the streaming manager reads finer levels from the level's
+// ".resS" file as its budget allows: with room for 50 KB the quad keeps the blue it was loaded
+// with, with 200 KB it streams up to level 1 (87 KB), with 1 MB to the full 349 KB chain.
+TEST_F(LitSceneFrame, StreamedTextureShowsItsLoadedLowerMipUntilTheBudgetStreamsFinerOnes)
+{
+    AddBuiltinShader("UnlitTexture.glsl",
+        "#ifdef VERTEX\n#version 300 es\nuniform highp mat4 vorel_ObjectToWorld;\nuniform highp mat4 vorel_MatrixVP;\nin highp vec4 in_POSITION0;\n"
+        "in highp vec2 in_TEXCOORD0;\nout highp vec2 vs_TEXCOORD0;\n"
+        "void main() { vs_TEXCOORD0 = in_TEXCOORD0; gl_Position = vorel_MatrixVP * (vorel_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0)); }\n#endif\n"
+        "#ifdef FRAGMENT\n#version 300 es\nprecision mediump float;\nuniform mediump sampler2D _MainTex;\nin highp vec2 vs_TEXCOORD0;\n"
+        "layout(location = 0) out vec4 out_Color;\nvoid main() { out_Color = texture(_MainTex, vs_TEXCOORD0); }\n#endif\n",
+        "shader 29902 Test/UnlitTexture\ntexture _MainTex white\npass - UnlitTexture.glsl ztest 4 zwrite 1 cull 0\n");
+    m_Folder.WriteFile("Content/Scenes/Sample.txt",
+        "texture Mips 256 255 0 0 0 255 0 0 0 255 255 255 0\n"
+        "material Streamed Test/UnlitTexture 1 1 1 1 _MainTex @Mips\n"
+        "camera Camera position 0 0 -1 background 0 0 0 1\n"
+        "object Quad Quad.fbx Streamed\n");
+    const std::string game = m_Folder.ReadFile("Content/SampleGame.txt");
+    struct Case
+    {
+        const char* budgetMB;
+        Colour middle;
+    };
+    for (const Case& c : { Case { "0.05", { 0, 0, 255 } }, Case { "0.2", { 0, 255, 0 } }, Case { "1", { 255, 0, 0 } } })
+    {
+        SCOPED_TRACE(c.budgetMB);
+        m_Folder.WriteFile("Content/SampleGame.txt", game + "texturestreaming " + c.budgetMB + "\n");
+        ASSERT_TRUE(BuildData());
+        // The level itself keeps none of the texture's 349,524 bytes.
+        EXPECT_EQ(std::filesystem::file_size(m_Folder.Child("Data/level0.resS")), 349524u);
+        EXPECT_LT(std::filesystem::file_size(m_Folder.Child("Data/level0")), 65536u);
+        std::string log;
+        Frame frame;
+        ASSERT_NO_FATAL_FAILURE(PlayAndReadLastFrame(8, frame, log));
+        ExpectPixelColours(frame, { { 160, 120, c.middle } });
+        EXPECT_EQ(log.find("failed to load"), std::string::npos) << log;
     }
 }
 
