@@ -45,7 +45,6 @@ enum : int32_t
     kFilterPoint = 0,
     kFilterBilinear = 1,
     kCompareDepth = 0,           // sampled with a less-or-equal comparison
-    kCompareOff = 1,
     kCompareAsRequested = 2,     // what temporary textures are lent with
 };
 
@@ -142,9 +141,8 @@ RenderTexture* GetShadowMapTexture(const ShadowMapJobHeader& header)
         return nullptr;
     texture->SetFilterMode(ShadowMapFilterMode(header));
     texture->SetName("Shadowmap");
-    // Receivers compare against a depth map; the pool's other borrowers read it plain. A map of
-    // packed distances is read as colour.
-    texture->SetShadowCompareMode(header.format == kColourShadowMapFormat ? kCompareOff : kCompareDepth);
+    // Receivers compare against the map; the pool's other borrowers read it plain.
+    texture->SetShadowCompareMode(kCompareDepth);
     texture->ApplySettings();
     if (!texture->IsCreated() && !texture->Create())
     {
