@@ -432,11 +432,13 @@ TEST_F(LitSceneFrame, SixPassSkyShowsTheFaceEachWayTheCameraLooks)
 }
 
 // A 256 x 256 streamed texture whose mip levels are flat colours (0 red, 1 green, 2 blue, the rest
-// yellow) on a quad that fills the middle of the view. The player loads it without the quality
-// level's two reduced levels, and the streaming manager reads finer levels from the level's
-// ".resS" file as its budget allows: with room for 50 KB the quad keeps the blue it was loaded
-// with, with 200 KB it streams up to level 1 (87 KB), with 1 MB to the full 349 KB chain.
-TEST_F(LitSceneFrame, StreamedTextureShowsItsLoadedLowerMipUntilTheBudgetStreamsFinerOnes)
+// yellow) on a quad one unit wide in the middle of the view. The player loads it without the
+// quality level's two reduced levels, and the streaming manager reads finer levels from the
+// level's ".resS" file as the camera's distance asks and the budget allows: one unit away, with
+// room for 50 KB the quad keeps the blue it was loaded with, with 200 KB it streams up to level 1
+// (87 KB), with 1 MB the full 349 KB chain; two units away level 1 is all it needs, four units
+// away the loaded level 2.
+TEST_F(LitSceneFrame, StreamedTextureShowsItsLoadedLowerMipUntilDistanceAndBudgetStreamFinerOnes)
 {
     AddBuiltinShader("UnlitTexture.glsl",
         "#ifdef VERTEX\n#version 300 es\nuniform highp mat4 vorel_ObjectToWorld;\nuniform highp mat4 vorel_MatrixVP;\nin highp vec4 in_POSITION0;\n"
@@ -445,21 +447,23 @@ TEST_F(LitSceneFrame, StreamedTextureShowsItsLoadedLowerMipUntilTheBudgetStreams
         "#ifdef FRAGMENT\n#version 300 es\nprecision mediump float;\nuniform mediump sampler2D _MainTex;\nin highp vec2 vs_TEXCOORD0;\n"
         "layout(location = 0) out vec4 out_Color;\nvoid main() { out_Color = texture(_MainTex, vs_TEXCOORD0); }\n#endif\n",
         "shader 29902 Test/UnlitTexture\ntexture _MainTex white\npass - UnlitTexture.glsl ztest 4 zwrite 1 cull 0\n");
-    m_Folder.WriteFile("Content/Scenes/Sample.txt",
-        "texture Mips 256 255 0 0 0 255 0 0 0 255 255 255 0\n"
-        "material Streamed Test/UnlitTexture 1 1 1 1 _MainTex @Mips\n"
-        "camera Camera position 0 0 -1 background 0 0 0 1\n"
-        "object Quad Quad.fbx Streamed\n");
     const std::string game = m_Folder.ReadFile("Content/SampleGame.txt");
     struct Case
     {
         const char* budgetMB;
+        const char* distance;
         Colour middle;
     };
-    for (const Case& c : { Case { "0.05", { 0, 0, 255 } }, Case { "0.2", { 0, 255, 0 } }, Case { "1", { 255, 0, 0 } } })
+    const Case cases[] = {
+        { "0.05", "1", { 0, 0, 255 } }, { "0.2", "1", { 0, 255, 0 } }, { "1", "1", { 255, 0, 0 } }, { "1", "2", { 0, 255, 0 } }, { "1", "4", { 0, 0, 255 } },
+    };
+    for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.budgetMB);
+        SCOPED_TRACE(testing::Message() << c.budgetMB << " MB, " << c.distance << " units away");
         m_Folder.WriteFile("Content/SampleGame.txt", game + "texturestreaming " + c.budgetMB + "\n");
+        m_Folder.WriteFile("Content/Scenes/Sample.txt", std::string("texture Mips 256 255 0 0 0 255 0 0 0 255 255 255 0\n"
+            "material Streamed Test/UnlitTexture 1 1 1 1 _MainTex @Mips\n"
+            "camera Camera position 0 0 -") + c.distance + " background 0 0 0 1\nobject Quad Quad.fbx Streamed\n");
         ASSERT_TRUE(BuildData());
         // The level itself keeps none of the texture's 349,524 bytes.
         EXPECT_EQ(std::filesystem::file_size(m_Folder.Child("Data/level0.resS")), 349524u);
