@@ -135,6 +135,14 @@ protected:
         ASSERT_TRUE(ReadFrame(m_Folder.Child("last.png"), frame)) << log;
     }
 
+    // A shader of the test's own among the built-in ones: its program file, and its lines for the
+    // shader list ("shader ID NAME" and the rest).
+    void AddBuiltinShader(const std::string& programFile, const std::string& program, const std::string& listLines)
+    {
+        m_Folder.WriteFile("Content/Shaders/" + programFile, program);
+        m_Folder.WriteFile("Content/Shaders/BuiltinShaders.txt", m_Folder.ReadFile("Content/Shaders/BuiltinShaders.txt") + "\n" + listLines);
+    }
+
     // The device's system log the player kept in its sandbox.
     std::string DeviceLog() const { return ReadWholeFile(m_Folder.Child("Library/Logs/system.log")); }
 
@@ -210,10 +218,10 @@ TEST_F(LitSceneFrame, LitProgramThatDoesNotCompileDrawsWithTheErrorShader)
         EXPECT_EQ(std::vector<uint8_t>(pixel, pixel + 3), (std::vector<uint8_t> { 255, 0, 255 })) << x << "," << y;
     }
     // Every pass and both stage slots name the one broken text, and the shadow variants add their
-    // keyword's define to it (the base pass's "SHADOWS_SCREEN", the additive pass's
-    // "SHADOWS_DEPTH", "SHADOWS_CUBE" and "SHADOWS_SOFT" in each of their seven mixes): each of
-    // the nine texts is compiled once and its message printed once, on the console's output and
-    // in the device's system log.
+    // keywords' defines to it (the base pass's "SHADOWS_SCREEN", the additive pass's
+    // "SHADOWS_DEPTH", "SHADOWS_CUBE" or both "SHADOWS_CUBE" and "SHADOWS_CUBE_RGBA", each with
+    // and without "SHADOWS_SOFT"): each of the nine texts is compiled once and its message printed
+    // once, on the console's output and in the device's system log.
     const size_t kBrokenTexts = 9;
     const std::string deviceLog = DeviceLog();
     for (const std::string& text : { log, deviceLog })
@@ -386,6 +394,86 @@ TEST_F(LitSceneFrame, SkyboxDrawsBehindTheSceneAndTurnsByItsRotation)
     EXPECT_LT(Luminance(ground), Luminance(sky));
     const uint8_t* box = ahead.At(77, 162);
     EXPECT_GT(box[0], 3 * box[2]) << "the cube stays in front of the sky";
+}
+
+// A sky of six passes draws the cube's faces, face i with pass i: a shader of the test's own
+// whose passes paint six flat colours shows, at the middle of the frame, the +z face (pass 0)
+// looking along +z, the +x face (pass 2) turned right to +x and the -y face (pass 5) looking down.
+TEST_F(LitSceneFrame, SixPassSkyShowsTheFaceEachWayTheCameraLooks)
+{
+    std::string passes = "shader 29901 Test/SixFlatFaces\ntag Queue Background\n";
+    for (int face = 0; face < 6; ++face)
+        passes += "pass - SixFlatFaces.glsl ztest 4 zwrite 0 cull 0 define FACE_" + std::to_string(face) + "\n";
+    AddBuiltinShader("SixFlatFaces.glsl",
+        "#ifdef VERTEX\n#version 300 es\nuniform highp mat4 vorel_ObjectToWorld;\nuniform highp mat4 vorel_MatrixVP;\nin highp vec4 in_POSITION0;\n"
+        "void main() { gl_Position = vorel_MatrixVP * (vorel_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0)); }\n#endif\n"
+        "#ifdef FRAGMENT\n#version 300 es\nprecision mediump float;\nlayout(location = 0) out vec4 out_Color;\nvoid main()\n{\n"
+        "#if defined(FACE_0)\n    out_Color = vec4(1.0, 0.0, 0.0, 1.0);\n#elif defined(FACE_1)\n    out_Color = vec4(0.0, 1.0, 0.0, 1.0);\n"
+        "#elif defined(FACE_2)\n    out_Color = vec4(0.0, 0.0, 1.0, 1.0);\n#elif defined(FACE_3)\n    out_Color = vec4(1.0, 1.0, 0.0, 1.0);\n"
+        "#elif defined(FACE_4)\n    out_Color = vec4(0.0, 1.0, 1.0, 1.0);\n#else\n    out_Color = vec4(1.0, 1.0, 1.0, 1.0);\n#endif\n}\n#endif\n",
+        passes);
+
+    struct Case
+    {
+        const char* rotation;
+        Colour face;
+    };
+    for (const Case& c : { Case { "0 0 0", { 255, 0, 0 } }, Case { "0 90 0", { 0, 0, 255 } }, Case { "90 0 0", { 255, 255, 255 } } })
+    {
+        SCOPED_TRACE(c.rotation);
+        m_Folder.WriteFile("Content/Scenes/Sample.txt", std::string("material Sky Test/SixFlatFaces 1 1 1 1\nskybox Sky\n") +
+            "camera Camera position 0 0 0 rotation " + c.rotation + " background 0 0 0 1\n");
+        ASSERT_TRUE(BuildData());
+        std::string log;
+        Frame frame;
+        ASSERT_NO_FATAL_FAILURE(PlayAndReadLastFrame(3, frame, log));
+        ExpectPixelColours(frame, { { 160, 120, c.face }, { 40, 120, c.face }, { 280, 120, c.face } });
+    }
+}
+
+// A 256 x 256 streamed texture whose mip levels are flat colours (0 red, 1 green, 2 blue, the rest
+// yellow) on a quad one unit wide in the middle of the view. The player loads it without the
+// quality level's two reduced levels, and the streaming manager reads finer levels from the
+// level's ".resS" file as the camera's distance asks and the budget allows: one unit away, with
+// room for 50 KB the quad keeps the blue it was loaded with, with 200 KB it streams up to level 1
+// (87 KB), with 1 MB the full 349 KB chain; two units away level 1 is all it needs, four units
+// away the loaded level 2.
+TEST_F(LitSceneFrame, StreamedTextureShowsItsLoadedLowerMipUntilDistanceAndBudgetStreamFinerOnes)
+{
+    AddBuiltinShader("UnlitTexture.glsl",
+        "#ifdef VERTEX\n#version 300 es\nuniform highp mat4 vorel_ObjectToWorld;\nuniform highp mat4 vorel_MatrixVP;\nin highp vec4 in_POSITION0;\n"
+        "in highp vec2 in_TEXCOORD0;\nout highp vec2 vs_TEXCOORD0;\n"
+        "void main() { vs_TEXCOORD0 = in_TEXCOORD0; gl_Position = vorel_MatrixVP * (vorel_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0)); }\n#endif\n"
+        "#ifdef FRAGMENT\n#version 300 es\nprecision mediump float;\nuniform mediump sampler2D _MainTex;\nin highp vec2 vs_TEXCOORD0;\n"
+        "layout(location = 0) out vec4 out_Color;\nvoid main() { out_Color = texture(_MainTex, vs_TEXCOORD0); }\n#endif\n",
+        "shader 29902 Test/UnlitTexture\ntexture _MainTex white\npass - UnlitTexture.glsl ztest 4 zwrite 1 cull 0\n");
+    const std::string game = m_Folder.ReadFile("Content/SampleGame.txt");
+    struct Case
+    {
+        const char* budgetMB;
+        const char* distance;
+        Colour middle;
+    };
+    const Case cases[] = {
+        { "0.05", "1", { 0, 0, 255 } }, { "0.2", "1", { 0, 255, 0 } }, { "1", "1", { 255, 0, 0 } }, { "1", "2", { 0, 255, 0 } }, { "1", "4", { 0, 0, 255 } },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.budgetMB << " MB, " << c.distance << " units away");
+        m_Folder.WriteFile("Content/SampleGame.txt", game + "texturestreaming " + c.budgetMB + "\n");
+        m_Folder.WriteFile("Content/Scenes/Sample.txt", std::string("texture Mips 256 255 0 0 0 255 0 0 0 255 255 255 0\n"
+            "material Streamed Test/UnlitTexture 1 1 1 1 _MainTex @Mips\n"
+            "camera Camera position 0 0 -") + c.distance + " background 0 0 0 1\nobject Quad Quad.fbx Streamed\n");
+        ASSERT_TRUE(BuildData());
+        // The level itself keeps none of the texture's 349,524 bytes.
+        EXPECT_EQ(std::filesystem::file_size(m_Folder.Child("Data/level0.resS")), 349524u);
+        EXPECT_LT(std::filesystem::file_size(m_Folder.Child("Data/level0")), 65536u);
+        std::string log;
+        Frame frame;
+        ASSERT_NO_FATAL_FAILURE(PlayAndReadLastFrame(8, frame, log));
+        ExpectPixelColours(frame, { { 160, 120, c.middle } });
+        EXPECT_EQ(log.find("failed to load"), std::string::npos) << log;
+    }
 }
 
 // Without "vorel default resources" the run reports the missing built-in resources, draws what it
@@ -599,6 +687,38 @@ TEST_F(LitSceneFrame, SpotAndPointShadowsDarkenTheGroundBehindTheCaster)
         const uint8_t* lit = frame.At(uint32_t(beside.x), uint32_t(beside.y));
         EXPECT_GT(lit[0], 40) << log;
         EXPECT_LE(shadowed[0], 2);
+    }
+}
+
+// Without depth cube maps that compare (the testing switch turns them off) a point light's map
+// packs each caster's distance into colour: its shadow darkens the ground behind the box as the
+// depth cube map's does, the ground under the box black, beside it lit, and along the row through
+// the shadow the two frames agree within 2 / 255 but for a few pixels at the edge.
+TEST_F(LitSceneFrame, PointShadowInAColourCubeMapDarkensTheGroundAsTheDepthCubeMapDoes)
+{
+    m_Folder.WriteFile("Content/Scenes/Sample.txt", ShadowScene("light Lamp point position 0 4 0 range 12 color 1 1 1 1 intensity 1 shadows hard\n"));
+    ASSERT_TRUE(BuildData());
+    Frame frames[2];
+    const char* const switches[2] = { "", "-no-native-cube-shadow-maps " };
+    for (int colour = 0; colour < 2; ++colour)
+    {
+        std::string log;
+        ASSERT_EQ(RunPlayer(std::string(switches[colour]) + "-frames 3 -screenshot '" + m_Folder.Child("last.png") + "'", log), 0) << log;
+        ASSERT_TRUE(ReadFrame(m_Folder.Child("last.png"), frames[colour])) << log;
+        EXPECT_EQ(log.find("native cube shadow maps switched off") != std::string::npos, colour == 1) << log;
+    }
+    const ScreenPoint under = ProjectFromShadowCamera(0.0f, 0.0f, 0.0f);
+    const ScreenPoint beside = ProjectFromShadowCamera(-1.6f, 0.0f, 0.0f);
+    const float edge = ProjectFromShadowCamera(-1.0f, 0.0f, 0.0f).x;
+    const uint32_t row = uint32_t(under.y);
+    EXPECT_LE(frames[1].At(uint32_t(under.x), row)[0], 2);
+    EXPECT_GT(frames[1].At(uint32_t(beside.x), row)[0], 40);
+    for (uint32_t x = uint32_t(beside.x); x <= uint32_t(under.x); ++x)
+    {
+        if (std::fabs(float(x) - edge) > 3.0f)
+        {
+            EXPECT_NEAR(frames[1].At(x, row)[0], frames[0].At(x, row)[0], 2) << x;
+        }
     }
 }
 

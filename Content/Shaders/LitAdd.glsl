@@ -8,6 +8,9 @@
 // light then reaches mix(1 - strength, 1, lit) of the way. With SHADOWS_SOFT the comparison is
 // averaged over neighbouring texels (a 3 x 3 grid one texel apart for the map, four taps a texel
 // and a half off the axis for the cube), so the edge fades over a few texels instead of stepping.
+// With SHADOWS_CUBE_RGBA too the cube map holds packed caster distances over the range (see the
+// caster pass): a point is lit while 0.97 (_LightProjectionParams.w) of its own distance reaches
+// no farther than the stored one.
 #ifdef VERTEX
 #version 300 es
 // Both lit passes compute the same depth, so the added light passes the equal-depth test.
@@ -43,12 +46,25 @@ uniform highp vec4 _LightShadowData;
 uniform highp sampler2DShadow _ShadowMapTexture;
 uniform highp mat4 vorel_WorldToShadow0;
 #endif
-#ifdef SHADOWS_CUBE
+#if defined(SHADOWS_CUBE) && defined(SHADOWS_CUBE_RGBA)
+uniform highp samplerCube _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
 uniform highp samplerCubeShadow _ShadowMapTexture;
+#endif
+#ifdef SHADOWS_CUBE
 uniform highp vec4 _LightPositionRange;
 uniform highp vec4 _LightProjectionParams;
 #endif
 layout(location = 0) out vec4 out_Color;
+
+#if defined(SHADOWS_CUBE) && defined(SHADOWS_CUBE_RGBA)
+// 1 where a point at reach (its distance over the range) sees the light past the caster stored along direction.
+float CubeDistanceTest(vec3 direction, float reach)
+{
+    float stored = dot(texture(_ShadowMapTexture, direction), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    return reach * _LightProjectionParams.w <= stored ? 1.0 : 0.0;
+}
+#endif
 
 float LightReaching()
 {
@@ -67,6 +83,20 @@ float LightReaching()
     lit *= 1.0 / 9.0;
 #else
     float lit = texture(_ShadowMapTexture, coord);
+#endif
+    return mix(_LightShadowData.x, 1.0, lit);
+#elif defined(SHADOWS_CUBE) && defined(SHADOWS_CUBE_RGBA)
+    vec3 fromLight = vs_POSITION0 - _LightPositionRange.xyz;
+    float reach = length(fromLight) * _LightPositionRange.w;
+#ifdef SHADOWS_SOFT
+    vec3 axes = abs(fromLight);
+    float spread = 3.0 * max(axes.x, max(axes.y, axes.z)) / float(textureSize(_ShadowMapTexture, 0).x);
+    float lit = 0.25 * (CubeDistanceTest(fromLight + spread * vec3(1.0, 1.0, 1.0), reach) +
+        CubeDistanceTest(fromLight + spread * vec3(-1.0, -1.0, 1.0), reach) +
+        CubeDistanceTest(fromLight + spread * vec3(-1.0, 1.0, -1.0), reach) +
+        CubeDistanceTest(fromLight + spread * vec3(1.0, -1.0, -1.0), reach));
+#else
+    float lit = CubeDistanceTest(fromLight, reach);
 #endif
     return mix(_LightShadowData.x, 1.0, lit);
 #elif defined(SHADOWS_CUBE)

@@ -9,6 +9,7 @@
 #include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/Input/MotionSensors.h"
 #include "PlatformDependent/iPhonePlayer/Input/SensorBridge.h"
+#include "Runtime/Camera/Lighting/Shadows/ShadowMaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -235,9 +236,10 @@ void FillDeviceFacts(DeviceInfoEvent& event)
     event.gfx_rt = FormatSupportBits(caps, kRenderTargetFormatBits, sizeof(kRenderTargetFormatBits) / sizeof(kRenderTargetFormatBits[0]), kUsageRender);
     if (caps.has3DRenderTextures)
         event.gfx_rt |= 1u << 8;
-    // Packed capability bits: 3D textures, sRGB, depth textures, sparse textures, 32-bit indices.
+    // Packed capability bits: 3D textures, sRGB, depth textures, sparse textures, 32-bit indices,
+    // real-time shadows.
     event.gfx_flags = (caps.has3DTextures ? 1u : 0u) | (caps.hasSRGB ? 2u : 0u) | (caps.hasDepthTextures ? 4u : 0u)
-        | (caps.hasSparseTextures ? 8u : 0u) | (caps.Supports32BitIndices() ? 16u : 0u);
+        | (caps.hasSparseTextures ? 8u : 0u) | (caps.Supports32BitIndices() ? 16u : 0u) | (DeviceSupportsShadows() ? 32u : 0u);
     event.max_texture_size = caps.maxTextureSize;
     event.copy_texture_support = caps.textureCopyMask;
     event.max_cubemap_size = caps.maxCubeMapSize;

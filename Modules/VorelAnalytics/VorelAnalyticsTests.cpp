@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Modules/VorelAnalytics/AnalyticsEvents.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Modules/VorelAnalytics/UserCustomEvent.h"
 #include "Modules/VorelAnalytics/VorelConnectService.h"
 #include "Modules/VorelConnect/VorelConnectSettings.h"
@@ -204,6 +205,31 @@ TEST(AnalyticsEventsTests, DeviceInfoWritesItsFortyOneFieldsInOrder)
         ASSERT_NE(found, std::string::npos) << name;
         position = found;
     }
+}
+
+// Bit 5 of "gfx_flags" says whether the device can draw real-time shadows: comparison sampling,
+// cube render targets and render textures all needed.
+TEST(AnalyticsEventsTests, GraphicsFlagsReportWhetherTheDeviceDrawsShadows)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCaps saved = caps;
+    struct Case
+    {
+        bool comparison, cubeTargets;
+        int32_t renderTextureSize;
+        bool reported;
+    };
+    for (const Case& c : { Case { true, true, 4096, true }, Case { false, true, 4096, false }, Case { true, false, 4096, false }, Case { true, true, 0, false } })
+    {
+        for (bool& sampler : caps.hasShadowSamplers)
+            sampler = c.comparison;
+        caps.hasCubeRenderTextures = c.cubeTargets;
+        caps.maxRenderTextureSize = c.renderTextureSize;
+        DeviceInfoEvent event;
+        FillDeviceFacts(event);
+        EXPECT_EQ((event.gfx_flags & 32u) != 0, c.reported) << c.comparison << c.cubeTargets << c.renderTextureSize;
+    }
+    caps = saved;
 }
 
 TEST(AnalyticsEventsTests, InstallModesTimeOffsetAndDriverText)

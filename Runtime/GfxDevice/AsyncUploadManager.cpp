@@ -386,7 +386,9 @@ void FinishRead(GfxDevice& device, AsyncUploadRequest& request)
             description.path.c_str());
         return;
     }
-    if (Object::IDToPointer(request.instanceID) == nullptr)
+    // Looked up without reading it: a texture still waiting to be integrated would be awoken here,
+    // and its awakening finishes this very upload inside the queue's walk.
+    if (Object::IDToPointerThreadSafe(request.instanceID, kIDToPointerNoLoad) == nullptr)
         return;
     if (!UploadRead(device, request))
         LogFormatted(kLogModeError, request.instanceID, __LINE__, "AsyncResourceUpload failed.");

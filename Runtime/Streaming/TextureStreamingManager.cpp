@@ -437,7 +437,12 @@ void TextureStreamingManager::Shutdown()
 void TextureStreamingManager::Update()
 {
     if (!m_SetUp)
-        return;
+    {
+        // Settings applied before the device could stream take effect once it can.
+        if (!m_Active || !CanStream())
+            return;
+        Reactivate();
+    }
     SyncJob();
     if (m_PendingRequests > 0)
         CountCompletedRequests();

@@ -366,3 +366,17 @@ TEST_F(TextureStreamingManagerTest, ShutdownForgetsEveryTextureAndRenderer)
     m_Manager->AddRenderer(*renderer);
     EXPECT_EQ(renderer->GetTextureStreamingIndex(), 0);
 }
+
+// Quality settings apply before the device says it can stream: the manager that was asked to run
+// then sets itself up on its first update after the device can.
+TEST_F(TextureStreamingManagerTest, AManagerActivatedBeforeTheDeviceCouldStreamSetsUpOnceItCan)
+{
+    GetGraphicsCaps().hasMipStreaming = false;
+    TextureStreamingManager manager;
+    manager.SetActive(true);
+    manager.Update();
+    EXPECT_FALSE(manager.IsSetUp());
+    GetGraphicsCaps().hasMipStreaming = true;
+    manager.Update();
+    EXPECT_TRUE(manager.IsSetUp());
+}

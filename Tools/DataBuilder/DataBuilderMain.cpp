@@ -54,6 +54,8 @@ struct GameSource
     std::vector<AssemblySource> assemblies;
     std::string builtinFont;  // the font file the built-in default font embeds; may be relative
     std::vector<int32_t> graphicsAPIs;  // renderer codes in the order the player tries them
+    bool textureStreaming = false;      // the quality levels stream textures' mips
+    float streamingBudgetMB = 0.0f;     // their memory budget; 0 keeps the levels' own
 };
 
 template<class T>
@@ -97,6 +99,11 @@ bool ReadGame(const std::string& path, GameSource& game)
             game.builtinFont = value;
         else if (keyword == "graphicsapi" && std::atoi(value.c_str()) > 0)
             game.graphicsAPIs.push_back(std::atoi(value.c_str()));
+        else if (keyword == "texturestreaming" && (value.empty() || std::atof(value.c_str()) > 0.0))
+        {
+            game.textureStreaming = true;
+            game.streamingBudgetMB = float(std::atof(value.c_str()));
+        }
         else if (keyword != "assembly" || !ReadAssembly(value, game.assemblies))
             return false;
     }
@@ -140,6 +147,18 @@ bool WriteGlobalManagers(DataFolderWriter& writer, const GameSource& game, const
     graphics->GetBuiltinShaderSettings(kBuiltinShaderLightHalo).m_Shader = PPtr<Shader>(builtin.GetShaderID("Hidden/Internal-Halo"));
     graphics->GetBuiltinShaderSettings(kBuiltinShaderLensFlare).m_Shader = PPtr<Shader>(builtin.GetShaderID("Hidden/Internal-Flare"));
     graphics->GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows).m_Shader = PPtr<Shader>(builtin.GetShaderID("Hidden/Internal-ScreenSpaceShadows"));
+    // The levels the player would make of none, streaming when the game asks.
+    QualitySettings* quality = Produce<QualitySettings>();
+    if (game.textureStreaming)
+    {
+        quality->CheckConsistency();
+        for (QualitySetting& level : quality->m_QualitySettings)
+        {
+            level.streamingMipmapsActive = true;
+            if (game.streamingBudgetMB > 0.0f)
+                level.streamingMipmapsMemoryBudget = game.streamingBudgetMB;
+        }
+    }
     TagManager* tags = Produce<TagManager>();
     tags->Reset();
     for (size_t index = 0; index < builtin.GetUserTags().size(); ++index)
@@ -152,7 +171,7 @@ bool WriteGlobalManagers(DataFolderWriter& writer, const GameSource& game, const
         { kGraphicsSettingsSlot, graphics },
         { kTimeManagerSlot, Produce<TimeManager>() },
         { kBuildSettingsSlot, build },
-        { kQualitySettingsSlot, Produce<QualitySettings>() },
+        { kQualitySettingsSlot, quality },
         { kRuntimeInitializeOnLoadManagerSlot, Produce<RuntimeInitializeOnLoadManager>() },
     };
     for (const auto& [slot, manager] : managers)

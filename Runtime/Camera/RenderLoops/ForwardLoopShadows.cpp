@@ -216,4 +216,5 @@ void ForwardLoopShadows::SetupLightShadows(const CulledLightRecord* light, GfxDe
         device.SetBuiltinVector(builtins.lightProjectionParams, GetPointShadowProjectionParams(data.range, data.shadows.nearPlane, data.shadows.bias));
     }
     SetShadowKeywords(context, light->type, data.shadows.type, m_ProjectionMode, screenSpace, m_SoftFilter);
+    context.keywords.Set(GetCubeShadowInColourKeyword(), !screenSpace && shadowed->map.cubeInColour);
 }

@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Images/Image.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Paths/FileUtilities.h"
 
 void PlainPixelTexture::CleanupBeforeDestroy()
 {
@@ -69,7 +70,8 @@ bool PlainPixelTexture::ExtractImage(ImageReference& destination, int32_t blitMo
 void PlainPixelTexture::FillAsyncUploadDescription(AsyncTextureUploadRequest& request, int32_t mipArgument)
 {
     request.format = m_Format;
-    request.path = m_StreamData.path;
+    // Stored paths name the streamed file as the player opens it, relative to its Data folder.
+    request.path = ToAbsolutePath(m_StreamData.path);
     request.streamOffset = m_StreamData.offset;
     request.sliceSize = GetStreamedSliceSize();
     request.readWidth = request.uploadWidth;

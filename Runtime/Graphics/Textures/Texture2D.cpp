@@ -17,6 +17,7 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Geometry/Rect.h"
 #include "Runtime/Misc/GenericSlowGarbageCollector.h"
+#include "Runtime/Paths/FileUtilities.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/Streaming/TextureStreamingManager.h"
 #include "Runtime/Strings/StringUtility.h"
@@ -305,7 +306,8 @@ void Texture2D::FillAsyncUploadDescription(AsyncTextureUploadRequest& request, i
     }
     request.format = m_Format;
     request.sourceFormat.format = request.uploadFormat.format = m_Format;
-    request.path = m_StreamData.path;
+    // Stored paths name the streamed file as the player opens it, relative to its Data folder.
+    request.path = ToAbsolutePath(m_StreamData.path);
     request.streamOffset = offset;
     request.uploadWidth = width;
     request.uploadHeight = height;
@@ -890,6 +892,12 @@ void Texture2D::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_ColorSpace, "m_ColorSpace");
 
     uint32_t byteCount = uint32_t(m_TexData != nullptr ? m_TexData->imageSize * uint64_t(std::max(m_TexData->imageCount, 0)) : 0);
+    // A texture that is not readable and streams its pixels from its stream data stores none.
+    if constexpr (!TransferFunction::IsReading())
+    {
+        if (!m_StreamData.path.empty() && !m_IsReadable)
+            byteCount = 0;
+    }
     transfer.TransferTypeless(&byteCount, "image data", 1);
     if constexpr (TransferFunction::IsReading())
     {

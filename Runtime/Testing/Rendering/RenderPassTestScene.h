@@ -17,12 +17,28 @@
 #include "Runtime/Testing/Rendering/TextureTestDevice.h"
 
 // A texture test device that makes a plain program of every kind (so test passes apply), runs up
-// to eight render jobs at once, and counts the jobs it ran.
+// to eight render jobs at once, counts the jobs it ran and writes down the vertex ranges that
+// buffer draws ask for.
 class RenderPassTestDevice : public TextureTestDevice
 {
 public:
+    struct BufferDraw
+    {
+        uint32_t stride;        // of the first stream
+        int32_t firstVertex;
+        int32_t vertexCount;
+    };
+
     RenderPassTestDevice() { m_MaxRenderJobCount = 8; }
     GpuProgram* CreateGpuProgram(int32_t, const dynamic_array<uint8_t>&, GpuProgramCreationParams&) override { return new GpuProgram(); }
+    void DrawBuffers(GfxBuffer*, int32_t, const VertexStreamSource* streams, int32_t streamCount, const DrawBuffersRange* ranges, int32_t rangeCount,
+        VertexDeclaration*) override
+    {
+        for (int32_t i = 0; i < rangeCount; ++i)
+            bufferDraws.push_back(BufferDraw { streamCount > 0 ? streams[0].stride : 0u, ranges[i].firstVertex, ranges[i].vertexCount });
+    }
+
+    std::vector<BufferDraw> bufferDraws;
     void ExecuteRenderJobs(int32_t count, GfxRenderJobCallback callback, GfxRenderJob* jobs, void* userData, JobFence& dependency) override
     {
         jobsRun += count;

@@ -127,6 +127,7 @@ bool AddSceneText(const DataFolderWriter& writer, int32_t buildIndex, const std:
     // The player opens it relative to its Data folder.
     const std::string owner = shared != nullptr ? DataFolderWriter::SharedAssetsName(buildIndex) : DataFolderWriter::LevelName(buildIndex);
     file.resourceName = owner.substr(0, owner.find('.')) + ".resource";
+    file.streamedName = DataFolderWriter::LevelName(buildIndex) + ".resS";
     SceneTextObjects objects;
     const bool read = ReadSceneText(descriptionPath, builtin.GetReferences(), file, objects, error);
     level.insert(level.end(), objects.level.begin(), objects.level.end());
@@ -140,13 +141,16 @@ bool AddSceneText(const DataFolderWriter& writer, int32_t buildIndex, const std:
     }
     if (record != nullptr)
         *record = std::move(objects.record);
-    if (read && !objects.resource.empty())
+    // The level's companions: the clips' samples and the textures' streamed mips.
+    for (const auto& [name, bytes] : { std::make_pair(file.resourceName, &objects.resource), std::make_pair(file.streamedName, &objects.streamed) })
     {
-        std::ofstream resource(writer.PathOf(file.resourceName), std::ios::binary);
-        resource.write(reinterpret_cast<const char*>(objects.resource.data()), std::streamsize(objects.resource.size()));
-        if (!resource)
+        if (!read || bytes->empty())
+            continue;
+        std::ofstream companion(writer.PathOf(name), std::ios::binary);
+        companion.write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
+        if (!companion)
         {
-            error = "cannot write " + writer.PathOf(file.resourceName);
+            error = "cannot write " + writer.PathOf(name);
             return false;
         }
     }

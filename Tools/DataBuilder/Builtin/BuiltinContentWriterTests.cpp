@@ -339,6 +339,30 @@ TEST(BuiltinShaderWriter, PassTagsDefinesAndKeywordsBelongToTheirPass)
     }
 }
 
+// A keyword group gives a variant with none of its alternatives and one with each alone, a
+// "+"-joined alternative defining all of its keywords; a plain keyword after it doubles them.
+TEST(BuiltinShaderWriter, KeywordGroupsBuildOneVariantPerAlternative)
+{
+    ShaderListFolder list("shader 5 Test/Lit\npass - Lit.glsl keyword TEST_A|TEST_B|TEST_B+TEST_C keyword TEST_D\n");
+    list.folder.WriteFile("Lit.glsl", "#version 300 es\nvoid main() {}\n");
+    SerializedShader parsed;
+    ShaderSource source;
+    ASSERT_TRUE(list.StoreOnlyShader(parsed, source));
+    const SerializedPass& pass = parsed.m_SubShaders[0].m_Passes[0];
+    const char* const expected[8] = { "", "A", "B", "BC", "D", "AD", "BD", "BCD" };
+    ASSERT_EQ(pass.m_Programs[1].m_SubPrograms.size(), std::size(expected));
+    for (size_t variant = 0; variant < std::size(expected); ++variant)
+    {
+        std::string enabled;
+        for (const char* name : { "A", "B", "C", "D" })
+        {
+            if (pass.m_Programs[1].m_SubPrograms[variant].m_KeywordSet.IsEnabled(ShaderKeyword::Create((std::string("TEST_") + name).c_str())))
+                enabled += name;
+        }
+        EXPECT_EQ(enabled, expected[variant]) << variant;
+    }
+}
+
 // Every triangle of a built-in mesh winds clockwise seen from outside (the engine's front
 // faces): its face normal agrees with its vertex normals, and the normals are unit length.
 TEST(PrimitiveMeshWriter, MeshesFaceOutwardWithUnitNormals)

@@ -40,6 +40,7 @@
 #include "Runtime/Graphics/Sprites/SpriteRenderer.h"
 #include "Runtime/Graphics/Sprites/SpriteFrame.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Tools/DataBuilder/Images/StreamedTextureWriter.h"
 #include "Runtime/Math/EulerAngles.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -208,6 +209,8 @@ public:
         , m_SharedByName(objects.sharedByName)
         , m_ResourceName(file.resourceName)
         , m_Resource(objects.resource)
+        , m_StreamedName(file.streamedName)
+        , m_Streamed(objects.streamed)
         , m_Record(objects.record)
     {
     }
@@ -239,6 +242,8 @@ public:
             return ReadObject(name, words);
         if (kind == "sprite")
             return ReadSprite(name, words);
+        if (kind == "texture")
+            return ReadStreamedTexture(name, words);
         if (kind == "empty")
             return ReadEmpty(name, words);
         if (kind == "ui")
@@ -378,18 +383,50 @@ private:
         material->SetName(name.c_str());
         material->SetShader(PPtr<Shader>(DefaultResourceID(shader->second)));
         SetStoredColor(*material, "_Color", ColorRGBAf(color[0], color[1], color[2], color[3]));
-        // Then float properties by name and value ("_Rotation 20").
-        std::string property;
-        float value = 0.0f;
+        // Then float properties by name and value ("_Rotation 20"), or textures by name ("_MainTex @Grid").
+        std::string property, value;
         while (words >> property)
         {
-            if (!(words >> value))
-                return Fail("a material's float " + property + " takes a value");
             FastPropertyName id;
             id.Init(property.c_str());
-            material->GetSavedProperties().m_Floats[id.index] = value;
+            if (!(words >> value))
+                return Fail("a material's float " + property + " takes a value");
+            if (value[0] == '@')
+            {
+                const auto texture = m_Textures.find(value.substr(1));
+                if (texture == m_Textures.end())
+                    return Fail("no texture " + value.substr(1) + " is described before the material");
+                material->GetSavedProperties().m_TexEnvs[id.index].m_Texture = texture->second;
+                continue;
+            }
+            std::istringstream number(value);
+            float amount = 0.0f;
+            if (!(number >> amount) || !number.eof())
+                return Fail("a material's float " + property + " takes a number");
+            material->GetSavedProperties().m_Floats[id.index] = amount;
         }
         m_Materials[name] = material;
+        return true;
+    }
+
+    bool ReadStreamedTexture(const std::string& name, std::istringstream& words)
+    {
+        int32_t size = 0;
+        if (!(words >> size) || m_Textures.count(name) != 0)
+            return false;
+        std::vector<float> channels;
+        float channel = 0.0f;
+        while (words >> channel)
+            channels.push_back(std::clamp(channel, 0.0f, 255.0f));
+        std::vector<PackedColorRGBA> levels;
+        for (size_t i = 0; i + 2 < channels.size(); i += 3)
+            levels.push_back(PackedColorRGBA(uint8_t(channels[i]), uint8_t(channels[i + 1]), uint8_t(channels[i + 2]), 255));
+        Texture2D* texture = m_Level.Produce<Texture2D>();
+        if (texture == nullptr || !words.eof() || channels.size() % 3 != 0 || m_StreamedName.empty()
+            || !FillStreamedFlatMipTexture(*texture, size, levels, m_StreamedName, m_Streamed))
+            return Fail("a texture takes a power-of-two size and at least one colour");
+        texture->SetName(name.c_str());
+        m_Textures[name] = texture;
         return true;
     }
 
@@ -1345,6 +1382,9 @@ private:
     std::map<std::string, Object*> m_AssetsByName;   // clips, mixer objects and prefab roots (null while the block is read)
     std::string m_ResourceName;                 // where the level's clips find their samples
     std::vector<uint8_t>& m_Resource;
+    std::string m_StreamedName;                 // where the level's textures stream their mips from
+    std::vector<uint8_t>& m_Streamed;
+    std::map<std::string, Texture2D*> m_Textures;
     SceneTextRecord& m_Record;
     Sprite* m_WhiteSprite = nullptr;
     RenderSettings* m_RenderSettings = nullptr;  // made by the skybox line

@@ -43,8 +43,11 @@ struct ColorRGBAf;
 //   mixer NAME MASTER [GROUP]... [exposed PARAMETER GROUP]... [snapshot NAME]...
 //                                             groups under the master; a parameter is a group's volume
 // and the audio line takes clip @CLIP and group @GROUP as well.
-// A material's line gives its "_Color" and then any float properties:
-//   material NAME SHADER R G B A [PROPERTY VALUE]...
+// A material's line gives its "_Color" and then any float properties, or textures as @TEXTURE:
+//   material NAME SHADER R G B A [PROPERTY VALUE|@TEXTURE]...
+// A texture the player streams (kept in the level, its mips in the level's ".resS" file), each mip
+// level one flat colour, the last colour for the levels past the list:
+//   texture NAME SIZE R G B [R G B]...        SIZE a power of two, colours 0 to 255
 // The sky that cameras clearing with the skybox (their default) draw, a material described before:
 //   skybox MATERIAL
 // and its flat ambient colour, after any skybox line:
@@ -92,6 +95,7 @@ struct SceneTextFile
     std::string levelPath;    // the path the objects are bound to: the one the level is written to
     int64_t firstID = 1000;   // local ids are handed out from this on; script components' scripts take those below
     std::string resourceName; // the file the level's clips read their samples from, as the player opens it
+    std::string streamedName; // the file the level's textures stream their mips from, as the player opens it
     std::string sharedAssetsPath;  // where clips, mixers and prefabs go, from local id 2 on; the level itself when empty
     const SceneTextSharedAssets* earlier = nullptr;  // the earlier scenes' shared assets; may be null
 };
@@ -101,6 +105,7 @@ struct SceneTextObjects
     std::vector<DataFolderObject> level;
     std::vector<Object*> made;  // destroyed with DestroySceneTextObjects once the file is written
     std::vector<uint8_t> resource;  // the bytes of the resource file, empty without clips
+    std::vector<uint8_t> streamed;  // the bytes of the streamed-data file, empty without textures
     std::vector<DataFolderObject> shared;  // the objects of the shared-assets file
     std::vector<std::pair<std::string, Object*>> sharedByName;  // its clips, mixer objects and prefabs
     SceneTextRecord record;  // the objects and script components as the description names them

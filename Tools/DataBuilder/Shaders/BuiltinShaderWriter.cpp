@@ -295,6 +295,27 @@ bool ReadBuiltinShaderList(const std::string& folder, const std::string& listNam
     return true;
 }
 
+namespace
+{
+// What one "keyword" entry lets a variant have: none of it, or one of its "|"-separated
+// alternatives, each one keyword or several joined by "+".
+std::vector<std::vector<std::string> > KeywordChoices(const std::string& entry)
+{
+    std::vector<std::vector<std::string> > choices(1);
+    std::istringstream alternatives(entry);
+    std::string alternative;
+    while (std::getline(alternatives, alternative, '|'))
+    {
+        choices.emplace_back();
+        std::istringstream names(alternative);
+        std::string name;
+        while (std::getline(names, name, '+'))
+            choices.back().push_back(name);
+    }
+    return choices;
+}
+}
+
 void FillBuiltinShaderSource(const BuiltinShaderDescription& description, SerializedShader& parsed, ShaderSource& source)
 {
     parsed.m_Name = description.name.c_str();
@@ -309,14 +330,23 @@ void FillBuiltinShaderSource(const BuiltinShaderDescription& description, Serial
         SerializedPass pass = MakePass(passDescription);
         std::vector<std::string> keywords = description.keywords;
         keywords.insert(keywords.end(), passDescription.keywords.begin(), passDescription.keywords.end());
-        const uint32_t combinations = 1u << keywords.size();
+        std::vector<std::vector<std::vector<std::string> > > choices;
+        uint32_t combinations = 1;
+        for (const std::string& keyword : keywords)
+        {
+            choices.push_back(KeywordChoices(keyword));
+            combinations *= static_cast<uint32_t>(choices.back().size());
+        }
+        // The first entry varies fastest: plain keywords count through the variants as bits do.
         for (uint32_t combination = 0; combination < combinations; ++combination)
         {
             std::vector<std::string> enabled;
-            for (size_t keyword = 0; keyword < keywords.size(); ++keyword)
+            uint32_t rest = combination;
+            for (const std::vector<std::vector<std::string> >& choice : choices)
             {
-                if (combination & (1u << keyword))
-                    enabled.push_back(keywords[keyword]);
+                const std::vector<std::string>& picked = choice[rest % choice.size()];
+                rest /= static_cast<uint32_t>(choice.size());
+                enabled.insert(enabled.end(), picked.begin(), picked.end());
             }
             ShaderBlobEntry entry;
             entry.programType = kBuiltinShaderProgramTypeGLES3;

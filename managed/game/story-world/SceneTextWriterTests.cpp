@@ -592,6 +592,9 @@ TEST_F(SceneTextLoad, SkyboxLineGivesTheLevelItsSkyMaterial)
         { "skybox Sky\n", ":1: a skybox line names a material described before it" },
         { "material Sky Hidden/InternalErrorShader 1 1 1 1\nskybox Sky\nskybox Sky\n", ":3: a scene has one skybox" },
         { "material Sky Hidden/InternalErrorShader 1 1 1 1 _Rotation\n", ":1: a material's float _Rotation takes a value" },
+        { "material Sky Hidden/InternalErrorShader 1 1 1 1 _MainTex @Grid\n", ":1: no texture Grid is described before the material" },
+        { "texture Grid 100 255 0 0\n", ":1: a texture takes a power-of-two size and at least one colour" },
+        { "texture Grid 64 255 0\n", ":1: a texture takes a power-of-two size and at least one colour" },
         { "camera Eye clear sky\n", ":1: cannot read \"camera Eye clear sky\"" },
     };
     for (const auto& [description, cause] : refused)

@@ -84,11 +84,40 @@ TEST(ShadowKeywordsClear, TurnsOffEveryShadowKeywordAndNothingElse)
     ShaderPassContext context;
     for (int32_t keyword = kShaderKeywordPointCookie; keyword <= kShaderKeywordLightmapOn; ++keyword)
         context.keywords.Enable(keyword);
+    context.keywords.Enable(GetCubeShadowInColourKeyword());
     ClearShadowKeywords(context);
     EXPECT_TRUE(context.keywords.IsEnabled(kShaderKeywordPointCookie));
     EXPECT_TRUE(context.keywords.IsEnabled(kShaderKeywordLightmapOn));
     for (int32_t keyword = kShaderKeywordShadowsDepth; keyword <= kShaderKeywordShadowsSingleCascade; ++keyword)
         EXPECT_FALSE(context.keywords.IsEnabled(keyword)) << ShaderKeyword::GetName(keyword);
+    EXPECT_FALSE(context.keywords.IsEnabled(GetCubeShadowInColourKeyword()));
+}
+
+// Exactly one of "SHADOWS_DEPTH", "SHADOWS_SCREEN" and "SHADOWS_CUBE" is on: the screen-space
+// mask wins over the light's type; soft shadows only where the filter is allowed, split spheres
+// only for a stable-fit directional light with shadows.
+TEST(ShadowKeywordsSet, OneReceiverKindSoftWhereAllowedSpheresForStableDirectionalLights)
+{
+    struct Case { int32_t lightType; int32_t shadowType; int32_t projection; bool screen; bool softAllowed; int32_t kind; bool soft; bool spheres; };
+    const Case cases[] = {
+        {kLightDirectional, 2, 1, true, true, kShaderKeywordShadowsScreen, true, true},
+        {kLightDirectional, 1, 0, false, true, kShaderKeywordShadowsDepth, false, false},
+        {kLightPoint, 2, 1, false, false, kShaderKeywordShadowsCube, false, false},
+        {kLightPoint, 1, 1, true, true, kShaderKeywordShadowsScreen, false, false},
+        {kLightSpot, 2, 1, false, true, kShaderKeywordShadowsDepth, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "light " << c.lightType << ", shadows " << c.shadowType << ", screen " << c.screen);
+        ShaderPassContext context;
+        for (int32_t keyword = kShaderKeywordShadowsDepth; keyword <= kShaderKeywordShadowsSplitSpheres; ++keyword)
+            context.keywords.Enable(keyword);
+        SetShadowKeywords(context, c.lightType, c.shadowType, c.projection, c.screen, c.softAllowed);
+        for (int32_t keyword : {kShaderKeywordShadowsDepth, kShaderKeywordShadowsScreen, kShaderKeywordShadowsCube})
+            EXPECT_EQ(context.keywords.IsEnabled(keyword), keyword == c.kind) << ShaderKeyword::GetName(keyword);
+        EXPECT_EQ(context.keywords.IsEnabled(kShaderKeywordShadowsSoft), c.soft);
+        EXPECT_EQ(context.keywords.IsEnabled(kShaderKeywordShadowsSplitSpheres), c.spheres);
+    }
 }
 
 TEST(ShadowSoftFilter, NeedsBothBuildFlagsSoftQualityAndADistance)

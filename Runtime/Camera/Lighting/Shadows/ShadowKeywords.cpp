@@ -26,4 +26,11 @@ void ClearShadowKeywords(ShaderPassContext& context)
 {
     for (int32_t keyword = kShaderKeywordShadowsDepth; keyword <= kShaderKeywordShadowsSingleCascade; ++keyword)
         context.keywords.Disable(keyword);
+    context.keywords.Disable(GetCubeShadowInColourKeyword());
+}
+
+int32_t GetCubeShadowInColourKeyword()
+{
+    static const int32_t s_Keyword = ShaderKeyword::Create("SHADOWS_CUBE_RGBA");
+    return s_Keyword;
 }

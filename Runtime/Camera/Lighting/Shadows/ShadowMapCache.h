@@ -19,6 +19,7 @@ struct ShadowMapResult
     float lastSplitDistance = 0.0f;                     // the fifth
     Vector4f splitSpheres[4];
     int32_t cascadeCount = 0;
+    bool cubeInColour = false;      // a point light's distances packed in colour, not depth
 };
 
 // The shadow maps one camera has rendered in its current render, by light, so that every pass

@@ -40,6 +40,7 @@ enum : int32_t
     kCullOff = 0,
     kNoCullOverride = -1,
     kStackBytes = 2000,
+    kColourShadowMapFormat = 0,  // distances packed into four 8-bit channels
     kShadowMapFormat = 3,        // a depth texture sampled with comparison
     kFilterPoint = 0,
     kFilterBilinear = 1,
@@ -494,6 +495,7 @@ ShadowMapResult MakeShadowMapResult(const ShadowMapJobHeader& header, RenderText
     result.splitDistances = Vector4f(distances[0], distances[1], distances[2], distances[3]);
     result.lastSplitDistance = distances[4];
     result.cascadeCount = header.splits.count;
+    result.cubeInColour = header.cube != 0 && header.format == kColourShadowMapFormat;
     return result;
 }
 

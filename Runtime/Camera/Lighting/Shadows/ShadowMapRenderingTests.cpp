@@ -260,6 +260,23 @@ TEST_F(ShadowMapRenderingTest, PointLightClearsSixFacesAndDrawsACasterOnlyInTheF
     header->Release();
 }
 
+// A point light's map of packed distances (colour format 0) tells its receivers so; a depth cube
+// map, which they compare against, does not.
+TEST_F(ShadowMapRenderingTest, AColourCubeMapIsMarkedForItsReceivers)
+{
+    for (int32_t format : {0, 3})
+    {
+        SCOPED_TRACE(format);
+        ShadowMapJobHeader* header = MakeHeader(kLightPoint, 64, 64, 1);
+        header->format = format;
+        AddCaster(*header, 0.0f, -10.0f);
+        RenderTexture* texture = Draw(*header);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(MakeShadowMapResult(*header, texture).cubeInColour, format == 0);
+        header->Release();
+    }
+}
+
 TEST_F(ShadowMapRenderingTest, TwoSidedCastersDrawLastAndAloneWithCullingOff)
 {
     ShadowMapJobHeader* header = MakeHeader(kLightDirectional, 1024, 1024, 1);

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/RenderNodePreparation.h"
 #include "Runtime/Camera/Settings/GraphicsSettings.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/BaseRenderer.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -128,6 +129,53 @@ bool ChooseShadowMapShape(ShadowMapJobHeader& header, const CulledLightRecord& l
     return true;
 }
 
+RendererTypeShadowCallbacks s_TypeShadowCallbacks[kRendererTypeCount];
+
+// The scene nodes each of the light's caster lists indexes.
+void GetCasterListNodes(const ShadowedLightRecord& record, const SceneNode* nodes[kRendererListCount])
+{
+    for (int32_t list = 0; list < kRendererListCount; ++list)
+        nodes[list] = record.casterParameters.rendererLists[list].nodes;
+}
+
+void NotifyRendererTypesOfCasters(const ShadowedLightRecord& record)
+{
+    const SceneNode* nodes[kRendererListCount];
+    GetCasterListNodes(record, nodes);
+    for (const RendererTypeShadowCallbacks& callbacks : s_TypeShadowCallbacks)
+    {
+        if (callbacks.notifyCasters != nullptr)
+            callbacks.notifyCasters(record.casterLists, nodes);
+    }
+}
+
+// Each registered type's shadow callback with its type's casters, when it has any.
+void InvokeRendererTypeShadowCallbacks(const ShadowedLightRecord& record, const CameraShadowCullInfo& cullData, const SharedLightData& light)
+{
+    const SceneNode* nodes[kRendererListCount];
+    GetCasterListNodes(record, nodes);
+    dynamic_array<BaseRenderer*> renderers(kMemTempAlloc);
+    for (uint32_t type = 0; type < kRendererTypeCount; ++type)
+    {
+        const auto castShadows = s_TypeShadowCallbacks[type].castShadows;
+        if (castShadows == nullptr)
+            continue;
+        renderers.clear();
+        for (int32_t list = 0; list < kRendererListCount; ++list)
+        {
+            const IndexList& casters = record.casterLists[list];
+            for (int32_t i = 0; nodes[list] != nullptr && i < casters.size; ++i)
+            {
+                BaseRenderer* renderer = nodes[list][casters.indices[i]].renderer;
+                if (renderer != nullptr && uint32_t(renderer->GetRendererType()) == type)
+                    renderers.push_back(renderer);
+            }
+        }
+        if (!renderers.empty())
+            castShadows(renderers.data(), renderers.size(), cullData, light.worldToLight);
+    }
+}
+
 // The casters' render nodes from the light's culled lists; null when it has none.
 RenderNodeJobContext* ScheduleCasterNodes(ShadowMapJobHeader& header, const ShadowedLightRecord& record)
 {
@@ -141,6 +189,12 @@ RenderNodeJobContext* ScheduleCasterNodes(ShadowMapJobHeader& header, const Shad
 }
 }
 
+void RegisterRendererTypeShadowCallbacks(int32_t rendererType, const RendererTypeShadowCallbacks& callbacks)
+{
+    if (rendererType >= 0 && uint32_t(rendererType) < kRendererTypeCount)
+        s_TypeShadowCallbacks[rendererType] = callbacks;
+}
+
 ShadowMapJobHeader* BeginShadowMapSetup(CullResults& results, const CulledLightRecord& light, const MinMaxAABB& receiverBounds)
 {
     if (IsEmptyReceiverBounds(receiverBounds) || light.light == nullptr || results.shadowCullInfo == nullptr)
@@ -151,7 +205,9 @@ ShadowMapJobHeader* BeginShadowMapSetup(CullResults& results, const CulledLightR
         return nullptr;
     ShadowedLightRecord& record = results.shadowedLights[light.shadowedLightIndex];
     CompleteJobFence(record.casterFence);
+    NotifyRendererTypesOfCasters(record);
     GetRendererUpdateManager().ScheduleRendererTypeJobs(GetRendererScene());
+    InvokeRendererTypeShadowCallbacks(record, *results.shadowCullInfo, *light.light);
 
     ShadowMapJobHeader* header = NewObjectWithLabel<ShadowMapJobHeader>(kMemTempJobAlloc, kMemTempJobAlloc, *light.light, &receiverBounds, *results.shadowCullInfo);
     FillHeaderSettings(*header, *light.light, CurrentQuality(), CurrentTier());

@@ -1,9 +1,30 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
+class BaseRenderer;
+class Matrix4x4f;
+class ShadowMapJobHeader;
+struct CameraShadowCullInfo;
 struct CullResults;
 struct CulledLightRecord;
+struct IndexList;
 struct MinMaxAABB;
-class ShadowMapJobHeader;
+struct SceneNode;
+
+// What a renderer type does when a light's shadow map is prepared, either entry null.
+// notifyCasters sees the light's caster lists, one per renderer list with the scene nodes they
+// index, before the casters are prepared; castShadows gets the renderers of its type among the
+// casters, with the camera's shadow culling data and the light's world-to-light matrix. Main
+// thread.
+struct RendererTypeShadowCallbacks
+{
+    void (*notifyCasters)(const IndexList* casterLists, const SceneNode* const* nodes) = nullptr;
+    void (*castShadows)(BaseRenderer* const* renderers, size_t count, const CameraShadowCullInfo& cullData, const Matrix4x4f& worldToLight) = nullptr;
+};
+// Stores the callbacks of one renderer type (a type past the table is ignored), replacing what it had.
+void RegisterRendererTypeShadowCallbacks(int32_t rendererType, const RendererTypeShadowCallbacks& callbacks);
 
 // Prepares one shadowed light's map for one camera render: completes the light's caster culling,
 // makes the caster nodes, decides the map's size, format, shape and cascades, and schedules the

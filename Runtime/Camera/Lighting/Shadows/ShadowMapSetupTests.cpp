@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -214,5 +215,60 @@ TEST_F(ShadowMapSetupTest, PointLightsGetACubeMapTheDeviceCanRenderOrNone)
         EXPECT_EQ(header->height, 128);
         header->Release();
     }
+}
+
+// What the renderer types' shadow callbacks were given during one set-up.
+struct TypeCallbackCalls
+{
+    int32_t notifications = 0;
+    int32_t notifiedCasters = 0;
+    std::vector<BaseRenderer*> casters;
+    Matrix4x4f worldToLight;
+    int32_t otherTypeCalls = 0;
+};
+TypeCallbackCalls s_TypeCalls;
+
+// A renderer type sees the light's caster lists first, then its own casters among them with the
+// light's world-to-light matrix; a type without casters is not called, and a type registered
+// with nothing again is left out.
+TEST_F(ShadowMapSetupTest, RendererTypesSeeTheLightsCastersOfTheirType)
+{
+    RendererTypeShadowCallbacks own;
+    own.notifyCasters = [](const IndexList* lists, const SceneNode* const* nodes) {
+        ++s_TypeCalls.notifications;
+        for (int32_t list = 0; list < kRendererListCount; ++list)
+            s_TypeCalls.notifiedCasters += nodes[list] != nullptr ? lists[list].size : 0;
+    };
+    own.castShadows = [](BaseRenderer* const* renderers, size_t count, const CameraShadowCullInfo&, const Matrix4x4f& worldToLight) {
+        s_TypeCalls.casters.assign(renderers, renderers + count);
+        s_TypeCalls.worldToLight = worldToLight;
+    };
+    RendererTypeShadowCallbacks other;
+    other.castShadows = [](BaseRenderer* const*, size_t, const CameraShadowCullInfo&, const Matrix4x4f&) { ++s_TypeCalls.otherTypeCalls; };
+    RegisterRendererTypeShadowCallbacks(kRendererIntermediate, own);
+    RegisterRendererTypeShadowCallbacks(kRendererMesh, other);
+
+    CulledLightRecord& light = m_Culled.AddLight(kLightDirectional);
+    AddCasters({Vector3f(0.0f, 0.0f, -10.0f), Vector3f(2.0f, 0.0f, -20.0f)});
+    s_TypeCalls = TypeCallbackCalls();
+    ShadowMapJobHeader* header = Begin(light);
+    ASSERT_NE(header, nullptr);
+    header->Release();
+    EXPECT_EQ(s_TypeCalls.notifications, 1);
+    EXPECT_EQ(s_TypeCalls.notifiedCasters, 2);
+    ASSERT_EQ(s_TypeCalls.casters.size(), 2u);
+    EXPECT_EQ(s_TypeCalls.casters[0], m_Renderers[0].get());
+    EXPECT_EQ(s_TypeCalls.casters[1], m_Renderers[1].get());
+    EXPECT_EQ(std::memcmp(&s_TypeCalls.worldToLight, &light.light->worldToLight, sizeof(Matrix4x4f)), 0);
+    EXPECT_EQ(s_TypeCalls.otherTypeCalls, 0);
+
+    RegisterRendererTypeShadowCallbacks(kRendererIntermediate, RendererTypeShadowCallbacks());
+    RegisterRendererTypeShadowCallbacks(kRendererMesh, RendererTypeShadowCallbacks());
+    s_TypeCalls = TypeCallbackCalls();
+    header = Begin(light);
+    ASSERT_NE(header, nullptr);
+    header->Release();
+    EXPECT_EQ(s_TypeCalls.notifications, 0);
+    EXPECT_TRUE(s_TypeCalls.casters.empty());
 }
 }

@@ -252,6 +252,12 @@ void DetectProgramAndBufferFeatures(Detection& d)
     const bool shadowSamplers = !es20 || d.Has("GL_EXT_shadow_samplers");
     for (bool& copy : caps.hasShadowSamplers)
         copy = shadowSamplers;
+    // Testing switch: point lights take the colour cube maps of devices without depth cube maps.
+    if (HasCommandLineArgument("no-native-cube-shadow-maps"))
+    {
+        caps.hasShadowSamplers[1] = false;
+        PrintToConsole("OPENGL LOG: native cube shadow maps switched off\n");
+    }
     d.Set(kGLESHalfFloatVertices, !es20 || d.Unclamped({"GL_OES_vertex_half_float"}));
     caps.SetSupports32BitIndices(!es20 || d.Unclamped({"GL_OES_element_index_uint"}));
     d.Set(kGLESBufferMapping, d.desktop || d.Unclamped({"GL_OES_mapbuffer", "GL_ARB_vertex_buffer_object"}));

@@ -330,6 +330,24 @@ TEST(GLCapsDetection, NoExtensionsTurnsEveryExtensionRuleOff)
     }
 }
 
+// The testing switch takes away the depth cube maps that compare and nothing else of shadows.
+TEST(GLCapsDetection, NativeCubeShadowSwitchTurnsOffOnlyTheCubeCopy)
+{
+    DriverScript script;
+    script.Version(3, 0);
+    Detected switchedOff;
+    {
+        CommandLine arguments({"-no-native-cube-shadow-maps"});
+        switchedOff = Detect(script, 2);
+    }
+    const Detected plain = Detect(script, 2);
+    EXPECT_TRUE(plain.caps->hasShadowSamplers[1]);
+    EXPECT_FALSE(switchedOff.caps->hasShadowSamplers[1]);
+    EXPECT_TRUE(switchedOff.caps->hasShadowSamplers[0]);
+    EXPECT_TRUE(switchedOff.caps->hasShadowSamplers[2]);
+    EXPECT_TRUE(switchedOff.caps->hasCubeRenderTextures);
+}
+
 TEST(GLCapsDetection, ClampedContextKeepsOnlyItsCore)
 {
     DriverScript script;
