@@ -22,12 +22,26 @@
 
 namespace
 {
+// Counts buffer creations, so a test can tell a replaced buffer from a reused one even when the
+// allocator hands the new buffer the freed one's address.
+class BufferCountingDevice : public DrawRecordingDevice
+{
+public:
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override
+    {
+        ++createdBuffers;
+        return DrawRecordingDevice::CreateBuffer(desc);
+    }
+    int32_t createdBuffers = 0;
+};
+
 class SkinningTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        InitializeGfxDevice(new DrawRecordingDevice());
+        m_Device = new BufferCountingDevice();
+        InitializeGfxDevice(m_Device);
         m_Rig = MakeGameObject("Rig");
         m_Bones[0] = MakeGameObject("Upper", m_Rig)->QueryTransform();
         m_Bones[1] = MakeGameObject("Lower", m_Rig)->QueryTransform();
@@ -83,6 +97,7 @@ protected:
     GameObject* m_Rig = nullptr;
     Transform* m_Bones[2] = {};
     SkinnedMeshRenderer* m_Renderer = nullptr;
+    BufferCountingDevice* m_Device = nullptr;
     std::vector<Mesh*> m_Meshes;
 };
 
@@ -236,8 +251,10 @@ TEST_F(SkinningTest, SkinnedBufferIsReplacedOnlyWhenItsDescriptionChanges)
     GfxBuffer* first = m_Renderer->m_SkinnedBuffer;
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->desc.stride, 12u);
+    const int32_t createdFirst = m_Device->createdBuffers;
     Skin();
     EXPECT_EQ(m_Renderer->m_SkinnedBuffer, first);
+    EXPECT_EQ(m_Device->createdBuffers, createdFirst);
 
     const Vector3f normals[3] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
     mesh->SetNormals(normals, 3);
@@ -246,11 +263,11 @@ TEST_F(SkinningTest, SkinnedBufferIsReplacedOnlyWhenItsDescriptionChanges)
     EXPECT_EQ(m_Renderer->m_SkinnedBuffer->desc.stride, 24u);
     EXPECT_EQ(m_Renderer->m_SkinnedBuffer->desc.size, 72u);
 
-    GfxBuffer* second = m_Renderer->m_SkinnedBuffer;
+    const int32_t createdSecond = m_Device->createdBuffers;
     mesh->ResizeVertices(6);
     Skin();
     EXPECT_EQ(m_Renderer->m_SkinnedBuffer->desc.size, 144u);
-    EXPECT_NE(m_Renderer->m_SkinnedBuffer, second);
+    EXPECT_EQ(m_Device->createdBuffers, createdSecond + 1);
 }
 
 TEST_F(SkinningTest, NodesDrawTheSkinnedBufferAndItsPredecessorForMotionVectors)
