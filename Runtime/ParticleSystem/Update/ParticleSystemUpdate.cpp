@@ -303,7 +303,11 @@ void UpdateSystem(ParticleSystemUpdateJobData& job, uint32_t flags, int32_t rayc
     AdvanceTime(modules, settings, state, particles, stepLimit, fixedSteps, gravity, procedural, &job);
     if (procedural)
         UpdateProcedural(modules, settings, state, particles, gravity);
-    UpdateBounds(modules, settings.moveWithTransform == kSimulationSpaceWorld, state, particles);
+    // A procedural system's box follows from its settings, unless culling may not rely on them.
+    if (state.m_IsProcedural && !state.m_CullingBlocked)
+        EstimateBounds(modules, settings, state, job.gravity);
+    else
+        UpdateBounds(modules, settings.moveWithTransform == kSimulationSpaceWorld, state, particles);
     for (const ParticleSubEmitterJob& sub : job.subEmitters)
         sub.system->GetModules().shape.ReleaseMeshData();
     modules.shape.ReleaseMeshData();

@@ -32,7 +32,8 @@ void UpdateParticleAttributes(const ParticleSystemModules& modules, const Partic
     const ParticleRendererNeeds& renderer);
 
 // One system's update of one frame: emitter velocity, start delay, distance emission, the time
-// loop over the frame's scaled delta and the bounds. Runs in the system's job, touching only the
+// loop over the frame's scaled delta and the bounds (estimated from the settings for a procedural
+// system whose culling is not blocked, else measured). Runs in the system's job, touching only the
 // system and its sub-emitters' records.
 void UpdateSystem(ParticleSystemUpdateJobData& job, uint32_t flags, int32_t raycastBudget);
 
