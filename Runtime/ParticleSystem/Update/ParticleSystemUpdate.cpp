@@ -64,7 +64,8 @@ Vector3f GravityInSimulation(const ParticleSystemMainSettings& settings, const P
         m.Get(2, 0) * gravity.x + m.Get(2, 1) * gravity.y + m.Get(2, 2) * gravity.z);
 }
 
-void EmitByDistance(ParticleSystemModules& modules, ParticleSystemMainSettings& settings, ParticleSystemState& state, ParticleArrays& particles, float delta)
+void EmitByDistance(ParticleSystemModules& modules, ParticleSystemMainSettings& settings, ParticleSystemState& state, ParticleArrays& particles, float delta,
+    const ParticleSystemUpdateJobData& job)
 {
     EmissionModule& emission = modules.emission;
     if (state.m_StopEmitting || !emission.enabled || !(emission.rateOverDistance.scalar > 0.0f))
@@ -73,7 +74,7 @@ void EmitByDistance(ParticleSystemModules& modules, ParticleSystemMainSettings& 
     float endTime = state.playbackTime + state.accumulatedTime;
     endTime = settings.looping ? std::fmod(endTime, duration) : std::min(endTime, duration);
     const size_t count = size_t(emission.AccumulateOverDistance(state.emission, state.emitterVelocity, endTime, delta, duration));
-    EmitParticles({ modules, settings, state }, particles, count, count, endTime, delta, 0.0f);
+    EmitParticles({ modules, settings, state, &job }, particles, count, count, endTime, delta, 0.0f);
 }
 
 uint64_t EstimateTrailVertices(const ParticleArrays& particles)
@@ -297,7 +298,7 @@ void UpdateSystem(ParticleSystemUpdateJobData& job, uint32_t flags, int32_t rayc
     if (stepLimit < 0.00001f)
         return;
     state.accumulatedTime += delta;
-    EmitByDistance(modules, settings, state, particles, delta);
+    EmitByDistance(modules, settings, state, particles, delta, job);
     const Vector3f gravity = GravityInSimulation(settings, state, job.gravity);
     const bool procedural = (flags & kParticleUpdateProcedural) != 0;
     AdvanceTime(modules, settings, state, particles, stepLimit, fixedSteps, gravity, procedural, &job);

@@ -11,6 +11,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
+#include "Runtime/ParticleSystem/Update/ParticleEmission.h"
 #include "Runtime/ParticleSystem/Update/ParticleSystemUpdateJobData.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 #include "Runtime/SerializedData/TypeTrees/TypeTree.h"
@@ -302,6 +303,28 @@ TEST_F(BirthEmissionTest, ANonLoopingSubEmitterStopsItsDurationAfterTheDelay)
         EXPECT_GE(children, test.low) << test.looping;
         EXPECT_LE(children, test.high) << test.looping;
     }
+}
+
+TEST_F(BirthEmissionTest, NewParticlesEmitBirthsOverThePartOfTheStepTheyLived)
+{
+    ParticleSystem& parent = *m_Parent;
+    parent.GetModules().shape.enabled = false;
+    parent.GetModules().initial.startLifetime.Reset(kMinMaxCurveScalar, 10.0f);
+    parent.GetState().emission.spacing = 0.5f;  // two rate particles a step: born 0.25 and 0.75 ago
+    parent.GetState().emission.carry = 0.5f;
+    ParticleArrays& particles = parent.GetParticles();
+    ParticleSystemUpdateJobData* job = CreateUpdateJobData(parent, 1.0f);
+    struct Case { const ParticleSystemUpdateJobData* job; size_t children; };
+    // The child emits 10 a second: 2.5 and 7.5 children over the two particles' lived parts.
+    for (const Case& test : { Case { nullptr, 0 }, Case { job, 10 } })
+    {
+        particles.Resize(0);
+        m_Child->GetParticles().Resize(0);
+        const size_t born = EmitParticles({ parent.GetModules(), parent.GetMainSettings(), parent.GetState(), test.job }, particles, 2, 2, 1.0f, 1.0f, 0.0f);
+        EXPECT_EQ(2u, born);
+        EXPECT_NEAR(double(test.children), double(m_Child->GetParticleCount()), 1.0) << (test.job != nullptr);
+    }
+    DestroyUpdateJobData(job);
 }
 
 TEST_F(BirthEmissionTest, ChildrenStartAtTheParentsWorldPlaceAndInheritWhatTheWordSays)
