@@ -12,6 +12,7 @@
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
 #include "Runtime/ParticleSystem/Parameters/ClampedFieldTransfer.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
+#include "Runtime/ParticleSystem/modules/ShapeTextureSampler.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 
 namespace
@@ -41,19 +42,11 @@ Float4 NonNegative4(Float4 value)
     return MaxFloat4(value, SplatFloat4(0.0f));
 }
 
-// A colour channel times a multiplier byte, divided by 255 and rounded exactly.
-uint32_t MultiplyChannel(uint32_t channel, uint32_t multiplier)
-{
-    const uint32_t product = channel * multiplier + 128;
-    return (product + (product >> 8)) >> 8;
-}
-
 uint32_t MultiplyColor(uint32_t color, const uint8_t* multiplier)
 {
-    uint32_t result = 0;
-    for (int channel = 0; channel < 4; ++channel)
-        result |= MultiplyChannel((color >> (8 * channel)) & 0xFF, multiplier[channel]) << (8 * channel);
-    return result;
+    uint32_t packed;
+    __builtin_memcpy(&packed, multiplier, sizeof(packed));
+    return MultiplyPackedColors(color, packed);
 }
 
 void StoreLanes(ParticleFloats& array, size_t group, size_t end, Float4 values)
@@ -544,9 +537,7 @@ bool IsScalarRow(int32_t index)
 
 float& ColorChannel(InitialModule& initial, int32_t index)
 {
-    ColorRGBAf& color = index < kInitialPropertyMaxColor ? initial.startColor.minColor : initial.startColor.maxColor;
-    float* channels[] = { &color.r, &color.g, &color.b, &color.a };
-    return *channels[(index - kInitialPropertyMinColor) % 4];
+    return GradientColorChannel(initial.startColor, index - kInitialPropertyMinColor);
 }
 }
 
