@@ -361,3 +361,37 @@ TEST_F(BirthEmissionTest, ChildrenStartAtTheParentsWorldPlaceAndInheritWhatTheWo
     // The overrides are back at their defaults after the emission.
     EXPECT_EQ(1.0f, m_Child->GetModules().initial.overrides.sizeMultiplier.x);
 }
+
+TEST_F(BirthEmissionTest, InheritedColourAndSizeAreThoseAfterTheParentsModules)
+{
+    ParticleSystemModules& modules = m_Parent->GetModules();
+    modules.sub.subEmitters[0].properties = kSubEmitterInheritColor | kSubEmitterInheritSize;
+    modules.color.enabled = true;
+    modules.color.gradient.Reset(kMinMaxGradientSingleColor);
+    modules.color.gradient.maxColor = ColorRGBAf(100.0f / 255.0f, 1.0f, 1.0f, 1.0f);
+    modules.size.enabled = true;
+    modules.size.x.Reset(kMinMaxCurveScalar, 2.0f);
+    ParticleArrays& particles = m_Parent->GetParticles();
+    particles.Reserve(32);
+    particles.Resize(1);
+    particles.SetEmitAccumulatorCount(1);
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        particles.position[axis][0] = 0.0f;
+        particles.velocity[axis][0] = 0.0f;
+        particles.animatedVelocity[axis][0] = 0.0f;
+    }
+    particles.startSize[0][0] = 3.0f;
+    particles.color[0] = 0xFFFFFFC8u;  // red 200
+    particles.seed[0] = 5;
+    particles.agePercent[0] = 50.0f;
+    particles.invStartLifetime[0] = 1.0f;
+    ParticleSystemUpdateJobData* job = CreateUpdateJobData(*m_Parent, 0.5f);
+    modules.sub.UpdateBirthEmission(*job, particles, 0, 1, SplatFloat4(0.5f));
+    DestroyUpdateJobData(job);
+
+    ParticleArrays& children = m_Child->GetParticles();
+    ASSERT_GT(children.Count(), 0u);
+    EXPECT_EQ(0xFFFFFF4Eu, children.color[0]);  // 200 x 100 rounded down: 78
+    EXPECT_EQ(6.0f, children.startSize[0][0]);
+}
