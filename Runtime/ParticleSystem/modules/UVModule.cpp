@@ -36,11 +36,15 @@ const ModulePropertyRow kUVRows[] = {
 };
 constexpr int32_t kUVRowCount = int32_t(sizeof(kUVRows) / sizeof(kUVRows[0]));
 
-// Truncated toward zero, then one less where that is above v.
+// Truncated toward zero, then one less where that is above v. From 2^23 on every float is whole
+// (and may not fit an int): it is its own floor.
 Float4 Floor4(Float4 v)
 {
-    const Float4 truncated = __builtin_convertvector(__builtin_convertvector(v, Int4), Float4);
-    return truncated > v ? truncated - 1.0f : truncated;
+    const Int4 whole = AbsFloat4(v) >= 8388608.0f;
+    const Float4 small = whole ? SplatFloat4(0.0f) : v;
+    const Float4 truncated = __builtin_convertvector(__builtin_convertvector(small, Int4), Float4);
+    const Float4 floored = truncated > small ? truncated - 1.0f : truncated;
+    return whole ? v : floored;
 }
 
 float Floor(float v)

@@ -96,10 +96,15 @@ TEST(UVModule, TheSpritesListKeepsItsStoredLengthAndResetKeepsTheFirstEntry)
 {
     UVNode stored;
     stored.module.sprites.clear();
-    UVNode read;
-    ASSERT_EQ(1u, read.module.sprites.size());
-    ASSERT_TRUE(ReadBinaryBytes(read, WriteBinaryBytes(stored)));
-    EXPECT_EQ(0u, read.module.sprites.size());
+    TypeTree tree;
+    BuildTypeTree(stored, tree);
+    const dynamic_array<uint8_t> bytes = WriteBinaryBytes(stored);
+    UVNode binary, converted;
+    ASSERT_EQ(1u, binary.module.sprites.size());
+    ASSERT_TRUE(ReadBinaryBytes(binary, bytes));
+    ASSERT_TRUE(ReadConvertingBytes(converted, bytes, tree));
+    EXPECT_EQ(0u, binary.module.sprites.size());
+    EXPECT_EQ(0u, converted.module.sprites.size());
 
     UVModule module(kMemParticles);
     module.sprites.clear();
@@ -148,6 +153,11 @@ TEST(UVModule, TheWholeSheetPositionIsTheCycleFractionAndNeverReachesOne)
     const float below = SheetPositions(module, { 10.0f })[0];
     EXPECT_LT(below, 1.0f);
     EXPECT_EQ(std::nextafter(1.0f, 0.0f), below);
+
+    // So many cycles that no fraction is left: the start of a frame, not a wrapped integer.
+    module.frameOverTime.Reset(kMinMaxCurveScalar, 0.5f);
+    module.cycles = 1e10f;
+    EXPECT_EQ(0.0f, SheetPositions(module, { 10.0f })[0]);
 }
 
 TEST(UVModule, ASingleRowMapsThePositionIntoItsRowsShare)
