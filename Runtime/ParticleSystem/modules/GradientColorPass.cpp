@@ -5,7 +5,6 @@
 #include "Runtime/Math/Float4.h"
 #include "Runtime/ParticleSystem/Parameters/MinMaxGradient.h"
 #include "Runtime/ParticleSystem/modules/ParticleModuleKernels.h"
-#include "Runtime/ParticleSystem/modules/ShapeTextureSampler.h"
 
 namespace
 {
@@ -16,15 +15,27 @@ uint32_t Word(const PackedColorRGBA& color)
     return word;
 }
 
-// Per byte, low + ((weight (high - low) + 128) >> 8), the shift flooring.
-uint32_t BlendBytes(uint32_t low, uint32_t high, int32_t weight)
+// Per byte of four packed colours, low + ((weight (high - low) + 128) >> 8), the shift flooring.
+UInt4 BlendBytes4(UInt4 low, UInt4 high, Int4 weight)
 {
-    uint32_t result = 0;
+    UInt4 result = { 0, 0, 0, 0 };
     for (int shift = 0; shift < 32; shift += 8)
     {
-        const int32_t a = int32_t((low >> shift) & 0xFF);
-        const int32_t b = int32_t((high >> shift) & 0xFF);
-        result |= uint32_t((a + ((weight * (b - a) + 128) >> 8)) & 0xFF) << shift;
+        const Int4 a = (Int4)((low >> shift) & 0xFFu);
+        const Int4 b = (Int4)((high >> shift) & 0xFFu);
+        result |= (UInt4)((a + ((weight * (b - a) + 128) >> 8)) & 0xFF) << shift;
+    }
+    return result;
+}
+
+// Per byte of four packed colours, a b / 255 rounded to nearest.
+UInt4 MultiplyBytes4(UInt4 a, UInt4 b)
+{
+    UInt4 result = { 0, 0, 0, 0 };
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        const UInt4 x = ((a >> shift) & 0xFFu) * ((b >> shift) & 0xFFu) + 128u;
+        result |= ((x + (x >> 8)) >> 8) << shift;
     }
     return result;
 }
@@ -40,50 +51,51 @@ int FirstKeyOfGroup(const GradientEvaluationData& table, bool stepped, Float4 t)
     return key;
 }
 
-uint32_t LookUpFrom(const GradientEvaluationData& table, bool stepped, float t, int key)
-{
-    const int last = table.count - 1;
-    while (key < last && !(table.times[key] > t))
-        ++key;
-    if (stepped)
-        return Word(table.colors[key < 0 ? 0 : key]);
-    const float width = t - table.times[key - 1];
-    const float clamped = width > 0.0f ? (width < 1.0f ? width : 1.0f) : 0.0f;
-    const float inverse = table.inverseDeltas[key];
-    // A zero-width segment (two keys at one time) takes no weight.
-    const int32_t weight = inverse < __builtin_huge_valf() ? int32_t(clamped * inverse * 255.0f) : 0;
-    return BlendBytes(Word(table.colors[key - 1]), Word(table.colors[key]), weight);
-}
-
+// Four colours of a key table: each lane walks on from the group's first key to its own, then
+// blended (or a stepped table's key taken) for all four at once.
 template<bool Stepped>
-void LookUp4(const GradientEvaluationData& table, Float4 t, uint32_t* colors)
+UInt4 LookUp4(const GradientEvaluationData& table, Float4 t)
 {
     if (!Stepped && table.count < 2)
-    {
-        for (int lane = 0; lane < 4; ++lane)
-            colors[lane] = 0xFFFFFFFFu;
-        return;
-    }
-    const int key = FirstKeyOfGroup(table, Stepped, t);
+        return UInt4 { 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu };
+    const int first = FirstKeyOfGroup(table, Stepped, t);
+    const int last = table.count - 1;
+    UInt4 low = { 0, 0, 0, 0 }, high = low;
+    Int4 weight = { 0, 0, 0, 0 };
     for (int lane = 0; lane < 4; ++lane)
-        colors[lane] = LookUpFrom(table, Stepped, t[lane], key);
+    {
+        int key = first;
+        while (key < last && !(table.times[key] > t[lane]))
+            ++key;
+        if (Stepped)
+        {
+            high[lane] = Word(table.colors[key < 0 ? 0 : key]);
+            continue;
+        }
+        const float width = t[lane] - table.times[key - 1];
+        const float clamped = width > 0.0f ? (width < 1.0f ? width : 1.0f) : 0.0f;
+        const float inverse = table.inverseDeltas[key];
+        // A zero-width segment (two keys at one time) takes no weight.
+        weight[lane] = inverse < __builtin_huge_valf() ? int32_t(clamped * inverse * 255.0f) : 0;
+        low[lane] = Word(table.colors[key - 1]);
+        high[lane] = Word(table.colors[key]);
+    }
+    return Stepped ? high : BlendBytes4(low, high, weight);
 }
 
-void Combine4(uint32_t* colors, const uint32_t* module)
+void Combine4(uint32_t* colors, UInt4 module)
 {
-    for (int lane = 0; lane < 4; ++lane)
-        colors[lane] = MultiplyPackedColors(colors[lane], module[lane]);
+    UInt4 stored;
+    __builtin_memcpy(&stored, colors, sizeof(stored));
+    const UInt4 combined = MultiplyBytes4(stored, module);
+    __builtin_memcpy(colors, &combined, sizeof(combined));
 }
 
 template<bool Stepped>
 void ApplyOneGradient(const GradientEvaluationData& table, const float* times, uint32_t* colors, size_t count)
 {
     for (size_t group = 0; group < count; group += 4)
-    {
-        uint32_t module[4];
-        LookUp4<Stepped>(table, LoadFloat4(times + group), module);
-        Combine4(colors + group, module);
-    }
+        Combine4(colors + group, LookUp4<Stepped>(table, LoadFloat4(times + group)));
 }
 
 template<bool MaxStepped, bool MinStepped>
@@ -93,13 +105,10 @@ void ApplyTwoGradients(const GradientEvaluationData& maxTable, const GradientEva
     for (size_t group = 0; group < count; group += 4)
     {
         const Float4 t = LoadFloat4(times + group);
-        uint32_t high[4], low[4], module[4];
-        LookUp4<MaxStepped>(maxTable, t, high);
-        LookUp4<MinStepped>(minTable, t, low);
-        const Float4 r = ParticleSeedRandom4(seeds + group, salt);
-        for (int lane = 0; lane < 4; ++lane)
-            module[lane] = BlendBytes(low[lane], high[lane], int32_t(r[lane] * 255.0f));
-        Combine4(colors + group, module);
+        const UInt4 high = LookUp4<MaxStepped>(maxTable, t);
+        const UInt4 low = LookUp4<MinStepped>(minTable, t);
+        const Int4 weight = __builtin_convertvector(ParticleSeedRandom4(seeds + group, salt) * 255.0f, Int4);
+        Combine4(colors + group, BlendBytes4(low, high, weight));
     }
 }
 
@@ -148,20 +157,15 @@ void GradientColorPass::Apply(const float* times, const uint32_t* seeds, uint32_
         PackedColorRGBA module[4];
         const Float4 r = random ? ParticleSeedRandom4(seeds + group, salt) : SplatFloat4(0.0f);
         evaluate(m_Gradient, LoadFloat4(times + group), r, module);
-        uint32_t words[4];
-        __builtin_memcpy(words, module, sizeof(words));
+        UInt4 words;
+        __builtin_memcpy(&words, module, sizeof(words));
         Combine4(colors + group, words);
     }
 }
 
 uint32_t GradientColorPass::LookUp(const GradientEvaluationData& table, bool stepped, float t)
 {
-    uint32_t colors[4];
-    if (stepped)
-        LookUp4<true>(table, SplatFloat4(t), colors);
-    else
-        LookUp4<false>(table, SplatFloat4(t), colors);
-    return colors[0];
+    return stepped ? LookUp4<true>(table, SplatFloat4(t))[0] : LookUp4<false>(table, SplatFloat4(t))[0];
 }
 
 uint32_t MultiplyColorByGradient(const MinMaxGradient& gradient, float t, float r, uint32_t color)
