@@ -42,10 +42,15 @@ struct ModuleCurveLanes
     OptimizedMinMaxCurve forms;  // set for the optimized variants only
 };
 
-// Whether values of variant V depend on the time or on the random value.
+// Whether values of a variant depend on the time, and whether on the random value (the curve
+// variant reads it only for two curves, and is given it whatever the curve's mode).
 constexpr bool VariantReadsTime(MinMaxCurveEvalClass variant)
 {
     return variant != kMinMaxCurveEvalConstant && variant != kMinMaxCurveEvalTwoConstants;
+}
+constexpr bool VariantReadsRandom(MinMaxCurveEvalClass variant)
+{
+    return variant != kMinMaxCurveEvalConstant && variant != kMinMaxCurveEvalOptimizedCurve;
 }
 
 // Calls body.template operator()<V>() for the runtime variant, so that the loop inside the body

@@ -33,7 +33,8 @@ void AddAngularSpeeds(ParticleArrays& particles, size_t first, size_t end, MinMa
             {
                 const uint32_t* seeds = particles.seed.data() + group;
                 const Float4 t = VariantReadsTime(V) ? timeOf(group) : SplatFloat4(0.0f);
-                const Float4 value = lanes.template Evaluate4<V>(t, ParticleSeedRandom4(seeds, salt));
+                const Float4 r = VariantReadsRandom(V) ? ParticleSeedRandom4(seeds, salt) : SplatFloat4(0.0f);
+                const Float4 value = lanes.template Evaluate4<V>(t, r);
                 StoreFloat4(spin + group, LoadFloat4(spin + group) + RotationDirection4(seeds, flip) * value);
             }
         });

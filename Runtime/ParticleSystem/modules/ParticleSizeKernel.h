@@ -31,7 +31,7 @@ void ScaleParticleSizes(ParticleArrays& particles, size_t first, size_t end, Min
             for (size_t group = first; group < end; group += 4)
             {
                 const Float4 t = VariantReadsTime(V) ? timeOf(group) : SplatFloat4(0.0f);
-                const Float4 r = ParticleSeedRandom4(particles.seed.data() + group, salt);
+                const Float4 r = VariantReadsRandom(V) ? ParticleSeedRandom4(particles.seed.data() + group, salt) : SplatFloat4(0.0f);
                 const Float4 value = lanes.template Evaluate4<V>(t, r);
                 StoreFloat4(to + group, LoadFloat4(from + group) * MaxFloat4(value, SplatFloat4(0.0f)));
             }

@@ -108,8 +108,8 @@ void WritePositions(const ModuleCurveLanes& frame, const ModuleCurveLanes& start
     {
         const uint32_t* seeds = particles.seed.data() + group;
         const Float4 t = LoadFloat4(particles.agePercent.data() + group) * 0.01f;
-        const Float4 f = frame.Evaluate4<Frame>(t, ParticleSeedRandom4(seeds, kFrameOverTimeSalt));
-        const Float4 s = start.Evaluate4<Start>(zero, ParticleSeedRandom4(seeds, kStartFrameSalt));
+        const Float4 f = frame.Evaluate4<Frame>(t, VariantReadsRandom(Frame) ? ParticleSeedRandom4(seeds, kFrameOverTimeSalt) : zero);
+        const Float4 s = start.Evaluate4<Start>(zero, VariantReadsRandom(Start) ? ParticleSeedRandom4(seeds, kStartFrameSalt) : zero);
         const Float4 turns = cycles * f;  // rounded before the sum
         Float4 value = CyclePosition4(s + turns);
         if constexpr (Path == kSheetFixedRow)
