@@ -41,13 +41,14 @@ void UpdateSystem(ParticleSystemUpdateJobData& job, uint32_t flags, int32_t rayc
 // estimate, rounded up to 32, but never above 50,000. Larger systems grow on demand.
 void ReserveForEstimate(ParticleArrays& particles, int32_t maxNumParticles, size_t estimate);
 
-// The bounds of the live particles in the simulation space, padded by their size; an empty
+// The bounds of the live particles in the simulation space, padded by the largest size the start
+// sizes and the enabled size modules allow; an empty
 // system gets a tiny box at the emitter (world space) or at the origin.
 void UpdateBounds(const ParticleSystemModules& modules, bool worldSpace, ParticleSystemState& state, ParticleArrays& particles);
 
 // The bounds a procedural system's particles can reach, from its settings alone: start speed over
 // the longest lifetime along +z, through the shape's reach when the shape is on, pulled by
-// `gravity` (world space; turned into the simulation space unless that is world) and padded by
-// the largest start size. Velocity and force module reach are not included yet.
+// `gravity` (world space; turned into the simulation space unless that is world) and padded as
+// UpdateBounds pads. Velocity and force module reach are not included yet.
 void EstimateBounds(const ParticleSystemModules& modules, const ParticleSystemMainSettings& settings, ParticleSystemState& state,
     const Vector3f& gravity);

@@ -233,6 +233,30 @@ TEST_F(ParticleSystemUpdateTest, BoundsCoverTheParticlesPaddedByTheirSize)
     EXPECT_EQ(6.0f, particles.position[0][7]);  // padding lanes copy the last particle
 }
 
+TEST_F(ParticleSystemUpdateTest, BoundsArePaddedByTheSizeTheEnabledSizeModulesAllow)
+{
+    ParticleSystemModules& modules = Modules();
+    modules.shape.enabled = false;
+    modules.initial.startSize.Reset(kMinMaxCurveScalar, 1.0f);
+    modules.initial.startSpeed.Reset(kMinMaxCurveScalar, 0.0f);
+    modules.size.enabled = true;
+    modules.size.x.Reset(kMinMaxCurveScalar, 3.0f);
+    modules.sizeBySpeed.enabled = true;
+    modules.sizeBySpeed.x.Reset(kMinMaxCurveTwoScalars, 2.0f);
+    modules.sizeBySpeed.x.minScalar = 0.5f;
+    EstimateBounds(modules, m_System->GetMainSettings(), State(), Vector3f::zero);
+    EXPECT_FLOAT_EQ(6.0f * 0.71f, State().boundsMax.x);
+
+    ParticleArrays& particles = m_System->GetParticles();
+    particles.Reserve(32);
+    particles.Resize(1);
+    for (int axis = 0; axis < 3; ++axis)
+        particles.position[axis][0] = 0.0f;
+    modules.sizeBySpeed.enabled = false;
+    UpdateBounds(modules, false, State(), particles);
+    EXPECT_FLOAT_EQ(3.0f * 0.71f, State().boundsMax.y);
+}
+
 TEST_F(ParticleSystemUpdateTest, AttributeSetsFollowTheModuleSettings)
 {
     ParticleArrays& particles = m_System->GetParticles();
