@@ -8,6 +8,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
 #include "Runtime/ParticleSystem/Update/ParticleEmission.h"
+#include "Runtime/ParticleSystem/Update/ParticleRecord.h"
 #include "Runtime/ParticleSystem/Update/ParticleSystemUpdateJobData.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 
@@ -18,18 +19,22 @@ Vector3f ParticleVector(const ParticleFloats* axes, size_t index)
     return Vector3f(axes[0][index], axes[1][index], axes[2][index]);
 }
 
-void InheritProperties(ParticleEmissionOverrides& overrides, int32_t properties, const ParticleArrays& parent, size_t index, float lifetime)
+// The parent particle's current colour and size are those after its system's colour and size
+// modules.
+void InheritProperties(ParticleEmissionOverrides& overrides, int32_t properties, ParticleSystemModules& parentModules, const ParticleArrays& parent,
+    size_t index, float lifetime)
 {
-    if (properties & kSubEmitterInheritColor)
+    if (properties & (kSubEmitterInheritColor | kSubEmitterInheritSize))
     {
-        const uint32_t color = parent.color[index];
-        for (int channel = 0; channel < 4; ++channel)
-            overrides.colorMultiplier[channel] = uint8_t(color >> (8 * channel));
-    }
-    if (properties & kSubEmitterInheritSize)
-    {
-        const float x = parent.startSize[0][index];
-        overrides.sizeMultiplier = parent.usesSize3D ? ParticleVector(parent.startSize, index) : Vector3f(x, x, x);
+        const ParticleRecord record = CopyParticleRecord(parent, index);
+        if (properties & kSubEmitterInheritColor)
+        {
+            const uint32_t color = EvaluateCurrentColor(parentModules, record);
+            for (int channel = 0; channel < 4; ++channel)
+                overrides.colorMultiplier[channel] = uint8_t(color >> (8 * channel));
+        }
+        if (properties & kSubEmitterInheritSize)
+            overrides.sizeMultiplier = EvaluateCurrentSize(parentModules, record, parent.usesSize3D);
     }
     if (properties & kSubEmitterInheritRotation)
     {
@@ -99,7 +104,7 @@ size_t EmitSubEmitterParticles(EmissionAccumulator& accumulator, const ParticleS
         return 0;
 
     InitialModule& initial = child.GetModules().initial;
-    InheritProperties(initial.overrides, entry.properties, particles, parentIndex, end);
+    InheritProperties(initial.overrides, entry.properties, parent.system->GetModules(), particles, parentIndex, end);
     const float window = end - start;
     size_t emitted = EmitAt(child, position, size_t(distanceCount), size_t(distanceCount), window);
     emitted += EmitAt(child, position, size_t(rateCount), size_t(total), window);

@@ -11,6 +11,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
 #include "Runtime/ParticleSystem/Update/ParticleEmitterTransform.h"
+#include "Runtime/ParticleSystem/Update/ParticleProcedural.h"
 #include "Runtime/ParticleSystem/Update/ParticleSystemManager.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 #include "Runtime/SerializedData/TypeTrees/RenamedFieldTable.h"
@@ -222,6 +223,16 @@ void ParticleSystem::EmitWithParams(const ParticleSystemEmitParams& params, int3
 {
     for (int32_t index = 0; index < count; ++index)
         m_EmittedWithParams.push_back(params);
+}
+
+void ParticleSystem::FinishRead(int32_t storedVersion, int32_t spaceBefore, int32_t scalingBefore)
+{
+    m_State->m_IsProcedural = IsProceduralCapable(*m_Modules, *m_MainSettings);
+    m_State->m_CullingBlocked = true;
+    if (m_MainSettings->moveWithTransform != spaceBefore || m_MainSettings->scalingMode != scalingBefore)
+        m_State->m_RendererSpaceChanged = true;
+    if (storedVersion <= 1)
+        m_Modules->ApplyOldInheritVelocity();
 }
 
 void RegisterParticleSystemType()

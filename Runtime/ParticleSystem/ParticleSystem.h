@@ -125,6 +125,11 @@ public:
     // A particle without lifetime is not emitted.
     void EmitOld(const ParticleSystemParticle& particle);
     void EmitWithParams(const ParticleSystemEmitParams& params, int32_t count);
+    // What every reader of the stored system does once its fields and modules are in:
+    // whether it may run procedurally, culling blocked until it awakes or plays, the renderer told
+    // when the simulation space or scaling mode differ from `spaceBefore` and `scalingBefore`.
+    // Data stored at version 1 or older turns an old start inherit velocity into its module.
+    void FinishRead(int32_t storedVersion, int32_t spaceBefore, int32_t scalingBefore);
 
     int32_t m_ClearCount = 0;
     int32_t m_EmittedByCount = 0;

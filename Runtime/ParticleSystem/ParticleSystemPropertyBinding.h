@@ -4,8 +4,15 @@
 
 #include "Runtime/Animation/Bindings/IAnimationBinding.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/ParticleSystem/modules/ColorBySpeedModule.h"
+#include "Runtime/ParticleSystem/modules/ColorModule.h"
 #include "Runtime/ParticleSystem/modules/EmissionModule.h"
 #include "Runtime/ParticleSystem/modules/InitialModule.h"
+#include "Runtime/ParticleSystem/modules/RotationBySpeedModule.h"
+#include "Runtime/ParticleSystem/modules/RotationModule.h"
+#include "Runtime/ParticleSystem/modules/SizeBySpeedModule.h"
+#include "Runtime/ParticleSystem/modules/SizeModule.h"
+#include "Runtime/ParticleSystem/modules/UVModule.h"
 
 class ParticleSystem;
 
@@ -37,8 +44,15 @@ public:
 private:
     dynamic_array<BoundPropertyEntry> m_Entries;
     // One binding object per module with animatable properties, in registration order.
+    ColorBySpeedModulePropertyBindings m_ColorBySpeed;
+    ColorModulePropertyBindings m_Color;
     EmissionModulePropertyBindings m_Emission;
     InitialModulePropertyBindings m_Initial;
+    RotationBySpeedModulePropertyBindings m_RotationBySpeed;
+    RotationModulePropertyBindings m_Rotation;
+    SizeBySpeedModulePropertyBindings m_SizeBySpeed;
+    SizeModulePropertyBindings m_Size;
+    UVModulePropertyBindings m_UV;
 };
 
 // The program's one binding, made and registered for the ParticleSystem class (kind 27) by the

@@ -175,3 +175,58 @@ TEST_F(ParticleEmitterTransformTest, ReparentingCopiesPlayOnAwakeDownToTheFirstC
     EXPECT_TRUE(belowGapSystem->GetMainSettings().playOnAwake);
     TransformOf(*m_Owner).SetParent(&TransformOf(*m_Parent), false);
 }
+
+TEST_F(ParticleSystemTest, FinishingAReadDecidesProceduralModeAndConvertsOldInheritVelocity)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t storedVersion;
+        bool noise;
+        int32_t stopAction;
+        float oldInheritVelocity;
+        bool procedural, inheritEnabled;
+    };
+    const Case cases[] = {
+        { "defaults", 5, false, kStopActionNone, 0.0f, true, false },
+        { "noise", 5, true, kStopActionNone, 0.0f, false, false },
+        { "stop action", 5, false, kStopActionDestroy, 0.0f, false, false },
+        { "version 1 with old inherit velocity", 1, false, kStopActionNone, 0.3f, true, true },
+        { "version 1 without it", 1, false, kStopActionNone, 0.0f, true, false },
+        { "current version keeps the module", 5, false, kStopActionNone, 0.3f, true, false },
+    };
+    for (const Case& test : cases)
+    {
+        ParticleSystemModules& modules = m_System->GetModules();
+        ParticleSystemState& state = m_System->GetState();
+        modules.noise.enabled = test.noise;
+        modules.inheritVelocity.enabled = false;
+        modules.initial.oldInheritVelocity = test.oldInheritVelocity;
+        m_System->GetMainSettings().stopAction = test.stopAction;
+        state.m_IsProcedural = !test.procedural;
+        state.m_CullingBlocked = false;
+        m_System->FinishRead(test.storedVersion, kSimulationSpaceLocal, kScalingModeLocal);
+        EXPECT_EQ(test.procedural, state.m_IsProcedural) << test.name;
+        EXPECT_TRUE(state.m_CullingBlocked) << test.name;
+        EXPECT_FALSE(state.m_RendererSpaceChanged) << test.name;
+        EXPECT_EQ(test.inheritEnabled, modules.inheritVelocity.enabled) << test.name;
+        if (test.inheritEnabled)
+        {
+            EXPECT_EQ(kMinMaxCurveScalar, modules.inheritVelocity.m_Curve.GetMode()) << test.name;
+            EXPECT_FLOAT_EQ(test.oldInheritVelocity, modules.inheritVelocity.m_Curve.scalar) << test.name;
+        }
+    }
+}
+
+TEST_F(ParticleSystemTest, FinishingAReadFlagsTheRendererWhenSpaceOrScalingChanged)
+{
+    ParticleSystemState& state = m_System->GetState();
+    m_System->FinishRead(5, kSimulationSpaceWorld, kScalingModeLocal);
+    EXPECT_TRUE(state.m_RendererSpaceChanged);
+    state.m_RendererSpaceChanged = false;
+    m_System->FinishRead(5, kSimulationSpaceLocal, kScalingModeShape);
+    EXPECT_TRUE(state.m_RendererSpaceChanged);
+    // A set flag stays set, whatever the next read finds.
+    m_System->FinishRead(5, kSimulationSpaceLocal, kScalingModeLocal);
+    EXPECT_TRUE(state.m_RendererSpaceChanged);
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Math/Vector2f.h"
 #include "Runtime/Math/Vector3f.h"
 
 namespace
@@ -47,6 +48,20 @@ void TransferVector3fField(TypeTreeBuild& transfer, Vector3f& value, const char*
     transfer.Transfer(value.y, "y");
     transfer.Transfer(value.z, "z");
     transfer.EndTransfer();
+}
+
+void TransferVector2fField(TypeTreeBuild& transfer, Vector2f& value, const char* name)
+{
+    transfer.BeginTransfer(name, "Vector2f", &value, kVector3fMetaFlags);
+    transfer.Transfer(value.x, "x");
+    transfer.Transfer(value.y, "y");
+    transfer.EndTransfer();
+}
+
+void ClampSpeedRange(Vector2f& range)
+{
+    range.x = ClampToRange(range.x, kClampNonNegative);
+    range.y = ClampToRange(range.y, kClampNonNegative);
 }
 
 void TransferBoolField(ConvertingBinaryRead& transfer, bool& value, const char* name)

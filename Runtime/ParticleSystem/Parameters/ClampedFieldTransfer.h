@@ -6,6 +6,7 @@
 #include "Runtime/SerializedData/Streams/ConvertingBinaryRead.h"
 #include "Runtime/SerializedData/TypeTrees/TypeTreeBuild.h"
 
+struct Vector2f;
 struct Vector3f;
 
 // The ranges that serialized particle settings are clamped into after every transfer.
@@ -64,3 +65,30 @@ void TransferMinMaxCurveField(TransferFunction& transfer, MinMaxCurve& curve, co
 void TransferVector3fField(TypeTreeBuild& transfer, Vector3f& value, const char* name);
 // A "bool" field; any stored byte other than 0 reads as true. Absent: unchanged.
 void TransferBoolField(ConvertingBinaryRead& transfer, bool& value, const char* name);
+
+// A "bool" field under every serializer, the converting read as TransferBoolField.
+template<class TransferFunction>
+void TransferBool(TransferFunction& transfer, bool& value, const char* name)
+{
+    if constexpr (TransferFunction::IsConvertingRead())
+        TransferBoolField(transfer, value, name);
+    else
+        transfer.Transfer(value, name);
+}
+
+// A "Vector2f" node carrying meta flag 0x200000, with its "x" and "y".
+void TransferVector2fField(TypeTreeBuild& transfer, Vector2f& value, const char* name);
+// Both ends of a speed range raised to at least 0 (NaN to 0).
+void ClampSpeedRange(Vector2f& range);
+
+// A speed range field: a flow-style "Vector2f" on the type tree; both ends never below 0 after any
+// serializer.
+template<class TransferFunction>
+void TransferSpeedRange(TransferFunction& transfer, Vector2f& range, const char* name)
+{
+    if constexpr (std::is_same_v<TransferFunction, TypeTreeBuild>)
+        TransferVector2fField(transfer, range, name);
+    else
+        transfer.Transfer(range, name);
+    ClampSpeedRange(range);
+}

@@ -66,6 +66,12 @@ MinMaxCurve::~MinMaxCurve()
     DestroyRecord(m_MaxCurve, label);
 }
 
+void MinMaxCurve::ReleaseCurves()
+{
+    DestroyRecord(m_MinCurve, label);
+    DestroyRecord(m_MaxCurve, label);
+}
+
 MinMaxCurveRecord* MinMaxCurve::CreateRecord(float flatSource)
 {
     MinMaxCurveRecord* record = NewObjectWithLabel<MinMaxCurveRecord>(label, label);

@@ -50,6 +50,9 @@ public:
     const MinMaxCurveRecord* FindMaxRecord() const { return m_MaxCurve; }
     const MinMaxCurveRecord* FindMinRecord() const { return m_MinCurve; }
 
+    // Frees both curve records; mode and scalars stay. The next request creates them anew.
+    void ReleaseCurves();
+
     // Rebuilds the polynomial forms of the curves the mode uses; whether they can be used.
     // False for the constant modes.
     bool BuildCurves();

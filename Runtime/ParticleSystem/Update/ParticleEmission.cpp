@@ -62,6 +62,19 @@ void CatchUp(const ParticleSystemState& state, ParticleArrays& particles, size_t
     }
     (void)added;
 }
+
+// The new particles' births over the part of the step each has lived, a group of four at a time.
+void EmitBirthsOfFirstStep(const ParticleEmitContext& system, ParticleArrays& particles, size_t first, float emissionStep, size_t rateCount)
+{
+    const size_t end = particles.Count();
+    for (size_t group = first; group < end; group += 4)
+    {
+        Float4 lived;
+        for (size_t lane = 0; lane < 4; ++lane)
+            lived[lane] = emissionStep * BirthFraction(system.state.emission.spacing, system.state.emission.carry, group + lane - first, rateCount);
+        system.modules.sub.UpdateBirthEmission(*system.job, particles, group, std::min(group + 4, end), lived);
+    }
+}
 }
 
 size_t AddParticles(ParticleArrays& particles, uint64_t maxParticles, size_t& requested, size_t& start)
@@ -111,7 +124,11 @@ size_t EmitParticles(const ParticleEmitContext& system, ParticleArrays& particle
         system.modules.shape.Emit(particles, shape);
     }
     ApplyStartSpeedAndInheritVelocity(system.modules, particles, first, emitterVelocity, t, worldSpace);
+    UpdateRotationModules(system.modules, particles, first, particles.Count());
     CatchUp(system.state, particles, first, added, emitterVelocity, emissionStep, extraCatchUp, rateCount);
+    UpdateSizes(system.modules, particles, first, particles.Count());
+    if (system.job != nullptr && system.modules.sub.enabled)
+        EmitBirthsOfFirstStep(system, particles, first, emissionStep, rateCount);
 
     size_t count = first + added;
     for (size_t index = first; index < count;)
@@ -168,7 +185,7 @@ void AdvanceTime(ParticleSystemModules& modules, const ParticleSystemMainSetting
             if (procedural)
                 AppendEmissionRecord(modules, state, rateCount, total, state.playbackTime, emissionTime);
             else
-                EmitParticles({modules, settings, state}, particles, rateCount, total, state.playbackTime, emissionTime, std::max(pending / step - 1.0f, 0.0f));
+                EmitParticles({modules, settings, state, job}, particles, rateCount, total, state.playbackTime, emissionTime, std::max(pending / step - 1.0f, 0.0f));
         }
         pending -= step;
     }

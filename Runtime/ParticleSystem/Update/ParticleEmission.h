@@ -32,6 +32,8 @@ struct ParticleEmitContext
     ParticleSystemModules& modules;
     const ParticleSystemMainSettings& settings;
     const ParticleSystemState& state;
+    // With it, the new particles emit into its birth sub-emitters over their first partial step.
+    const ParticleSystemUpdateJobData* job = nullptr;
 };
 
 // Emits `totalCount` particles, the first `rateCount` spread over the emission step ending at

@@ -144,4 +144,7 @@ void UpdateProcedural(ParticleSystemModules& modules, const ParticleSystemMainSe
             ++index;
     }
     particles.Resize(count);
+    if (modules.rotation.enabled)
+        modules.rotation.IntegrateAgedParticles(particles, SplatFloat4(modules.initial.randomizeRotationDirection));
+    UpdateSizes(modules, particles, 0, count);
 }

@@ -101,15 +101,37 @@ void IntegrateAndAge(ParticleArrays& particles, size_t from, Float4 step, bool k
         Turn(particles, from, step);
 }
 
+void UpdateSizes(ParticleSystemModules& modules, ParticleArrays& particles, size_t first, size_t end)
+{
+    if (!particles.usesAnimatedSize || first >= end)
+        return;
+    if (modules.size.enabled)
+        modules.size.Update(particles, first, end);
+    if (modules.sizeBySpeed.enabled)
+        modules.sizeBySpeed.Update(particles, first, end, modules.size.enabled);
+}
+
+void UpdateRotationModules(ParticleSystemModules& modules, ParticleArrays& particles, size_t first, size_t end)
+{
+    const Float4 flip = SplatFloat4(modules.initial.randomizeRotationDirection);
+    if (modules.rotation.enabled)
+        modules.rotation.Update(particles, flip, first, end);
+    // Velocity-changing modules, when they run, come between the two.
+    if (modules.rotationBySpeed.enabled)
+        modules.rotationBySpeed.Update(particles, flip, first, end);
+}
+
 void SimulateStep(ParticleSystemModules& modules, float t, const Vector3f& gravity, ParticleArrays& particles, size_t from,
     size_t* trackedCount, float step, const ParticleSystemUpdateJobData* job)
 {
     const Float4 steps = SplatFloat4(step);
     const bool rotationModules = modules.rotation.enabled || modules.rotationBySpeed.enabled;
     modules.initial.UpdateGravity(particles, from, particles.Count(), steps, gravity, t, rotationModules);
+    UpdateRotationModules(modules, particles, from, particles.Count());
     const TrailModule& trail = modules.trail;
     const bool particleTrails = trail.enabled && trail.mode == 0;
     IntegrateAndAge(particles, from, steps, particleTrails && !trail.dieWithParticles, trackedCount, job);
+    UpdateSizes(modules, particles, from, particles.Count());
     if (particleTrails || particles.trailHistory.maxPointsPerParticle == 0)
         return;
     // Trails of another mode keep no points per particle.

@@ -23,8 +23,16 @@ void KillParticle(ParticleArrays& particles, size_t index, size_t& count);
 void IntegrateAndAge(ParticleArrays& particles, size_t from, Float4 step, bool keepDeadWithTrails, size_t* trackedCount,
     const ParticleSystemUpdateJobData* job = nullptr);
 
-// One simulation step of the particles from `from`: the modules' per-step work (gravity first),
-// ageing, motion and removal, then the modules that react to the new places. `t` is the
+// The size pass over [first, end), first a multiple of 4: the size module, then the size-by-speed
+// module on top of it (or on the start sizes), each when enabled.
+void UpdateSizes(ParticleSystemModules& modules, ParticleArrays& particles, size_t first, size_t end);
+
+// The rotation modules' angular speeds added to [first, end), each when enabled.
+void UpdateRotationModules(ParticleSystemModules& modules, ParticleArrays& particles, size_t first, size_t end);
+
+// One simulation step of the particles from `from`: the modules' per-step work (gravity first,
+// then rotation), ageing, motion and removal, then the modules that react to the new places and
+// the size pass. `t` is the
 // normalized playback time, `gravity` in the simulation space.
 void SimulateStep(ParticleSystemModules& modules, float t, const Vector3f& gravity, ParticleArrays& particles, size_t from,
     size_t* trackedCount, float step, const ParticleSystemUpdateJobData* job = nullptr);

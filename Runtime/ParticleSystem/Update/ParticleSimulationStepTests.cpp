@@ -115,9 +115,10 @@ TEST(ParticleSimulationStep, AStepWithARotationModuleSpinsOnlyByTheModules)
     SimulateStep(modules, 0.0f, Vector3f::zero, particles, 0, nullptr, 0.5f);
     EXPECT_FLOAT_EQ(1.0f, particles.rotation[2][0]);
 
+    // The old spin is cleared; the module's default quarter turn a second is all that acts.
     modules.rotation.enabled = true;
     SimulateStep(modules, 0.0f, Vector3f::zero, particles, 0, nullptr, 0.5f);
-    EXPECT_FLOAT_EQ(1.0f, particles.rotation[2][0]);
+    EXPECT_FLOAT_EQ(1.0f + 0.7853982f * 0.5f, particles.rotation[2][0]);
 }
 
 TEST(ParticleSimulationStep, TrailsOfAnotherModeEmptyEveryParticlesHistory)

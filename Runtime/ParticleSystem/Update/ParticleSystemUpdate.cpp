@@ -64,7 +64,8 @@ Vector3f GravityInSimulation(const ParticleSystemMainSettings& settings, const P
         m.Get(2, 0) * gravity.x + m.Get(2, 1) * gravity.y + m.Get(2, 2) * gravity.z);
 }
 
-void EmitByDistance(ParticleSystemModules& modules, ParticleSystemMainSettings& settings, ParticleSystemState& state, ParticleArrays& particles, float delta)
+void EmitByDistance(ParticleSystemModules& modules, ParticleSystemMainSettings& settings, ParticleSystemState& state, ParticleArrays& particles, float delta,
+    const ParticleSystemUpdateJobData& job)
 {
     EmissionModule& emission = modules.emission;
     if (state.m_StopEmitting || !emission.enabled || !(emission.rateOverDistance.scalar > 0.0f))
@@ -73,7 +74,7 @@ void EmitByDistance(ParticleSystemModules& modules, ParticleSystemMainSettings& 
     float endTime = state.playbackTime + state.accumulatedTime;
     endTime = settings.looping ? std::fmod(endTime, duration) : std::min(endTime, duration);
     const size_t count = size_t(emission.AccumulateOverDistance(state.emission, state.emitterVelocity, endTime, delta, duration));
-    EmitParticles({ modules, settings, state }, particles, count, count, endTime, delta, 0.0f);
+    EmitParticles({ modules, settings, state, &job }, particles, count, count, endTime, delta, 0.0f);
 }
 
 uint64_t EstimateTrailVertices(const ParticleArrays& particles)
@@ -87,6 +88,28 @@ uint64_t EstimateTrailVertices(const ParticleArrays& particles)
             vertices += 2 * points + 4;
     }
     return vertices;
+}
+
+// The largest extent a particle may reach on any axis in use: each axis's largest start size
+// times the largest values of the enabled size modules' curves for it, or a script particle's size.
+float LargestParticleSize(const ParticleSystemModules& modules, const ParticleSystemState& state, bool perAxisSizes)
+{
+    const InitialModule& initial = modules.initial;
+    const MinMaxCurve* starts[3] = { &initial.startSize, initial.size3D ? &initial.startSizeY : &initial.startSize,
+        initial.size3D ? &initial.startSizeZ : &initial.startSize };
+    const MinMaxCurve* sizes[3] = { &modules.size.x, &modules.size.y, &modules.size.z };
+    const MinMaxCurve* bySpeed[3] = { &modules.sizeBySpeed.x, &modules.sizeBySpeed.y, &modules.sizeBySpeed.z };
+    float largest = state.maxScriptParticleSize;
+    for (int axis = 0; axis < (perAxisSizes ? 3 : 1); ++axis)
+    {
+        float size = starts[axis]->GetRange().second;
+        if (modules.size.enabled)
+            size *= sizes[modules.size.separateAxes ? axis : 0]->GetRange().second;
+        if (modules.sizeBySpeed.enabled)
+            size *= bySpeed[modules.sizeBySpeed.separateAxes ? axis : 0]->GetRange().second;
+        largest = std::max(largest, size);
+    }
+    return largest;
 }
 
 // Copies of the last particle in the lanes up to the next multiple of 4, so that four-lane
@@ -234,9 +257,7 @@ void UpdateBounds(const ParticleSystemModules& modules, bool worldSpace, Particl
         }
     }
     // Padding by the largest particle extent a quad may have around its centre.
-    const MinMaxCurve& startSize = modules.initial.startSize;
-    float size = std::max(std::max(startSize.scalar, startSize.GetMode() == kMinMaxCurveTwoScalars ? startSize.minScalar : 0.0f), state.maxScriptParticleSize);
-    size *= 0.71f;
+    float size = LargestParticleSize(modules, state, particles.usesSize3D) * 0.71f;
     if (worldSpace)
         size *= std::max(std::max(state.m_EmitterScale.x, state.m_EmitterScale.y), state.m_EmitterScale.z);
     state.boundsMin = Vector3f(boxLow[0] - size, boxLow[1] - size, boxLow[2] - size);
@@ -261,7 +282,8 @@ void EstimateBounds(const ParticleSystemModules& modules, const ParticleSystemMa
         fall = Vector3f(m.Get(0, 0) * fall.x + m.Get(0, 1) * fall.y + m.Get(0, 2) * fall.z, m.Get(1, 0) * fall.x + m.Get(1, 1) * fall.y + m.Get(1, 2) * fall.z,
             m.Get(2, 0) * fall.x + m.Get(2, 1) * fall.y + m.Get(2, 2) * fall.z);
     }
-    float size = std::max(modules.initial.startSize.GetRange().second, state.maxScriptParticleSize) * 0.71f;
+    float size = LargestParticleSize(modules, state, modules.initial.size3D || (modules.size.enabled && modules.size.separateAxes)
+        || (modules.sizeBySpeed.enabled && modules.sizeBySpeed.separateAxes)) * 0.71f;
     if (settings.moveWithTransform == kSimulationSpaceWorld)
         size *= std::max(std::max(state.m_EmitterScale.x, state.m_EmitterScale.y), state.m_EmitterScale.z);
     for (int axis = 0; axis < 3; ++axis)
@@ -297,13 +319,17 @@ void UpdateSystem(ParticleSystemUpdateJobData& job, uint32_t flags, int32_t rayc
     if (stepLimit < 0.00001f)
         return;
     state.accumulatedTime += delta;
-    EmitByDistance(modules, settings, state, particles, delta);
+    EmitByDistance(modules, settings, state, particles, delta, job);
     const Vector3f gravity = GravityInSimulation(settings, state, job.gravity);
     const bool procedural = (flags & kParticleUpdateProcedural) != 0;
     AdvanceTime(modules, settings, state, particles, stepLimit, fixedSteps, gravity, procedural, &job);
     if (procedural)
         UpdateProcedural(modules, settings, state, particles, gravity);
-    UpdateBounds(modules, settings.moveWithTransform == kSimulationSpaceWorld, state, particles);
+    // A procedural system's box follows from its settings, unless culling may not rely on them.
+    if (state.m_IsProcedural && !state.m_CullingBlocked)
+        EstimateBounds(modules, settings, state, job.gravity);
+    else
+        UpdateBounds(modules, settings.moveWithTransform == kSimulationSpaceWorld, state, particles);
     for (const ParticleSubEmitterJob& sub : job.subEmitters)
         sub.system->GetModules().shape.ReleaseMeshData();
     modules.shape.ReleaseMeshData();

@@ -32,7 +32,8 @@ void UpdateParticleAttributes(const ParticleSystemModules& modules, const Partic
     const ParticleRendererNeeds& renderer);
 
 // One system's update of one frame: emitter velocity, start delay, distance emission, the time
-// loop over the frame's scaled delta and the bounds. Runs in the system's job, touching only the
+// loop over the frame's scaled delta and the bounds (estimated from the settings for a procedural
+// system whose culling is not blocked, else measured). Runs in the system's job, touching only the
 // system and its sub-emitters' records.
 void UpdateSystem(ParticleSystemUpdateJobData& job, uint32_t flags, int32_t raycastBudget);
 
@@ -40,13 +41,14 @@ void UpdateSystem(ParticleSystemUpdateJobData& job, uint32_t flags, int32_t rayc
 // estimate, rounded up to 32, but never above 50,000. Larger systems grow on demand.
 void ReserveForEstimate(ParticleArrays& particles, int32_t maxNumParticles, size_t estimate);
 
-// The bounds of the live particles in the simulation space, padded by their size; an empty
+// The bounds of the live particles in the simulation space, padded by the largest size the start
+// sizes and the enabled size modules allow; an empty
 // system gets a tiny box at the emitter (world space) or at the origin.
 void UpdateBounds(const ParticleSystemModules& modules, bool worldSpace, ParticleSystemState& state, ParticleArrays& particles);
 
 // The bounds a procedural system's particles can reach, from its settings alone: start speed over
 // the longest lifetime along +z, through the shape's reach when the shape is on, pulled by
-// `gravity` (world space; turned into the simulation space unless that is world) and padded by
-// the largest start size. Velocity and force module reach are not included yet.
+// `gravity` (world space; turned into the simulation space unless that is world) and padded as
+// UpdateBounds pads. Velocity and force module reach are not included yet.
 void EstimateBounds(const ParticleSystemModules& modules, const ParticleSystemMainSettings& settings, ParticleSystemState& state,
     const Vector3f& gravity);

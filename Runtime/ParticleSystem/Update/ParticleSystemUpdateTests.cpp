@@ -176,6 +176,36 @@ TEST_F(ParticleSystemUpdateTest, EstimatedBoundsReachThroughTheShapeAndGravity)
     EXPECT_FLOAT_EQ(6.71f, State().boundsMax.z);
 }
 
+TEST_F(ParticleSystemUpdateTest, TheUpdateEstimatesAProceduralSystemsBoundsUnlessCullingIsBlocked)
+{
+    ParticleSystemModules& modules = Modules();
+    modules.shape.enabled = false;
+    modules.initial.startLifetime.Reset(kMinMaxCurveScalar, 2.0f);
+    modules.initial.startSpeed.Reset(kMinMaxCurveScalar, 3.0f);
+    ParticleArrays& particles = m_System->GetParticles();
+    particles.Reserve(32);
+    particles.Resize(1);
+    particles.position[0][0] = 40.0f;  // far outside anything the settings can reach
+    particles.position[1][0] = 0.0f;
+    particles.position[2][0] = 0.0f;
+    particles.agePercent[0] = 0.0f;
+    particles.invStartLifetime[0] = 0.001f;
+
+    State().m_IsProcedural = true;
+    State().m_CullingBlocked = false;
+    Update(0.01f);
+    EXPECT_FLOAT_EQ(6.71f, State().boundsMax.z);  // 3 units a second for 2 s, padded
+    EXPECT_FLOAT_EQ(0.71f, State().boundsMax.x);
+
+    State().m_CullingBlocked = true;
+    Update(0.01f);
+    EXPECT_GT(State().boundsMax.x, 40.0f);
+    State().m_CullingBlocked = false;
+    State().m_IsProcedural = false;
+    Update(0.01f);
+    EXPECT_GT(State().boundsMax.x, 40.0f);
+}
+
 TEST_F(ParticleSystemUpdateTest, BoundsCoverTheParticlesPaddedByTheirSize)
 {
     ParticleArrays& particles = m_System->GetParticles();
@@ -201,6 +231,30 @@ TEST_F(ParticleSystemUpdateTest, BoundsCoverTheParticlesPaddedByTheirSize)
     EXPECT_FLOAT_EQ(6.71f, State().boundsMax.x);  // the last particle, past the full groups
     EXPECT_FLOAT_EQ(4.71f, State().boundsMax.y);
     EXPECT_EQ(6.0f, particles.position[0][7]);  // padding lanes copy the last particle
+}
+
+TEST_F(ParticleSystemUpdateTest, BoundsArePaddedByTheSizeTheEnabledSizeModulesAllow)
+{
+    ParticleSystemModules& modules = Modules();
+    modules.shape.enabled = false;
+    modules.initial.startSize.Reset(kMinMaxCurveScalar, 1.0f);
+    modules.initial.startSpeed.Reset(kMinMaxCurveScalar, 0.0f);
+    modules.size.enabled = true;
+    modules.size.x.Reset(kMinMaxCurveScalar, 3.0f);
+    modules.sizeBySpeed.enabled = true;
+    modules.sizeBySpeed.x.Reset(kMinMaxCurveTwoScalars, 2.0f);
+    modules.sizeBySpeed.x.minScalar = 0.5f;
+    EstimateBounds(modules, m_System->GetMainSettings(), State(), Vector3f::zero);
+    EXPECT_FLOAT_EQ(6.0f * 0.71f, State().boundsMax.x);
+
+    ParticleArrays& particles = m_System->GetParticles();
+    particles.Reserve(32);
+    particles.Resize(1);
+    for (int axis = 0; axis < 3; ++axis)
+        particles.position[axis][0] = 0.0f;
+    modules.sizeBySpeed.enabled = false;
+    UpdateBounds(modules, false, State(), particles);
+    EXPECT_FLOAT_EQ(3.0f * 0.71f, State().boundsMax.y);
 }
 
 TEST_F(ParticleSystemUpdateTest, AttributeSetsFollowTheModuleSettings)

@@ -206,6 +206,12 @@ void ParticleBurst::Transfer(TransferFunction& transfer)
     }
 }
 
+void EmissionModule::ReleaseUnstoredBurstCurves(int32_t storedCount)
+{
+    for (int32_t slot = std::max(storedCount, 0); slot < kMaxBursts; ++slot)
+        bursts[slot].countCurve.ReleaseCurves();
+}
+
 template<class TransferFunction>
 void EmissionModule::TransferBursts(TransferFunction& transfer)
 {
@@ -241,6 +247,7 @@ void EmissionModule::TransferBursts(TransferFunction& transfer)
             ParticleBurst beyond;  // stored bursts past the eighth slot are read and dropped
             for (int32_t index = 0; index < count && !transfer.IsOutOfRange(); ++index)
                 transfer.Transfer(index < kMaxBursts ? bursts[index] : beyond, "data");
+            ReleaseUnstoredBurstCurves(count);
         });
         transfer.EndTransfer();
     }
@@ -251,6 +258,7 @@ void EmissionModule::TransferBursts(TransferFunction& transfer)
         ParticleBurst beyond;
         for (int32_t index = 0; index < count && !transfer.IsOutOfRange(); ++index)
             transfer.Transfer(index < kMaxBursts ? bursts[index] : beyond, "data");
+        ReleaseUnstoredBurstCurves(count);
     }
 }
 

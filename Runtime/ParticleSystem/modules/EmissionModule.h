@@ -53,6 +53,8 @@ class EmissionModule : public ParticleSystemModule
 {
     template<class TransferFunction>
     void TransferBursts(TransferFunction& transfer);
+    // The slots a read array did not reach give their count curves' storage back.
+    void ReleaseUnstoredBurstCurves(int32_t storedCount);
     // The older stored forms of the rates and the four fixed bursts.
     void ConvertOldForms(ConvertingBinaryRead& transfer);
 

@@ -309,6 +309,35 @@ TEST(EmissionModule, MoreThanEightStoredBurstsKeepTheFirstEightUnderEveryReader)
     }
 }
 
+TEST(EmissionModule, ReadersFreeTheCountCurvesOfSlotsTheStoredArrayDoesNotReach)
+{
+    EmissionNode stored;
+    stored.module.m_BurstCount = 2;
+    const dynamic_array<uint8_t> bytes = WriteBinaryBytes(stored);
+    TypeTree tree;
+    BuildTypeTree(stored, tree);
+    EmissionNode binary, converted;
+    for (EmissionNode* read : { &binary, &converted })
+    {
+        for (ParticleBurst& burst : read->module.bursts)
+            burst.countCurve.Reset(kMinMaxCurveTwoCurves, 4.0f);  // records in every slot
+    }
+    EXPECT_TRUE(ReadBinaryBytes(binary, bytes));
+    EXPECT_TRUE(ReadConvertingBytes(converted, bytes, tree));
+    for (EmissionNode* read : { &binary, &converted })
+    {
+        for (int slot = 2; slot < EmissionModule::kMaxBursts; ++slot)
+        {
+            const MinMaxCurve& count = read->module.bursts[slot].countCurve;
+            EXPECT_EQ(nullptr, count.FindMaxRecord()) << slot;
+            EXPECT_EQ(nullptr, count.FindMinRecord()) << slot;
+            EXPECT_EQ(kMinMaxCurveTwoCurves, count.GetMode()) << slot;  // mode and scalars stay
+            EXPECT_EQ(4.0f, count.scalar) << slot;
+        }
+        EXPECT_NE(nullptr, read->module.bursts[1].countCurve.FindMaxRecord());
+    }
+}
+
 TEST(EmissionModule, OlderElementsAndModulesConvert)
 {
     // Element version 1: two stored counts.

@@ -6,6 +6,8 @@
 #include "Runtime/Containers/DynamicArray.h"
 
 class MinMaxCurve;
+class MinMaxGradient;
+struct Vector2f;
 class ParticleSystem;
 struct TypeRecord;
 class IParticleSystemModulePropertyBindings;
@@ -56,3 +58,26 @@ inline float PropertyBoolToValue(bool value) { return value ? 1.0f : 0.0f; }
 // (or minScalar) stored, both scalars kept within [low, high], the polynomial form rebuilt.
 void SetCurveScalarProperty(MinMaxCurve& curve, float value, float low, float high);
 void SetCurveMinScalarProperty(MinMaxCurve& curve, float value, float low, float high);
+
+// Channel `channel` of a gradient's constant colours: 0-3 minColor r, g, b, a, 4-7 maxColor.
+float& GradientColorChannel(MinMaxGradient& gradient, int32_t channel);
+
+// Rows 1 to 6 of a three-curve module (x, y, z: each scalar, then minScalar) read and written,
+// the system synced by the caller for writes; no range is kept on these curves.
+float GetAxisCurveScalar(MinMaxCurve* const curves[3], int32_t index);
+void SetAxisCurveScalar(MinMaxCurve* const curves[3], int32_t index, float value);
+
+// A module of three axis curves as its binding sees it: row 0 "enabled", rows 1-6 the curves'
+// scalars, then, with a speed range, rows 7 and 8 its ends (both kept at least 0 on writes).
+struct AxisCurvesProperties
+{
+    bool& enabled;
+    MinMaxCurve* curves[3];
+    Vector2f* range;  // null for a module without one
+
+    int32_t RowCount() const { return range != nullptr ? 9 : 7; }
+    // 0 outside the rows.
+    float Get(int32_t index) const;
+    // The system synced by the caller; nothing outside the rows.
+    void Set(int32_t index, float value) const;
+};

@@ -12,6 +12,7 @@
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
 #include "Runtime/ParticleSystem/Parameters/ClampedFieldTransfer.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
+#include "Runtime/ParticleSystem/modules/ShapeTextureSampler.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 
 namespace
@@ -41,19 +42,11 @@ Float4 NonNegative4(Float4 value)
     return MaxFloat4(value, SplatFloat4(0.0f));
 }
 
-// A colour channel times a multiplier byte, divided by 255 and rounded exactly.
-uint32_t MultiplyChannel(uint32_t channel, uint32_t multiplier)
-{
-    const uint32_t product = channel * multiplier + 128;
-    return (product + (product >> 8)) >> 8;
-}
-
 uint32_t MultiplyColor(uint32_t color, const uint8_t* multiplier)
 {
-    uint32_t result = 0;
-    for (int channel = 0; channel < 4; ++channel)
-        result |= MultiplyChannel((color >> (8 * channel)) & 0xFF, multiplier[channel]) << (8 * channel);
-    return result;
+    uint32_t packed;
+    __builtin_memcpy(&packed, multiplier, sizeof(packed));
+    return MultiplyPackedColors(color, packed);
 }
 
 void StoreLanes(ParticleFloats& array, size_t group, size_t end, Float4 values)
@@ -165,107 +158,249 @@ template void InitialModule::Transfer(RemapPPtr&);
 template void InitialModule::Transfer(TypeTreeBuild&);
 template void InitialModule::Transfer(ConvertingBinaryRead&);
 
-void InitialModule::InitializeParticles(ParticleArrays& particles, const Matrix4x4f& emitterTransform, size_t first, size_t end, float t)
+namespace
 {
-    const Vector3f position(emitterTransform.Get(0, 3), emitterTransform.Get(1, 3), emitterTransform.Get(2, 3));
-    Vector3f direction(emitterTransform.Get(0, 2), emitterTransform.Get(1, 2), emitterTransform.Get(2, 2));
+// The start curves of one emission at its time t, and the colour variant of the start colour.
+struct StartCurves
+{
+    StartCurves(InitialModule& initial, float t)
+        : lifetime(initial.startLifetime, t), sizeX(initial.startSize, t), sizeY(initial.startSizeY, t), sizeZ(initial.startSizeZ, t),
+          rotationX(initial.startRotationX, t), rotationY(initial.startRotationY, t), rotationZ(initial.startRotation, t),
+          evaluateColor(SelectMinMaxGradientEvaluator(initial.startColor)), t(t) {}
+
+    StartCurveAtTime lifetime, sizeX, sizeY, sizeZ, rotationX, rotationY, rotationZ;
+    MinMaxGradientEvaluator evaluateColor;
+    float t;
+};
+
+// The emitter's place (its translation) and emission direction (its z axis, normalized).
+void EmitterPlace(const Matrix4x4f& emitterTransform, Vector3f& position, Vector3f& direction)
+{
+    position = Vector3f(emitterTransform.Get(0, 3), emitterTransform.Get(1, 3), emitterTransform.Get(2, 3));
+    direction = Vector3f(emitterTransform.Get(0, 2), emitterTransform.Get(1, 2), emitterTransform.Get(2, 2));
     const float lengthSquared = Dot(direction, direction);
     direction = lengthSquared > 1e-30f ? direction / std::sqrt(lengthSquared) : Vector3f::zero;
-    const StartCurveAtTime lifetime(startLifetime, t);
-    const StartCurveAtTime sizeX(startSize, t), sizeY(startSizeY, t), sizeZ(startSizeZ, t);
-    const StartCurveAtTime rotationX(startRotationX, t), rotationY(startRotationY, t), rotationZ(startRotation, t);
-    const MinMaxGradientEvaluator evaluateColor = SelectMinMaxGradientEvaluator(startColor);
-    const bool colorMultiplied = MultiplyColor(0xFFFFFFFFu, overrides.colorMultiplier) != 0xFFFFFFFFu;
-    const int rotationFirst = particles.usesRotation3D ? 0 : 2;
+}
 
+// Every start value of the group's particles below `end` but the lifetime draw, which the caller
+// made: seeds, place, inverse lifetime, age 0, then sizes, rotations, clears and colour from the
+// emission generator, with `overrides` applied.
+void WriteStartValues(InitialModule& initial, const StartCurves& curves, const ParticleEmissionOverrides& overrides, ParticleArrays& particles,
+    const Vector3f& position, const Vector3f& direction, size_t group, size_t end, UInt4 seeds, Float4 lifetime)
+{
+    Rand4& random = initial.random;
+    Float4 sign;
+    for (int lane = 0; lane < 4; ++lane)
+        sign[lane] = ParticleSeedRandom(seeds[lane], kRotationDirectionSalt) > initial.randomizeRotationDirection ? 1.0f : -1.0f;
+    for (size_t lane = 0; lane < 4 && group + lane < end; ++lane)
+        particles.seed[group + lane] = seeds[lane];
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        FillLanes(particles.position[axis], group, end, position[axis]);
+        FillLanes(particles.velocity[axis], group, end, direction[axis]);
+        FillLanes(particles.animatedVelocity[axis], group, end, 0.0f);
+    }
+    FillLanes(particles.agePercent, group, end, 0.0f);
+    StoreLanes(particles.invStartLifetime, group, end, SplatFloat4(1.0f) / lifetime);
+
+    const Float4 sizeValue = NonNegative4(curves.sizeX.Evaluate4(DrawUnit4(random)));
+    Float4 sizes[3] = { sizeValue, sizeValue, sizeValue };
+    if (particles.usesSize3D && initial.size3D)
+    {
+        sizes[1] = NonNegative4(curves.sizeY.Evaluate4(DrawUnit4(random)));
+        sizes[2] = NonNegative4(curves.sizeZ.Evaluate4(DrawUnit4(random)));
+    }
+    for (int axis = 0; axis < (particles.usesSize3D ? 3 : 1); ++axis)
+    {
+        const Float4 size = sizes[axis] * SplatFloat4(overrides.sizeMultiplier[axis]);
+        StoreLanes(particles.startSize[axis], group, end, size);
+        if (particles.usesAnimatedSize)
+            StoreLanes(particles.animatedSize[axis], group, end, size);
+    }
+
+    StoreLanes(particles.rotation[2], group, end, sign * (SplatFloat4(overrides.rotationOffset.z) + curves.rotationZ.Evaluate4(DrawUnit4(random))));
+    if (particles.usesRotation3D)
+    {
+        Float4 x = SplatFloat4(0.0f), y = SplatFloat4(0.0f);
+        if (initial.rotation3D)
+        {
+            x = sign * (SplatFloat4(overrides.rotationOffset.x) + curves.rotationX.Evaluate4(DrawUnit4(random)));
+            y = sign * (SplatFloat4(overrides.rotationOffset.y) + curves.rotationY.Evaluate4(DrawUnit4(random)));
+        }
+        StoreLanes(particles.rotation[0], group, end, x);
+        StoreLanes(particles.rotation[1], group, end, y);
+    }
+
+    for (int axis = particles.usesRotation3D ? 0 : 2; particles.usesAngularVelocity && axis < 3; ++axis)
+        FillLanes(particles.angularVelocity[axis], group, end, 0.0f);
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        if (particles.usesEmitterVelocity)
+            FillLanes(particles.emitterVelocity[axis], group, end, 0.0f);
+        if (particles.usesAccumulatedNoise)
+            FillLanes(particles.accumulatedNoise[axis], group, end, 0.0f);
+        if (particles.usesCurrentNoise)
+            FillLanes(particles.currentNoise[axis], group, end, 0.0f);
+        if (particles.usesRotationAxis)
+            FillLanes(particles.rotationAxis[axis], group, end, overrides.rotationAxis[axis]);
+    }
+    if (particles.usesSpeedModifier)
+        FillLanes(particles.speedModifier, group, end, 1.0f);
+
+    const bool colorMultiplied = MultiplyColor(0xFFFFFFFFu, overrides.colorMultiplier) != 0xFFFFFFFFu;
+    PackedColorRGBA colors[4];
+    curves.evaluateColor(initial.startColor, SplatFloat4(curves.t), DrawUnit4(random), colors);
+    for (size_t lane = 0; lane < 4 && group + lane < end; ++lane)
+    {
+        const size_t index = group + lane;
+        uint32_t color;
+        __builtin_memcpy(&color, &colors[lane], sizeof(color));
+        particles.color[index] = colorMultiplied ? MultiplyColor(color, overrides.colorMultiplier) : color;
+        for (uint32_t accumulator = 0; accumulator < particles.emitAccumulatorCount; ++accumulator)
+            particles.emitAccumulator[accumulator][index] = 0.0f;
+        if (particles.usesLightBits && index < particles.lightBits.bitCount)
+            particles.lightBits.Set(index, false);
+        if (particles.usesTriggerBits && index < particles.triggerInsideBits.bitCount)
+            particles.triggerInsideBits.Set(index, false);
+        if (particles.usesTrailHistory && index < particles.trailHistory.particleCapacity)
+            particles.trailHistory.SetEmpty(index);
+        for (int component = 0; component < 4; ++component)
+        {
+            if (particles.usesCustomData1)
+                particles.customData1[component][index] = 0.0f;
+            if (particles.usesCustomData2)
+                particles.customData2[component][index] = 0.0f;
+        }
+    }
+}
+
+// One draw per group of four for `curve` at t over the records, each value cut at `low` below.
+template<class Write>
+void DrawOverRecords(Rand4& random, const StartCurveAtTime& curve, size_t count, float low, Write&& write)
+{
+    for (size_t group = 0; group < count; group += 4)
+    {
+        const Float4 values = MaxFloat4(curve.Evaluate4(DrawUnit4(random)), SplatFloat4(low));
+        for (size_t lane = 0; lane < 4 && group + lane < count; ++lane)
+            write(group + lane, values[lane]);
+    }
+}
+}
+
+void InitialModule::InitializeParticles(ParticleArrays& particles, const Matrix4x4f& emitterTransform, size_t first, size_t end, float t)
+{
+    Vector3f position, direction;
+    EmitterPlace(emitterTransform, position, direction);
+    const StartCurves curves(*this, t);
     for (size_t group = first; group < end; group += 4)
     {
         const UInt4 seeds = DrawRand4(random);
-        Float4 sign;
-        for (int lane = 0; lane < 4; ++lane)
-            sign[lane] = ParticleSeedRandom(seeds[lane], kRotationDirectionSalt) > randomizeRotationDirection ? 1.0f : -1.0f;
-        for (size_t lane = 0; lane < 4 && group + lane < end; ++lane)
-            particles.seed[group + lane] = seeds[lane];
+        const Float4 life = MaxFloat4(SplatFloat4(overrides.lifetimeMultiplier) * curves.lifetime.Evaluate4(DrawUnit4(random)), SplatFloat4(0.00001f));
+        WriteStartValues(*this, curves, overrides, particles, position, direction, group, end, seeds, life);
+    }
+}
+
+size_t InitialModule::InitializeIntervalBatch(ParticleArrays& particles, const Matrix4x4f& emitterTransform, const ParticleIntervalBatch& batch,
+    float duration, size_t& runningCount)
+{
+    Vector3f position, direction;
+    EmitterPlace(emitterTransform, position, direction);
+    const StartCurves curves(*this, duration > 0.0f ? batch.time / duration : 0.0f);
+    const ParticleEmissionOverrides none;
+    const size_t count = size_t(std::max(batch.count, 0));
+    const size_t firstWritten = runningCount;
+    for (size_t k = 0; k < count; k += 4)
+    {
+        const Float4 lifetime = MaxFloat4(curves.lifetime.Evaluate4(DrawUnit4(random)), SplatFloat4(0.000001f));
+        Float4 remaining;
+        bool anyLeft = false;
+        for (size_t lane = 0; lane < 4; ++lane)
+        {
+            const float age = k + lane < count ? batch.firstAge + batch.ageStep * (batch.spacingIndex + float(k + lane)) : 0.0f;
+            remaining[lane] = lifetime[lane] - age;
+            anyLeft = anyLeft || remaining[lane] > 0.0f;
+        }
+        if (!anyLeft)
+            continue;  // the whole group died within the interval: its lifetime draw is spent
+        const size_t group = runningCount;
+        const size_t end = group + std::min<size_t>(count - k, 4);
+        WriteStartValues(*this, curves, none, particles, position, direction, group, end, DrawRand4(random), lifetime);
+        const Float4 agePercent = (SplatFloat4(1.0f) - remaining / lifetime) * SplatFloat4(100.0f);
+        StoreLanes(particles.agePercent, group, end, agePercent);
+        runningCount = end;
+    }
+    return runningCount - firstWritten;
+}
+
+void InitialModule::InitializeEmitParams(const ParticleArrays& particles, const Matrix4x4f& emitterTransform, const ParticleSystemEmitParams& params,
+    ParticleSystemParticle* records, size_t count, float t)
+{
+    const StartCurves curves(*this, t);
+    const Vector3f position(emitterTransform.Get(0, 3), emitterTransform.Get(1, 3), emitterTransform.Get(2, 3));
+    const Vector3f direction(emitterTransform.Get(0, 2), emitterTransform.Get(1, 2), emitterTransform.Get(2, 2));
+    for (size_t index = 0; index < count; ++index)
+    {
+        ParticleSystemParticle& record = records[index];
         for (int axis = 0; axis < 3; ++axis)
         {
-            FillLanes(particles.position[axis], group, end, position[axis]);
-            FillLanes(particles.velocity[axis], group, end, direction[axis]);
-            FillLanes(particles.animatedVelocity[axis], group, end, 0.0f);
-        }
-        FillLanes(particles.agePercent, group, end, 0.0f);
-
-        const Float4 life = MaxFloat4(SplatFloat4(overrides.lifetimeMultiplier) * lifetime.Evaluate4(DrawUnit4(random)), SplatFloat4(0.00001f));
-        StoreLanes(particles.invStartLifetime, group, end, SplatFloat4(1.0f) / life);
-
-        const Float4 sizeValue = NonNegative4(sizeX.Evaluate4(DrawUnit4(random)));
-        Float4 sizes[3] = { sizeValue, sizeValue, sizeValue };
-        if (particles.usesSize3D && size3D)
-        {
-            sizes[1] = NonNegative4(sizeY.Evaluate4(DrawUnit4(random)));
-            sizes[2] = NonNegative4(sizeZ.Evaluate4(DrawUnit4(random)));
-        }
-        for (int axis = 0; axis < (particles.usesSize3D ? 3 : 1); ++axis)
-        {
-            const Float4 size = sizes[axis] * SplatFloat4(overrides.sizeMultiplier[axis]);
-            StoreLanes(particles.startSize[axis], group, end, size);
-            if (particles.usesAnimatedSize)
-                StoreLanes(particles.animatedSize[axis], group, end, size);
-        }
-
-        StoreLanes(particles.rotation[2], group, end, sign * (SplatFloat4(overrides.rotationOffset.z) + rotationZ.Evaluate4(DrawUnit4(random))));
-        if (particles.usesRotation3D)
-        {
-            Float4 x = SplatFloat4(0.0f), y = SplatFloat4(0.0f);
-            if (rotation3D)
-            {
-                x = sign * (SplatFloat4(overrides.rotationOffset.x) + rotationX.Evaluate4(DrawUnit4(random)));
-                y = sign * (SplatFloat4(overrides.rotationOffset.y) + rotationY.Evaluate4(DrawUnit4(random)));
-            }
-            StoreLanes(particles.rotation[0], group, end, x);
-            StoreLanes(particles.rotation[1], group, end, y);
-        }
-
-        for (int axis = rotationFirst; particles.usesAngularVelocity && axis < 3; ++axis)
-            FillLanes(particles.angularVelocity[axis], group, end, 0.0f);
-        for (int axis = 0; axis < 3; ++axis)
-        {
-            if (particles.usesEmitterVelocity)
-                FillLanes(particles.emitterVelocity[axis], group, end, 0.0f);
-            if (particles.usesAccumulatedNoise)
-                FillLanes(particles.accumulatedNoise[axis], group, end, 0.0f);
-            if (particles.usesCurrentNoise)
-                FillLanes(particles.currentNoise[axis], group, end, 0.0f);
-            if (particles.usesRotationAxis)
-                FillLanes(particles.rotationAxis[axis], group, end, overrides.rotationAxis[axis]);
-        }
-        if (particles.usesSpeedModifier)
-            FillLanes(particles.speedModifier, group, end, 1.0f);
-
-        PackedColorRGBA colors[4];
-        evaluateColor(startColor, SplatFloat4(t), DrawUnit4(random), colors);
-        for (size_t lane = 0; lane < 4 && group + lane < end; ++lane)
-        {
-            const size_t index = group + lane;
-            uint32_t color;
-            __builtin_memcpy(&color, &colors[lane], sizeof(color));
-            particles.color[index] = colorMultiplied ? MultiplyColor(color, overrides.colorMultiplier) : color;
-            for (uint32_t accumulator = 0; accumulator < particles.emitAccumulatorCount; ++accumulator)
-                particles.emitAccumulator[accumulator][index] = 0.0f;
-            if (particles.usesLightBits && index < particles.lightBits.bitCount)
-                particles.lightBits.Set(index, false);
-            if (particles.usesTriggerBits && index < particles.triggerInsideBits.bitCount)
-                particles.triggerInsideBits.Set(index, false);
-            if (particles.usesTrailHistory && index < particles.trailHistory.particleCapacity)
-                particles.trailHistory.SetEmpty(index);
-            for (int component = 0; component < 4; ++component)
-            {
-                if (particles.usesCustomData1)
-                    particles.customData1[component][index] = 0.0f;
-                if (particles.usesCustomData2)
-                    particles.customData2[component][index] = 0.0f;
-            }
+            if (!params.positionSet)
+                record.position[axis] = position[axis];
+            if (!params.velocitySet)
+                record.velocity[axis] = direction[axis];
+            if (!params.axisOfRotationSet && particles.usesRotationAxis)
+                record.axisOfRotation[axis] = axis == 2 ? 1.0f : 0.0f;
+            if (!params.angularVelocitySet)
+                record.angularVelocity[axis] = 0.0f;
         }
     }
+    const float kNoCut = -__builtin_huge_valf();
+    if (!params.rotationSet)
+    {
+        if (particles.usesRotation3D)
+        {
+            DrawOverRecords(random, curves.rotationX, count, kNoCut, [&](size_t index, float value) { records[index].rotation[0] = value; });
+            DrawOverRecords(random, curves.rotationY, count, kNoCut, [&](size_t index, float value) { records[index].rotation[1] = value; });
+        }
+        DrawOverRecords(random, curves.rotationZ, count, kNoCut, [&](size_t index, float value) {
+            records[index].rotation[2] = value;
+            if (!particles.usesRotation3D)
+                records[index].rotation[0] = records[index].rotation[1] = 0.0f;
+        });
+    }
+    if (!params.startSizeSet)
+    {
+        DrawOverRecords(random, curves.sizeX, count, 0.0f, [&](size_t index, float value) {
+            float* size = records[index].startSize;
+            size[0] = value;
+            if (!particles.usesSize3D)
+                size[1] = size[2] = value;
+        });
+        if (particles.usesSize3D)
+        {
+            DrawOverRecords(random, curves.sizeY, count, 0.0f, [&](size_t index, float value) { records[index].startSize[1] = value; });
+            DrawOverRecords(random, curves.sizeZ, count, 0.0f, [&](size_t index, float value) { records[index].startSize[2] = value; });
+        }
+    }
+    for (size_t group = 0; group < count && !params.startColorSet; group += 4)
+    {
+        PackedColorRGBA colors[4];
+        curves.evaluateColor(startColor, SplatFloat4(t), DrawUnit4(random), colors);
+        for (size_t lane = 0; lane < 4 && group + lane < count; ++lane)
+            __builtin_memcpy(records[group + lane].startColor, &colors[lane], 4);
+    }
+    for (size_t group = 0; group < count && !params.randomSeedSet; group += 4)
+    {
+        const UInt4 seeds = DrawRand4(random);
+        for (size_t lane = 0; lane < 4 && group + lane < count; ++lane)
+            records[group + lane].randomSeed = seeds[lane];
+    }
+    if (params.startLifetimeSet)
+    {
+        for (size_t index = 0; index < count; ++index)
+            records[index].lifetime = records[index].startLifetime;
+        return;
+    }
+    DrawOverRecords(random, curves.lifetime, count, 0.00001f, [&](size_t index, float value) { records[index].lifetime = records[index].startLifetime = value; });
 }
 
 Vector3f InitialModule::GetGravity(IPhysics* physics) const
@@ -402,9 +537,7 @@ bool IsScalarRow(int32_t index)
 
 float& ColorChannel(InitialModule& initial, int32_t index)
 {
-    ColorRGBAf& color = index < kInitialPropertyMaxColor ? initial.startColor.minColor : initial.startColor.maxColor;
-    float* channels[] = { &color.r, &color.g, &color.b, &color.a };
-    return *channels[(index - kInitialPropertyMinColor) % 4];
+    return GradientColorChannel(initial.startColor, index - kInitialPropertyMinColor);
 }
 }
 

@@ -13,6 +13,19 @@
 class IPhysics;
 class ParticleArrays;
 struct Matrix4x4f;
+struct ParticleSystemEmitParams;
+struct ParticleSystemParticle;
+
+// Emission of one step not simulated yet: particle k is firstAge + ageStep (spacingIndex + k)
+// seconds old at the end of the interval.
+struct ParticleIntervalBatch
+{
+    float time;          // playback time of the emission
+    float firstAge;
+    float spacingIndex;
+    float ageStep;
+    int32_t count;
+};
 
 // What the next emission puts on top of the start values; the defaults leave them as they are.
 struct ParticleEmissionOverrides
@@ -47,6 +60,17 @@ public:
     // attribute cleared; the overrides applied. Draws from the emission generator in a fixed
     // order: seed, lifetime, size (y and z with size3D), rotation (x and y with rotation3D), colour.
     void InitializeParticles(ParticleArrays& particles, const Matrix4x4f& emitterTransform, size_t first, size_t end, float t);
+    // The particles of `batch` still alive at the end of its interval, written from
+    // `runningCount` on, which grows past them; their ages set, no overrides. A group of four
+    // wholly past its lifetimes writes nothing but spends its lifetime draw. Draws per group:
+    // lifetime, then as InitializeParticles. Returns the number written.
+    size_t InitializeIntervalBatch(ParticleArrays& particles, const Matrix4x4f& emitterTransform, const ParticleIntervalBatch& batch,
+        float duration, size_t& runningCount);
+    // The values of `count` script records that `params` does not give, value by value over all
+    // records (rotation, size, colour, seed, lifetime), a draw per group of four each; per-axis
+    // rotation and size where the arrays hold them; no signs and no overrides.
+    void InitializeEmitParams(const ParticleArrays& particles, const Matrix4x4f& emitterTransform, const ParticleSystemEmitParams& params,
+        ParticleSystemParticle* records, size_t count, float t);
     // The world gravity this module applies: none while the modifier's scalar is 0; the physics
     // settings' gravity, or (0, -9.81, 0) with a warning once per process when there is no physics.
     Vector3f GetGravity(IPhysics* physics) const;

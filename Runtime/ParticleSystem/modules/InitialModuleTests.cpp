@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Math/Matrix4x4f.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 #include "Runtime/Testing/LogRecorder.h"
@@ -257,6 +258,81 @@ TEST(InitialModuleStartValues, PerAxisSizesCopyXWithoutSize3DAndOverridesApply)
         EXPECT_FLOAT_EQ(0.1f, particles.invStartLifetime[index]);
         EXPECT_EQ(1.0f, particles.velocity[2][index]);
     }
+}
+
+TEST(InitialModuleStartValues, AnIntervalBatchWritesOnlyTheGroupsStillAliveWithTheirAges)
+{
+    InitialModule module(kMemParticles);
+    module.random.SetSeed(3);
+    module.startLifetime.Reset(kMinMaxCurveScalar, 2.0f);
+    ParticleArrays particles(kMemParticles);
+    particles.Reserve(32);
+    particles.Resize(16);
+
+    // Eight particles 3 s and more old: nothing written, one lifetime draw per group spent.
+    Rand4 expected = module.random;
+    DrawRand4(expected);
+    DrawRand4(expected);
+    size_t running = 0;
+    EXPECT_EQ(0u, module.InitializeIntervalBatch(particles, Matrix4x4f::identity, { 0.0f, 3.0f, 0.0f, 0.1f, 8 }, 5.0f, running));
+    EXPECT_EQ(0u, running);
+    EXPECT_EQ(DrawRand4(expected)[0], DrawRand4(module.random)[0]);
+
+    // Three particles 0.5, 0.75 and 1 s old of 2 s: a quarter, three eighths and half way.
+    running = 4;
+    EXPECT_EQ(3u, module.InitializeIntervalBatch(particles, Matrix4x4f::identity, { 1.0f, 0.5f, 0.0f, 0.25f, 3 }, 5.0f, running));
+    EXPECT_EQ(7u, running);
+    const float ages[] = { 25.0f, 37.5f, 50.0f };
+    for (size_t lane = 0; lane < 3; ++lane)
+    {
+        EXPECT_NEAR(ages[lane], particles.agePercent[4 + lane], 1e-4f) << lane;
+        EXPECT_FLOAT_EQ(0.5f, particles.invStartLifetime[4 + lane]);
+        EXPECT_EQ(1.0f, particles.velocity[2][4 + lane]);
+    }
+}
+
+TEST(InitialModuleStartValues, EmissionWithParametersFillsOnlyWhatIsNotGivenValueByValue)
+{
+    InitialModule module(kMemParticles), reference(kMemParticles);
+    module.random.SetSeed(11);
+    reference.random.SetSeed(11);
+    module.startSize.Reset(kMinMaxCurveTwoScalars, 1.0f);
+    module.startSize.minScalar = -1.0f;
+    module.startLifetime.Reset(kMinMaxCurveScalar, 3.0f);
+    ParticleArrays particles(kMemParticles);
+    Matrix4x4f emitter = Matrix4x4f::identity;
+    emitter.SetTranslate(Vector3f(1.0f, 2.0f, 3.0f));
+    emitter.Get(2, 2) = 2.0f;  // a scaled z axis: velocity keeps its length
+    ParticleSystemEmitParams params {};
+    params.positionSet = true;
+    params.particle.position[0] = 9.0f;
+    ParticleSystemParticle records[5] {};
+    for (ParticleSystemParticle& record : records)
+        record = params.particle;
+    module.InitializeEmitParams(particles, emitter, params, records, 5, 0.0f);
+
+    // Rotation, size and colour over both groups of the five records, then the seeds.
+    for (int draw = 0; draw < 6; ++draw)
+        DrawRand4(reference.random);
+    const UInt4 seeds = DrawRand4(reference.random);
+    for (size_t index = 0; index < 4; ++index)
+        EXPECT_EQ(seeds[index], records[index].randomSeed) << index;
+    for (const ParticleSystemParticle& record : records)
+    {
+        EXPECT_EQ(9.0f, record.position[0]);  // given
+        EXPECT_EQ(2.0f, record.velocity[2]);
+        EXPECT_GE(record.startSize[0], 0.0f);
+        EXPECT_EQ(record.startSize[0], record.startSize[1]);
+        EXPECT_EQ(3.0f, record.lifetime);
+        EXPECT_EQ(3.0f, record.startLifetime);
+        EXPECT_EQ(0xFFFFFFFFu, uint32_t(record.startColor[0]) | uint32_t(record.startColor[1]) << 8 | uint32_t(record.startColor[2]) << 16 | uint32_t(record.startColor[3]) << 24);
+    }
+
+    // A given start lifetime becomes the remaining lifetime too, and draws nothing.
+    params.startLifetimeSet = true;
+    records[0].startLifetime = 7.0f;
+    module.InitializeEmitParams(particles, emitter, params, records, 1, 0.0f);
+    EXPECT_EQ(7.0f, records[0].lifetime);
 }
 
 TEST(InitialModuleGravity, TheVectorComesFromPhysicsOrTheStrippedDefaultWithOneWarning)

@@ -1,20 +1,95 @@
 #include "Runtime/ParticleSystem/modules/RotationBySpeedModule.h"
 
+#include "Runtime/BaseClasses/Registration/EngineRegistration.h"
+#include "Runtime/ParticleSystem/Parameters/ClampedFieldTransfer.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/Update/ModuleSpaceTransforms.h"
+#include "Runtime/ParticleSystem/modules/ParticleRotationKernel.h"
+#include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
+#include "Runtime/SerializedData/SerializeImplementation.h"
+
+namespace
+{
+constexpr uint32_t kRotationBySpeedSalt = 3737431713u;
+
+const ModulePropertyRow kRotationBySpeedRows[] = {
+    { "RotationBySpeedModule.enabled", &PlainTypes::Bool, 0 },
+    { "RotationBySpeedModule.x.scalar", &PlainTypes::Float, 1 },
+    { "RotationBySpeedModule.x.minScalar", &PlainTypes::Float, 2 },
+    { "RotationBySpeedModule.y.scalar", &PlainTypes::Float, 3 },
+    { "RotationBySpeedModule.y.minScalar", &PlainTypes::Float, 4 },
+    { "RotationBySpeedModule.curve.scalar", &PlainTypes::Float, 5 },
+    { "RotationBySpeedModule.curve.minScalar", &PlainTypes::Float, 6 },
+    { "RotationBySpeedModule.range.x", &PlainTypes::Float, 7 },
+    { "RotationBySpeedModule.range.y", &PlainTypes::Float, 8 },
+};
+constexpr int32_t kRotationBySpeedRowCount = int32_t(sizeof(kRotationBySpeedRows) / sizeof(kRotationBySpeedRows[0]));
+
+AxisCurvesProperties PropertiesOf(RotationBySpeedModule& module)
+{
+    return { module.enabled, { &module.x, &module.y, &module.curve }, &module.range };
+}
+}
+
 RotationBySpeedModule::RotationBySpeedModule(MemLabelId label)
 {
     InitCurve(x, label);
     InitCurve(y, label);
     InitCurve(curve, label);
-    ResetDefaults();
+    Reset();
 }
 
-void RotationBySpeedModule::ResetDefaults()
+void RotationBySpeedModule::Reset()
 {
     enabled = false;
     x.Reset(kMinMaxCurveScalar, 0.0f);
     y.Reset(kMinMaxCurveScalar, 0.0f);
     curve.Reset(kMinMaxCurveScalar, 0.7853982f);
     separateAxes = false;
-    rangeMin = 0.0f;
-    rangeMax = 1.0f;
+    range = Vector2f(0.0f, 1.0f);
+}
+
+template<class TransferFunction>
+void RotationBySpeedModule::Transfer(TransferFunction& transfer)
+{
+    TransferEnabled(transfer);
+    TransferMinMaxCurveField(transfer, x, "x");
+    TransferMinMaxCurveField(transfer, y, "y");
+    TransferMinMaxCurveField(transfer, curve, "curve");
+    TransferBool(transfer, separateAxes, "separateAxes");
+    transfer.Align();
+    TransferSpeedRange(transfer, range, "range");
+}
+
+template void RotationBySpeedModule::Transfer(BinaryStreamWrite&);
+template void RotationBySpeedModule::Transfer(BinaryStreamRead&);
+template void RotationBySpeedModule::Transfer(RemapPPtr&);
+template void RotationBySpeedModule::Transfer(TypeTreeBuild&);
+template void RotationBySpeedModule::Transfer(ConvertingBinaryRead&);
+
+void RotationBySpeedModule::Update(ParticleArrays& particles, Float4 flip, size_t first, size_t end)
+{
+    MinMaxCurve* const curves[3] = { &x, &y, &curve };
+    const RangeRemap remap = ComputeRangeRemap(range.x, range.y);
+    AddAngularSpeeds(particles, first, end, curves, separateAxes, kRotationBySpeedSalt, flip,
+        [&](size_t group) { return ClampUnit4(ParticleSpeed4(particles, group) * remap.scale + remap.offset); });
+}
+
+void RotationBySpeedModulePropertyBindings::RegisterProperties(dynamic_array<BoundPropertyEntry>& list)
+{
+    AppendRows(list, kRotationBySpeedRows, size_t(kRotationBySpeedRowCount));
+}
+
+float RotationBySpeedModulePropertyBindings::GetFloat(ParticleSystem& system, int32_t index)
+{
+    return PropertiesOf(system.GetModules().rotationBySpeed).Get(index);
+}
+
+void RotationBySpeedModulePropertyBindings::SetFloat(ParticleSystem& system, int32_t index, float value)
+{
+    const AxisCurvesProperties properties = PropertiesOf(system.GetModules().rotationBySpeed);
+    if (index < 0 || index >= properties.RowCount())
+        return;
+    system.SyncJobs(true);
+    properties.Set(index, value);
 }

@@ -1,20 +1,45 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Math/Float4.h"
+#include "Runtime/Math/Vector2f.h"
 #include "Runtime/ParticleSystem/Parameters/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/modules/IParticleSystemModulePropertyBindings.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
 
+class ParticleArrays;
+
+// Spins particles by an angular speed over their speed, mapped from `range` onto the curves' time
+// 0-1; otherwise as RotationModule. It runs after the velocity-changing modules of the step.
 class RotationBySpeedModule : public ParticleSystemModule
 {
 public:
     explicit RotationBySpeedModule(MemLabelId label);
-    void ResetDefaults();
+    // Disabled, one axis, x and y 0, curve pi / 4, range (0, 1).
+    void Reset();
+
+    static const char* GetTypeString() { return "RotationBySpeedModule"; }
+    // Both range ends raised to at least 0 after every serializer.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    // As RotationModule::Update, by each particle's speed; the constant variants read no speed.
+    void Update(ParticleArrays& particles, Float4 flip, size_t first, size_t end);
 
     MinMaxCurve x;
     MinMaxCurve y;
-    MinMaxCurve curve;
+    MinMaxCurve curve;  // about z
     bool separateAxes = false;
-    float rangeMin = 0.0f;
-    float rangeMax = 1.0f;
+    Vector2f range = Vector2f(0.0f, 1.0f);  // speeds at curve time 0 and 1; never negative
+};
+
+// "enabled", the scalars of x, y and curve, and the range ends.
+class RotationBySpeedModulePropertyBindings : public IParticleSystemModulePropertyBindings
+{
+public:
+    void RegisterProperties(dynamic_array<BoundPropertyEntry>& list) override;
+    float GetFloat(ParticleSystem& system, int32_t index) override;
+    void SetFloat(ParticleSystem& system, int32_t index, float value) override;
 };

@@ -326,15 +326,6 @@ void TransferVector3(TransferFunction& transfer, Vector3f& value, const char* na
         transfer.Transfer(value, name);
 }
 
-template<class TransferFunction>
-void TransferBool(TransferFunction& transfer, bool& value, const char* name)
-{
-    if constexpr (TransferFunction::IsConvertingRead())
-        TransferBoolField(transfer, value, name);
-    else
-        transfer.Transfer(value, name);
-}
-
 // An int limited to lo..hi after its transfer; on the type tree declared through a copy.
 template<class TransferFunction>
 void TransferLimitedInt(TransferFunction& transfer, int32_t& value, const char* name, int32_t lo, int32_t hi)

@@ -1,20 +1,108 @@
 #include "Runtime/ParticleSystem/modules/SizeBySpeedModule.h"
 
-SizeBySpeedModule::SizeBySpeedModule(MemLabelId label)
+#include "Runtime/BaseClasses/Registration/EngineRegistration.h"
+#include "Runtime/ParticleSystem/Parameters/ClampedFieldTransfer.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/Update/ModuleSpaceTransforms.h"
+#include "Runtime/ParticleSystem/Update/ParticleRecord.h"
+#include "Runtime/ParticleSystem/modules/ParticleSizeKernel.h"
+#include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
+#include "Runtime/SerializedData/SerializeImplementation.h"
+
+namespace
 {
-    InitCurve(curve, label);
-    InitCurve(y, label);
-    InitCurve(z, label);
-    ResetDefaults();
+constexpr uint32_t kSizeBySpeedSalt = 4085612399u;
+
+const ModulePropertyRow kSizeBySpeedRows[] = {
+    { "SizeBySpeedModule.enabled", &PlainTypes::Bool, 0 },
+    { "SizeBySpeedModule.curve.scalar", &PlainTypes::Float, 1 },
+    { "SizeBySpeedModule.curve.minScalar", &PlainTypes::Float, 2 },
+    { "SizeBySpeedModule.y.scalar", &PlainTypes::Float, 3 },
+    { "SizeBySpeedModule.y.minScalar", &PlainTypes::Float, 4 },
+    { "SizeBySpeedModule.z.scalar", &PlainTypes::Float, 5 },
+    { "SizeBySpeedModule.z.minScalar", &PlainTypes::Float, 6 },
+    { "SizeBySpeedModule.range.x", &PlainTypes::Float, 7 },
+    { "SizeBySpeedModule.range.y", &PlainTypes::Float, 8 },
+};
+constexpr int32_t kSizeBySpeedRowCount = int32_t(sizeof(kSizeBySpeedRows) / sizeof(kSizeBySpeedRows[0]));
+
+AxisCurvesProperties PropertiesOf(SizeBySpeedModule& module)
+{
+    return { module.enabled, { &module.x, &module.y, &module.z }, &module.range };
+}
 }
 
-void SizeBySpeedModule::ResetDefaults()
+SizeBySpeedModule::SizeBySpeedModule(MemLabelId label)
+{
+    InitCurve(x, label);
+    InitCurve(y, label);
+    InitCurve(z, label);
+    Reset();
+}
+
+void SizeBySpeedModule::Reset()
 {
     enabled = false;
-    curve.Reset(kMinMaxCurveScalar, 1.0f);
-    y.Reset(kMinMaxCurveScalar, 1.0f);
-    z.Reset(kMinMaxCurveScalar, 1.0f);
+    for (MinMaxCurve* curve : { &x, &y, &z })
+        curve->Reset(kMinMaxCurveSingleCurve, 1.0f);
+    range = Vector2f(0.0f, 1.0f);
     separateAxes = false;
-    rangeMin = 0.0f;
-    rangeMax = 1.0f;
+}
+
+template<class TransferFunction>
+void SizeBySpeedModule::Transfer(TransferFunction& transfer)
+{
+    TransferEnabled(transfer);
+    TransferMinMaxCurveField(transfer, x, "curve");
+    TransferMinMaxCurveField(transfer, y, "y");
+    TransferMinMaxCurveField(transfer, z, "z");
+    TransferSpeedRange(transfer, range, "range");
+    TransferBool(transfer, separateAxes, "separateAxes");
+    transfer.Align();
+}
+
+template void SizeBySpeedModule::Transfer(BinaryStreamWrite&);
+template void SizeBySpeedModule::Transfer(BinaryStreamRead&);
+template void SizeBySpeedModule::Transfer(RemapPPtr&);
+template void SizeBySpeedModule::Transfer(TypeTreeBuild&);
+template void SizeBySpeedModule::Transfer(ConvertingBinaryRead&);
+
+void SizeBySpeedModule::Update(ParticleArrays& particles, size_t first, size_t end, bool sizeModuleRan)
+{
+    MinMaxCurve* const curves[3] = { &x, &y, &z };
+    const RangeRemap remap = ComputeRangeRemap(range.x, range.y);
+    ScaleParticleSizes(particles, first, end, curves, separateAxes, kSizeBySpeedSalt, sizeModuleRan ? particles.animatedSize : particles.startSize,
+        [&](size_t group) { return ClampUnit4(ParticleSpeed4(particles, group) * remap.scale + remap.offset); });
+}
+
+void SizeBySpeedModule::EvaluateParticle(const ParticleRecord& particle, bool allAxes, Vector3f& size)
+{
+    MinMaxCurve* const curves[3] = { &x, &y, &z };
+    const RangeRemap remap = ComputeRangeRemap(range.x, range.y);
+    const float t = ClampUnit(Magnitude(particle.velocity + particle.animatedVelocity) * remap.scale + remap.offset);
+    const float r = ParticleSeedRandom(particle.randomSeed, kSizeBySpeedSalt);
+    for (int axis = 0; axis < (allAxes ? 3 : 1); ++axis)
+    {
+        const float value = EvaluateMinMaxCurve(*curves[separateAxes ? axis : 0], t, r);
+        size[axis] *= value > 0.0f ? value : 0.0f;
+    }
+}
+
+void SizeBySpeedModulePropertyBindings::RegisterProperties(dynamic_array<BoundPropertyEntry>& list)
+{
+    AppendRows(list, kSizeBySpeedRows, size_t(kSizeBySpeedRowCount));
+}
+
+float SizeBySpeedModulePropertyBindings::GetFloat(ParticleSystem& system, int32_t index)
+{
+    return PropertiesOf(system.GetModules().sizeBySpeed).Get(index);
+}
+
+void SizeBySpeedModulePropertyBindings::SetFloat(ParticleSystem& system, int32_t index, float value)
+{
+    const AxisCurvesProperties properties = PropertiesOf(system.GetModules().sizeBySpeed);
+    if (index < 0 || index >= properties.RowCount())
+        return;
+    system.SyncJobs(true);
+    properties.Set(index, value);
 }

@@ -11,6 +11,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
+#include "Runtime/ParticleSystem/Update/ParticleEmission.h"
 #include "Runtime/ParticleSystem/Update/ParticleSystemUpdateJobData.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 #include "Runtime/SerializedData/TypeTrees/TypeTree.h"
@@ -304,6 +305,28 @@ TEST_F(BirthEmissionTest, ANonLoopingSubEmitterStopsItsDurationAfterTheDelay)
     }
 }
 
+TEST_F(BirthEmissionTest, NewParticlesEmitBirthsOverThePartOfTheStepTheyLived)
+{
+    ParticleSystem& parent = *m_Parent;
+    parent.GetModules().shape.enabled = false;
+    parent.GetModules().initial.startLifetime.Reset(kMinMaxCurveScalar, 10.0f);
+    parent.GetState().emission.spacing = 0.5f;  // two rate particles a step: born 0.25 and 0.75 ago
+    parent.GetState().emission.carry = 0.5f;
+    ParticleArrays& particles = parent.GetParticles();
+    ParticleSystemUpdateJobData* job = CreateUpdateJobData(parent, 1.0f);
+    struct Case { const ParticleSystemUpdateJobData* job; size_t children; };
+    // The child emits 10 a second: 2.5 and 7.5 children over the two particles' lived parts.
+    for (const Case& test : { Case { nullptr, 0 }, Case { job, 10 } })
+    {
+        particles.Resize(0);
+        m_Child->GetParticles().Resize(0);
+        const size_t born = EmitParticles({ parent.GetModules(), parent.GetMainSettings(), parent.GetState(), test.job }, particles, 2, 2, 1.0f, 1.0f, 0.0f);
+        EXPECT_EQ(2u, born);
+        EXPECT_NEAR(double(test.children), double(m_Child->GetParticleCount()), 1.0) << (test.job != nullptr);
+    }
+    DestroyUpdateJobData(job);
+}
+
 TEST_F(BirthEmissionTest, ChildrenStartAtTheParentsWorldPlaceAndInheritWhatTheWordSays)
 {
     m_Parent->GetModules().sub.subEmitters[0].properties = kSubEmitterInheritColor | kSubEmitterInheritSize;
@@ -337,4 +360,38 @@ TEST_F(BirthEmissionTest, ChildrenStartAtTheParentsWorldPlaceAndInheritWhatTheWo
     }
     // The overrides are back at their defaults after the emission.
     EXPECT_EQ(1.0f, m_Child->GetModules().initial.overrides.sizeMultiplier.x);
+}
+
+TEST_F(BirthEmissionTest, InheritedColourAndSizeAreThoseAfterTheParentsModules)
+{
+    ParticleSystemModules& modules = m_Parent->GetModules();
+    modules.sub.subEmitters[0].properties = kSubEmitterInheritColor | kSubEmitterInheritSize;
+    modules.color.enabled = true;
+    modules.color.gradient.Reset(kMinMaxGradientSingleColor);
+    modules.color.gradient.maxColor = ColorRGBAf(100.0f / 255.0f, 1.0f, 1.0f, 1.0f);
+    modules.size.enabled = true;
+    modules.size.x.Reset(kMinMaxCurveScalar, 2.0f);
+    ParticleArrays& particles = m_Parent->GetParticles();
+    particles.Reserve(32);
+    particles.Resize(1);
+    particles.SetEmitAccumulatorCount(1);
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        particles.position[axis][0] = 0.0f;
+        particles.velocity[axis][0] = 0.0f;
+        particles.animatedVelocity[axis][0] = 0.0f;
+    }
+    particles.startSize[0][0] = 3.0f;
+    particles.color[0] = 0xFFFFFFC8u;  // red 200
+    particles.seed[0] = 5;
+    particles.agePercent[0] = 50.0f;
+    particles.invStartLifetime[0] = 1.0f;
+    ParticleSystemUpdateJobData* job = CreateUpdateJobData(*m_Parent, 0.5f);
+    modules.sub.UpdateBirthEmission(*job, particles, 0, 1, SplatFloat4(0.5f));
+    DestroyUpdateJobData(job);
+
+    ParticleArrays& children = m_Child->GetParticles();
+    ASSERT_GT(children.Count(), 0u);
+    EXPECT_EQ(0xFFFFFF4Eu, children.color[0]);  // 200 x 100 rounded down: 78
+    EXPECT_EQ(6.0f, children.startSize[0][0]);
 }

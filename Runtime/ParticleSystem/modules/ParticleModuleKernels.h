@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Math/Float4.h"
+#include "Runtime/ParticleSystem/Parameters/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/Parameters/MinMaxCurveEvaluation.h"
+
+class ParticleArrays;
+
+// What the module update kernels share: a curve prepared once per call, the loop variant chosen
+// from it, the per-particle random draw and speed of four particles at a time.
+
+// A curve as a kernel reads it: its variant, and its polynomial forms when it has them.
+struct ModuleCurveLanes
+{
+    explicit ModuleCurveLanes(MinMaxCurve& curve);
+
+    // Four values at times t with random values r, in variant V (the curve's own).
+    template<MinMaxCurveEvalClass V>
+    Float4 Evaluate4(Float4 t, Float4 r) const
+    {
+        if constexpr (V == kMinMaxCurveEvalConstant)
+            return SplatFloat4(scalar);
+        else if constexpr (V == kMinMaxCurveEvalTwoConstants)
+            return minScalar + (scalar - minScalar) * r;
+        else if constexpr (V == kMinMaxCurveEvalTwoOptimizedCurves)
+            return forms.EvaluateTwo4(t, r);
+        else if constexpr (V == kMinMaxCurveEvalOptimizedCurve)
+            return forms.EvaluateMax4(t);
+        else
+            return EvaluateCurveByKeys4(*curve, t, r);
+    }
+    // One value, whatever the variant; for single-particle evaluations.
+    float Evaluate(float t, float r) const;
+
+    MinMaxCurve* curve;
+    MinMaxCurveEvalClass variant;
+    float scalar;
+    float minScalar;
+    OptimizedMinMaxCurve forms;  // set for the optimized variants only
+};
+
+// Whether values of a variant depend on the time, and whether on the random value (the curve
+// variant reads it only for two curves, and is given it whatever the curve's mode).
+constexpr bool VariantReadsTime(MinMaxCurveEvalClass variant)
+{
+    return variant != kMinMaxCurveEvalConstant && variant != kMinMaxCurveEvalTwoConstants;
+}
+constexpr bool VariantReadsRandom(MinMaxCurveEvalClass variant)
+{
+    return variant != kMinMaxCurveEvalConstant && variant != kMinMaxCurveEvalOptimizedCurve;
+}
+
+// Calls body.template operator()<V>() for the runtime variant, so that the loop inside the body
+// is compiled once per variant and tests no mode per particle.
+template<class Body>
+void DispatchCurveVariant(MinMaxCurveEvalClass variant, Body&& body)
+{
+    switch (variant)
+    {
+        case kMinMaxCurveEvalConstant: body.template operator()<kMinMaxCurveEvalConstant>(); return;
+        case kMinMaxCurveEvalTwoConstants: body.template operator()<kMinMaxCurveEvalTwoConstants>(); return;
+        case kMinMaxCurveEvalTwoOptimizedCurves: body.template operator()<kMinMaxCurveEvalTwoOptimizedCurves>(); return;
+        case kMinMaxCurveEvalOptimizedCurve: body.template operator()<kMinMaxCurveEvalOptimizedCurve>(); return;
+        case kMinMaxCurveEvalCurve: body.template operator()<kMinMaxCurveEvalCurve>(); return;
+    }
+}
+
+// ParticleSeedRandom of four seeds with one salt.
+Float4 ParticleSeedRandom4(const uint32_t* seeds, uint32_t salt);
+
+// |velocity + animated velocity| of particles [group, group + 4): the squared length times its
+// refined reciprocal square root, exactly 0 at rest.
+Float4 ParticleSpeed4(const ParticleArrays& particles, size_t group);
+
+// A value in [0, 1]; NaN becomes 0.
+inline Float4 ClampUnit4(Float4 value)
+{
+    const Float4 positive = value > 0.0f ? value : SplatFloat4(0.0f);
+    return positive < 1.0f ? positive : SplatFloat4(1.0f);
+}
+inline float ClampUnit(float value)
+{
+    return value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
+}
