@@ -105,6 +105,7 @@ void Mesh::CleanupBeforeDestroy()
     // Users drop the mesh before their links go, so none keeps a pointer to it.
     NotifyUsers(kDidModifyMeshDelete);
     m_Users.Clear();
+    m_AssetUsers.Notify(AssetUserList::kAssetDeleted);
     m_CollisionMesh.Release();
     UnshareRenderingData();
     if (IsGfxDevice())
@@ -978,6 +979,7 @@ bool Mesh::SetSubMeshIndices(const void* indices, uint32_t count, int32_t subMes
     {
         RecalculateSubMeshBounds(subMeshIndex);
         NotifyUsers(kDidModifyMeshBounds);
+        m_AssetUsers.Notify(AssetUserList::kAssetChanged);
     }
     SetChannelsDirty(0, true);
     return true;
@@ -1068,6 +1070,7 @@ void Mesh::RecalculateBounds()
 {
     RecalculateMeshBounds();
     NotifyUsers(kDidModifyMeshBounds);
+    m_AssetUsers.Notify(AssetUserList::kAssetChanged);
 }
 
 namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Graphics/AssetUser.h"
 #include "Runtime/Graphics/Mesh/BlendShapeData.h"
 #include "Runtime/Graphics/Mesh/CollisionMeshData.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
@@ -147,6 +148,8 @@ public:
     // The objects that draw this mesh (mesh renderers link their nodes here): they hear of its
     // changes and of its deletion.
     UserList& GetUserList() { return m_Users; }
+    // Intermediate renderers drawing this mesh; told when its bounds change or it goes away.
+    AssetUserList& GetAssetUsers() { return m_AssetUsers; }
     // Sends the message, with this mesh as its data, to every user.
     void NotifyUsers(const MessageIdentifier& message);
     bool CanAccess() const { return m_IsReadable; }
@@ -189,6 +192,7 @@ private:
     int32_t m_CachedMaxBoneIndex = -1;   // -1 not computed, -2 a negative bone index was found
     dynamic_array<MinMaxAABB> m_CachedBoneBounds { kMemGeometry };
     UserList m_Users;
+    AssetUserList m_AssetUsers;
     CollisionMeshData m_CollisionMesh;
 };
 
