@@ -146,13 +146,14 @@ BaseProbeSet* MultithreadCpuUpdateManager::CreateProbeSetObject(const RadProbeSe
 {
     if (core == nullptr || GIKitTakeRefusal(kRefuseProbeSetCreation))
         return nullptr;
-    const uint64_t needed = uint64_t(core->probeCount) * uint64_t(coefficientsPerProbe) * 3u * sizeof(float);
-    if (core->probeCount < 0 || (core->probeCount > 0 && (output == nullptr || outputBytes < needed)))
+    const int32_t probeCount = GetProbeCount(*core);
+    const uint64_t needed = uint64_t(probeCount) * uint64_t(coefficientsPerProbe) * 3u * sizeof(float);
+    if (probeCount < 0 || (probeCount > 0 && (output == nullptr || outputBytes < needed)))
     {
-        GeoLog(Geo::kGeoLogError, "CreateProbeSetObject: the output cannot hold %d probes", core->probeCount);
+        GeoLog(Geo::kGeoLogError, "CreateProbeSetObject: the output cannot hold %d probes", probeCount);
         return nullptr;
     }
-    return GeoNew<BaseProbeSet>("BaseProbeSet", core->guid, core->probeCount, coefficientsPerProbe, output, outputBytes);
+    return GeoNew<BaseProbeSet>("BaseProbeSet", core->guid, probeCount, coefficientsPerProbe, output, outputBytes);
 }
 
 bool MultithreadCpuUpdateManager::QueueAddProbeSet(BaseProbeSet* probeSet)

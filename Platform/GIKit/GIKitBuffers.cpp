@@ -1,0 +1,84 @@
+#include "Platform/GIKit/GIKitBuffers.h"
+
+#include <cstring>
+
+namespace
+{
+// Every buffer starts with its element count, then the elements.
+constexpr int32_t kBufferHeaderBytes = 16;
+constexpr int32_t kAlbedoBytesPerPoint = 4;     // RGBA8
+constexpr int32_t kEmissiveBytesPerPoint = 16;  // four floats
+
+int32_t BufferSize(int32_t count, int32_t bytesPerElement)
+{
+    if (count <= 0 || count > (INT32_MAX - kBufferHeaderBytes) / bytesPerElement)
+        return -1;
+    return kBufferHeaderBytes + count * bytesPerElement;
+}
+
+void* BuildBuffer(int32_t count, int32_t bytesPerElement, void* memory)
+{
+    const int32_t size = BufferSize(count, bytesPerElement);
+    if (memory == nullptr || size < 0)
+        return nullptr;
+    std::memset(memory, 0, size_t(size));
+    std::memcpy(memory, &count, sizeof(count));
+    return memory;
+}
+
+int32_t ClusterCountOf(const Enlighten::ClusterAlbedoWorkspaceMaterialData* material)
+{
+    return material != nullptr && material->m_ClusterMaterials.m_DataStart != nullptr ? Enlighten::GetClusterCount(*material) : 0;
+}
+}
+
+namespace Enlighten
+{
+int32_t CalcDynamicMaterialWorkspaceSize(const ClusterAlbedoWorkspaceMaterialData* material)
+{
+    return BufferSize(ClusterCountOf(material), kClusterMaterialBytes);
+}
+
+void* CreateDynamicMaterialWorkspace(const ClusterAlbedoWorkspaceMaterialData* material, void* memory)
+{
+    return BuildBuffer(ClusterCountOf(material), kClusterMaterialBytes, memory);
+}
+
+int32_t CalcAlbedoBufferSize(const InputWorkspace* workspace)
+{
+    return BufferSize(GetNumberOfPointsInInputWorkspace(workspace), kAlbedoBytesPerPoint);
+}
+
+void* CreateAlbedoBuffer(const InputWorkspace* workspace, void* memory)
+{
+    return BuildBuffer(GetNumberOfPointsInInputWorkspace(workspace), kAlbedoBytesPerPoint, memory);
+}
+
+int32_t CalcEmissiveBufferSize(const InputWorkspace* workspace)
+{
+    return BufferSize(GetNumberOfPointsInInputWorkspace(workspace), kEmissiveBytesPerPoint);
+}
+
+void* CreateEmissiveBuffer(const InputWorkspace* workspace, void* memory)
+{
+    return BuildBuffer(GetNumberOfPointsInInputWorkspace(workspace), kEmissiveBytesPerPoint, memory);
+}
+
+bool GetTextureSize(const RadSystemCore* core, int32_t shift, int32_t& width, int32_t& height)
+{
+    if (core == nullptr || core->m_MetaData.outputWidth <= 0 || core->m_MetaData.outputHeight <= 0 || shift < 0 || shift > 30)
+    {
+        width = -1;
+        height = -1;
+        return false;
+    }
+    width = core->m_MetaData.outputWidth >> shift;
+    height = core->m_MetaData.outputHeight >> shift;
+    return true;
+}
+
+int32_t GetNumberOfPointsInInputWorkspace(const InputWorkspace* workspace)
+{
+    return workspace != nullptr ? GetSamplePointCount(*workspace) : 0;
+}
+}
