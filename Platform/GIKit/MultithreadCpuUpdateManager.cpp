@@ -124,12 +124,14 @@ bool MultithreadCpuUpdateManager::QueueAddSystem(BaseSystem* system)
 {
     if (m_Worker == nullptr || system == nullptr || GIKitTakeRefusal(kRefuseSystemAddition))
         return false;
+    m_HeldSystems.insert(system->GetGuid());
     QueueWorkerCall(m_Worker, &MultithreadCpuWorker::AddSystem, system);
     return true;
 }
 
 void MultithreadCpuUpdateManager::QueueRemoveSystem(Geo::GeoGuid guid, int32_t)
 {
+    m_HeldSystems.erase(guid);
     if (m_Worker != nullptr)
         QueueWorkerCall(m_Worker, &MultithreadCpuWorker::RemoveSystem, guid);
 }
@@ -160,12 +162,14 @@ bool MultithreadCpuUpdateManager::QueueAddProbeSet(BaseProbeSet* probeSet)
 {
     if (m_Worker == nullptr || probeSet == nullptr || GIKitTakeRefusal(kRefuseProbeSetAddition))
         return false;
+    m_HeldProbeSets.insert(probeSet->GetGuid());
     QueueWorkerCall(m_Worker, &MultithreadCpuWorker::AddProbeSet, probeSet);
     return true;
 }
 
 void MultithreadCpuUpdateManager::QueueRemoveProbeSet(Geo::GeoGuid guid, int32_t)
 {
+    m_HeldProbeSets.erase(guid);
     if (m_Worker != nullptr)
         QueueWorkerCall(m_Worker, &MultithreadCpuWorker::RemoveProbeSet, guid);
 }

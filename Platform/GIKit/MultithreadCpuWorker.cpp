@@ -238,6 +238,7 @@ void MultithreadCpuWorker::LightSystem(BaseSystem& system)
         for (const LightRecord& light : m_Lights.Values())
             AccumulateLight(light, sample, sample + 3, rgb);
     }
+    system.MarkInputLightingValid();
 }
 
 void MultithreadCpuWorker::SolveSystem(BaseSystem& system)

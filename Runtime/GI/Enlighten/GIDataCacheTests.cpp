@@ -32,7 +32,7 @@ protected:
     core::string Folder() const { return core::string(m_Folder.Path().c_str()); }
     void WriteSystem(const Hash128& hash)
     {
-        GITestSystem system({ hash.hashData.u64[0], 77 }, 4, 4, 2);
+        GISystemSource system({ hash.hashData.u64[0], 77 }, 4, 4, 2);
         ASSERT_TRUE(WriteGISystemFiles(Folder(), hash, system.Files()));
     }
     void Delete(const Hash128& hash, const char* extension)
@@ -125,7 +125,7 @@ TEST_F(GIDataCacheTest, ProbeSetsNeedBothFiles)
 {
     const Hash128 whole = GITestHash(4, 4);
     const Hash128 withoutPositions = GITestHash(5, 5);
-    const GITestProbeSet probeSet({ 40, 40 }, 4);
+    const GIProbeSetSource probeSet({ 40, 40 }, 4);
     ASSERT_TRUE(probeSet.Write(Folder(), whole));
     ASSERT_TRUE(probeSet.Write(Folder(), withoutPositions));
     Delete(withoutPositions, "pos");

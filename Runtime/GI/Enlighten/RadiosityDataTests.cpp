@@ -35,7 +35,7 @@ protected:
 
     RadiosityData& Load(int32_t width, int32_t height, int32_t points)
     {
-        GITestSystem system({ 4, 4 }, width, height, points);
+        GISystemSource system({ 4, 4 }, width, height, points);
         const core::string folder(m_Folder.Path().c_str());
         EXPECT_TRUE(WriteGISystemFiles(folder, m_Hash, system.Files()));
         m_Cache.LoadSystemInputWorkspace(folder, m_Hash);
