@@ -81,4 +81,23 @@ int32_t GetNumberOfPointsInInputWorkspace(const InputWorkspace* workspace)
 {
     return workspace != nullptr ? GetSamplePointCount(*workspace) : 0;
 }
+
+bool GetInputWorkspaceDebugPoint(const InputWorkspace* workspace, int32_t index, InputWorkspaceDebugPoint& point)
+{
+    if (index < 0 || index >= GetNumberOfPointsInInputWorkspace(workspace))
+        return false;
+    const float* sample = GetSamplePoints(*workspace) + size_t(index) * kSamplePointFloats;
+    point.index = index;
+    std::memcpy(point.position, sample, sizeof(point.position));
+    std::memcpy(point.normal, sample + 3, sizeof(point.normal));
+    return true;
+}
+
+bool GetInputWorkspaceLitDebugPoint(const InputWorkspace* workspace, const void* inputLighting, const InputWorkspaceDebugPoint& point, float rgb[3])
+{
+    if (inputLighting == nullptr || point.index < 0 || point.index >= GetNumberOfPointsInInputWorkspace(workspace))
+        return false;
+    std::memcpy(rgb, static_cast<const float*>(inputLighting) + size_t(point.index) * 3, 3 * sizeof(float));
+    return true;
+}
 }

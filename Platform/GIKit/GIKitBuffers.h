@@ -20,4 +20,16 @@ void* CreateEmissiveBuffer(const InputWorkspace* workspace, void* memory);
 // an output.
 bool GetTextureSize(const RadSystemCore* core, int32_t shift, int32_t& width, int32_t& height);
 int32_t GetNumberOfPointsInInputWorkspace(const InputWorkspace* workspace);
+
+struct InputWorkspaceDebugPoint
+{
+    int32_t index = -1;
+    float position[3] = {};
+    float normal[3] = {};
+};
+// Sample point index of the workspace; false outside its points.
+bool GetInputWorkspaceDebugPoint(const InputWorkspace* workspace, int32_t index, InputWorkspaceDebugPoint& point);
+// The light arriving at the point, from a copy of the system's input lighting buffer (three
+// floats per sample point); false without a buffer or outside the points.
+bool GetInputWorkspaceLitDebugPoint(const InputWorkspace* workspace, const void* inputLighting, const InputWorkspaceDebugPoint& point, float rgb[3]);
 }

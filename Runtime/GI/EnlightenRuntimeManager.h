@@ -111,6 +111,8 @@ public:
     const GIProbeSetByGuid& GetProbeSetByGuid() const { return m_ProbeSetByGuid; }
     GIOutputTextureRecords& GetOutputTextureRecords() { return m_OutputTextureRecords; }
     const dynamic_array<Hash128>& GetPendingAlbedoRequests() const { return m_PendingAlbedoRequests; }
+    uint32_t GetAlbedoIssuePasses() const { return m_AlbedoIssuePasses; }
+    uint32_t GetTextureApplyPasses() const { return m_TextureApplyPasses; }
     // Null when no live system has the GUID.
     AtlasedSystem* FindSystemByGuid(const Hash128& guid) const;
 

@@ -12,14 +12,17 @@
 #include "Runtime/Camera/Settings/LightmapSettings.h"
 #include "Runtime/GI/AtlasedSystem.h"
 #include "Runtime/GI/EnlightenRuntimeManager.h"
+#include "Runtime/GI/GIWorkerCommands.h"
 #include "Runtime/GI/HLRTManager.h"
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
 #include "Runtime/GI/Enlighten/GIDataTesting.h"
 #include "Runtime/GI/Enlighten/GISystemTextures.h"
+#include "Runtime/GI/Enlighten/GITextureJob.h"
 #include "Runtime/GI/Enlighten/OutputTextureRecord.h"
 #include "Runtime/Graphics/Textures/BuiltinTextures.h"
 #include "Runtime/Graphics/Textures/SharedTextureData.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Math/Color/PackedColorRGBA.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
@@ -282,4 +285,42 @@ TEST_F(GISceneSyncTest, PreloadingCachesWithinTheBudget)
     EXPECT_FALSE(m_Manager->IsSceneLoadInProgress());
     EXPECT_EQ(m_Manager->GetDataCache().m_ProbeSetData.size(), 2u);
     ReleaseAbsoluteTime();
+}
+
+TEST_F(GISceneSyncTest, DebugTexturesShowTheLitInputPointsAndKeysFollowTheApplyPasses)
+{
+    m_Source.systems[0].pointCount = 10;
+    ASSERT_TRUE(WriteGISceneData(m_Source, m_GIFolder));
+    Sync();
+    Enlighten::DirectionalLight light {};
+    light.colour[0] = 0.5f;
+    light.colour[1] = 0.25f;
+    light.colour[2] = 1.0f;
+    light.direction[1] = 1.0f;
+    QueueLightCommand(m_Manager->GetUpdateManager(), light, { 77, 1 });
+    const Hash128 guid = ToHash128(m_Source.systems[0].guid);
+    const Hash128 chartingKey = GetGITextureKey(*m_Manager, guid, 0);
+    const Hash128 irradianceKey = GetGITextureKey(*m_Manager, guid, 3);
+    Step();
+    Step();
+    EXPECT_EQ(GetGITextureKey(*m_Manager, guid, 0), chartingKey);
+    EXPECT_NE(GetGITextureKey(*m_Manager, guid, 3), irradianceKey);
+
+    Texture2D* points = dynamic_cast<Texture2D*>(Object::IDToPointer(CreateGITexture(*m_Manager, guid, 7)));
+    ASSERT_NE(points, nullptr);
+    EXPECT_EQ(points->GetDataWidth(), 3);
+    EXPECT_EQ(points->GetDataHeight(), 4);
+    std::vector<PackedColorRGBA> texels(12);
+    ASSERT_TRUE(points->GetPixels32(0, texels.data(), 12));
+    EXPECT_EQ(texels[9].r, 128);
+    EXPECT_EQ(texels[9].g, 64);
+    EXPECT_EQ(texels[9].b, 255);
+    EXPECT_EQ(texels[9].a, 255);
+    for (size_t i = 10; i < 12; ++i)
+        EXPECT_EQ(texels[i].r | texels[i].g | texels[i].b | texels[i].a, 0) << i;
+    Object::DestroySingleObject(points);
+
+    // A system the mapping does not know, or a type without a size, gives nothing.
+    EXPECT_EQ(CreateGITexture(*m_Manager, GITestHash(5, 5), 7), 0);
+    EXPECT_EQ(CreateGITexture(*m_Manager, guid, 8), 0);
 }
