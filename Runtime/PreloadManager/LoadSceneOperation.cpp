@@ -199,11 +199,11 @@ bool LoadSceneOperation::IsSceneGIDataCached(float budgetMilliseconds)
     LightmapSettings* settings = nullptr;
     for (const AwakeQueueItem& item : m_AwakeQueue->GetQueue(0))
         if (settings == nullptr && item.type == &LightmapSettings::s_TypeRecord)
-            settings = static_cast<LightmapSettings*>(Object::IDToPointer(item.instanceID));
+            settings = static_cast<LightmapSettings*>(item.object);  // read, not yet registered
     if (settings == nullptr)
         return true;
     // Whole milliseconds, at least one: a budget rounded down to none would never finish.
-    const int32_t budget = std::max(1, int32_t(std::ceil(budgetMilliseconds)));
+    const int32_t budget = int32_t(std::clamp(std::ceil(budgetMilliseconds), 1.0f, 2147483520.0f));
     return gi->PreloadSceneGIData(budget, m_Scene->handle, settings);
 }
 
