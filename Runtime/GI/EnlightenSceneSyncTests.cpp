@@ -324,3 +324,24 @@ TEST_F(GISceneSyncTest, DebugTexturesShowTheLitInputPointsAndKeysFollowTheApplyP
     EXPECT_EQ(CreateGITexture(*m_Manager, GITestHash(5, 5), 7), 0);
     EXPECT_EQ(CreateGITexture(*m_Manager, guid, 8), 0);
 }
+
+TEST_F(GISceneSyncTest, AStaleDirectionalityBlocksReadinessOnlyInDirectionalMode)
+{
+    for (const int32_t mode : { 1, 0 })
+    {
+        DeleteObjectWithLabel(m_Manager, kMemGI);
+        m_Manager = NewObjectWithLabel<EnlightenRuntimeManager>(kMemGI);
+        m_Lightmaps.Get().SetLightmapsMode(mode);
+        Sync();
+        for (int32_t step = 0; step < 3; ++step)
+            Step();
+        ASSERT_TRUE(m_Manager->AreSystemsDataReady()) << mode;
+        OutputTextureRecord& record = *m_Manager->GetOutputTextureRecords().begin()->second;
+        record.pending[1] = 1;
+        record.written[1] = 0;
+        EXPECT_EQ(m_Manager->AreSystemsDataReady(), mode == 0) << mode;
+        record.pending[0] = 1;
+        EXPECT_FALSE(m_Manager->AreSystemsDataReady()) << mode;
+        record.pending[0] = 0;
+    }
+}
