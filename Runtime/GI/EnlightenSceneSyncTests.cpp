@@ -271,9 +271,19 @@ TEST_F(GISceneSyncTest, AnAtlasWithoutIrradianceWarnsAndPublishesBlack)
     EXPECT_EQ(m_Lightmaps.Get().GetSharedData().m_RealtimeLightmapTextures[0].lightmap, GetBlackTextureID());
 }
 
+namespace
+{
+// The platform clock stands still for a scope, so that a budget is spent exactly.
+struct ScopedHeldClock
+{
+    ScopedHeldClock() { HoldAbsoluteTime(); }
+    ~ScopedHeldClock() { ReleaseAbsoluteTime(); }
+};
+}
+
 TEST_F(GISceneSyncTest, PreloadingCachesWithinTheBudget)
 {
-    HoldAbsoluteTime();
+    const ScopedHeldClock held;
     m_Manager->BeginSceneLoad();
     for (size_t call = 1; call <= 3; ++call)
     {
@@ -284,7 +294,6 @@ TEST_F(GISceneSyncTest, PreloadingCachesWithinTheBudget)
     EXPECT_TRUE(m_Manager->PreloadSceneGIData(100, m_Scene->handle, &m_Lightmaps.Get()));
     EXPECT_FALSE(m_Manager->IsSceneLoadInProgress());
     EXPECT_EQ(m_Manager->GetDataCache().m_ProbeSetData.size(), 2u);
-    ReleaseAbsoluteTime();
 }
 
 TEST_F(GISceneSyncTest, DebugTexturesShowTheLitInputPointsAndKeysFollowTheApplyPasses)
