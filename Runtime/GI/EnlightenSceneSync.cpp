@@ -99,6 +99,18 @@ core::string GetSceneAssetPath(int32_t sceneHandle)
 
 // The kit texture over one output kind of the system's atlas texture; null when the system has
 // no place in the atlas or the kit's allocator refuses.
+// Whether the system's output lies inside its atlas; the solver writes width x height texels
+// from its offset, so a rectangle reaching past the atlas would write past the texture.
+bool FitsItsAtlas(const Hash128& guid, const EnlightenSceneMapping& mapping, int32_t width, int32_t height)
+{
+    const EnlightenSystemInformation* information = mapping.FindSystem(guid);
+    const EnlightenSystemAtlasInformation* atlas = mapping.GetSystemAtlas(information);
+    if (information == nullptr || atlas == nullptr)
+        return true;  // no atlas: no texture either
+    return information->atlasOffsetX >= 0 && information->atlasOffsetY >= 0 && width >= 0 && height >= 0
+        && int64_t(information->atlasOffsetX) + width <= atlas->atlasSize && int64_t(information->atlasOffsetY) + height <= atlas->atlasSize;
+}
+
 Enlighten::IGpuTexture* CreateOutputTexture(EnlightenRuntimeManager& manager, const Hash128& guid, int32_t kind, AtlasedSystem& system,
                                             const EnlightenSceneMapping& mapping, int32_t width, int32_t height)
 {
@@ -284,9 +296,16 @@ bool EnlightenRuntimeManager::AddSystem(const Hash128& dataHash, const Enlighten
     }
     const int32_t width = data->system->m_MetaData.outputWidth;
     const int32_t height = data->system->m_MetaData.outputHeight;
-    Enlighten::IGpuTexture* textures[2];
-    for (int32_t kind = 0; kind < 2; ++kind)
-        textures[kind] = CreateOutputTexture(*this, guid, kind, *system, mapping, width, height);
+    Enlighten::IGpuTexture* textures[2] = { nullptr, nullptr };
+    if (FitsItsAtlas(guid, mapping, width, height))
+    {
+        for (int32_t kind = 0; kind < 2; ++kind)
+            textures[kind] = CreateOutputTexture(*this, guid, kind, *system, mapping, width, height);
+    }
+    else
+    {
+        LogFormatted(kLogModeError, 0, __LINE__, "GI system %s of %dx%d texels does not fit its atlas; it gets no output textures.", hashText.c_str(), width, height);
+    }
     const int32_t irradianceFormat = IsGIOutputRGB9e5() ? 5 : 6;
     Enlighten::SolutionSpace* space = m_UpdateManager->AllocateSystemSolutionSpace(data->system, textures, irradianceFormat);
     if (space == nullptr)

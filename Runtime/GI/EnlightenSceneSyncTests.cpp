@@ -354,3 +354,23 @@ TEST_F(GISceneSyncTest, AStaleDirectionalityBlocksReadinessOnlyInDirectionalMode
         record.pending[0] = 0;
     }
 }
+
+TEST_F(GISceneSyncTest, ASystemReachingPastItsAtlasGetsNoOutputTextures)
+{
+    // 32 x 40 texels from (32, 32) of a 64-texel atlas: the last rows would lie past the texture.
+    m_Source.systems[1].height = 40;
+    m_Source.systems[1].atlasOffsetY = 32;
+    ASSERT_TRUE(WriteGISceneData(m_Source, m_GIFolder));
+    FillEnlightenSceneMapping(m_Source, m_Scene->handle, Mapping());
+    LogRecorder log;
+    Sync();
+    EXPECT_EQ(log.WithPrefix("GI system " + std::string(Hash128ToString(m_Source.systems[1].dataHash).c_str()) + " of 32x40 texels does not fit").size(), 1u);
+    AtlasedSystem* system = m_Manager->FindSystemByGuid(ToHash128(m_Source.systems[1].guid));
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->m_OutputTextureRecord, nullptr);
+    EXPECT_EQ(system->m_OutputTextures[0], nullptr);
+    EXPECT_EQ(m_Manager->GetOutputTextureRecords().begin()->second->userCount.load(), 2);  // the first system's two uses
+    for (int32_t step = 0; step < 3; ++step)
+        Step();
+    EXPECT_TRUE(m_Manager->AreSystemsDataReady());
+}
