@@ -66,15 +66,10 @@ protected:
     // The light probes hold the listed probe sets of the source, one after the other.
     void ListProbeSets(const std::vector<size_t>& indices)
     {
-        m_Probes->m_Data.m_ProbeSets.clear();
-        int32_t offset = 0;
+        GISceneSource listed;
         for (size_t index : indices)
-        {
-            const GISceneSource::ProbeSet& set = m_Source.probeSets[index];
-            m_Probes->m_Data.m_ProbeSets.push_back(ProbeSetIndex { set.dataHash, offset, set.probeCount });
-            offset += set.probeCount;
-        }
-        m_Probes->m_Data.m_Positions.resize_initialized(size_t(offset));
+            listed.probeSets.push_back(m_Source.probeSets[index]);
+        ListGISceneProbeSets(listed, m_Probes->m_Data);
     }
     void Sync() { m_Manager->SyncSceneGI(m_Scene->handle, false, m_GIFolder.c_str()); }
     void Step()
@@ -158,6 +153,29 @@ TEST_F(GISceneSyncTest, SyncingTheSceneMakesItsSystemsAndProbeSetsLiveAndPublish
     // The RGBX atlas holds each system's precomputed texels at its offset.
     const uint32_t* rgbx = reinterpret_cast<const uint32_t*>(AtlasTexture(2)->GetSharedTextureData()->pixels.data());
     EXPECT_EQ(rgbx[32 + 64 * 1], 0xff000000u | 32u);
+}
+
+TEST(GISceneFolder, IsTheGIFolderBesideTheSceneNamedAfterIt)
+{
+    const struct
+    {
+        const char* scene;
+        const char* folder;
+    } cases[] = {
+        { "Assets/Levels/Demo.vscene", "Assets/Levels/GI/Demo" },
+        { "Demo.vscene", "GI/Demo" },
+        { "Assets/v1.2/Demo", "Assets/v1.2/GI/Demo" },
+        { "", "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(GetSceneGIFolder(core::string(c.scene)).c_str(), c.folder) << c.scene;
+}
+
+TEST_F(GISceneSyncTest, LoadingTheScenesGIFindsItsFolderFromItsPath)
+{
+    m_Manager->LoadSceneGI(m_Scene->handle, 0);
+    EXPECT_EQ(m_Manager->GetLiveSystems().Size(), 2u);
+    EXPECT_EQ(m_Manager->GetLiveProbeSets().Size(), 2u);
 }
 
 TEST_F(GISceneSyncTest, ASingleSceneSyncOfAnUnknownSceneAddsNoSystem)

@@ -1,5 +1,7 @@
 #include "Tools/DataBuilder/Lighting/GISceneDataWriter.h"
 
+#include "Runtime/Camera/Lighting/LightProbes.h"
+
 namespace
 {
 Hash128 HashOf(uint64_t first, uint64_t second)
@@ -52,6 +54,19 @@ void FillEnlightenSceneMapping(const GISceneSource& source, int32_t sceneHandle,
         mapping.m_Probesets.push_back(probeSet.dataHash);
     mapping.BuildRendererIndex();
     mapping.ResetSceneRanges(sceneHandle);
+}
+
+void ListGISceneProbeSets(const GISceneSource& source, LightProbeData& probes)
+{
+    probes.m_ProbeSets.clear();
+    probes.m_Positions.clear();
+    for (const GISceneSource::ProbeSet& set : source.probeSets)
+    {
+        const int32_t first = probes.GetProbeCount();
+        probes.m_ProbeSets.push_back(ProbeSetIndex { set.dataHash, first, set.probeCount });
+        for (int32_t probe = 0; probe < set.probeCount; ++probe)
+            probes.m_Positions.push_back(Vector3f(float(first + probe), 0.0f, 0.0f));
+    }
 }
 
 GISceneSource MakeTwoSystemGIScene()

@@ -10,6 +10,8 @@
 #include "Runtime/GI/Enlighten/ProbeSetData.h"
 #include "Runtime/Graphics/EnlightenSceneMapping.h"
 
+struct LightProbeData;
+
 // A GI system made in code: width x height output texels over pointCount sample points (texel
 // i sees point i mod pointCount, all facing up), every piece over storage of its own, the RGBX
 // texels numbering the texels.
@@ -128,6 +130,9 @@ bool WriteGISceneData(const GISceneSource& source, const core::string& giFolder)
 // The scene GI mapping of the source: one renderer-less entry per system (input hash = GUID),
 // the atlases and the probe sets, as one scene's range.
 void FillEnlightenSceneMapping(const GISceneSource& source, int32_t sceneHandle, EnlightenSceneMapping& mapping);
+// Light probes listing the source's probe sets one after the other, one probe position each
+// (along x), so that each set's first probe is the sum of the counts before it.
+void ListGISceneProbeSets(const GISceneSource& source, LightProbeData& probes);
 // Two 32 x 32 systems side by side in one 64 x 64 atlas (x offsets 0 and 32) and one probe set
 // of four probes.
 GISceneSource MakeTwoSystemGIScene();
