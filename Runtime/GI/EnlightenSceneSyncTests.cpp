@@ -392,3 +392,16 @@ TEST_F(GISceneSyncTest, ASystemReachingPastItsAtlasGetsNoOutputTextures)
         Step();
     EXPECT_TRUE(m_Manager->AreSystemsDataReady());
 }
+
+TEST_F(GISceneSyncTest, AProbeSetReachingPastTheLightProbesIsRefused)
+{
+    // The second set claims probes 4 and 5 of light probes that have only five.
+    m_Probes->m_Data.m_Positions.resize_initialized(5);
+    LogRecorder log;
+    Sync();
+    const std::string hash = Hash128ToString(m_Source.probeSets[1].dataHash).c_str();
+    EXPECT_EQ(log.WithPrefix("Error adding Enlighten probe set: Failed to allocate probe set " + hash + ".").size(), 2u)
+        << "the addition and the sync with the cache that ends the call";
+    EXPECT_EQ(m_Manager->GetLiveProbeSets().Size(), 1u);
+    EXPECT_EQ(m_Manager->GetProbeOutput().size(), 5u);
+}
