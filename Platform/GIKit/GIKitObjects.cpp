@@ -112,7 +112,8 @@ void SolutionSpace::ResolvePendingTextureUpdates(bool updated[kOutputKindCount])
             GeoLog(Geo::kGeoLogError, "Output texture of kind %d is not of format %d", kind, codes[kind]);
             continue;
         }
-        WriteTexels(*sources[kind], m_Core->texelSamplePoints, kind == 0 ? codes[kind] : -1, m_Core->outputWidth, m_Core->outputHeight,
+        WriteTexels(*sources[kind], GetTexelSamplePoints(*m_Core), kind == 0 ? codes[kind] : -1, m_Core->m_MetaData.outputWidth,
+                    m_Core->m_MetaData.outputHeight,
                     static_cast<uint8_t*>(updater->GetTexelData(0)), updater->GetRowPitch());
         updater->OnUpdateResolved();
         updated[kind] = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -43,6 +44,9 @@ public:
     uint32_t GetInputLightingBufferSize() const { return m_InputLightingBytes; }
     // False (logged) when the buffer cannot be allocated.
     bool PrepareInputLighting(uint32_t samplePointCount);
+    // Whether an input lighting pass filled the buffer; readable from any thread.
+    bool IsInputLightingValid() const { return m_InputLightingValid.load(); }
+    void MarkInputLightingValid() { m_InputLightingValid.store(true); }
 
     int32_t GetInputLightingPrecisionHint() const { return m_PrecisionHint; }
 
@@ -69,6 +73,7 @@ private:
     int32_t m_PrecisionHint;
     uint32_t m_SolveCount = 0;
     bool m_AlbedoChanged = false;
+    std::atomic<bool> m_InputLightingValid { false };
 };
 
 // The plain CPU system the kit builds unless its update manager is told otherwise.

@@ -137,7 +137,7 @@ TEST_F(GIKitTest, ParameterCommandsForUnknownObjectsDoNothing)
     Enlighten::UpdateManagerProperties properties;
     Enlighten::MultithreadCpuUpdateManager manager(properties);
     Enlighten::MultithreadCpuWorker* worker = manager.GetWorker();
-    const Enlighten::RadProbeSetCore core { { 7, 7 }, 0 };
+    const Enlighten::RadProbeSetCore core = GIKitTestProbeSetCore({ 7, 7 }, 0);
     Enlighten::BaseProbeSet* probeSet = manager.CreateProbeSetObject(&core, 0, nullptr, 9, nullptr, 0);
     ASSERT_NE(probeSet, nullptr);
     ASSERT_TRUE(manager.QueueAddProbeSet(probeSet));
@@ -167,7 +167,7 @@ TEST_F(GIKitTest, UpdatePassesRunThePhasesAndHonourTheUpdateCounters)
     {
         Enlighten::MultithreadCpuUpdateManager manager(properties);
         Enlighten::MultithreadCpuWorker* worker = manager.GetWorker();
-        const Enlighten::InputWorkspace workspace { { 3, 4 }, 0, nullptr };
+        const Enlighten::InputWorkspace workspace = GIKitTestWorkspace({ 3, 4 }, 0, nullptr);
         Enlighten::BaseSystem* system = manager.CreateSystemObject(&workspace, nullptr, 1);
         ASSERT_NE(system, nullptr);
         ASSERT_TRUE(manager.QueueAddSystem(system));
@@ -205,7 +205,7 @@ TEST_F(GIKitTest, RefusalsAndBadInputGiveNull)
 {
     Enlighten::UpdateManagerProperties properties;
     Enlighten::MultithreadCpuUpdateManager manager(properties);
-    const Enlighten::InputWorkspace workspace { { 3, 4 }, 0, nullptr };
+    const Enlighten::InputWorkspace workspace = GIKitTestWorkspace({ 3, 4 }, 0, nullptr);
     GIKitRefuseNext(kRefuseSystemCreation);
     EXPECT_EQ(manager.CreateSystemObject(&workspace, nullptr, 1), nullptr);
     EXPECT_EQ(manager.CreateSystemObject(nullptr, nullptr, 1), nullptr);
@@ -215,7 +215,7 @@ TEST_F(GIKitTest, RefusalsAndBadInputGiveNull)
     EXPECT_FALSE(manager.QueueAddSystem(system));
     system->Release();
 
-    const Enlighten::RadProbeSetCore probes { { 5, 5 }, 4 };
+    const Enlighten::RadProbeSetCore probes = GIKitTestProbeSetCore({ 5, 5 }, 4);
     float output[4 * 27] = {};
     EXPECT_EQ(manager.CreateProbeSetObject(&probes, 0, nullptr, 9, output, sizeof(output) - 4), nullptr);
     GIKitRefuseNext(kRefuseProbeSetCreation);
@@ -294,8 +294,8 @@ TEST_F(GIKitTest, SystemsSolveTheEnvironmentAndLightsIntoTheirTexturesAtTheCommi
         const Geo::GeoGuid environmentId { 0, 8 };
         manager.QueueEnvironmentUpdate(environmentId, 2, cube.data());
 
-        const Enlighten::InputWorkspace workspace { { 6, 6 }, 2, samplePoints };
-        const Enlighten::RadSystemCore core { { 6, 6 }, 2, 2, texelPoints, nullptr };
+        const Enlighten::InputWorkspace workspace = GIKitTestWorkspace({ 6, 6 }, 2, samplePoints);
+        const Enlighten::RadSystemCore core = GIKitTestCore({ 6, 6 }, 2, 2, texelPoints, nullptr);
         TestTexture irradiance(code, 2, 2);
         TestTexture directions(Enlighten::kTextureFormatRGBA8, 2, 2);
         Enlighten::IGpuTexture* textures[2] = { &irradiance, &directions };

@@ -30,6 +30,7 @@ enum GeoLogLevel : int32_t
     kGeoLogInfo = 0,
     kGeoLogWarning = 1,
     kGeoLogError = 2,
+    kGeoLogDataError = 16,  // the record readers' type mask; an error to the host
 };
 
 typedef void (*GeoLogHandler)(int32_t level, const char* message);

@@ -124,12 +124,14 @@ bool MultithreadCpuUpdateManager::QueueAddSystem(BaseSystem* system)
 {
     if (m_Worker == nullptr || system == nullptr || GIKitTakeRefusal(kRefuseSystemAddition))
         return false;
+    m_HeldSystems.insert(system->GetGuid());
     QueueWorkerCall(m_Worker, &MultithreadCpuWorker::AddSystem, system);
     return true;
 }
 
 void MultithreadCpuUpdateManager::QueueRemoveSystem(Geo::GeoGuid guid, int32_t)
 {
+    m_HeldSystems.erase(guid);
     if (m_Worker != nullptr)
         QueueWorkerCall(m_Worker, &MultithreadCpuWorker::RemoveSystem, guid);
 }
@@ -146,25 +148,28 @@ BaseProbeSet* MultithreadCpuUpdateManager::CreateProbeSetObject(const RadProbeSe
 {
     if (core == nullptr || GIKitTakeRefusal(kRefuseProbeSetCreation))
         return nullptr;
-    const uint64_t needed = uint64_t(core->probeCount) * uint64_t(coefficientsPerProbe) * 3u * sizeof(float);
-    if (core->probeCount < 0 || (core->probeCount > 0 && (output == nullptr || outputBytes < needed)))
+    const int32_t probeCount = GetProbeCount(*core);
+    const uint64_t needed = uint64_t(probeCount) * uint64_t(coefficientsPerProbe) * 3u * sizeof(float);
+    if (probeCount < 0 || (probeCount > 0 && (output == nullptr || outputBytes < needed)))
     {
-        GeoLog(Geo::kGeoLogError, "CreateProbeSetObject: the output cannot hold %d probes", core->probeCount);
+        GeoLog(Geo::kGeoLogError, "CreateProbeSetObject: the output cannot hold %d probes", probeCount);
         return nullptr;
     }
-    return GeoNew<BaseProbeSet>("BaseProbeSet", core->guid, core->probeCount, coefficientsPerProbe, output, outputBytes);
+    return GeoNew<BaseProbeSet>("BaseProbeSet", core->guid, probeCount, coefficientsPerProbe, output, outputBytes);
 }
 
 bool MultithreadCpuUpdateManager::QueueAddProbeSet(BaseProbeSet* probeSet)
 {
     if (m_Worker == nullptr || probeSet == nullptr || GIKitTakeRefusal(kRefuseProbeSetAddition))
         return false;
+    m_HeldProbeSets.insert(probeSet->GetGuid());
     QueueWorkerCall(m_Worker, &MultithreadCpuWorker::AddProbeSet, probeSet);
     return true;
 }
 
 void MultithreadCpuUpdateManager::QueueRemoveProbeSet(Geo::GeoGuid guid, int32_t)
 {
+    m_HeldProbeSets.erase(guid);
     if (m_Worker != nullptr)
         QueueWorkerCall(m_Worker, &MultithreadCpuWorker::RemoveProbeSet, guid);
 }

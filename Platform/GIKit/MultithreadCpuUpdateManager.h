@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 
 #include "Platform/GIKit/GIKitBlocks.h"
 #include "Platform/GIKit/GIKitObjects.h"
@@ -50,6 +51,9 @@ public:
                                        int32_t coefficientsPerProbe, float* output, uint32_t outputBytes);
     bool QueueAddProbeSet(BaseProbeSet* probeSet);
     void QueueRemoveProbeSet(Geo::GeoGuid guid, int32_t flags);
+    // Whether an object with the GUID was added and not removed since; main thread.
+    bool HasSystem(Geo::GeoGuid guid) const { return m_HeldSystems.count(guid) != 0; }
+    bool HasProbeSet(Geo::GeoGuid guid) const { return m_HeldProbeSets.count(guid) != 0; }
     void QueueReleaseSolutionSpaces(SolutionSpace* const* spaces, int32_t count);
     void QueueWorkerProperties(const UpdateManagerWorkerProperties& properties);
     // The worker reads the cube data through the pointer when the command runs.
@@ -65,5 +69,7 @@ protected:
 private:
     UpdateManagerProperties m_Properties;
     MultithreadCpuWorker* m_Worker = nullptr;  // kit object; null when construction failed
+    std::set<Geo::GeoGuid> m_HeldSystems;      // the main thread's record of what was queued
+    std::set<Geo::GeoGuid> m_HeldProbeSets;
 };
 }

@@ -223,19 +223,22 @@ void MultithreadCpuWorker::RemoveProbeSet(const Geo::GeoGuid& guid)
 void MultithreadCpuWorker::LightSystem(BaseSystem& system)
 {
     const InputWorkspace* workspace = system.GetInputWorkspace();
-    if (workspace == nullptr || workspace->samplePoints == nullptr)
+    if (workspace == nullptr || GetSamplePoints(*workspace) == nullptr)
         return;
-    if (!system.PrepareInputLighting(static_cast<uint32_t>(workspace->samplePointCount)))
+    const int32_t pointCount = GetSamplePointCount(*workspace);
+    if (!system.PrepareInputLighting(static_cast<uint32_t>(pointCount)))
         return;
     float* input = system.GetInputLightingBuffer();
-    for (int32_t point = 0; point < workspace->samplePointCount; ++point)
+    const float* samplePoints = GetSamplePoints(*workspace);
+    for (int32_t point = 0; point < pointCount; ++point)
     {
-        const float* sample = workspace->samplePoints + point * 6;
+        const float* sample = samplePoints + point * kSamplePointFloats;
         float* rgb = input + point * 3;
         rgb[0] = rgb[1] = rgb[2] = 0.0f;
         for (const LightRecord& light : m_Lights.Values())
             AccumulateLight(light, sample, sample + 3, rgb);
     }
+    system.MarkInputLightingValid();
 }
 
 void MultithreadCpuWorker::SolveSystem(BaseSystem& system)
@@ -245,8 +248,12 @@ void MultithreadCpuWorker::SolveSystem(BaseSystem& system)
     if (space == nullptr || workspace == nullptr || space->GetCore() == nullptr)
         return;
     const RadSystemCore& core = *space->GetCore();
-    const int32_t texelCount = core.outputWidth * core.outputHeight;
-    if (texelCount <= 0 || core.texelSamplePoints == nullptr)
+    const int32_t texelCount = core.m_MetaData.outputWidth * core.m_MetaData.outputHeight;
+    const int32_t* texelPoints = GetTexelSamplePoints(core);
+    const int32_t* texelClusters = GetTexelClusters(core);
+    const int32_t pointCount = GetSamplePointCount(*workspace);
+    const float* samplePoints = GetSamplePoints(*workspace);
+    if (texelCount <= 0 || texelPoints == nullptr || samplePoints == nullptr)
         return;
     float faceMeans[6][3];
     const EnvironmentRecord* environment = FindEnvironment(system.GetEnvironmentId());
@@ -260,11 +267,11 @@ void MultithreadCpuWorker::SolveSystem(BaseSystem& system)
     std::vector<float> normals(static_cast<size_t>(texelCount) * 3, 0.0f);
     for (int32_t texel = 0; texel < texelCount; ++texel)
     {
-        const int32_t point = core.texelSamplePoints[texel];
-        if (point < 0 || point >= workspace->samplePointCount)
+        const int32_t point = texelPoints[texel];
+        if (point < 0 || point >= pointCount)
             continue;
-        const int32_t cluster = core.texelClusters != nullptr ? core.texelClusters[texel] : 0;
-        const float* normal = workspace->samplePoints + point * 6 + 3;
+        const int32_t cluster = texelClusters != nullptr ? texelClusters[texel] : 0;
+        const float* normal = samplePoints + point * kSamplePointFloats + 3;
         float seen[3];
         EnvironmentAlong(faceMeans, normal, seen);
         for (int32_t channel = 0; channel < 3; ++channel)

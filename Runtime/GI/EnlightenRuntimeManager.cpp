@@ -13,6 +13,9 @@
 #include "Runtime/Camera/Settings/LightmapSettings.h"
 #include "Runtime/GI/HLRTManager.h"
 #include "Runtime/GI/HLRTThreadGroup.h"
+#include "Runtime/GI/Enlighten/GISystemTextures.h"
+#include "Runtime/GI/Enlighten/OutputTextureRecord.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
@@ -47,6 +50,12 @@ void CreateFromRegistry(void*)
 StaticInitRegistration s_Registration(CreateFromRegistry, nullptr, 0);
 
 const ModuleSpec kGIModuleSpec = { "GI", nullptr, 0 };
+
+LightProbes* CurrentLightProbes()
+{
+    LightmapSettings* settings = GetLightmapSettings();
+    return settings != nullptr ? settings->GetLightProbes() : nullptr;
+}
 
 int32_t CurrentLightmapsMode()
 {
@@ -104,23 +113,33 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
     Shutdown();
     HLRTManager::Release(m_UpdateManager);
     m_UpdateManager = nullptr;
+    // After the kit: systems it still held give their record uses back as it frees them.
+    for (GIOutputTextureRecords::value_type& entry : m_OutputTextureRecords)
+    {
+        entry.second->userCount.store(0);
+        entry.second->ReleaseTextures();
+        DeleteObjectWithLabel(entry.second, kMemGI);
+    }
+    m_OutputTextureRecords.clear();
     FreeWithLabel(m_EnvironmentBuffer, kMemGI);
     m_EnvironmentBuffer = nullptr;
 }
 
 void EnlightenRuntimeManager::Shutdown()
 {
-    RemoveAllSystemsAndProbeSets();
+    m_DataCache.DropUnusedSystemData([this](const Hash128& hash) { return IsSystemLive(*this, hash); });
+    m_DataCache.DropUnusedProbeSetData([this](const Hash128& hash) { return IsProbeSetLive(*this, hash); });
+    RemoveAllSystemsAndProbeSets(true);
     if (m_UpdateManager != nullptr)
+    {
+        m_UpdateManager->QueueFlushAndWait();
         m_UpdateManager->RunUpdateStep();
+    }
+    m_PendingAlbedoRequests.clear();
+    m_PendingAlbedoIssues.clear();
     m_LightSet.Clear();
     m_EnvironmentHash.hashData.u64[0] = 0;
     m_EnvironmentHash.hashData.u64[1] = 0;
-}
-
-void EnlightenRuntimeManager::RemoveAllSystemsAndProbeSets()
-{
-    // Systems and probe sets become live with the scene's GI data; until then the kit holds none.
 }
 
 bool EnlightenRuntimeManager::NeedsUpdateManagerRebuild() const
@@ -132,7 +151,7 @@ bool EnlightenRuntimeManager::NeedsUpdateManagerRebuild() const
 
 void EnlightenRuntimeManager::RebuildUpdateManager()
 {
-    RemoveAllSystemsAndProbeSets();
+    RemoveAllSystemsAndProbeSets(false);
     if (m_UpdateManager != nullptr)
     {
         m_UpdateManager->QueueFlushAndWait();
@@ -160,6 +179,10 @@ void EnlightenRuntimeManager::RebuildUpdateManager()
         return;
     }
     UpdateWorkerProperties(true);
+    ProbeSetIndexMap probeSetList;
+    if (LightProbes* probes = CurrentLightProbes())
+        probes->m_Data.BuildProbeSetLookup(probeSetList);
+    SyncWithDataCache(probeSetList);
 }
 
 void EnlightenRuntimeManager::UpdateWorkerProperties(bool forced)
@@ -205,6 +228,34 @@ void EnlightenRuntimeManager::Update()
     UpdateWorkerProperties(false);
     m_UpdateManager->RunUpdateStep();
     ++m_UpdateSteps;
+    UploadChangedOutputTextures();
+}
+
+void EnlightenRuntimeManager::UploadChangedOutputTextures()
+{
+    bool applied = false;
+    for (GIOutputTextureRecords::iterator it = m_OutputTextureRecords.begin(); it != m_OutputTextureRecords.end();)
+    {
+        OutputTextureRecord& record = *it->second;
+        if (record.userCount.load() <= 0 && record.secondCount.load() <= 0)
+        {
+            record.ReleaseTextures();
+            DeleteObjectWithLabel(it->second, kMemGI);
+            it = m_OutputTextureRecords.erase(it);
+            continue;
+        }
+        for (int32_t kind = 0; kind < OutputTextureRecord::kKindCount; ++kind)
+        {
+            Texture2D* texture = record.pending[kind] != 0 ? dynamic_cast<Texture2D*>(Object::IDToPointer(record.texture[kind])) : nullptr;
+            if (texture != nullptr)
+                texture->UploadTexture();
+            applied = applied || record.pending[kind] != 0;
+            record.pending[kind] = 0;
+        }
+        ++it;
+    }
+    if (applied)
+        ++m_TextureApplyPasses;
 }
 
 bool EnlightenRuntimeManager::UpdateRendererEmission(BaseRenderer*, const float*)
@@ -215,24 +266,6 @@ bool EnlightenRuntimeManager::UpdateRendererEmission(BaseRenderer*, const float*
 bool EnlightenRuntimeManager::RequestAlbedoUpdate(int32_t)
 {
     return false;
-}
-
-void EnlightenRuntimeManager::LoadSceneGI(int32_t sceneHandle, int32_t loadMode)
-{
-    SyncSceneGI(sceneHandle, loadMode == 1 || loadMode == 5, "");
-}
-
-void EnlightenRuntimeManager::SyncSceneGI(int32_t, bool, const char*)
-{
-    if (m_UpdateManager == nullptr)
-        RebuildUpdateManager();
-}
-
-bool EnlightenRuntimeManager::PreloadSceneGIData(int32_t, int32_t, LightmapSettings*)
-{
-    // With no GI data to read yet, every call finds the scene's data complete.
-    m_SceneLoadInProgress = false;
-    return true;
 }
 
 void EnlightenRuntimeManager::RequestAlbedoUpdateForAllSystems()
@@ -252,11 +285,6 @@ void EnlightenRuntimeManager::BeginSceneLoad()
 
 void EnlightenRuntimeManager::EmptyHook()
 {
-}
-
-bool EnlightenRuntimeManager::AreSystemsDataReady()
-{
-    return true;
 }
 
 bool EnlightenRuntimeManager::SetEnvironmentData(const float*, int32_t)

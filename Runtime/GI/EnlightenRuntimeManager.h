@@ -1,14 +1,26 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 
 #include "Platform/GIKit/GIKitTypes.h"
+#include "Runtime/Containers/CoreString.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/GI/Enlighten/GIDataCache.h"
 #include "Runtime/GI/IEnlighten.h"
 #include "Runtime/Math/SphericalHarmonics/SphericalHarmonicsL2.h"
 #include "Runtime/Utilities/Hash128.h"
 
+class AtlasedSystem;
+class EnlightenSceneMapping;
 class HLRTManager;
+class LightProbes;
+struct OutputTextureRecord;
+struct ProbeSetIndexMap;
+namespace Enlighten
+{
+class BaseProbeSet;
+}
 
 // The process-wide format of the real-time irradiance output: 22 (RGB9e5) until the graphics
 // capabilities are known and while format 73 can be sampled, else 4 (RGBM in RGBA32).
@@ -30,6 +42,22 @@ struct GILightSet
     // Empties the set and marks it unsorted with a stale hash, so every light is sent again.
     void Clear();
 };
+
+// A live probe set in the kit and the output version last seen of it.
+struct GIProbeSetEntry
+{
+    Enlighten::BaseProbeSet* probeSet = nullptr;  // the kit's
+    int32_t lastOutputVersion = 0;
+};
+
+typedef std::map<Hash128, Hash128, Hash128Order> GIHashByHash;
+typedef std::map<Hash128, AtlasedSystem*, Hash128Order> GISystemByGuid;
+typedef std::map<Hash128, GIProbeSetEntry, Hash128Order> GIProbeSetByGuid;
+typedef std::map<Hash128, OutputTextureRecord*, Hash128Order> GIOutputTextureRecords;
+
+// The folder of a scene's GI data: "GI" beside the scene, then the scene's file name without
+// its extension.
+core::string GetSceneGIFolder(const core::string& scenePath);
 
 // The engine's one object behind IEnlighten: it owns the kit's update manager, built on first
 // need and rebuilt when the worker count, the output format or the lightmaps mode change.
@@ -75,19 +103,64 @@ public:
     uint64_t GetUpdateSteps() const { return m_UpdateSteps; }
     const dynamic_array<SphericalHarmonicsL2>& GetProbeOutput() const { return m_ProbeOutput; }
 
+    GIDataCache& GetDataCache() { return m_DataCache; }
+    SortedHashMap& GetLiveSystems() { return m_LiveSystems; }
+    SortedHashMap& GetLiveProbeSets() { return m_LiveProbeSets; }
+    const GIHashByHash& GetDataHashByGuid() const { return m_DataHashByGuid; }
+    const GISystemByGuid& GetSystemByGuid() const { return m_SystemByGuid; }
+    const GIProbeSetByGuid& GetProbeSetByGuid() const { return m_ProbeSetByGuid; }
+    GIOutputTextureRecords& GetOutputTextureRecords() { return m_OutputTextureRecords; }
+    const dynamic_array<Hash128>& GetPendingAlbedoRequests() const { return m_PendingAlbedoRequests; }
+    uint32_t GetAlbedoIssuePasses() const { return m_AlbedoIssuePasses; }
+    uint32_t GetTextureApplyPasses() const { return m_TextureApplyPasses; }
+    // Null when no live system has the GUID.
+    AtlasedSystem* FindSystemByGuid(const Hash128& guid) const;
+
+    // Caches the data files of each hash the cache does not hold yet, in sorted order, while the
+    // budget lasts: the milliseconds left, or -1 once the budget is spent.
+    int32_t LoadSystemsData(const core::string& folder, SortedHashSet& systems, int32_t budgetMilliseconds);
+    int32_t LoadProbeSetsData(const core::string& folder, SortedHashSet& probeSets, int32_t budgetMilliseconds);
+    // Hands the lightmap settings one texture triple per atlas.
+    void PublishRealtimeLightmaps();
+
 private:
-    // Takes every system and probe set out of the kit (none is live before the scene issues).
-    void RemoveAllSystemsAndProbeSets();
+    // Takes every system and probe set out of the kit, dropping their cached data with release.
+    void RemoveAllSystemsAndProbeSets(bool release);
     void Shutdown();
+    void SyncSystems(SortedHashSet& wanted, bool release);
+    void AddRemoveSystems(const HashSetDifference& difference, const EnlightenSceneMapping& mapping, bool additionsOnly);
+    // Builds a live system from its cached data; false (logged) when the kit refuses a step.
+    bool AddSystem(const Hash128& dataHash, const EnlightenSceneMapping& mapping);
+    void RemoveSystem(const SortedHashMapEntry& live);
+    void SyncProbeSets(SortedHashSet& wanted, bool release, const ProbeSetIndexMap& probeSetList);
+    void AddRemoveProbeSets(const HashSetDifference& difference, const ProbeSetIndexMap& probeSetList);
+    bool AddProbeSet(const Hash128& dataHash, ProbeSetData& data, const ProbeSetIndexMap& probeSetList);
+    void SyncProbeOutputBuffer(LightProbes* probes, ProbeSetIndexMap& probeSetList);
+    void ResizeProbeOutput(int32_t count);
+    void SyncWithDataCache(const ProbeSetIndexMap& probeSetList);
+    // Uploads the atlas textures whose pixels changed, once each, and frees the records no
+    // system uses any more.
+    void UploadChangedOutputTextures();
+    void ReleaseRemovedSystemData(const HashSetDifference& difference);
+    void ReleaseRemovedProbeSetData(const HashSetDifference& difference);
 
     bool m_BlockingUpdates = false;
+    dynamic_array<Hash128> m_PendingAlbedoRequests { kMemGI };  // sorted GUIDs
+    dynamic_array<Hash128> m_PendingAlbedoIssues { kMemGI };    // sorted GUIDs
     uint32_t m_AlbedoIssuePasses = 0;
     uint32_t m_TextureApplyPasses = 0;
+    GIDataCache m_DataCache;
     int32_t m_WorkerThreadCount = 1;
     HLRTManager* m_UpdateManager = nullptr;  // kit object; null until first needed
     Enlighten::UpdateManagerWorkerProperties m_WorkerProperties;  // mirror of the last send
+    GIHashByHash m_DataHashByGuid;  // every live system and probe set
+    GISystemByGuid m_SystemByGuid;  // the kit owns the systems
+    GIOutputTextureRecords m_OutputTextureRecords;  // owned, label GI
     GILightSet m_LightSet;
+    GIProbeSetByGuid m_ProbeSetByGuid;
     dynamic_array<SphericalHarmonicsL2> m_ProbeOutput { kMemDynamicArray };  // one per light probe
+    SortedHashMap m_LiveSystems { kMemDefault };    // data hash -> GUID
+    SortedHashMap m_LiveProbeSets { kMemDefault };  // data hash -> GUID
     Hash128 m_EnvironmentHash;  // {-1, -1} forces a resend
     int32_t m_EnvironmentResolution = 8;
     float* m_EnvironmentBuffer = nullptr;  // label GI, 16-byte aligned

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Platform/GIKit/GeoAllocator.h"
+#include "Platform/GIKit/GIKitTesting.h"
 #include "Platform/GIKit/MultithreadCpuWorker.h"
 #include "Runtime/GI/AtlasedSystem.h"
 #include "Runtime/GI/EnlightenRuntimeManager.h"
@@ -31,7 +32,7 @@ protected:
     Enlighten::BaseSystem* AddSystem(Geo::GeoGuid guid)
     {
         // Systems borrow their workspace for their whole life.
-        m_Workspaces.push_back({ guid, 0, nullptr });
+        m_Workspaces.push_back(GIKitTestWorkspace(guid, 0, nullptr));
         Enlighten::BaseSystem* system = m_Manager->CreateSystemObject(&m_Workspaces.back(), nullptr, 1);
         EXPECT_TRUE(m_Manager->QueueAddSystem(system));
         return system;
@@ -93,7 +94,7 @@ TEST_F(GIWorkerCommandsTest, GuidCommandsReachOnlyObjectsTheWorkerStillHolds)
 {
     const Geo::GeoGuid environment { 0, 8 };
     Enlighten::BaseSystem* system = AddSystem({ 2, 1 });
-    const Enlighten::RadProbeSetCore core { { 2, 2 }, 0 };
+    const Enlighten::RadProbeSetCore core = GIKitTestProbeSetCore({ 2, 2 }, 0);
     Enlighten::BaseProbeSet* probeSet = m_Manager->CreateProbeSetObject(&core, 0, nullptr, 9, nullptr, 0);
     ASSERT_TRUE(m_Manager->QueueAddProbeSet(probeSet));
     m_Manager->RunUpdateStep();
@@ -151,7 +152,7 @@ TEST_F(GIWorkerCommandsTest, ProbeOutputIsTheEnvironmentsProjectionWrittenOnlyBy
     const Geo::GeoGuid environment { 0, 8 };
     m_Manager->QueueEnvironmentUpdate(environment, kResolution, cube.data());
     std::vector<float> output(2 * 27, -1.0f);
-    const Enlighten::RadProbeSetCore core { { 4, 4 }, 2 };
+    const Enlighten::RadProbeSetCore core = GIKitTestProbeSetCore({ 4, 4 }, 2);
     Enlighten::BaseProbeSet* probeSet = m_Manager->CreateProbeSetObject(&core, 0, nullptr, 9, output.data(), 2 * 27 * sizeof(float));
     ASSERT_TRUE(m_Manager->QueueAddProbeSet(probeSet));
     EnqueueProbeSetGuidCommand(m_Manager, core.guid, &Enlighten::BaseProbeSet::SetProbeSetEnvironmentId, environment);

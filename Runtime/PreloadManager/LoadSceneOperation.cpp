@@ -1,13 +1,19 @@
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "PlatformDependent/iPhonePlayer/Input/ShellKeyboard.h"
 #include "PlatformDependent/iPhonePlayer/Input/TouchInput.h"
 #include "Runtime/BaseClasses/Managers/GameManager.h"
 #include "Runtime/BaseClasses/Registration/EngineRegistration.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/BaseClasses/Messaging/MessageHandler.h"
 #include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
+#include "Runtime/Camera/Settings/LightmapSettings.h"
+#include "Runtime/GI/IEnlighten.h"
 #include "Runtime/BaseClasses/Registration/TypeRegistry.h"
 #include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -130,6 +136,8 @@ void LoadSceneOperation::LoadPreloadAssets(LoadProgress& progress)
 
 void LoadSceneOperation::Perform()
 {
+    if (IEnlighten* gi = GetIEnlighten())
+        gi->BeginSceneLoad();
     PersistentManager& persistent = GetPersistentManager();
     const char* scenePath = m_SceneFilePath.c_str();
 
@@ -180,7 +188,23 @@ bool LoadSceneOperation::IntegrateStep(float budgetMilliseconds)
         m_WaitedOneStep = true;
         return false;
     }
-    return true;
+    return IsSceneGIDataCached(budgetMilliseconds);
+}
+
+bool LoadSceneOperation::IsSceneGIDataCached(float budgetMilliseconds)
+{
+    IEnlighten* gi = GetIEnlighten();
+    if (gi == nullptr || m_AwakeQueue == nullptr)
+        return true;
+    LightmapSettings* settings = nullptr;
+    for (const AwakeQueueItem& item : m_AwakeQueue->GetQueue(0))
+        if (settings == nullptr && item.type == &LightmapSettings::s_TypeRecord)
+            settings = static_cast<LightmapSettings*>(item.object);  // read, not yet registered
+    if (settings == nullptr)
+        return true;
+    // Whole milliseconds, at least one: a budget rounded down to none would never finish.
+    const int32_t budget = int32_t(std::clamp(std::ceil(budgetMilliseconds), 1.0f, 2147483520.0f));
+    return gi->PreloadSceneGIData(budget, m_Scene->handle, settings);
 }
 
 void LoadSceneOperation::IntegrateMainThread()

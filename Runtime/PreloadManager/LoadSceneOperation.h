@@ -43,6 +43,9 @@ private:
     void CompleteSingleLoad();
     void AwakeSceneObjects();
     void FreeAwakeQueue();
+    // With a GI manager and lightmap settings among the scene's managers, caches the scene's GI
+    // data within the budget and answers whether all of it is; true without either.
+    bool IsSceneGIDataCached(float budgetMilliseconds);
 
     VorelScene* m_Scene;  // one reference
     core::string m_SceneFilePath;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -20,8 +22,10 @@
 #include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/BaseClasses/Messaging/MessageHandler.h"
 #include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/Camera/Settings/LightmapSettings.h"
 #include "Runtime/File/FileSystem.h"
+#include "Runtime/GI/IEnlighten.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Misc/Settings/BuildSettings.h"
 #include "Runtime/Misc/ObjectDestruction.h"
@@ -599,6 +603,89 @@ TEST_F(LoadSceneOperationTest, SecondLightmapSettingsIsReportedAndTheFirstKept)
     Object* kept = scene->GetManager(kLightmapSettingsSlot - kOcclusionCullingSettingsSlot);
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(GetManagerFromContext(kLightmapSettingsSlot), kept);
+}
+
+namespace
+{
+// Real-time GI that counts a scene load's calls and reports the scene's GI data cached from a
+// given call on.
+class PreloadingGI : public IEnlighten
+{
+public:
+    bool UpdateRendererEmission(BaseRenderer*, const float*) override { return false; }
+    bool RequestAlbedoUpdate(int32_t) override { return false; }
+    void LoadSceneGI(int32_t, int32_t) override {}
+    void SyncSceneGI(int32_t, bool, const char*) override {}
+    bool PreloadSceneGIData(int32_t budget, int32_t, LightmapSettings* settings) override
+    {
+        ++preloads;
+        smallestBudget = std::min(smallestBudget, budget);
+        offeredSettings = settings != nullptr;
+        return preloads >= cachedAtCall;
+    }
+    void RequestAlbedoUpdateForAllSystems() override {}
+    void InvalidateEnvironment() override {}
+    void BeginSceneLoad() override { ++begun; }
+    void EmptyHook() override {}
+    bool AreSystemsDataReady() override { return true; }
+    bool GetBlockingUpdates() override { return false; }
+    void SetBlockingUpdates(bool) override {}
+    int32_t GetEnvironmentResolution() override { return 8; }
+    bool SetEnvironmentData(const float*, int32_t) override { return false; }
+
+    int32_t cachedAtCall = 1;
+    std::atomic<int32_t> begun { 0 };
+    int32_t preloads = 0;
+    int32_t smallestBudget = INT32_MAX;
+    bool offeredSettings = false;
+};
+
+class ScopedGI
+{
+public:
+    explicit ScopedGI(IEnlighten* gi) : m_Previous(GetIEnlighten()) { SetIEnlighten(gi); }
+    ~ScopedGI() { SetIEnlighten(m_Previous); }
+
+private:
+    IEnlighten* m_Previous;
+};
+}
+
+TEST_F(LoadSceneOperationTest, ASceneWithLightmapSettingsIntegratesOnceItsGIDataIsCached)
+{
+    const struct
+    {
+        const char* name;
+        bool withSettings;
+        int32_t leastPreloads;  // the scene integrates only after the third call said yes
+    } cases[] = { { "lightmap settings", true, 3 }, { "no lightmap settings", false, 0 } };
+    for (const auto& c : cases)
+    {
+        PreloadingGI gi;
+        gi.cachedAtCall = 3;
+        ScopedGI installed(&gi);
+        LightmapSettings* settings = Produce<LightmapSettings>();
+        WriteFirstScene(c.withSettings ? std::vector<DataFolderObject> { { 30, settings } } : std::vector<DataFolderObject> {});
+        Object::DestroySingleObject(settings);
+        if (LoadSceneOperation* operation = LoadFirstScene(true))
+            operation->Release();
+        IntegrateUntilIdle();
+        EXPECT_EQ(gi.begun.load(), 1) << c.name;
+        EXPECT_GE(gi.preloads, c.leastPreloads) << c.name;
+        if (!c.withSettings)
+        {
+            EXPECT_EQ(gi.preloads, 0) << c.name;
+        }
+        EXPECT_EQ(gi.offeredSettings, c.withSettings) << c.name;
+        if (c.withSettings)
+        {
+            EXPECT_GE(gi.smallestBudget, 1) << c.name;
+        }
+        EXPECT_NE(GetSceneManager().GetActiveScene(), nullptr) << c.name;
+        GetSceneManager().UnloadAllLoadedScenes();
+        GetPersistentManager().UnloadStream(DataFolderWriter::LevelName(0).c_str(), true);
+        GetPersistentManager().UnloadStream(DataFolderWriter::SharedAssetsName(0).c_str(), true);
+    }
 }
 
 TEST_F(LoadSceneOperationTest, SingleLoadReplacesTheOldScenesAndSparesDontDestroyObjects)
