@@ -140,6 +140,8 @@ bool WriteGlobalManagers(DataFolderWriter& writer, const GameSource& game, const
     graphics->GetBuiltinShaderSettings(kBuiltinShaderLightHalo).m_Shader = PPtr<Shader>(builtin.GetShaderID("Hidden/Internal-Halo"));
     graphics->GetBuiltinShaderSettings(kBuiltinShaderLensFlare).m_Shader = PPtr<Shader>(builtin.GetShaderID("Hidden/Internal-Flare"));
     graphics->GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows).m_Shader = PPtr<Shader>(builtin.GetShaderID("Hidden/Internal-ScreenSpaceShadows"));
+    // Cameras that ask for motion vectors draw them with the built-in motion-vector shader.
+    graphics->GetBuiltinShaderSettings(kBuiltinShaderMotionVectors).m_Shader = PPtr<Shader>(builtin.GetShaderID("Hidden/Internal-MotionVectors"));
     TagManager* tags = Produce<TagManager>();
     tags->Reset();
     for (size_t index = 0; index < builtin.GetUserTags().size(); ++index)
