@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -277,4 +279,27 @@ TEST(MotionVectorRenderLoop, RecordsPerJobSplitOverTheWorkers)
             jobs.push_back(std::min(perJob, c.records - first));
         EXPECT_EQ(jobs, c.jobs) << c.records << " on " << c.workers;
     }
+}
+
+// The motion is measured with the view-projection the device draws with: the camera's matrices
+// loaded into the device give its non-jittered view-projection, with the device's flip, which is
+// also where a reset starts both of the camera's stored ones.
+TEST_F(MotionVectorLoopTest, CameraViewProjectionIsTheDevicesOwn)
+{
+    Camera* camera = static_cast<Camera*>(Object::Produce(&Camera::s_TypeRecord, &Camera::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+    camera->Reset();
+    camera->SetFov(50.0f);
+    for (const bool flipped : { false, true })
+    {
+        SCOPED_TRACE(flipped);
+        m_Device->SetInvertProjectionMatrix(flipped);
+        RenderLoop::SetCameraMatrices(*camera, false);
+        const Matrix4x4f& drawn = m_Device->GetBuiltinParamValues().matrices[kBuiltinMatrixViewProjection];
+        EXPECT_TRUE(MotionVectorPass::GetNonJitteredViewProjection(*camera).ApproxEqual(drawn, 1e-6f));
+        camera->ResetPreviousViewProjection();
+        EXPECT_TRUE(camera->GetPreviousViewProjection().ApproxEqual(drawn, 1e-6f));
+        EXPECT_TRUE(camera->GetCurrentViewProjection().ApproxEqual(drawn, 1e-6f));
+    }
+    m_Device->SetInvertProjectionMatrix(false);
+    Object::DestroySingleObject(camera);
 }
