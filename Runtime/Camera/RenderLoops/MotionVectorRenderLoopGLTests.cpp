@@ -39,9 +39,9 @@ protected:
             InitializeGlobalShaderPassContext();
         m_Graphics = std::make_unique<ScopedManager<GraphicsSettings, kGraphicsSettingsSlot>>();
         ASSERT_NO_FATAL_FAILURE(m_Shaders.Load(LoadedBuiltinShaders::FromList(kShaderFolder, [](const std::string& name) {
-            return name == "Hidden/Internal-Colored" || name == "Hidden/Internal-MotionVectors";
+            return name == "Hidden/Internal-Colored" || name == "Vorel/Lit" || name == "Hidden/Internal-MotionVectors";
         })));
-        ASSERT_EQ(m_Shaders.GetCount(), 2u);
+        ASSERT_EQ(m_Shaders.GetCount(), 3u);
         m_Graphics->Get().GetBuiltinShaderSettings(kBuiltinShaderMotionVectors).m_Shader = PPtr<Shader>(ScriptMapper::FindShader("Hidden/Internal-MotionVectors"));
         m_Camera->SetDepthTextureMode(Camera::kDepthTextureDepth | Camera::kDepthTextureMotionVectors);
         Mesh* cube = MakePrimitiveMesh(kPrimitiveCube);
@@ -133,4 +133,37 @@ TEST_F(MotionVectorGLTest, ATurnOfTheCameraMovesTheStillBackgroundByTheTurn)
     const std::array<float, 2> motion = ReadMotion(16, 2 * kTargetSize / 3);
     EXPECT_NEAR(motion[0], 0.5f * (now - before), 0.002f) << m_Console->Text();
     EXPECT_NEAR(motion[1], 0.0f, 0.004f);
+}
+
+// Drawn for a multisampled target, whose depth it cannot share, the motion texture gets a depth of
+// its own from the depth texture: a still cube in front of the moving one hides its motion, and
+// the moving cube shows it beside it.
+TEST_F(MotionVectorGLTest, WithADepthOfItsOwnTheSceneDepthHidesWhatIsBehind)
+{
+    RenderTexture* target = static_cast<RenderTexture*>(Object::Produce(&RenderTexture::s_TypeRecord, &RenderTexture::s_TypeRecord, 0, kMemTexture, kCreateObjectDefault));
+    m_Objects.push_back(target);
+    target->Reset();
+    RenderTextureDescriptor descriptor = target->GetDescriptor();
+    descriptor.width = descriptor.height = kTargetSize;
+    descriptor.samples = 2;
+    target->SetRenderTextureDesc(descriptor);
+    ASSERT_TRUE(target->Create());
+    m_Camera->SetTargetTexture(target);
+    // Both cubes in the lit shader, whose shadow-caster pass draws them into the depth texture.
+    Material* lit = MakeMaterial("Vorel/Lit");
+    m_Cube->SetMaterialIDRaw(lit->GetInstanceID(), 0);
+    Mesh* cube = MakePrimitiveMesh(kPrimitiveCube);
+    m_Objects.push_back(cube);
+    // Its front face at 2.5 covers the view from 3/16 of the half-width right of the middle on.
+    MeshRenderer* front = AddMeshObject("Front", cube, lit);
+    front->GetGameObject().QueryTransform()->SetPosition(Vector3f(0.77f, 0.0f, 3.0f));
+
+    RenderFrame();
+    m_Cube->GetGameObject().QueryTransform()->SetPosition(Vector3f(0.5f, 0.0f, 5.0f));
+    RenderFrame();
+
+    const float expected = 0.5f / (2.0f * 4.5f * std::tan(3.14159265f / 6.0f));
+    EXPECT_NEAR(ReadMotion(17, kTargetSize / 2)[0], expected, 0.002f) << m_Console->Text();
+    EXPECT_NEAR(ReadMotion(21, kTargetSize / 2)[0], 0.0f, 0.002f);
+    EXPECT_NEAR(ReadMotion(2, 2)[0], 0.0f, 0.002f);
 }
