@@ -13,9 +13,12 @@
 #include "Runtime/GfxDevice/opengles/Surfaces/GLContextMap.h"
 #include "Runtime/GfxDevice/opengles/Surfaces/GLTextureRecord.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Testing/Rendering/CameraTargetGLESFixture.h"
+#include "Runtime/Testing/Rendering/SkinnedMeshFixtures.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DataBuilder/Builtin/PrimitiveMeshWriter.h"
 
@@ -44,6 +47,8 @@ protected:
         ASSERT_EQ(m_Shaders.GetCount(), 3u);
         m_Graphics->Get().GetBuiltinShaderSettings(kBuiltinShaderMotionVectors).m_Shader = PPtr<Shader>(ScriptMapper::FindShader("Hidden/Internal-MotionVectors"));
         m_Camera->SetDepthTextureMode(Camera::kDepthTextureDepth | Camera::kDepthTextureMotionVectors);
+        // Graphics start-up's step: among them the format of skinned meshes' last-position stream.
+        ResolveStaticVertexFormats();
         Mesh* cube = MakePrimitiveMesh(kPrimitiveCube);
         m_Objects.push_back(cube);
         m_Cube = AddMeshObject("Cube", cube, MakeMaterial("Hidden/Internal-Colored"));
@@ -52,6 +57,7 @@ protected:
 
     void TearDown() override
     {
+        ClearStaticVertexFormats();
         CameraTargetGLESFixture::TearDown();
         m_Graphics.reset();
         if (m_OwnsGlobalContext)
@@ -165,5 +171,47 @@ TEST_F(MotionVectorGLTest, WithADepthOfItsOwnTheSceneDepthHidesWhatIsBehind)
     const float expected = 0.5f / (2.0f * 4.5f * std::tan(3.14159265f / 6.0f));
     EXPECT_NEAR(ReadMotion(17, kTargetSize / 2)[0], expected, 0.002f) << m_Console->Text();
     EXPECT_NEAR(ReadMotion(21, kTargetSize / 2)[0], 0.0f, 0.002f);
+    EXPECT_NEAR(ReadMotion(2, 2)[0], 0.0f, 0.002f);
+}
+
+// A skinned square on one bone, 5 ahead: the bone moves half a unit right between two frames
+// while the renderer stays where it is, so only last frame's skinned positions carry the move.
+TEST_F(MotionVectorGLTest, ASkinnedMeshShowsItsBonesMoveThroughLastFramesPositions)
+{
+    m_Cube->GetGameObject().QueryTransform()->SetPosition(Vector3f(0.0f, 100.0f, 5.0f));
+    GameObject* rig = MakeGameObject("Rig");
+    m_GameObjects.push_back(rig);
+    rig->QueryTransform()->SetPosition(Vector3f(0.0f, 0.0f, 5.0f));
+    Transform* bone = MakeGameObject("Bone", rig)->QueryTransform();
+    SkinnedMeshRenderer* skin = static_cast<SkinnedMeshRenderer*>(AddComponentByType(*rig, &SkinnedMeshRenderer::s_TypeRecord, nullptr, nullptr));
+    // Both windings of the square, so that it faces the camera whichever way the engine culls.
+    SkinnedTestMeshSpec spec;
+    const Vector3f corners[4] = { { -0.5f, -0.5f, 0 }, { -0.5f, 0.5f, 0 }, { 0.5f, 0.5f, 0 }, { 0.5f, -0.5f, 0 } };
+    for (const auto& triangle : { std::array<int32_t, 3> { 0, 1, 2 }, std::array<int32_t, 3> { 0, 2, 3 }, std::array<int32_t, 3> { 0, 2, 1 }, std::array<int32_t, 3> { 0, 3, 2 } })
+    {
+        for (int32_t corner : triangle)
+        {
+            spec.positions.push_back(corners[corner]);
+            spec.skin.push_back(OneBone(0));
+        }
+    }
+    spec.bindPoses = { Matrix4x4f::identity };
+    Mesh* mesh = CreateSkinnedTestMesh(spec);
+    m_Objects.push_back(mesh);
+    skin->SetMesh(mesh);
+    const PPtr<Transform> bones[] = { PPtr<Transform>(bone) };
+    skin->SetBones(bones, 1);
+    skin->SetMaterialCount(1);
+    skin->SetMaterialIDRaw(MakeMaterial("Hidden/Internal-Colored")->GetInstanceID(), 0);
+
+    RenderFrame();
+    bone->SetLocalPosition(Vector3f(0.5f, 0.0f, 0.0f));
+    RenderFrame();
+
+    // The square now covers x 0 to 1 at depth 5: from the middle to 22 of 32.
+    const float expected = 0.5f / (2.0f * 5.0f * std::tan(3.14159265f / 6.0f));
+    const std::array<float, 2> moved = ReadMotion(19, kTargetSize / 2);
+    EXPECT_NEAR(moved[0], expected, 0.002f) << m_Console->Text();
+    EXPECT_NEAR(moved[1], 0.0f, 0.002f);
     EXPECT_NEAR(ReadMotion(2, 2)[0], 0.0f, 0.002f);
 }
