@@ -135,13 +135,13 @@ bool WriteGlobalManagers(DataFolderWriter& writer, const GameSource& game, const
         graphics->GetTierSettings(tier).useCascadedShadowMaps = 1;
     }
     graphics->SetDefaultSpriteMaterial(builtin.GetDefaultSpriteMaterial());
+    // Cameras that ask for motion vectors draw them with the built-in motion-vector shader.
+    graphics->GetBuiltinShaderSettings(kBuiltinShaderMotionVectors).m_Shader = PPtr<Shader>(builtin.GetShaderID("Hidden/Internal-MotionVectors"));
     // Lights draw their halos and flares with the default resources' glow shaders, and the main
     // directional light's shadows are collected in screen space with the built-in shader.
     graphics->GetBuiltinShaderSettings(kBuiltinShaderLightHalo).m_Shader = PPtr<Shader>(builtin.GetShaderID("Hidden/Internal-Halo"));
     graphics->GetBuiltinShaderSettings(kBuiltinShaderLensFlare).m_Shader = PPtr<Shader>(builtin.GetShaderID("Hidden/Internal-Flare"));
     graphics->GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows).m_Shader = PPtr<Shader>(builtin.GetShaderID("Hidden/Internal-ScreenSpaceShadows"));
-    // Cameras that ask for motion vectors draw them with the built-in motion-vector shader.
-    graphics->GetBuiltinShaderSettings(kBuiltinShaderMotionVectors).m_Shader = PPtr<Shader>(builtin.GetShaderID("Hidden/Internal-MotionVectors"));
     TagManager* tags = Produce<TagManager>();
     tags->Reset();
     for (size_t index = 0; index < builtin.GetUserTags().size(); ++index)
