@@ -74,14 +74,17 @@ const BuiltinShaderSettings* GetMotionShaderSettings()
     return settings != nullptr ? &settings->GetBuiltinShaderSettings(kBuiltinShaderMotionVectors) : nullptr;
 }
 
-// The pass's material, made once from the built-in shader; a destroyed one reads back as null.
+// The pass's material, made once from the built-in shader and kept on it; a destroyed one reads
+// back as null. Null while the shader has too few passes: the material then keeps the last usable
+// one.
 Material* GetMotionMaterial(const BuiltinShaderSettings& settings)
 {
     static PPtr<Material> s_Material;
     Material* material = s_Material;
     GetBuiltinShaderMaterial(settings, material, kMinimumPasses);
     s_Material = PPtr<Material>(material);
-    return material;
+    const Shader* shader = settings.m_Shader;
+    return material != nullptr && material->GetShader() == shader ? material : nullptr;
 }
 
 // The first "MOTIONVECTORS" pass of the shader's active sub-shader; -1 when it has none.

@@ -72,6 +72,19 @@ protected:
         m_Camera->StandaloneRender(kRenderSetTargetAndViewport, nullptr, nullptr);
     }
 
+    // Whether a render published a motion texture since the last forgetting of it.
+    static bool HasMotionTexture(bool forget = false)
+    {
+        ShaderTexturePropertyName name;
+        name.Init("_CameraMotionVectorsTexture");
+        ShaderPropertySheet& globals = GetGlobalShaderPassContext()->properties;
+        const int32_t index = globals.FindPropertyIndex(name.texture, kShaderPropertyTexture);
+        const bool published = index >= 0 && globals.GetTextureRecordAt(index).textureID != 0;
+        if (forget)
+            globals.SetTextureHandle(name.texture, TextureID(), 2, 0);
+        return published;
+    }
+
     // The red and green of the published motion texture at the pixel (from the bottom left).
     std::array<float, 2> ReadMotion(int32_t x, int32_t y)
     {
@@ -214,4 +227,29 @@ TEST_F(MotionVectorGLTest, ASkinnedMeshShowsItsBonesMoveThroughLastFramesPositio
     EXPECT_NEAR(moved[0], expected, 0.002f) << m_Console->Text();
     EXPECT_NEAR(moved[1], 0.0f, 0.002f);
     EXPECT_NEAR(ReadMotion(2, 2)[0], 0.0f, 0.002f);
+}
+
+// Without both depth and motion vectors asked for, or once the settings name a motion shader of
+// fewer than three passes (which logs the built-in material's error), the camera renders without
+// the pass, even after it drew one with a usable shader.
+TEST_F(MotionVectorGLTest, NoPassWithoutTheRequestOrWithTooFewShaderPasses)
+{
+    struct Case
+    {
+        uint32_t mode;
+        const char* shader;
+        bool drawn, logged;
+    };
+    const uint32_t motion = Camera::kDepthTextureDepth | Camera::kDepthTextureMotionVectors;
+    for (const Case& c : { Case { motion, "Hidden/Internal-MotionVectors", true, false }, Case { Camera::kDepthTextureDepth, "Hidden/Internal-MotionVectors", false, false },
+             Case { motion, "Hidden/Internal-Colored", false, true } })
+    {
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.shader);
+        m_Camera->SetDepthTextureMode(c.mode);
+        m_Graphics->Get().GetBuiltinShaderSettings(kBuiltinShaderMotionVectors).m_Shader = PPtr<Shader>(ScriptMapper::FindShader(c.shader));
+        m_Console->Clear();
+        RenderFrame();
+        EXPECT_EQ(HasMotionTexture(true), c.drawn);
+        EXPECT_EQ(m_Console->Contains("This custom render path shader needs to have at least 3 passes."), c.logged) << m_Console->Text();
+    }
 }
