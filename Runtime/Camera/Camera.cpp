@@ -595,15 +595,23 @@ CameraRenderMatrices Camera::GetRenderMatrices() const
     return { GetWorldToCameraMatrix(), GetProjectionMatrix(), GetColumn3(cameraToWorld, 3), m_StereoSeparation };
 }
 
-void Camera::ResetPreviousViewProjection()
+Matrix4x4f Camera::GetNonJitteredViewProjection() const
 {
+    // As the device loads a projection: its depth range and its current flip.
     Matrix4x4f deviceProjection = GetProjectionMatrix();
     if (IsGfxDevice())
     {
-        const bool reversedDepth = GetGraphicsCaps().usesReversedDepth;
-        GetGfxDevice().CalculateDeviceProjectionMatrix(deviceProjection, reversedDepth, !reversedDepth);
+        GfxDevice& device = GetGfxDevice();
+        device.CalculateDeviceProjectionMatrix(deviceProjection, GetGraphicsCaps().usesOpenGLDepthRange, device.GetInvertProjectionMatrix());
     }
-    MultiplyMatrices4x4(deviceProjection, GetWorldToCameraMatrix(), &m_CurrentViewProjection);
+    Matrix4x4f viewProjection;
+    MultiplyMatrices4x4(deviceProjection, GetWorldToCameraMatrix(), &viewProjection);
+    return viewProjection;
+}
+
+void Camera::ResetPreviousViewProjection()
+{
+    m_CurrentViewProjection = GetNonJitteredViewProjection();
     m_PreviousViewProjection = m_CurrentViewProjection;
 }
 

@@ -332,6 +332,8 @@ public:
     const Matrix4x4f& GetProjectionForRendering() const { return GetProjectionMatrix(); }
 
     // View-projection in the device's convention, current and one frame old, for motion vectors.
+    // The non-jittered one is this frame's: the camera keeps no jittered projection of its own.
+    Matrix4x4f GetNonJitteredViewProjection() const;
     void ResetPreviousViewProjection();
     void AdvancePreviousViewProjection() { m_PreviousViewProjection = m_CurrentViewProjection; }
     void SetCurrentViewProjection(const Matrix4x4f& matrix) { m_CurrentViewProjection = matrix; }

@@ -142,6 +142,8 @@ bool WriteGlobalManagers(DataFolderWriter& writer, const GameSource& game, const
         graphics->GetTierSettings(tier).useCascadedShadowMaps = 1;
     }
     graphics->SetDefaultSpriteMaterial(builtin.GetDefaultSpriteMaterial());
+    // Cameras that ask for motion vectors draw them with the built-in motion-vector shader.
+    graphics->GetBuiltinShaderSettings(kBuiltinShaderMotionVectors).m_Shader = PPtr<Shader>(builtin.GetShaderID("Hidden/Internal-MotionVectors"));
     // Lights draw their halos and flares with the default resources' glow shaders, and the main
     // directional light's shadows are collected in screen space with the built-in shader.
     graphics->GetBuiltinShaderSettings(kBuiltinShaderLightHalo).m_Shader = PPtr<Shader>(builtin.GetShaderID("Hidden/Internal-Halo"));

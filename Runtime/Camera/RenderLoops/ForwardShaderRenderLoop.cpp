@@ -18,7 +18,6 @@
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Camera/RenderLoops/NodeLightingState.h"
 #include "Runtime/Camera/RenderLoops/ProbeVolumeTracker.h"
-#include "Runtime/Camera/RenderLoops/ReflectionProbeConstants.h"
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
 #include "Runtime/Camera/Settings/LightmapSettings.h"
 #include "Runtime/Camera/Settings/RenderSettings.h"
@@ -87,15 +86,15 @@ Vector4f LODFadeValue(float fade)
     return Vector4f(magnitude, std::min(std::floor(magnitude * 16.0f), 15.0f) / 16.0f, 0.0f, 0.0f);
 }
 
-// Equal set-ups draw with the same light constants, so consecutive nodes may share a batch.
+// Equal set-ups draw with the same light constants, so consecutive nodes may share the applied
+// pass. The main light's occlusion weight is left out: the main light colour tracker carries it.
 bool SameLightSetup(const NodeLightSetup& a, const NodeLightSetup& b)
 {
     if (&a == &b)
         return true;
     if (a.mainLight != b.mainLight || a.pixelLightCount != b.pixelLightCount || a.vertexLightCount != b.vertexLightCount)
         return false;
-    if (std::fabs(a.lastPixelLightFade - b.lastPixelLightFade) > 1e-6f || std::fabs(a.lastVertexLightFade - b.lastVertexLightFade) > 1e-6f
-        || std::fabs(a.mainLightOcclusion - b.mainLightOcclusion) > 1e-6f)
+    if (std::fabs(a.lastPixelLightFade - b.lastPixelLightFade) > 1e-6f || std::fabs(a.lastVertexLightFade - b.lastVertexLightFade) > 1e-6f)
         return false;
     const int32_t count = a.pixelLightCount + a.vertexLightCount;
     for (int32_t i = 0; i < count; ++i)
@@ -440,17 +439,17 @@ RectInt CameraPixelRect(const RenderLoopContext& context)
     return RectInt(x, y, static_cast<int32_t>(context.m_CameraRect[2]), static_cast<int32_t>(context.m_CameraRect[3]));
 }
 
-// The reflection probes last handed to the shaders.
+// The node whose reflection probes were last handed to the tracker: its later passes reuse them.
 struct AppliedReflectionProbes
 {
     bool valid = false;
-    uint32_t nodeIndex = 0;   // whose record it is: a node's later passes reuse it
-    ReflectionProbeNodeData record {};
+    uint32_t nodeIndex = 0;
 };
 
-// Hands the node's reflection probes to the shaders when they differ from the last applied. A
-// loop without a shared scene has no probe data and leaves the probe constants alone.
-void ApplyNodeReflectionProbes(const ForwardShaderRenderLoop& loop, uint32_t nodeIndex, const RenderNode& node, RenderNodeBatcher& batcher, GfxDevice& device,
+// Hands the node's reflection probes to the tracker, which applies them when they differ from
+// the last applied. A loop without a shared scene has no probe data and leaves the probe
+// constants alone.
+void ApplyNodeReflectionProbes(const ForwardShaderRenderLoop& loop, uint32_t nodeIndex, const RenderNode& node, ReflectionProbeTracker& tracker,
     AppliedReflectionProbes& applied)
 {
     if (loop.m_Scene == nullptr || (applied.valid && applied.nodeIndex == nodeIndex))
@@ -458,12 +457,8 @@ void ApplyNodeReflectionProbes(const ForwardShaderRenderLoop& loop, uint32_t nod
     const SharedRendererScene& scene = *loop.m_Scene;
     ReflectionProbeNodeData record {};
     ComputeReflectionProbeNodeData(scene.probes.data(), scene.probeData.defaultData, node, scene.perNodeLists, nodeIndex, record);
-    applied.nodeIndex = nodeIndex;
-    if (applied.valid && std::memcmp(&record, &applied.record, sizeof(record)) == 0)
-        return;
-    ReflectionProbeConstants::Apply(batcher, device, record);
-    applied.valid = true;
-    applied.record = record;
+    applied = AppliedReflectionProbes { true, nodeIndex };
+    tracker.Update(record);
 }
 
 // What the last applied draw was set up with; the next entry that matches skips the set-up.
@@ -695,6 +690,8 @@ void ForwardShaderRenderLoop::DrawJob(GfxDeviceAsyncCommand::ArgScratch* jobScra
     SHTracker shTracker(batcher, passContext);
     LightmapSTTracker lightmapST(batcher);
     LODFadeTracker lodFade(batcher, passContext);
+    MainLightColorTracker mainLightColor(batcher);
+    ReflectionProbeTracker reflectionProbes(batcher, device);
     // Proxy volumes only light scenes with light probes.
     std::optional<ProbeVolumeTracker> probeVolumes;
     if ((loop.m_Lighting.probeFlags & kLightProbesExist) != 0)
@@ -778,12 +775,15 @@ void ForwardShaderRenderLoop::DrawJob(GfxDeviceAsyncCommand::ArgScratch* jobScra
         }
         lodFade.Update(record.lodFade);
         if (lightMode == kShaderLightModeForwardBase)
+        {
             shTracker.Update(setup.sh, true);
+            mainLightColor.Update(setup);
+        }
         else
             shTracker.Update(neutralSH, false);
         if (probeVolumes)
             probeVolumes->Update(node.lightProbeProxyVolumeIndex == 0xFFFF ? -1 : static_cast<int32_t>(node.lightProbeProxyVolumeIndex), setup.probeMode);
-        ApplyNodeReflectionProbes(loop, record.nodeIndex, node, batcher, device, appliedProbes);
+        ApplyNodeReflectionProbes(loop, record.nodeIndex, node, reflectionProbes, appliedProbes);
 
         if (reuse)
         {

@@ -103,6 +103,13 @@ std::vector<std::string> LoggedDraws()
     return draws;
 }
 
+// Logs the red of "_LightColor0" a node draws with, in hundredths.
+bool DrawNodeWithLightColor(const RenderNodeQueue&, uint32_t nodeIndex, uint32_t, int32_t)
+{
+    s_Log.push_back("draw " + std::to_string(nodeIndex) + " light " + std::to_string(static_cast<int>(BuiltinVectorX("_LightColor0") * 100.0f + 0.5f)));
+    return true;
+}
+
 void DrawBatch(const RenderNodeQueue&, const RenderNodeBatch& batch, uint32_t)
 {
     std::string text = "batch";
@@ -389,6 +396,46 @@ TEST_F(ForwardLoopTest, NodesWithEqualLightSetupsShareTheAppliedPassAndOneBatch)
     m_Scene->nodes.nodes[1].materials[0].materialID = 100;
     Render();
     EXPECT_EQ(s_Log, (std::vector<std::string> { "pass FORWARDBASE light " + main, "batch 0 1" }));
+}
+
+// Nodes that differ only in their main light's occlusion weight keep the applied pass: a weight
+// within 1e-6 of the last stays in the batch, a larger move draws the batch and changes the light
+// colour alone.
+TEST_F(ForwardLoopTest, NodesDifferingInTheMainLightWeightKeepThePassAndChangeOnlyTheColour)
+{
+    struct Case
+    {
+        float secondWeight;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        { 0.5000005f, { "pass FORWARDBASE light 50", "batch 0 1" } },
+        { 0.6f, { "pass FORWARDBASE light 50", "draw 0 light 50", "draw 1 light 60" } },
+    };
+    Shader* shader = MakeShader({ { { "ForwardBase", kBaseProgram } } });
+    ASSERT_EQ(AddLight(kLightDirectional, Vector3f(0, 0, 0), 1.0f, kLightRenderModeAuto), "100");
+    m_Scene->lights.records[0].occlusionMaskChannel = 0;
+    ShaderPropertySheet* sheets[2];
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        // Custom probes: the weight is the sheet's probe occlusion at the light's channel.
+        RenderNode& node = AddNode(shader, Vector3f(0, 0, float(1 + i)), 0xFFFF, i == 0 ? nullptr : m_Materials[0]);
+        node.rendererFlags |= 4u << kLightProbeUsageShift;
+        node.drawCallback = DrawNodeWithLightColor;
+        sheets[i] = NewObjectWithLabel<ShaderPropertySheet>(kMemTempAlloc, kMemTempAlloc);   // the node's reference
+        node.sheet = sheets[i];
+        node.sheetCount = 1;
+    }
+    m_Scene->nodes.nodes[1].materials[0].materialID = 100;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.secondWeight);
+        s_Log.clear();
+        sheets[0]->SetVector(PropertyId("vorel_ProbesOcclusion"), Vector4f(0.5f, 1, 1, 1), 0);
+        sheets[1]->SetVector(PropertyId("vorel_ProbesOcclusion"), Vector4f(c.secondWeight, 1, 1, 1), 0);
+        Render();
+        EXPECT_EQ(s_Log, c.log);
+    }
 }
 
 TEST_F(ForwardLoopTest, AGrabPassThatTakesItsTextureForcesOneRenderJob)

@@ -1,8 +1,13 @@
 #include "Runtime/Camera/RenderLoops/NodeLightingState.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "Runtime/Camera/Lighting/LightProbeProxyVolumeManager.h"
+#include "Runtime/Camera/Lighting/LightCulling.h"
+#include "Runtime/Camera/Lighting/LightShaderSetup.h"
+#include "Runtime/Camera/Lighting/SharedLightData.h"
+#include "Runtime/Camera/RenderLoops/ReflectionProbeConstants.h"
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"
@@ -30,6 +35,7 @@ struct NodeLightingBuiltins
     int32_t lightmapST = FindBuiltinVectorIndex("vorel_LightmapST");
     int32_t dynamicLightmapST = FindBuiltinVectorIndex("vorel_DynamicLightmapST");
     int32_t occlusion = FindBuiltinVectorIndex("vorel_ProbesOcclusion");
+    int32_t lightColor0 = FindBuiltinVectorIndex("_LightColor0");
 };
 
 const NodeLightingBuiltins& GetBuiltins()
@@ -177,4 +183,34 @@ void OcclusionTracker::Update(bool useOcclusion, int32_t mode, const ShaderPrope
         return;
     m_Batcher.PushBuiltinVectors(GetBuiltins().occlusion, &occlusion, 1);
     m_Last = occlusion;
+}
+
+MainLightColorTracker::MainLightColorTracker(RenderNodeBatcher& batcher)
+    : m_Batcher(batcher)
+{
+}
+
+void MainLightColorTracker::Update(const NodeLightSetup& setup)
+{
+    const float weight = setup.mainLightOcclusion;
+    if (std::fabs(m_LastWeight - weight) <= 1e-6f)
+        return;
+    m_LastWeight = weight;
+    const SharedLightData* light = setup.mainLight != nullptr ? setup.mainLight->light : nullptr;
+    const Vector4f color = light != nullptr ? light->shaderConstants.color * weight : Vector4f(0, 0, 0, 0);
+    m_Batcher.PushBuiltinVectors(GetBuiltins().lightColor0, &color, 1);
+}
+
+ReflectionProbeTracker::ReflectionProbeTracker(RenderNodeBatcher& batcher, GfxDevice& device)
+    : m_Batcher(batcher), m_Device(device)
+{
+}
+
+void ReflectionProbeTracker::Update(const ReflectionProbeNodeData& record)
+{
+    if (m_Applied && std::memcmp(&record, &m_Last, sizeof(record)) == 0)
+        return;
+    ReflectionProbeConstants::Apply(m_Batcher, m_Device, record);
+    m_Last = record;
+    m_Applied = true;
 }

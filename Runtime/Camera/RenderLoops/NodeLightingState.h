@@ -2,12 +2,15 @@
 
 #include <cstdint>
 
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Math/SphericalHarmonics/SphericalHarmonicsL2.h"
 #include "Runtime/Math/Vector4f.h"
 
+class GfxDevice;
 class RenderNodeBatcher;
 class ShaderPropertySheet;
 struct LightProbeProxyVolumeFrameData;
+struct NodeLightSetup;
 struct RenderNode;
 struct ShaderPassContext;
 
@@ -82,4 +85,34 @@ public:
 private:
     RenderNodeBatcher& m_Batcher;
     Vector4f m_Last = Vector4f(0, 0, 0, 0);
+};
+
+// "_LightColor0" of the base pass: the main light's colour times the node's occlusion weight for
+// it, 0 without a main light. Pushed only when the weight moves by more than 1e-6, so that nodes
+// differing in their weight alone keep the applied pass and only end the batch. Starts from
+// weight 0: the first node of weight 0 pushes nothing.
+class MainLightColorTracker
+{
+public:
+    explicit MainLightColorTracker(RenderNodeBatcher& batcher);
+    void Update(const NodeLightSetup& setup);
+
+private:
+    RenderNodeBatcher& m_Batcher;
+    float m_LastWeight = 0.0f;
+};
+
+// The node's two reflection probes, applied (ReflectionProbeConstants::Apply) only when their
+// record differs byte for byte from the last applied one.
+class ReflectionProbeTracker
+{
+public:
+    ReflectionProbeTracker(RenderNodeBatcher& batcher, GfxDevice& device);
+    void Update(const ReflectionProbeNodeData& record);
+
+private:
+    RenderNodeBatcher& m_Batcher;
+    GfxDevice& m_Device;
+    ReflectionProbeNodeData m_Last {};
+    bool m_Applied = false;
 };

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Camera/Lighting/LightCulling.h"
+#include "Runtime/Camera/Lighting/LightShaderSetup.h"
+#include "Runtime/Camera/Lighting/SharedLightData.h"
+#include "Runtime/Camera/RenderLoops/ReflectionProbeConstants.h"
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"
@@ -161,4 +165,67 @@ TEST_F(TrackerFixture, OcclusionFromModeSheetOrProbes)
     tracker.Update(true, kNodeLightingCustomProbes, &sheet, &probes);
     EXPECT_TRUE(TakePushed());
     EXPECT_EQ(BuiltinVector("vorel_ProbesOcclusion"), Vector4f(0, 0.5f, 1, 1));
+}
+
+// The base pass's light colour follows the node's main light occlusion weight: a move of at most
+// 1e-6 pushes nothing and keeps the batch open; a larger one draws the pending items first and
+// pushes colour x weight; without a main light the colour is 0, pushed once the weight moves.
+TEST_F(TrackerFixture, MainLightColorIsPushedWhenTheOcclusionWeightMovesBeyondOneMillionth)
+{
+    node.capabilityFlags = kRenderNodeDynamicBatching;   // items wait in the batch
+    SharedLightData light(kMemTempAlloc);
+    light.shaderConstants.color = Vector4f(0.8f, 0.4f, 0.2f, 1.0f);
+    CulledLightRecord mainLight;
+    mainLight.light = &light;
+    MainLightColorTracker tracker(batcher);
+
+    struct Step
+    {
+        bool hasMainLight;
+        float weight;
+        bool pushed;
+    };
+    const Step steps[] = {
+        { true, 0.5f, true },
+        { true, 0.5000005f, false },
+        { true, 0.6f, true },
+        { false, 0.6f, false },
+        { false, 1.0f, true },
+    };
+    Vector4f expected(0, 0, 0, 0);
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(testing::Message() << step.hasMainLight << " " << step.weight);
+        batcher.Add(BatchDrawEntry { 0, 0 });
+        ASSERT_EQ(batcher.GetPendingCount(), 1u);
+        NodeLightSetup setup {};
+        setup.mainLight = step.hasMainLight ? &mainLight : nullptr;
+        setup.mainLightOcclusion = step.weight;
+        tracker.Update(setup);
+        if (step.pushed)
+            expected = step.hasMainLight ? light.shaderConstants.color * step.weight : Vector4f(0, 0, 0, 0);
+        EXPECT_EQ(batcher.GetPendingCount(), step.pushed ? 0u : 1u);
+        EXPECT_EQ(BuiltinVector("_LightColor0"), expected);
+        batcher.Flush();
+        batcher.GetBatchProperties().Clear(true);
+    }
+    mainLight.light = nullptr;
+}
+
+// A node's probes are applied only when their record differs from the last applied one.
+TEST_F(TrackerFixture, ReflectionProbesAreAppliedOnlyWhenTheRecordChanges)
+{
+    ReflectionProbeTracker tracker(batcher, GetGfxDevice());
+    ReflectionProbeNodeData record {};
+    record.probes[0].texture = 7;
+    record.blendWeight = 1.0f;
+    tracker.Update(record);
+    EXPECT_TRUE(TakePushed());
+    EXPECT_EQ(BuiltinVector("vorel_SpecCube0_BoxMin").w, 1.0f);
+    tracker.Update(record);
+    EXPECT_FALSE(TakePushed());
+    record.blendWeight = 0.25f;
+    tracker.Update(record);
+    EXPECT_TRUE(TakePushed());
+    EXPECT_EQ(BuiltinVector("vorel_SpecCube0_BoxMin").w, 0.25f);
 }

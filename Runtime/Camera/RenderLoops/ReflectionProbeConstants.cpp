@@ -3,11 +3,18 @@
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
 #include "Runtime/Camera/Settings/RenderSettings.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"
 
 namespace
 {
 const int32_t kTextureDimensionCube = 4;
+
+int32_t FirstVector()
+{
+    static const int32_t s_First = GetBuiltinVectorIndex("vorel_SpecCube0_HDR");
+    return s_First;
+}
 }
 
 void ReflectionProbeConstants::GetVectors(const ReflectionProbeNodeData& record, Vector4f out[kVectorCount])
@@ -27,7 +34,6 @@ void ReflectionProbeConstants::GetVectors(const ReflectionProbeNodeData& record,
 
 void ReflectionProbeConstants::Apply(RenderNodeBatcher& batcher, GfxDevice& device, const ReflectionProbeNodeData& record)
 {
-    static const int32_t firstVector = GetBuiltinVectorIndex("vorel_SpecCube0_HDR");
     static const int32_t firstTexture = [] {
         int32_t index = -1;
         FindBuiltinTexture("vorel_SpecCube0", &index);
@@ -35,7 +41,21 @@ void ReflectionProbeConstants::Apply(RenderNodeBatcher& batcher, GfxDevice& devi
     }();
     Vector4f vectors[kVectorCount];
     GetVectors(record, vectors);
-    batcher.PushBuiltinVectors(firstVector, vectors, kVectorCount);
+    batcher.PushBuiltinVectors(FirstVector(), vectors, kVectorCount);
     for (int32_t probe = 0; probe < 2; ++probe)
         SetBuiltinTextureProperty(device, firstTexture + probe, static_cast<int32_t>(record.probes[probe].texture), kTextureDimensionCube);
+}
+
+void ReflectionProbeConstants::WriteVectors(GfxDevice& device, const ReflectionProbeNodeData& record)
+{
+    Vector4f vectors[kVectorCount];
+    GetVectors(record, vectors);
+    for (int32_t i = 0; i < kVectorCount; ++i)
+        device.SetBuiltinVector(FirstVector() + i, vectors[i]);
+}
+
+void ReflectionProbeConstants::Reset(ReflectionProbeNodeData& record, GfxDevice& device)
+{
+    record = ReflectionProbeNodeData {};
+    WriteVectors(device, record);
 }

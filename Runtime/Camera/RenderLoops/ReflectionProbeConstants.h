@@ -19,6 +19,11 @@ public:
     // box max (c + e, 1), box min (c - e, the blend weight for probe 0 and 1 for probe 1),
     // position with the box-projection flag.
     static void GetVectors(const ReflectionProbeNodeData& record, Vector4f out[kVectorCount]);
+    // Writes the record's eight vectors into the device's built-ins; no batch, no textures.
+    static void WriteVectors(GfxDevice& device, const ReflectionProbeNodeData& record);
+    // Zeroes the record (texture ids 0) and writes its vectors: all zero but the two box max w
+    // and probe 1's box min w, which are 1.
+    static void Reset(ReflectionProbeNodeData& record, GfxDevice& device);
     // Ends the batcher's open batch, pushes the eight vectors and binds both cube textures in the
     // device's built-in texture slots.
     static void Apply(RenderNodeBatcher& batcher, GfxDevice& device, const ReflectionProbeNodeData& record);

@@ -82,3 +82,26 @@ TEST(ReflectionProbeConstants, ApplyWritesBothProbesVectorsAndTexturesAfterEndin
     }
     DestroyGfxDevice();
 }
+
+// A reset record reads as no probe: every vector zero but the two box max w and probe 1's box min
+// w, which are 1, written straight into the device's built-ins.
+TEST(ReflectionProbeConstants, ResetZeroesTheRecordAndWritesItsVectors)
+{
+    InitializeGfxDevice(NewObjectWithLabel<GfxDeviceNull>(kMemGfxDevice));
+    ReflectionProbeConstants::WriteVectors(GetGfxDevice(), TwoProbes());
+    ReflectionProbeNodeData record = TwoProbes();
+    ReflectionProbeConstants::Reset(record, GetGfxDevice());
+    EXPECT_EQ(record.probes[0].texture, 0u);
+    EXPECT_EQ(record.probes[1].texture, 0u);
+    EXPECT_EQ(record.blendWeight, 0.0f);
+    for (const char* probe : { "vorel_SpecCube0", "vorel_SpecCube1" })
+    {
+        const std::string name = probe;
+        const float boxMinW = name == "vorel_SpecCube1" ? 1.0f : 0.0f;
+        EXPECT_EQ(BuiltinVector(name + "_HDR"), Vector4f(0, 0, 0, 0)) << name;
+        EXPECT_EQ(BuiltinVector(name + "_BoxMax"), Vector4f(0, 0, 0, 1)) << name;
+        EXPECT_EQ(BuiltinVector(name + "_BoxMin"), Vector4f(0, 0, 0, boxMinW)) << name;
+        EXPECT_EQ(BuiltinVector(name + "_ProbePosition"), Vector4f(0, 0, 0, 0)) << name;
+    }
+    DestroyGfxDevice();
+}

@@ -5,6 +5,7 @@
 #include "Runtime/Camera/Lighting/HaloManager.h"
 #include "Runtime/Camera/RenderLoops/DepthPasses.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
 #include "Runtime/Camera/Settings/GraphicsSettings.h"
 #include "Runtime/Camera/Settings/RenderSettings.h"
@@ -85,6 +86,7 @@ void RenderLoop::PerformRendering(int32_t renderingPath, CullResults& cullResult
     ShaderPassContext* passContext = GetGlobalShaderPassContext();
     if (m_Camera.GetClearFlags() == Camera::kClearSkybox)
         m_Camera.RenderSkybox();
+    MotionVectorPass::Render(*context);
     HaloManager* halos = GetHaloManagerPtr();
     if (passContext != nullptr && halos != nullptr && halos->HasHalosToRender(context))
     {

@@ -439,6 +439,8 @@ int32_t SkinnedMeshRenderer::AddAsRenderNode(RenderNodeQueue& queue, const Rende
         FillMeshRenderingData(*record, *mesh, nullptr, GetInstanceID(), m_SkinnedBuffer, m_PreviousSkinnedBuffer);
     node.meshData = record;
     node.drawCallback = DrawNode;
+    // Drawn alone (the motion-vector pass), the node also feeds last frame's positions.
+    node.drawAlternativeCallback = DrawNodeWithPreviousPositions;
     node.releaseCallback = MeshRenderer::ReleaseNodeData;
     if (m_SkinnedMotionVectors)
         node.rendererFlags |= kSkinnedMotionVectorsNodeFlag;

@@ -290,6 +290,8 @@ TEST_F(SkinningTest, NodesDrawTheSkinnedBufferAndItsPredecessorForMotionVectors)
     EXPECT_NE(node.meshData->firstStreamReplacement, nullptr);
     EXPECT_EQ(node.meshData->extraStream, previous);
     EXPECT_NE(node.rendererFlags & (1u << 9), 0u);
+    // Drawn alone, as the motion-vector pass draws, the node takes its last positions too.
+    EXPECT_EQ(node.drawAlternativeCallback, &SkinnedMeshRenderer::DrawNodeWithPreviousPositions);
 
     MeshBuffers plain, withPrevious;
     ASSERT_TRUE(PrepareMeshBuffers(plain, GetGfxDevice(), *node.meshData, 1u << kVertexChannelPosition, false, false));
