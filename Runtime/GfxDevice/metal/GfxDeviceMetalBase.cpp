@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Platform/Metal/MTLDepthStencil.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalEncoderState.h"
@@ -10,36 +11,8 @@
 #include "Runtime/GfxDevice/metal/TexturesMetal.h"
 #include "Runtime/Logging/LogSystem.h"
 
-namespace
-{
-// The state object for a description, one per distinct description, made on first request.
-template <typename State, typename Desc>
-const State* StateForDescription(dynamic_array<State*>& states, const Desc& desc)
-{
-    for (State* state : states)
-    {
-        if (std::memcmp(&state->sourceState, &desc, sizeof(Desc)) == 0)
-            return state;
-    }
-    states.push_back(NewObjectWithLabel<State>(kMemGfxDevice, State {desc}));
-    return states.back();
-}
-
-template <typename State>
-void FreeStates(dynamic_array<State*>& states)
-{
-    for (State* state : states)
-        DeleteObjectWithLabel(state, kMemGfxDevice);
-    states.clear_dealloc();
-}
-}
-
 GfxDeviceMetalBase::GfxDeviceMetalBase(MemLabelId label)
     : GfxThreadableDevice(label)
-    , m_BlendStates(kMemGfxDevice)
-    , m_DepthStates(kMemGfxDevice)
-    , m_StencilStates(kMemGfxDevice)
-    , m_RasterStates(kMemGfxDevice)
 {
     InvalidateState();
     ResetFrameStats();
@@ -52,13 +25,7 @@ GfxDeviceMetalBase::GfxDeviceMetalBase(MemLabelId label)
     m_StencilRef = -1;
 }
 
-GfxDeviceMetalBase::~GfxDeviceMetalBase()
-{
-    FreeStates(m_BlendStates);
-    FreeStates(m_DepthStates);
-    FreeStates(m_StencilStates);
-    FreeStates(m_RasterStates);
-}
+GfxDeviceMetalBase::~GfxDeviceMetalBase() = default;
 
 void GfxDeviceMetalBase::Clear(uint32_t, const ColorRGBAf&, float, uint32_t) {}
 void GfxDeviceMetalBase::SetTextureParams(TextureID, const GfxTextureSamplingParams&) {}
@@ -110,22 +77,30 @@ DynamicVBO* GfxDeviceMetalBase::CreateDynamicVBO()
 
 const DeviceBlendState* GfxDeviceMetalBase::CreateBlendState(const BlendStateDesc& desc)
 {
-    return StateForDescription(m_BlendStates, desc);
+    return m_StateObjects.GetBlendState(desc);
 }
 
 const DeviceDepthState* GfxDeviceMetalBase::CreateDepthState(const DepthStateDesc& desc)
 {
-    return StateForDescription(m_DepthStates, desc);
+    return m_StateObjects.GetDepthState(desc);
 }
 
 const DeviceStencilState* GfxDeviceMetalBase::CreateStencilState(const StencilStateDesc& desc)
 {
-    return StateForDescription(m_StencilStates, desc);
+    return m_StateObjects.GetStencilState(desc);
 }
 
 const DeviceRasterState* GfxDeviceMetalBase::CreateRasterState(const RasterStateDesc& desc)
 {
-    return StateForDescription(m_RasterStates, desc);
+    return m_StateObjects.GetRasterState(desc);
+}
+
+const std::shared_ptr<MTLDepthStencilState>& GfxDeviceMetalBase::GetMetalDepthStencilState(const DepthStencilKey& key)
+{
+    return m_DepthStencilStates.Get(key, [](const DepthStencilKey& newKey) {
+        MTLDevice* device = GetMetalDevice();
+        return device != nullptr ? CreateMetalDepthStencilState(*device, newKey) : nullptr;
+    });
 }
 
 void GfxDeviceMetalBase::SetStencilState(const DeviceStencilState* state, int32_t stencilRef)

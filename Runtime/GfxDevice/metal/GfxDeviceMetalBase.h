@@ -3,6 +3,11 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/Stereo/ISinglePassStereoImpl.h"
+#include "Runtime/GfxDevice/metal/MetalDepthStencil.h"
+#include "Runtime/GfxDevice/metal/MetalStateCache.h"
+#include "Runtime/GfxDevice/metal/MetalStateObjectCaches.h"
+
+class MTLDepthStencilState;
 
 // The Metal device's shared part: the state every Metal device keeps, and placeholder bodies for
 // the operations that need the concrete device's caches and globals (buffers, texture uploads,
@@ -118,6 +123,11 @@ public:
 
     const GfxRenderTargetSetup& GetActiveRenderTargets() const { return m_ActiveTargets; }
 
+    typedef MetalDepthStencilKey DepthStencilKey;
+    // The Metal state for the key, made on the first request (null without a Metal device).
+    const std::shared_ptr<MTLDepthStencilState>& GetMetalDepthStencilState(const DepthStencilKey& key);
+    uint32_t GetDepthStencilStateCount() const { return m_DepthStencilStates.GetCount(); }
+
 protected:
     RectInt m_Viewport;
     RectInt m_ScissorRect;
@@ -132,8 +142,6 @@ protected:
     uint32_t m_FramebufferFetchRemap[2] = {0x01234567, 0x01234567};
 
 private:
-    dynamic_array<DeviceBlendState*> m_BlendStates;
-    dynamic_array<DeviceDepthState*> m_DepthStates;
-    dynamic_array<DeviceStencilState*> m_StencilStates;
-    dynamic_array<DeviceRasterState*> m_RasterStates;
+    MetalStateObjectCaches m_StateObjects;
+    MetalStateCache<DepthStencilKey, MTLDepthStencilState> m_DepthStencilStates;
 };
