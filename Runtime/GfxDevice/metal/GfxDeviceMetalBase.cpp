@@ -5,6 +5,7 @@
 #include "Platform/Metal/MTLDepthStencil.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalEncoderState.h"
 #include "Runtime/GfxDevice/metal/MetalFrame.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
@@ -174,6 +175,12 @@ void GfxDeviceMetalBase::GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurface
 void GfxDeviceMetalBase::SetRenderTargetsImpl(const GfxRenderTargetSetup& setup)
 {
     m_ActiveTargets = setup;
+}
+
+void GfxDeviceMetalBase::SetGpuProgramName(GpuProgram* program, const char* name)
+{
+    if (program != nullptr && program->kind == kGpuProgramKindMetal)
+        static_cast<GpuProgramMetal*>(program)->SetName(name);
 }
 
 void* GfxDeviceMetalBase::GetNativeGfxDevicePointer()

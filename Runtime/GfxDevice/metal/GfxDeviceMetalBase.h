@@ -101,6 +101,8 @@ public:
     void BeforeDrawCall() override {}
     void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) override;
     void* GetNativeGfxDevicePointer() override;
+    // Names Metal programs; their pipeline states take the name as label.
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
     void* GetNativeTexturePointer(TextureID texture) override;
     int32_t GetFrameRateHint() override { return 0; }
     bool SetActiveDisplay(int32_t displayIndex) override { (void)displayIndex; return false; }
