@@ -36,7 +36,10 @@ GpuProgramMetal::GpuProgramMetal()
     kind = kGpuProgramKindMetal;
 }
 
-GpuProgramMetal::~GpuProgramMetal() = default;
+GpuProgramMetal::~GpuProgramMetal()
+{
+    m_PipelineCache.Clear();
+}
 
 GpuProgramMetal* GpuProgramMetal::Create(int32_t type, const dynamic_array<uint8_t>& blob)
 {
@@ -181,6 +184,14 @@ std::shared_ptr<MTLFunction> GpuProgramMetal::GetEntryPointFunction(const MTLLib
     if (function == nullptr)
         PrintToConsole("Metal: Failed to get shader entry point '%s'\n", name);
     return function;
+}
+
+const std::shared_ptr<MTLRenderPipelineState>& GpuProgramMetal::GetPipelineState(const metal::PipeKey& key, const MetalAttachmentFormatSet& formats)
+{
+    return m_PipelineCache.Get(key, [&formats](const metal::PipeKey& newKey) -> std::shared_ptr<MTLRenderPipelineState> {
+        MTLDevice* device = GetMetalDevice();
+        return device != nullptr ? CreateMetalRenderPipelineState(*device, newKey, formats) : nullptr;
+    });
 }
 
 namespace

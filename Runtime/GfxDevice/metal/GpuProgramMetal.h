@@ -7,9 +7,12 @@
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/Programs/GpuProgram.h"
+#include "Runtime/GfxDevice/metal/MetalPipeline.h"
+#include "Runtime/GfxDevice/metal/MetalStateCache.h"
 
 class MTLFunction;
 class MTLLibrary;
+class MTLRenderPipelineState;
 
 // The first bytes of a Metal program blob: little-endian words.
 struct MetalProgramHeader
@@ -27,10 +30,6 @@ struct MetalProgramHeader
     uint32_t stageInputBufferIndex = 0;  // from version 2
 };
 static_assert(sizeof(MetalProgramHeader) == 36);
-
-// Output-remap keys: low word input remap, high word output remap, eight 4-bit entries each
-// (entry k in bits 4k to 4k+3). The identity compiles the source as it is.
-enum : uint64_t { kMetalIdentityRemapKey = 0x0123456701234567ull };
 
 // A Metal vertex or fragment program: Metal source compiled at run time, one entry function per
 // output-remap key (the key of the pass it renders in). The device's owner thread only.
@@ -58,6 +57,10 @@ public:
     // Null, with a message, when the library lacks the function.
     static std::shared_ptr<MTLFunction> GetEntryPointFunction(const MTLLibrary& library, const char* name);
     const std::shared_ptr<MTLFunction>& GetPatchKernel() const { return m_PatchKernel; }
+    // On the key's vertex program: the pipeline state for the key in a pass of the formats, made
+    // on the first request; a failure is kept as null and not retried.
+    const std::shared_ptr<MTLRenderPipelineState>& GetPipelineState(const metal::PipeKey& key, const MetalAttachmentFormatSet& formats);
+    uint32_t GetPipelineStateCount() const { return m_PipelineCache.GetCount(); }
 
     const MetalProgramHeader& GetHeader() const { return m_Header; }
     int32_t GetProgramStage() const { return m_ProgramStage; }
@@ -84,6 +87,7 @@ private:
     core::string m_Name{kMemString};
     std::unordered_map<uint64_t, std::shared_ptr<MTLFunction>> m_Functions;
     std::shared_ptr<MTLFunction> m_PatchKernel;
+    MetalStateCache<metal::PipeKey, MTLRenderPipelineState> m_PipelineCache;
 };
 
 // The stand-in for a vertex program that came without a blob: binds nothing.
