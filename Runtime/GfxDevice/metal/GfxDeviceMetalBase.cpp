@@ -104,10 +104,63 @@ const std::shared_ptr<MTLDepthStencilState>& GfxDeviceMetalBase::GetMetalDepthSt
     });
 }
 
+void GfxDeviceMetalBase::SetRasterState(const DeviceRasterState* state)
+{
+    m_RasterDirty |= state != m_RasterState;
+    m_RasterState = state;
+}
+
+void GfxDeviceMetalBase::SetDepthState(const DeviceDepthState* state)
+{
+    m_DepthStencilDirty |= state != m_DepthState;
+    m_DepthState = state;
+}
+
 void GfxDeviceMetalBase::SetStencilState(const DeviceStencilState* state, int32_t stencilRef)
 {
+    m_DepthStencilDirty |= state != m_StencilState || stencilRef != m_StencilRef;
     m_StencilState = state;
     m_StencilRef = stencilRef;
+}
+
+void GfxDeviceMetalBase::SetUserWindingFlip(bool flip)
+{
+    m_UserWindingFlip = flip;
+    m_StateChanged = true;
+    m_RasterDirty = m_DepthStencilDirty = true;
+}
+
+void GfxDeviceMetalBase::SetCullModeOverride(int32_t cullMode)
+{
+    m_CullModeOverride = cullMode;
+    m_StateChanged = true;
+    m_RasterDirty = true;
+}
+
+void GfxDeviceMetalBase::SetWireframe(bool enable)
+{
+    m_Wireframe = enable;
+    m_RasterDirty = true;
+}
+
+void GfxDeviceMetalBase::SetTransformWindingFlip(bool flip)
+{
+    m_TransformWindingFlip = flip;
+    m_RasterDirty = m_DepthStencilDirty = true;
+}
+
+void GfxDeviceMetalBase::SetInvertProjectionMatrix(bool enable)
+{
+    if (enable == m_InvertProjection)
+        return;
+    GfxDevice::SetInvertProjectionMatrix(enable);
+    m_RasterDirty = m_DepthStencilDirty = true;
+}
+
+void GfxDeviceMetalBase::SetGlobalDepthBias(float bias, float slopeBias)
+{
+    GfxDevice::SetGlobalDepthBias(bias, slopeBias);
+    m_RasterDirty = true;
 }
 
 void GfxDeviceMetalBase::SetScissorRect(const RectInt& rect)

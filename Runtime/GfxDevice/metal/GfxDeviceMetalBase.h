@@ -62,17 +62,20 @@ public:
     const DeviceDepthState* CreateDepthState(const DepthStateDesc& desc) override;
     const DeviceStencilState* CreateStencilState(const StencilStateDesc& desc) override;
     const DeviceRasterState* CreateRasterState(const RasterStateDesc& desc) override;
+    // Blend state is part of the pipeline key; the others mark what the next draw applies again.
     void SetBlendState(const DeviceBlendState* state) override { m_BlendState = state; }
-    void SetRasterState(const DeviceRasterState* state) override { m_RasterState = state; }
-    void SetDepthState(const DeviceDepthState* state) override { m_DepthState = state; }
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
     void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
     void SetSRGBWrite(bool enable) override { m_SRGBWrite = enable; }
     bool GetSRGBWrite() override { return m_SRGBWrite; }
-    void SetUserWindingFlip(bool flip) override { m_UserWindingFlip = flip; }
-    void SetCullModeOverride(int32_t cullMode) override { m_CullModeOverride = cullMode; }
-    void SetWireframe(bool enable) override { (void)enable; }
-    bool GetWireframe() override { return false; }
-    void SetTransformWindingFlip(bool flip) override { m_TransformWindingFlip = flip; }
+    void SetUserWindingFlip(bool flip) override;
+    void SetCullModeOverride(int32_t cullMode) override;
+    void SetWireframe(bool enable) override;
+    bool GetWireframe() override { return m_Wireframe; }
+    void SetTransformWindingFlip(bool flip) override;
+    void SetInvertProjectionMatrix(bool enable) override;
+    void SetGlobalDepthBias(float bias, float slopeBias) override;
     void SetViewport(const RectInt& rect) override { ApplyViewport(rect); }
     RectInt GetViewport() override { return m_Viewport; }
     void SetScissorRect(const RectInt& rect) override;
@@ -136,6 +139,9 @@ protected:
     bool m_ScissorEnabled = false;
     bool m_SRGBWrite = false;
     bool m_TransformWindingFlip = false;
+    bool m_Wireframe = false;
+    bool m_RasterDirty = true;
+    bool m_DepthStencilDirty = true;
     const DeviceBlendState* m_BlendState = nullptr;
     const DeviceRasterState* m_RasterState = nullptr;
     const DeviceDepthState* m_DepthState = nullptr;

@@ -6,7 +6,13 @@
 
 #include "Platform/Metal/MTLDevice.h"
 #include "Platform/Metal/MTLLibrary.h"
+#include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/metal/BufferMetal.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/MetalBufferBindings.h"
+#include "Runtime/GfxDevice/metal/MetalConstantBuffers.h"
+#include "Runtime/GfxDevice/metal/MetalEncoderState.h"
 #include "Runtime/GfxDevice/metal/MetalFrame.h"
 #include "Runtime/GfxDevice/metal/MetalGraphicsCaps.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -126,6 +132,7 @@ std::shared_ptr<MTLFunction> GpuProgramMetal::GetFunction(uint64_t remapKey)
         m_Functions.emplace(remapKey, function);
     if (function != nullptr && stage == 1 && TessellationSupported() && function->PatchType() != MTLPatchTypeNone)
     {
+        m_IsPatchFunction = true;
         if (m_Header.tessPatchesPerGroup == 0)
         {
             const int64_t points = function->PatchControlPointCount();
@@ -236,7 +243,7 @@ size_t ConvertMetalParameterValues(int32_t type, const float* values, size_t cou
     switch (type)
     {
         case kShaderParamFloat:
-            std::memcpy(out, values, count * 4);
+            std::memmove(out, values, count * 4);
             return count * 4;
         case kShaderParamBool:
             for (size_t i = 0; i < count; ++i)
@@ -263,5 +270,127 @@ size_t ConvertMetalParameterValues(int32_t type, const float* values, size_t cou
                 std::memcpy(out + i * 4, &word, 4);
             }
             return count * 4;
+    }
+}
+
+namespace
+{
+const uint32_t kSectionEnd = 0xFFFF;
+const uint32_t kBufferListEnd = 0xFFFFFFFFu;
+const size_t kStackStaging = 2000;
+
+uint32_t ReadU32(const uint8_t*& position)
+{
+    uint32_t value;
+    std::memcpy(&value, position, 4);
+    position += 4;
+    return value;
+}
+
+// Bytes of one element in the blob and values it hands on.
+void ElementShape(const ValueParameter& parameter, uint32_t& blobBytes, uint32_t& values)
+{
+    if (parameter.rowCount > 1 || (parameter.flags & kValueParamMatrix) != 0)
+    {
+        blobBytes = 64;
+        values = 16;
+    }
+    else if (parameter.colCount == 1)
+    {
+        blobBytes = 4;
+        values = 1;
+    }
+    else
+    {
+        blobBytes = 16;
+        values = parameter.colCount == 2 ? 2 : 4;
+    }
+}
+
+// Walks one value section; returns false when an entry names no parameter (the rest of the blob
+// cannot be read then).
+template <class Visit>
+bool WalkSection(const uint8_t*& position, const dynamic_array<ValueParameter>& parameters, Visit&& visit)
+{
+    for (;;)
+    {
+        const uint32_t header = ReadU32(position);
+        const uint32_t index = header & 0xFFFF;
+        if (index == kSectionEnd)
+            return true;
+        if (index >= parameters.size())
+            return false;
+        const uint32_t elements = header >> 16;
+        uint32_t blobBytes, values;
+        ElementShape(parameters[index], blobBytes, values);
+        visit(parameters[index], position, elements, blobBytes, values);
+        position += size_t(elements) * blobBytes;
+    }
+}
+}
+
+void GpuProgramMetal::ApplyParameters(const GpuProgramParameters& parameters, const uint8_t* blob, MetalConstantBufferManager& buffers, GfxDeviceMetal& device)
+{
+    if (blob == nullptr)
+        return;
+    const uint8_t* position = blob;
+    const auto skip = [](const ValueParameter&, const uint8_t*, uint32_t, uint32_t, uint32_t) {};
+    if (!WalkSection(position, parameters.values, skip))
+        return;
+    for (const ConstantBuffer& constantBuffer : parameters.constantBuffers)
+    {
+        const int32_t index = buffers.FindConstantBuffer(constantBuffer.GetKey());
+        const bool walked = WalkSection(position, constantBuffer.values,
+            [&](const ValueParameter& parameter, const uint8_t* data, uint32_t elements, uint32_t blobBytes, uint32_t values) {
+                if (index < 0 || elements == 0)
+                    return;
+                const size_t count = size_t(elements) * values;
+                uint8_t stack[kStackStaging];
+                uint8_t* staging = count * 4 <= sizeof(stack) ? stack
+                                                              : static_cast<uint8_t*>(AllocateWithLabel(count * 4, 16, kMemTempAlloc, 0, __FILE__, __LINE__));
+                // Values taken consecutively: vectors of two hand on the first two of each 16 bytes.
+                float* floats = reinterpret_cast<float*>(staging);
+                for (uint32_t element = 0; element < elements; ++element)
+                    std::memcpy(floats + size_t(element) * values, data + size_t(element) * blobBytes, values * 4);
+                // In place: every type's output is at most as wide as its input.
+                const size_t written = ConvertMetalParameterValues(parameter.type, floats, count, staging);
+                const uint64_t end = uint64_t(uint32_t(parameter.index)) + written;
+                if (parameter.index < 0 || end > buffers.GetBuffer(index).size)
+                {
+                    if (!m_ReportedValueOverflow)
+                        LogFormatted(kLogModeError, 0, __LINE__, "Metal: a value of %zu bytes at offset %d passes the end of its %u-byte constant buffer in program '%s'; it is skipped",
+                            written, parameter.index, buffers.GetBuffer(index).size, m_Name.c_str());
+                    m_ReportedValueOverflow = true;
+                }
+                else
+                {
+                    buffers.WriteConstantBuffer(index, uint32_t(parameter.index), staging, uint32_t(written));
+                }
+                if (staging != stack)
+                    FreeWithLabel(staging, kMemTempAlloc);
+            });
+        if (!walked)
+            return;
+    }
+    position = GpuProgramParameters::BindTextures(position, device, m_ProgramStage);
+    for (;;)
+    {
+        const uint32_t parameterIndex = ReadU32(position);
+        if (parameterIndex == kBufferListEnd)
+            break;
+        const uint32_t id = ReadU32(position);
+        if (id == 0 || parameterIndex >= parameters.buffers.size())
+            continue;
+        BufferMetal* buffer = device.FindComputeBuffer(id);
+        if (buffer == nullptr || buffer->storage.buffer == nullptr)
+            continue;
+        buffer->storage.frame = MetalFrameIndex.load(std::memory_order_relaxed);
+        device.GetBufferBindings().SetBuffer(m_ProgramStage == 1 ? 1 : 2, parameters.buffers[parameterIndex].index, buffer->storage.buffer,
+            buffer->storage.offset, false);
+        if (buffer->hasCounter)
+        {
+            buffer->pendingCounterCommandBuffer = GetMetalEncoderState().CommandBuffer();
+            buffer->gpuWritten = true;
+        }
     }
 }

@@ -10,6 +10,8 @@
 #include "Runtime/GfxDevice/metal/MetalPipeline.h"
 #include "Runtime/GfxDevice/metal/MetalStateCache.h"
 
+class GfxDeviceMetal;
+class MetalConstantBufferManager;
 class MTLFunction;
 class MTLLibrary;
 class MTLRenderPipelineState;
@@ -62,6 +64,13 @@ public:
     const std::shared_ptr<MTLRenderPipelineState>& GetPipelineState(const metal::PipeKey& key, const MetalAttachmentFormatSet& formats);
     uint32_t GetPipelineStateCount() const { return m_PipelineCache.GetCount(); }
 
+    // Writes the value blob's constant-buffer values into the manager's buffers (converted to the
+    // parameters' types) and binds its textures and compute buffers for the program's stage. A
+    // value reaching past its buffer's end is skipped, with an error once per program.
+    void ApplyParameters(const GpuProgramParameters& parameters, const uint8_t* blob, MetalConstantBufferManager& buffers, GfxDeviceMetal& device);
+    // The identity-key vertex function has a patch type (and tessellation is supported).
+    bool IsPatchFunction() const { return m_IsPatchFunction; }
+
     const MetalProgramHeader& GetHeader() const { return m_Header; }
     int32_t GetProgramStage() const { return m_ProgramStage; }
     bool HasPatchKernel() const { return m_HasPatchKernel; }
@@ -81,6 +90,8 @@ private:
 
     MetalProgramHeader m_Header;
     bool m_HasPatchKernel = false;
+    bool m_IsPatchFunction = false;
+    bool m_ReportedValueOverflow = false;
     int32_t m_ProgramStage = 0;
     core::string m_Source{kMemString};
     core::string m_EntryName{kMemString};
@@ -100,5 +111,5 @@ public:
 // Parameter values as a constant buffer holds them, by parameter type: 0 floats copied, 2 one-byte
 // booleans (0 only for 0.0), 3 half floats (nearest, halfway away from zero), 4 16-bit integers
 // (truncated toward zero, low 16 bits), 1 and others 32-bit integers (truncated toward zero).
-// Returns the bytes written to out, which holds count * 4 bytes.
+// Returns the bytes written to out, which holds count * 4 bytes and may be the values themselves.
 size_t ConvertMetalParameterValues(int32_t type, const float* values, size_t count, uint8_t* out);
