@@ -14,6 +14,7 @@
 #include "Benchmarks/BenchmarkSupport.h"
 #include "Benchmarks/MetalBenchmarkWorld.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include "Runtime/Testing/Rendering/MetalTestPrograms.h"
 
 namespace
 {
@@ -33,21 +34,11 @@ MTLDeviceConfiguration CountingDevice()
     return configuration;
 }
 
-std::unique_ptr<GpuProgramMetal> Program(int32_t type, const char* entry, const char* source)
-{
-    std::unique_ptr<GpuProgramMetal> program(GpuProgramMetal::Create(type, dynamic_array<uint8_t>(kMemTempAlloc)));
-    program->CreateFromSource(type, entry, source, std::strlen(source));
-    program->channelMask = 1;
-    for (int32_t channel = 0; channel < kGpuProgramAttributeCount; ++channel)
-        program->attributeIndices[channel] = channel == 0 ? 0 : -1;
-    return program;
-}
-
 // Programs, targets, a vertex buffer and the states the draws choose from.
 struct DrawWorld : MetalBenchmarkWorld
 {
-    std::unique_ptr<GpuProgramMetal> vertex = Program(kGpuProgramMetalVertex, "vs_main", kVertexSource);
-    std::unique_ptr<GpuProgramMetal> fragment = Program(kGpuProgramMetalFragment, "fs_main", kFragmentSource);
+    std::unique_ptr<GpuProgramMetal> vertex = MakeMetalTestProgram(kGpuProgramMetalVertex, "vs_main", kVertexSource);
+    std::unique_ptr<GpuProgramMetal> fragment = MakeMetalTestProgram(kGpuProgramMetalFragment, "fs_main", kFragmentSource);
     GpuProgramParameters vertexParameters;
     GpuProgramParameters fragmentParameters;
     RenderSurfaceBase* color = nullptr;

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetalTestFixture.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include "Runtime/Testing/Rendering/MetalTestPrograms.h"
 #include "Runtime/GfxDevice/metal/MetalConstantBuffers.h"
 #include "Runtime/GfxDevice/metal/MetalGraphicsCaps.h"
 #include "Runtime/Testing/LogRecorder.h"
@@ -22,16 +23,6 @@ vertex float4 vs_main(In in [[stage_in]], constant float4x4& world [[buffer(0)]]
 )";
 const char* kDrawFragment = "fragment half4 fs_main() { return half4(1, 0, 0, 1); }\n";
 
-std::unique_ptr<GpuProgramMetal> ProgramFromSource(int32_t type, const char* entry, const char* source)
-{
-    std::unique_ptr<GpuProgramMetal> program(GpuProgramMetal::Create(type, dynamic_array<uint8_t>(kMemTempAlloc)));
-    program->CreateFromSource(type, entry, source, std::strlen(source));
-    program->channelMask = 1;
-    for (int32_t channel = 0; channel < kGpuProgramAttributeCount; ++channel)
-        program->attributeIndices[channel] = channel == 0 ? 0 : -1;
-    return program;
-}
-
 class GfxDeviceMetalDrawTest : public GfxDeviceMetalTest
 {
 protected:
@@ -40,8 +31,8 @@ protected:
         GfxDeviceMetalTest::SetUp();
         m_Device = &Create();
         m_Saved = GetGraphicsCaps();
-        m_Vertex = ProgramFromSource(kGpuProgramMetalVertex, "vs_main", kDrawVertex);
-        m_Fragment = ProgramFromSource(kGpuProgramMetalFragment, "fs_main", kDrawFragment);
+        m_Vertex = MakeMetalTestProgram(kGpuProgramMetalVertex, "vs_main", kDrawVertex);
+        m_Fragment = MakeMetalTestProgram(kGpuProgramMetalFragment, "fs_main", kDrawFragment);
         ASSERT_TRUE(m_Vertex->IsSupported() && m_Fragment->IsSupported());
         m_Color = m_Device->CreateRenderColorSurface(m_Device->CreateTextureIDAndRegister(), 4, 4, 1, 1, 2, 0, 0);
         m_Depth = m_Device->CreateRenderDepthSurface(m_Device->CreateTextureIDAndRegister(), 4, 4, 1, 1, 2, 2, 0);
