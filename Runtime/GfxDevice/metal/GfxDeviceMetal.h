@@ -180,6 +180,13 @@ private:
     void BeginProgramSet();
     void WriteBuiltinMatrices();
     void BindStream(int32_t index, const VertexStreamSource& stream, int32_t baseVertex);
+    // Patch draws: the patch kernel (when the program has one) computes the control points and
+    // tessellation factors on the compute encoder, then the patches are drawn; without a kernel
+    // every factor is 1.
+    void DrawBuffersTessellated(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount, const DrawBuffersRange* ranges,
+        int32_t rangeCount, const metal::PipeKey& key, bool doubleInstances);
+    // Writes the range's draw-call information; its instance count.
+    uint32_t BeginSubDraw(const DrawBuffersRange& range);
     void CountDraw(int32_t topology, int32_t count, int32_t vertices, uint32_t instances, bool firstOfCall);
     // The argument words at the offset of the buffer, or null (logged) when they leave it.
     const uint32_t* ReadIndirectArguments(BufferMetal& arguments, uint32_t offset, uint32_t words);

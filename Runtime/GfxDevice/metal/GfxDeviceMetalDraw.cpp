@@ -7,6 +7,7 @@
 #include "Platform/Metal/MTLCommandEncoder.h"
 #include "Platform/Metal/MTLDepthStencil.h"
 #include "Platform/Metal/MTLDevice.h"
+#include "Platform/Metal/MTLLibrary.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
@@ -14,6 +15,8 @@
 #include "Runtime/GfxDevice/metal/MetalEncoderState.h"
 #include "Runtime/GfxDevice/metal/MetalFrame.h"
 #include "Runtime/GfxDevice/metal/MetalGraphicsCaps.h"
+#include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
+#include "Runtime/GfxDevice/metal/MetalTextureBindings.h"
 #include "Runtime/Logging/LogSystem.h"
 
 namespace
@@ -302,6 +305,14 @@ void GfxDeviceMetal::BindStream(int32_t index, const VertexStreamSource& stream,
     m_BufferBindings.SetBuffer(1, index, buffer->storage.buffer, buffer->storage.offset + uint64_t(int64_t(baseVertex) * stream.stride), false);
 }
 
+uint32_t GfxDeviceMetal::BeginSubDraw(const DrawBuffersRange& range)
+{
+    // The range's instance count and first instance sit in its last two words.
+    const uint32_t instanceCount = uint32_t(range.filler[0]);
+    m_ConstantBuffers->SetDrawCallInfo(uint32_t(range.filler[1]), instanceCount, m_BufferBindings);
+    return instanceCount;
+}
+
 void GfxDeviceMetal::CountDraw(int32_t topology, int32_t count, int32_t vertices, uint32_t instances, bool firstOfCall)
 {
     GfxDeviceStats& stats = m_FrameStats;
@@ -335,9 +346,11 @@ void GfxDeviceMetal::DrawBuffersImpl(GfxBuffer* indexBuffer, const VertexStreamS
     metal::PipeKey key;
     if (!PrepareDrawState(declaration, streams, streamCount, true, key))
         return;
-    // Tessellated draws need the patch path, which is not built; they draw nothing.
     if (key.tessellated != 0)
+    {
+        DrawBuffersTessellated(indexBuffer, streams, streamCount, ranges, rangeCount, key, doubleInstances);
         return;
+    }
     MTLRenderCommandEncoder* encoder = RenderEncoder();
     BufferMetal* indices = AsMetalBuffer(indexBuffer);
     if (indices != nullptr && indices->storage.buffer == nullptr)
@@ -346,10 +359,7 @@ void GfxDeviceMetal::DrawBuffersImpl(GfxBuffer* indexBuffer, const VertexStreamS
     for (int32_t r = 0; r < rangeCount; ++r)
     {
         const DrawBuffersRange& range = ranges[r];
-        // The range's instance count and first instance sit in its last two words.
-        const uint32_t instanceCount = uint32_t(range.filler[0]);
-        const uint32_t firstInstance = uint32_t(range.filler[1]);
-        m_ConstantBuffers->SetDrawCallInfo(firstInstance, instanceCount, m_BufferBindings);
+        const uint32_t instanceCount = BeginSubDraw(range);
         if (r == 0 || range.baseVertex != ranges[r - 1].baseVertex)
             for (int32_t j = 0; j < streamCount && j < 4; ++j)
                 BindStream(key.firstVertexBufferIndex + j, streams[j], range.baseVertex);
@@ -368,6 +378,119 @@ void GfxDeviceMetal::DrawBuffersImpl(GfxBuffer* indexBuffer, const VertexStreamS
                 instances);
             CountDraw(range.topology, range.vertexCount, range.vertexCount, instances, r == 0);
         }
+    }
+}
+
+namespace
+{
+uint64_t RoundUp64(uint64_t size)
+{
+    return (size + 63) & ~uint64_t(63);
+}
+}
+
+void GfxDeviceMetal::DrawBuffersTessellated(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount, const DrawBuffersRange* ranges,
+    int32_t rangeCount, const metal::PipeKey& key, bool doubleInstances)
+{
+    GpuProgramMetal& program = *key.vertexProgram;
+    const std::shared_ptr<MTLFunction> function = program.GetFunction(kMetalIdentityRemapKey);
+    const int64_t controlPoints = function != nullptr ? function->PatchControlPointCount() : 0;
+    if (controlPoints <= 0)
+        return;
+    const MetalProgramHeader& header = program.GetHeader();
+    const uint32_t firstBuffer = header.version >= 2 ? header.stageInputBufferIndex : key.firstVertexBufferIndex;
+    BufferMetal* indices = AsMetalBuffer(indexBuffer);
+    const bool indexed = indices != nullptr && indices->storage.buffer != nullptr;
+    const bool kernel = program.HasPatchKernel();
+    const uint64_t controlPointStride = uint64_t(std::max(program.controlPointStride, 0));
+    const uint64_t perPatchStride = uint64_t(std::max(program.perPatchStride, 0));
+    std::shared_ptr<MTLComputeCommandEncoder> compute;
+    if (kernel)
+    {
+        const std::shared_ptr<MTLComputePipelineState>& pipeline = program.GetPatchKernelPipeline();
+        compute = GetMetalEncoderState().GetComputeEncoder();
+        if (pipeline == nullptr || compute == nullptr)
+            return;
+        compute->SetComputePipelineState(pipeline);
+    }
+    MTLRenderCommandEncoder* encoder = RenderEncoder();
+    const int32_t shift = doubleInstances ? 1 : 0;
+    for (int32_t r = 0; r < rangeCount; ++r)
+    {
+        const DrawBuffersRange& range = ranges[r];
+        const uint32_t instanceCount = BeginSubDraw(range);
+        const uint32_t firstInstance = uint32_t(range.filler[1]);
+        const int64_t count = indexed ? range.indexCount : range.vertexCount - range.firstVertex;
+        const uint64_t patches = count > 0 ? uint64_t(count / controlPoints) : 0;
+        const uint64_t instances = uint64_t(std::max(instanceCount, 1u)) << shift;
+        if (patches == 0)
+            continue;
+
+        ScratchAllocation controlPointOutput, perPatchOutput, factors;
+        if (controlPointStride != 0)
+            m_TessellationScratch->Allocate(RoundUp64(patches * instances * controlPoints * controlPointStride), 64, &controlPointOutput);
+        if (perPatchStride != 0)
+            m_TessellationScratch->Allocate(RoundUp64(patches * instances * perPatchStride), 64, &perPatchOutput);
+        if (kernel)
+        {
+            m_TessellationScratch->Allocate(RoundUp64(patches * instances * 8), 64, &factors);
+        }
+        else if (uint8_t* ones = m_FrameScratch->Allocate(64, 64, &factors))
+        {
+            const uint16_t one = 0x3C00;  // 1.0 as a half
+            for (int i = 0; i < (range.topology == kPrimitiveQuads ? 6 : 4); ++i)
+                std::memcpy(ones + i * 2, &one, 2);
+        }
+        if (factors.buffer == nullptr)
+            continue;
+
+        if (kernel)
+        {
+            m_ConstantBuffers->BindStageBuffersOnCompute(m_BufferBindings, 1);
+            int32_t index = int32_t(firstBuffer);
+            for (const ScratchAllocation* output : {&controlPointOutput, &perPatchOutput, &factors})
+                if (output->buffer != nullptr)
+                    m_BufferBindings.SetBuffer(0, index++, output->buffer, output->offset, false);
+            ScratchAllocation parameters;
+            if (uint8_t* block = m_FrameScratch->Allocate(64, 64, &parameters))
+            {
+                const uint32_t patchCount = uint32_t(patches);
+                const uint16_t points = uint16_t(controlPoints);
+                std::memcpy(block, &patchCount, 4);
+                std::memcpy(block + 4, &points, 2);
+                m_BufferBindings.SetBuffer(0, index++, parameters.buffer, parameters.offset, false);
+            }
+            if (indexed)
+            {
+                StampFrame(*indices);
+                m_BufferBindings.SetBuffer(0, index, indices->storage.buffer, indices->storage.offset + uint64_t(std::max(range.firstIndexByte, 0)), false);
+            }
+            const int32_t firstStageInput = int32_t(firstBuffer) + 4 - (indexed ? 0 : 1) - (controlPointStride != 0 ? 0 : 1) + (perPatchStride != 0 ? 1 : 0);
+            for (int32_t j = 0; j < streamCount && j < 4; ++j)
+            {
+                BufferMetal* stream = AsMetalBuffer(streams[j].buffer);
+                if (stream == nullptr || stream->storage.buffer == nullptr)
+                    continue;
+                StampFrame(*stream);
+                m_BufferBindings.SetBuffer(0, firstStageInput + j, stream->storage.buffer,
+                    stream->storage.offset + uint64_t(int64_t(range.baseVertex) * streams[j].stride), false);
+            }
+            m_TextureBindings->ApplyAllToComputeEncoder(compute.get(), 1);
+            m_BufferBindings.Flush(0, 0);
+            const uint64_t group = std::max<uint64_t>(header.tessPatchesPerGroup, 1);
+            compute->SetStageInRegion(0, firstInstance, 0, patches * uint64_t(controlPoints), instances, 1);
+            compute->DispatchThreadgroups((patches + group - 1) / group, instances, 1, group * uint64_t(controlPoints), 1, 1);
+        }
+
+        if (controlPointOutput.buffer != nullptr)
+            m_BufferBindings.SetBuffer(1, key.firstVertexBufferIndex, controlPointOutput.buffer, controlPointOutput.offset, false);
+        if (perPatchOutput.buffer != nullptr)
+            m_BufferBindings.SetBuffer(1, key.firstVertexBufferIndex + 1, perPatchOutput.buffer, perPatchOutput.offset, false);
+        encoder->SetTessellationFactorBuffer(factors.buffer, factors.offset, 0);
+        m_BufferBindings.Flush(1, 2);
+        encoder->SetTessellationFactorScale(1.0f);
+        encoder->DrawPatches(uint64_t(controlPoints), 0, patches * instances, nullptr, 0, 1, 0);
+        CountDraw(range.topology, indexed ? range.indexCount : range.vertexCount, range.vertexCount, uint32_t(instances), r == 0);
     }
 }
 

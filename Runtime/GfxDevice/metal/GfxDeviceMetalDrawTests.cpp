@@ -337,3 +337,60 @@ TEST_F(GfxDeviceMetalDrawTest, ArgumentsReadOnTheCPUMustLieInsideTheirBuffer)
     m_Device->DeleteBuffer(arguments);
 }
 }
+
+namespace
+{
+const char* kPatchVertex = R"(
+struct ControlPoint { float4 position [[attribute(0)]]; };
+struct PatchIn { patch_control_point<ControlPoint> points; };
+[[patch(quad, 4)]] vertex float4 ds_main(PatchIn in [[stage_in]], float2 uv [[position_in_patch]]) { return in.points[0].position; }
+)";
+const char* kPatchKernel = "kernel void patchKernel(uint i [[thread_position_in_grid]]) {}\n";
+
+TEST_F(GfxDeviceMetalDrawTest, PatchDrawsRunTheirKernelThenDrawPatches)
+{
+    GetGraphicsCaps().metal[kMetalCapsFeatureSet7] = true;
+    struct Case
+    {
+        bool kernel;
+        std::vector<std::string> computeCalls;
+    };
+    const Case cases[] = {
+        {true, {"setComputePipelineState:", "setBuffers:offsets:withRange:", "setStageInRegion:", "dispatchThreadgroups:threadsPerThreadgroup:"}},
+        {false, {}},
+    };
+    for (const Case& item : cases)
+    {
+        const std::string source = std::string(kPatchVertex) + (item.kernel ? kPatchKernel : "");
+        std::unique_ptr<GpuProgramMetal> patch = MakeMetalTestProgram(kGpuProgramMetalVertex, "ds_main", source.c_str());
+        ASSERT_TRUE(patch->IsPatchFunction());
+        EXPECT_EQ(patch->HasPatchKernel(), item.kernel);
+        m_Device->SetShadersThreadable(patch.get(), &m_VertexParameters, nullptr);
+        m_Device->SetShadersThreadable(m_Fragment.get(), &m_FragmentParameters, nullptr);
+        const VertexStreamSource stream = {m_Vertices, 16, 0};
+        const DrawBuffersRange range = Range(kPrimitiveTriangles, 0, 0, 8);
+        m_Device->DrawBuffers(nullptr, 2, &stream, 1, &range, 1, m_Declaration);
+
+        const std::vector<const MTLEncodedCall*> patches = CallsNamed("drawPatches:patchStart:patchCount:patchIndexBuffer:patchIndexBufferOffset:instanceCount:baseInstance:");
+        ASSERT_EQ(patches.size(), 1u) << item.kernel;
+        EXPECT_EQ(patches[0]->arguments, (std::vector<uint64_t> {4, 0, 2, 0, 1, 0})) << item.kernel;
+        EXPECT_EQ(CallsNamed("setTessellationFactorBuffer:offset:instanceStride:").size(), 1u);
+        EXPECT_EQ(patch->controlPointStride, 16);
+        std::vector<std::string> compute;
+        if (Encoder().ComputeEncoder() != nullptr)
+            for (const MTLEncodedCall& call : Encoder().ComputeEncoder()->Calls())
+                compute.push_back(call.method);
+        EXPECT_EQ(compute, item.computeCalls) << item.kernel;
+        if (item.kernel)
+        {
+            // Eight patches of four points a group of 32 threads; two patches in one group.
+            EXPECT_EQ(Encoder().ComputeEncoder()->Calls().back().arguments, (std::vector<uint64_t> {1, 1, 1, 32, 1, 1}));
+            EXPECT_EQ(Encoder().ComputeEncoder()->Calls()[2].arguments, (std::vector<uint64_t> {0, 0, 0, 8, 1, 1}));
+        }
+        m_Device->SetShadersThreadable(nullptr, nullptr, nullptr);
+        Target(false);
+        Target(true);
+        Encoder().EndComputeEncoder();
+    }
+}
+}

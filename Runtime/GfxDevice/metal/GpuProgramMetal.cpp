@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Platform/Metal/MTLBuffer.h"
 #include "Platform/Metal/MTLDevice.h"
 #include "Platform/Metal/MTLLibrary.h"
 #include "Runtime/Allocator/Memory.h"
@@ -191,6 +192,17 @@ std::shared_ptr<MTLFunction> GpuProgramMetal::GetEntryPointFunction(const MTLLib
     if (function == nullptr)
         PrintToConsole("Metal: Failed to get shader entry point '%s'\n", name);
     return function;
+}
+
+const std::shared_ptr<MTLComputePipelineState>& GpuProgramMetal::GetPatchKernelPipeline()
+{
+    if (m_PatchKernelPipeline == nullptr && m_PatchKernel != nullptr && GetMetalDevice() != nullptr)
+    {
+        m_PatchKernelPipeline = GetMetalDevice()->NewComputePipelineState(m_PatchKernel->Name());
+        if (m_PatchKernelPipeline != nullptr && !m_Name.empty())
+            m_PatchKernelPipeline->SetLabel(m_Name.c_str());
+    }
+    return m_PatchKernelPipeline;
 }
 
 const std::shared_ptr<MTLRenderPipelineState>& GpuProgramMetal::GetPipelineState(const metal::PipeKey& key, const MetalAttachmentFormatSet& formats)

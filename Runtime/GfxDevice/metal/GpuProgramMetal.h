@@ -12,6 +12,7 @@
 
 class GfxDeviceMetal;
 class MetalConstantBufferManager;
+class MTLComputePipelineState;
 class MTLFunction;
 class MTLLibrary;
 class MTLRenderPipelineState;
@@ -59,6 +60,8 @@ public:
     // Null, with a message, when the library lacks the function.
     static std::shared_ptr<MTLFunction> GetEntryPointFunction(const MTLLibrary& library, const char* name);
     const std::shared_ptr<MTLFunction>& GetPatchKernel() const { return m_PatchKernel; }
+    // The compute pipeline of the patch kernel, made on the first request; null without one.
+    const std::shared_ptr<MTLComputePipelineState>& GetPatchKernelPipeline();
     // On the key's vertex program: the pipeline state for the key in a pass of the formats, made
     // on the first request; a failure is kept as null and not retried.
     const std::shared_ptr<MTLRenderPipelineState>& GetPipelineState(const metal::PipeKey& key, const MetalAttachmentFormatSet& formats);
@@ -98,6 +101,7 @@ private:
     core::string m_Name{kMemString};
     std::unordered_map<uint64_t, std::shared_ptr<MTLFunction>> m_Functions;
     std::shared_ptr<MTLFunction> m_PatchKernel;
+    std::shared_ptr<MTLComputePipelineState> m_PatchKernelPipeline;
     MetalStateCache<metal::PipeKey, MTLRenderPipelineState> m_PipelineCache;
 };
 
