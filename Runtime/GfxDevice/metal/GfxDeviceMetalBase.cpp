@@ -76,6 +76,12 @@ DynamicVBO* GfxDeviceMetalBase::CreateDynamicVBO()
     return device != nullptr && device != this ? device->CreateDynamicVBO() : nullptr;
 }
 
+VertexDeclaration* GfxDeviceMetalBase::GetVertexDeclaration(const VertexChannelsInfo& channels)
+{
+    GfxDeviceMetal* device = GetGfxDeviceMetal();
+    return device != nullptr && device != this ? device->GetVertexDeclaration(channels) : nullptr;
+}
+
 const DeviceBlendState* GfxDeviceMetalBase::CreateBlendState(const BlendStateDesc& desc)
 {
     return m_StateObjects.GetBlendState(desc);

@@ -56,6 +56,8 @@ public:
     void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
     void DeleteBuffer(GfxBuffer* buffer) override;
     DynamicVBO* CreateDynamicVBO() override;
+    // The Metal device's declaration (from graphics jobs' devices too).
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override;
 
     // Shared bodies: state kept here until the passes and draws use it.
     const DeviceBlendState* CreateBlendState(const BlendStateDesc& desc) override;

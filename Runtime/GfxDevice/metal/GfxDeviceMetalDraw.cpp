@@ -246,7 +246,13 @@ bool GfxDeviceMetal::PrepareDrawState(VertexDeclaration* declaration, const Vert
     for (int32_t s = 0; s < 4; ++s)
     {
         const bool bound = streams != nullptr && s < streamCount && streams[s].buffer != nullptr;
-        key.streamStrides[s] = bound ? uint8_t(std::min<uint32_t>(streams[s].stride, 254)) : uint8_t(255);
+        if (bound && streams[s].stride > 254)
+        {
+            LogFormatted(kLogModeError, 0, __LINE__, "Metal: vertex stream %d has a stride of %u bytes, above the 254 a pipeline takes; the draw is skipped", s,
+                streams[s].stride);
+            return false;
+        }
+        key.streamStrides[s] = bound ? uint8_t(streams[s].stride) : uint8_t(255);
     }
     const std::shared_ptr<MTLRenderPipelineState>& pipeline = vertex->GetPipelineState(key, *formats);
     if (pipeline == nullptr)

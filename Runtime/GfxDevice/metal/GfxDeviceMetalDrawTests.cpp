@@ -394,3 +394,25 @@ TEST_F(GfxDeviceMetalDrawTest, PatchDrawsRunTheirKernelThenDrawPatches)
     }
 }
 }
+
+namespace
+{
+TEST_F(GfxDeviceMetalDrawTest, StreamsTooWideForAPipelineKeyAreRefused)
+{
+    Bind();
+    LogRecorder log;
+    const VertexStreamSource wide = {m_Vertices, 256, 0};
+    const DrawBuffersRange range = Range(kPrimitiveTriangles, 0, 0, 3);
+    m_Device->DrawBuffers(nullptr, 2, &wide, 1, &range, 1, m_Declaration);
+    EXPECT_EQ(DrawCount(), 0u);
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_NE(log.entries[0].message.find("stride of 256 bytes"), std::string::npos);
+
+    // Devices of graphics jobs hand out the Metal device's declarations.
+    GfxDeviceMetalBase jobs;
+    VertexChannelsInfo channels;
+    std::memset(&channels, 0, sizeof(channels));
+    channels.channels[0] = {0, 0, 0, 3};
+    EXPECT_EQ(jobs.GetVertexDeclaration(channels), m_Declaration);
+}
+}
