@@ -416,3 +416,23 @@ TEST_F(GfxDeviceMetalDrawTest, StreamsTooWideForAPipelineKeyAreRefused)
     EXPECT_EQ(jobs.GetVertexDeclaration(channels), m_Declaration);
 }
 }
+
+namespace
+{
+TEST_F(GfxDeviceMetalDrawTest, ANewPassSendsTheStoredStencilReferenceAgain)
+{
+    Bind();
+    StencilStateDesc stencil;
+    stencil.front = {3, 0, 0, 0};
+    m_Device->SetStencilState(m_Device->CreateStencilState(stencil), 5);
+    Draw({Range(kPrimitiveTriangles, 0, 0, 3)});
+    ASSERT_EQ(CallsNamed("setStencilReferenceValue:").size(), 1u);
+    EXPECT_EQ(CallsNamed("setStencilReferenceValue:")[0]->arguments[0], 5u);
+    Target(false);
+    Target(true);
+    Draw({Range(kPrimitiveTriangles, 0, 0, 3)});
+    ASSERT_EQ(CallsNamed("setStencilReferenceValue:").size(), 1u);
+    EXPECT_EQ(CallsNamed("setStencilReferenceValue:")[0]->arguments[0], 5u);
+    EXPECT_EQ(CallsNamed("setDepthStencilState:").size(), 1u);
+}
+}
