@@ -128,6 +128,8 @@ public:
     void DestroyGpuProgram(GpuProgram* program) override;
     // Nothing (an error) for data larger than the buffer.
     void SetConstantBufferData(uint64_t cbKey, const void* data, size_t size) override;
+    // Each buffer of a listed key takes the new key and its size; the instance count is not used.
+    void RemapConstantBuffers(const uint64_t* fromKeys, const uint64_t* toKeys, size_t count, int32_t instanceCount) override;
     // Forgets the encoder's state: depth-stencil and raster state, buffer bindings and the last
     // pipeline are sent again, bound constant buffers bound again.
     void InvalidateState() override;

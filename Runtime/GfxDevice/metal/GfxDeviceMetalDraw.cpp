@@ -168,6 +168,13 @@ void GfxDeviceMetal::SetConstantBufferData(uint64_t cbKey, const void* data, siz
     m_ConstantBuffers->WriteConstantBuffer(index, 0, data, uint32_t(size));
 }
 
+void GfxDeviceMetal::RemapConstantBuffers(const uint64_t* fromKeys, const uint64_t* toKeys, size_t count, int32_t)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (fromKeys[i] != toKeys[i])
+            m_ConstantBuffers->RemapConstantBuffer(m_ConstantBuffers->FindConstantBuffer(fromKeys[i]), toKeys[i]);
+}
+
 void GfxDeviceMetal::InvalidateState()
 {
     m_RasterDirty = m_DepthStencilDirty = true;

@@ -98,6 +98,16 @@ int32_t MetalConstantBufferManager::FindConstantBuffer(uint64_t key) const
     return -1;
 }
 
+void MetalConstantBufferManager::RemapConstantBuffer(int32_t index, uint64_t key)
+{
+    if (index < 0 || size_t(index) >= m_Buffers.size())
+        return;
+    ConstantBufferDesc& desc = m_Buffers[index];
+    desc.key = key;
+    desc.size = uint32_t(key >> 32);
+    m_Pools[desc.pool].state = ConstantBufferPool::kLayoutNeeded;
+}
+
 void MetalConstantBufferManager::LayoutPool(int32_t poolIndex)
 {
     ConstantBufferPool& pool = m_Pools[poolIndex];

@@ -63,6 +63,9 @@ public:
     void Reset();
     void AddConstantBuffer(uint64_t key, uint32_t size, bool instancing, int32_t stage, int32_t bindIndex);
     int32_t FindConstantBuffer(uint64_t key) const;
+    // The buffer takes the new key and the size it names (its high 32 bits); its pool is laid out
+    // again, keeping what fits.
+    void RemapConstantBuffer(int32_t index, uint64_t key);
     // Gives the pool a new copy after the old one with a 64-byte aligned offset per buffer, keeping
     // what the buffers held.
     void LayoutPool(int32_t pool);

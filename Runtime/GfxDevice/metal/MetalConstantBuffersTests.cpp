@@ -111,6 +111,26 @@ TEST_F(MetalConstantBuffersTest, BoundCopiesAreNeverOverwritten)
     EXPECT_EQ(Buffers().ContentsOf(1)[0], sixtyFive[0]);
 }
 
+TEST_F(MetalConstantBuffersTest, RemappedBuffersTakeTheirNewSizeAndKeepTheirBytes)
+{
+    const uint64_t small = (uint64_t(32) << 32) | 5, large = (uint64_t(96) << 32) | 5;
+    Buffers().AddConstantBuffer(small, 32, false, 1, 0);
+    Buffers().AddConstantBuffer(7, 16, false, 1, 1);
+    const uint8_t bytes[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    Buffers().WriteConstantBuffer(0, 16, bytes, 16);
+    Buffers().WriteConstantBuffer(1, 0, bytes, 16);
+    const uint64_t from[2] = {small, 99}, to[2] = {large, 100};
+    m_Device->RemapConstantBuffers(from, to, 2, 4);
+    EXPECT_EQ(Buffers().FindConstantBuffer(small), -1);
+    ASSERT_EQ(Buffers().FindConstantBuffer(large), 0);
+    EXPECT_EQ(Buffers().GetBuffer(0).size, 96u);
+    EXPECT_EQ(Buffers().GetPool(0).state, uint32_t(ConstantBufferPool::kLayoutNeeded));
+    EXPECT_TRUE(Buffers().WriteConstantBuffer(0, 80, bytes, 16));  // past the old end, inside the new one
+    EXPECT_EQ(Buffers().GetBuffer(1).offset, 128);
+    EXPECT_EQ(std::memcmp(Buffers().ContentsOf(0) + 16, bytes, 16), 0);
+    EXPECT_EQ(std::memcmp(Buffers().ContentsOf(1), bytes, 16), 0);
+}
+
 TEST_F(MetalConstantBuffersTest, DrawCallInformationCountsAtLeastOneInstance)
 {
     Buffers().AddConstantBuffer(MetalDrawCallInfoKey(), 16, false, 1, 4);
