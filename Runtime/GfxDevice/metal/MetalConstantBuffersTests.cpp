@@ -131,6 +131,28 @@ TEST_F(MetalConstantBuffersTest, RemappedBuffersTakeTheirNewSizeAndKeepTheirByte
     EXPECT_EQ(std::memcmp(Buffers().ContentsOf(1), bytes, 16), 0);
 }
 
+TEST_F(MetalConstantBuffersTest, SavedContentsComeBackAfterOtherProgramsDrew)
+{
+    const uint8_t bytes[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    Buffers().AddConstantBuffer(1, 16, false, 1, 0);
+    Buffers().AddConstantBuffer(2, 48, false, 2, 0);
+    Buffers().WriteConstantBuffer(1, 32, bytes, 16);
+    const MetalConstantBufferManager::SavedContents saved = Buffers().SaveContents();
+
+    // Other programs (a clear quad) with a pool of another size; then the first programs again.
+    Buffers().Reset();
+    Buffers().AddConstantBuffer(3, 16, false, 1, 0);
+    Buffers().WriteConstantBuffer(0, 0, bytes, 16);
+    Buffers().RestoreContents(saved);
+    EXPECT_EQ(Buffers().ContentsOf(0)[0], 1);  // sizes differ: left alone
+    Buffers().Reset();
+    Buffers().AddConstantBuffer(1, 16, false, 1, 0);
+    Buffers().AddConstantBuffer(2, 48, false, 2, 0);
+    Buffers().RestoreContents(saved);
+    EXPECT_EQ(std::memcmp(Buffers().ContentsOf(1) + 32, bytes, 16), 0);
+    EXPECT_EQ(Buffers().GetPool(0).state, uint32_t(ConstantBufferPool::kWritten));
+}
+
 TEST_F(MetalConstantBuffersTest, DrawCallInformationCountsAtLeastOneInstance)
 {
     Buffers().AddConstantBuffer(MetalDrawCallInfoKey(), 16, false, 1, 4);
