@@ -10,14 +10,8 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkSupport.h"
-#include "Platform/Metal/MTLBundle.h"
-#include "Platform/Metal/MTLCommandQueue.h"
-#include "Platform/Metal/MTLDevice.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
-#include "Runtime/GfxDevice/metal/MetalFrame.h"
+#include "Benchmarks/MetalBenchmarkWorld.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
-#include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
 
 namespace
 {
@@ -25,33 +19,13 @@ constexpr int kFrames = 60;
 constexpr int kDynamicBuffers = 256;
 constexpr uint32_t kDynamicBufferSize = 256;
 
-MTLDevice* s_Device = nullptr;
-RenderSurfaceMetal s_Color;
-RenderSurfaceMetal s_Depth;
-
-// The device as the shell makes it, with the main surface's queue and two 4 by 4 surfaces.
-struct MetalWorld
+// The device with a pool of dynamic buffers.
+struct MetalWorld : MetalBenchmarkWorld
 {
-    MTLDevice device;
-    std::shared_ptr<MTLCommandQueue> queue = device.NewCommandQueue();
-    GfxDeviceMetal* gfx = nullptr;
     std::vector<GfxBuffer*> dynamicBuffers;
 
     MetalWorld()
     {
-        s_Device = &device;
-        s_Color.colorSurface = true;
-        s_Color.width = s_Color.height = s_Depth.width = s_Depth.height = 4;
-        MetalShellCalls calls;
-        calls.getMetalBundle = [] { return &MTLBundle::MetalFramework(); };
-        calls.getMetalDevice = [] { return s_Device; };
-        calls.getMainSurfaceColorBuffer = []() -> RenderSurfaceBase* { return &s_Color; };
-        calls.getMainSurfaceDepthBuffer = []() -> RenderSurfaceBase* { return &s_Depth; };
-        SetMetalShellCalls(calls);
-        SetMetalFrameQueue(queue);
-        gfx = CreateGfxDeviceMetal();
-        InitializeGfxDevice(gfx);
-        BeginMetalFrame(&s_Color, &s_Depth);
         GfxBufferDesc desc;
         desc.size = kDynamicBufferSize;
         desc.mode = 1;
@@ -67,9 +41,6 @@ struct MetalWorld
     {
         for (GfxBuffer* buffer : dynamicBuffers)
             gfx->DeleteBuffer(buffer);
-        DestroyGfxDevice();
-        SetMetalFrameQueue(nullptr);
-        SetMetalShellCalls(MetalShellCalls());
     }
 };
 

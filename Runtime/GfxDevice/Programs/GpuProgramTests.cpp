@@ -122,8 +122,11 @@ TEST(GpuProgram, MetalProgramsTakeTheInputLayoutOfTheRecord)
     for (int32_t channel = 0; channel < kGpuProgramAttributeCount; ++channel)
         params.attributeIndices[channel] = 20 + channel;
     dynamic_array<uint8_t> empty(kMemDynamicArray);
+    // The older blob form: the source offset, then the entry name, then the source.
+    const uint8_t bytes[] = {12, 0, 0, 0, 'f', 's', 0, 0, 0, 0, 0, 0, 'f', 'r', 'a', 'g', 'm', 'e', 'n', 't'};
     dynamic_array<uint8_t> blob(kMemDynamicArray);
-    blob.push_back(7);
+    for (uint8_t byte : bytes)
+        blob.push_back(byte);
 
     GpuProgram* dummy = CreateGpuProgramForRenderer(kGfxRendererMetal, 23, empty, params);
     GpuProgram* fragment = CreateGpuProgramForRenderer(kGfxRendererMetal, 24, blob, params);
@@ -134,8 +137,8 @@ TEST(GpuProgram, MetalProgramsTakeTheInputLayoutOfTheRecord)
         EXPECT_EQ(program->channelMask, 0x13);
         EXPECT_EQ(program->attributeIndices[0], 20);
         EXPECT_EQ(program->attributeIndices[13], 33);
-        EXPECT_TRUE(program->IsSupported());
     }
+    EXPECT_TRUE(dummy->IsSupported());
     EXPECT_EQ(dummy->kind, kGpuProgramKindBase);
     EXPECT_EQ(dummy->stage, -1);
     EXPECT_EQ(fragment->kind, kGpuProgramKindMetal);

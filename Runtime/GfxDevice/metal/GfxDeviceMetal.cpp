@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
+#include "Runtime/GfxDevice/metal/MetalConstantBuffers.h"
 #include "Runtime/GfxDevice/metal/MetalEncoderState.h"
 #include "Runtime/GfxDevice/metal/MetalFrame.h"
 #include "Runtime/GfxDevice/metal/MetalGraphicsCaps.h"
@@ -83,6 +84,7 @@ GfxDeviceMetal::GfxDeviceMetal(MemLabelId label)
     m_FrameScratch = NewObjectWithLabel<MetalScratchBuffer>(kMemGfxDevice, 0, kScratchBufferSize, 16u, 4u);
     m_TessellationScratch = NewObjectWithLabel<MetalScratchBuffer>(kMemGfxDevice, 5, kScratchBufferSize, 1u, 4u);
     m_TextureBindings = NewObjectWithLabel<MetalTextureBindings>(kMemGfxDevice, GetMetalDevice());
+    m_ConstantBuffers = NewObjectWithLabel<MetalConstantBufferManager>(kMemGfxDevice, *m_FrameScratch);
     GetMetalEncoderState().SetSubmitHook(FlushFrameScratch, this);
     GetMetalEncoderState().SetEndOfEncoderCallback(EndOfEncoder, this);
     GetMetalEncoderState().SetBeforeEndOfEncoderCallback(BeforeEndOfEncoder, this);
@@ -103,6 +105,10 @@ GfxDeviceMetal::~GfxDeviceMetal()
     DeleteObjectWithLabel(m_TessellationScratch, kMemGfxDevice);
     DeleteObjectWithLabel(m_TextureBindings, kMemGfxDevice);
     m_TextureBindings = nullptr;
+    DeleteObjectWithLabel(m_ConstantBuffers, kMemGfxDevice);
+    m_ConstantBuffers = nullptr;
+    m_BufferBindings.Reset();
+    m_LastPipeline.reset();
     m_FrameScratch = m_TessellationScratch = nullptr;
     ReleaseRetiredScratchBuffers(true);
     s_Instance = nullptr;
@@ -120,7 +126,9 @@ GfxDeviceMetal::~GfxDeviceMetal()
 
 void GfxDeviceMetal::FlushFrameScratch(void* device)
 {
-    static_cast<GfxDeviceMetal*>(device)->m_FrameScratch->Flush();
+    GfxDeviceMetal& self = *static_cast<GfxDeviceMetal*>(device);
+    self.m_FrameScratch->Flush();
+    self.m_ConstantBuffers->CloseBlocks();
 }
 
 void GfxDeviceMetal::BeginFrameInto(RenderSurfaceBase* color, RenderSurfaceBase* depth)
@@ -143,6 +151,7 @@ void GfxDeviceMetal::BeginFrameInto(RenderSurfaceBase* color, RenderSurfaceBase*
     SetRenderTargets(setup);
     m_FrameScratch->NewFrame();
     m_TessellationScratch->NewFrame();
+    m_ConstantBuffers->BeginFrame();
     ReleaseRetiredScratchBuffers(false);
     RunDelayedReleases(false);
 }
@@ -666,6 +675,8 @@ void GfxDeviceMetal::BeginRenderPass(uint32_t clearFlags, const ColorRGBAf& clea
         return;
     m_PassDescriptor = descriptor;
     state.SetRenderEncoder(encoder);
+    m_FormatSetId = m_FormatSets.GetId(MetalFormatSetRegistry::FormatsOf(descriptor, setup.colorCount));
+    InvalidateState();
     m_TextureBindings->ApplyAllToRenderEncoder(encoder.get());
     encoder->SetViewport(m_AppliedViewport.x, m_AppliedViewport.y, m_AppliedViewport.width, m_AppliedViewport.height, 0.0, 1.0);
 }

@@ -8,9 +8,17 @@
 #include "Platform/Metal/AutoreleasePool.h"
 #include "Platform/Metal/MTLRenderPass.h"
 #include "Runtime/GfxDevice/metal/CappedSemaphore.h"
+#include "Runtime/GfxDevice/Programs/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetalBase.h"
+#include "Runtime/GfxDevice/metal/MetalBufferBindings.h"
+#include "Runtime/GfxDevice/metal/MetalFormatSetRegistry.h"
+#include "Runtime/GfxDevice/metal/MetalPipeline.h"
+#include "Runtime/GfxDevice/metal/MetalVertexDeclaration.h"
 
+class GpuProgramMetal;
+class MetalConstantBufferManager;
 class MetalScratchBuffer;
+class MTLRenderPipelineState;
 class MetalTextureBindings;
 class MTLObject;
 class MTLRenderCommandEncoder;
@@ -111,6 +119,43 @@ public:
     void RunDelayedReleases(bool force);
     size_t GetDelayedReleaseCount() const { return m_DelayedReleases.size(); }
 
+    // Programs, constant buffers and draws (GfxDeviceMetalDraw.cpp). A program set begins with its
+    // vertex stage (or any stage already bound); each stage adds its constant buffers and writes
+    // the values it came with.
+    void SetShadersThreadable(GpuProgram* program, GpuProgramParameters* parameters, const uint8_t* preparedValues) override;
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    bool IsShaderActive(int32_t shaderStage) override;
+    void DestroyGpuProgram(GpuProgram* program) override;
+    // Nothing (an error) for data larger than the buffer.
+    void SetConstantBufferData(uint64_t cbKey, const void* data, size_t size) override;
+    // Each buffer of a listed key takes the new key and its size; the instance count is not used.
+    void RemapConstantBuffers(const uint64_t* fromKeys, const uint64_t* toKeys, size_t count, int32_t instanceCount) override;
+    // Forgets the encoder's state: depth-stencil and raster state, buffer bindings and the last
+    // pipeline are sent again, bound constant buffers bound again.
+    void InvalidateState() override;
+    void BeforeDrawCall() override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override;
+    void DrawBuffers(GfxBuffer* indexBuffer, int32_t indexSize, const VertexStreamSource* streams, int32_t streamCount, const DrawBuffersRange* ranges,
+        int32_t rangeCount, VertexDeclaration* declaration) override;
+    void DrawBuffersImpl(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount, const DrawBuffersRange* ranges,
+        int32_t rangeCount, VertexDeclaration* declaration, int32_t largestVertexCount, bool doubleInstances) override;
+    // Arguments read on the CPU (no indirect draws) must lie inside the argument buffer.
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount, VertexDeclaration* declaration,
+        int32_t topology, uint32_t argumentsBufferID, uint32_t argumentsOffset) override;
+    void DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount) override;
+    void DrawNullGeometryIndirect(int32_t topology, uint32_t argumentsBufferID, uint32_t argumentsOffset) override;
+    void DrawNullGeometryIndexed(int32_t topology, GfxBuffer* indexBuffer, int32_t indexCount, int32_t instanceCount, int32_t startIndex) override;
+    void DrawNullGeometryIndexedIndirect(int32_t topology, GfxBuffer* indexBuffer, uint32_t argumentsBufferID, uint32_t argumentsOffset) override;
+    // Finds the pipeline state for the current programs, layout, blend state and pass, sets it
+    // when it changed and applies dirty depth-stencil and raster state. False (nothing encoded)
+    // without a pipeline state.
+    bool PrepareDrawState(VertexDeclaration* declaration, const VertexStreamSource* streams, int32_t streamCount, bool callBeforeDraw, metal::PipeKey& key);
+    MetalConstantBufferManager& GetConstantBuffers() { return *m_ConstantBuffers; }
+    MetalBufferBindings& GetBufferBindings() { return m_BufferBindings; }
+    uint16_t GetFormatSetId() const { return m_FormatSetId; }
+    const MetalFormatSetRegistry& GetFormatSets() const { return m_FormatSets; }
+    GpuProgramMetal* GetBoundProgram(int32_t stage) const;
+
     MetalScratchBuffer& GetFrameScratchBuffer() { return *m_FrameScratch; }
     MetalScratchBuffer& GetTessellationScratchBuffer() { return *m_TessellationScratch; }
     CappedSemaphore& GetFrameSemaphore() { return *m_FrameSemaphore; }
@@ -126,6 +171,40 @@ private:
         std::shared_ptr<const MTLObject> object;
         uint32_t frame;
     };
+
+    // A built-in matrix as each render stage's program reads it.
+    struct BuiltinMatrixRecord
+    {
+        uint8_t stageMask = 0;
+        int32_t offset[6] = {-1, -1, -1, -1, -1, -1};
+        int32_t buffer[6] = {-1, -1, -1, -1, -1, -1};  // constant-buffer index
+    };
+    void BeginProgramSet();
+    void WriteBuiltinMatrices();
+    void BindStream(int32_t index, const VertexStreamSource& stream, int32_t baseVertex);
+    // Patch draws: the patch kernel (when the program has one) computes the control points and
+    // tessellation factors on the compute encoder, then the patches are drawn; without a kernel
+    // every factor is 1.
+    void DrawBuffersTessellated(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount, const DrawBuffersRange* ranges,
+        int32_t rangeCount, const metal::PipeKey& key, bool doubleInstances);
+    // Writes the range's draw-call information; its instance count.
+    uint32_t BeginSubDraw(const DrawBuffersRange& range);
+    void CountDraw(int32_t topology, int32_t count, int32_t vertices, uint32_t instances, bool firstOfCall);
+    // The argument words at the offset of the buffer, or null (logged) when they leave it.
+    const uint32_t* ReadIndirectArguments(BufferMetal& arguments, uint32_t offset, uint32_t words);
+
+    MetalConstantBufferManager* m_ConstantBuffers = nullptr;  // owned
+    MetalBufferBindings m_BufferBindings;
+    VertexDeclarationCacheMetal m_VertexDeclarations;
+    MetalFormatSetRegistry m_FormatSets;
+    uint16_t m_FormatSetId = 0xFFFF;
+    GpuProgram* m_Programs[kShaderStageCount] = {};
+    GpuProgramParameters* m_Parameters[kShaderStageCount] = {};
+    uint32_t m_BoundStages = 0;
+    uint16_t m_FirstVertexBufferIndex = 0;
+    BuiltinMatrixRecord m_BuiltinMatrices[kBuiltinSlotCount];
+    std::shared_ptr<MTLRenderPipelineState> m_LastPipeline;
+    dynamic_array<uint8_t> m_PropertyStaging{kMemTempAlloc};
 
     std::map<uint32_t, BufferMetal*> m_ComputeBuffers;
     MetalScratchBuffer* m_FrameScratch = nullptr;          // owned

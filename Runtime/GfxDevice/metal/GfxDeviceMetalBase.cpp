@@ -2,44 +2,18 @@
 
 #include <cstring>
 
+#include "Platform/Metal/MTLDepthStencil.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalEncoderState.h"
 #include "Runtime/GfxDevice/metal/MetalFrame.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
 #include "Runtime/GfxDevice/metal/TexturesMetal.h"
 #include "Runtime/Logging/LogSystem.h"
 
-namespace
-{
-// The state object for a description, one per distinct description, made on first request.
-template <typename State, typename Desc>
-const State* StateForDescription(dynamic_array<State*>& states, const Desc& desc)
-{
-    for (State* state : states)
-    {
-        if (std::memcmp(&state->sourceState, &desc, sizeof(Desc)) == 0)
-            return state;
-    }
-    states.push_back(NewObjectWithLabel<State>(kMemGfxDevice, State {desc}));
-    return states.back();
-}
-
-template <typename State>
-void FreeStates(dynamic_array<State*>& states)
-{
-    for (State* state : states)
-        DeleteObjectWithLabel(state, kMemGfxDevice);
-    states.clear_dealloc();
-}
-}
-
 GfxDeviceMetalBase::GfxDeviceMetalBase(MemLabelId label)
     : GfxThreadableDevice(label)
-    , m_BlendStates(kMemGfxDevice)
-    , m_DepthStates(kMemGfxDevice)
-    , m_StencilStates(kMemGfxDevice)
-    , m_RasterStates(kMemGfxDevice)
 {
     InvalidateState();
     ResetFrameStats();
@@ -52,13 +26,7 @@ GfxDeviceMetalBase::GfxDeviceMetalBase(MemLabelId label)
     m_StencilRef = -1;
 }
 
-GfxDeviceMetalBase::~GfxDeviceMetalBase()
-{
-    FreeStates(m_BlendStates);
-    FreeStates(m_DepthStates);
-    FreeStates(m_StencilStates);
-    FreeStates(m_RasterStates);
-}
+GfxDeviceMetalBase::~GfxDeviceMetalBase() = default;
 
 void GfxDeviceMetalBase::Clear(uint32_t, const ColorRGBAf&, float, uint32_t) {}
 void GfxDeviceMetalBase::SetTextureParams(TextureID, const GfxTextureSamplingParams&) {}
@@ -108,30 +76,97 @@ DynamicVBO* GfxDeviceMetalBase::CreateDynamicVBO()
     return device != nullptr && device != this ? device->CreateDynamicVBO() : nullptr;
 }
 
+VertexDeclaration* GfxDeviceMetalBase::GetVertexDeclaration(const VertexChannelsInfo& channels)
+{
+    GfxDeviceMetal* device = GetGfxDeviceMetal();
+    return device != nullptr && device != this ? device->GetVertexDeclaration(channels) : nullptr;
+}
+
 const DeviceBlendState* GfxDeviceMetalBase::CreateBlendState(const BlendStateDesc& desc)
 {
-    return StateForDescription(m_BlendStates, desc);
+    return m_StateObjects.GetBlendState(desc);
 }
 
 const DeviceDepthState* GfxDeviceMetalBase::CreateDepthState(const DepthStateDesc& desc)
 {
-    return StateForDescription(m_DepthStates, desc);
+    return m_StateObjects.GetDepthState(desc);
 }
 
 const DeviceStencilState* GfxDeviceMetalBase::CreateStencilState(const StencilStateDesc& desc)
 {
-    return StateForDescription(m_StencilStates, desc);
+    return m_StateObjects.GetStencilState(desc);
 }
 
 const DeviceRasterState* GfxDeviceMetalBase::CreateRasterState(const RasterStateDesc& desc)
 {
-    return StateForDescription(m_RasterStates, desc);
+    return m_StateObjects.GetRasterState(desc);
+}
+
+const std::shared_ptr<MTLDepthStencilState>& GfxDeviceMetalBase::GetMetalDepthStencilState(const DepthStencilKey& key)
+{
+    return m_DepthStencilStates.Get(key, [](const DepthStencilKey& newKey) {
+        MTLDevice* device = GetMetalDevice();
+        return device != nullptr ? CreateMetalDepthStencilState(*device, newKey) : nullptr;
+    });
+}
+
+void GfxDeviceMetalBase::SetRasterState(const DeviceRasterState* state)
+{
+    m_RasterDirty |= state != m_RasterState;
+    m_RasterState = state;
+}
+
+void GfxDeviceMetalBase::SetDepthState(const DeviceDepthState* state)
+{
+    m_DepthStencilDirty |= state != m_DepthState;
+    m_DepthState = state;
 }
 
 void GfxDeviceMetalBase::SetStencilState(const DeviceStencilState* state, int32_t stencilRef)
 {
+    m_DepthStencilDirty |= state != m_StencilState || stencilRef != m_StencilRef;
     m_StencilState = state;
     m_StencilRef = stencilRef;
+}
+
+void GfxDeviceMetalBase::SetUserWindingFlip(bool flip)
+{
+    m_UserWindingFlip = flip;
+    m_StateChanged = true;
+    m_RasterDirty = m_DepthStencilDirty = true;
+}
+
+void GfxDeviceMetalBase::SetCullModeOverride(int32_t cullMode)
+{
+    m_CullModeOverride = cullMode;
+    m_StateChanged = true;
+    m_RasterDirty = true;
+}
+
+void GfxDeviceMetalBase::SetWireframe(bool enable)
+{
+    m_Wireframe = enable;
+    m_RasterDirty = true;
+}
+
+void GfxDeviceMetalBase::SetTransformWindingFlip(bool flip)
+{
+    m_TransformWindingFlip = flip;
+    m_RasterDirty = m_DepthStencilDirty = true;
+}
+
+void GfxDeviceMetalBase::SetInvertProjectionMatrix(bool enable)
+{
+    if (enable == m_InvertProjection)
+        return;
+    GfxDevice::SetInvertProjectionMatrix(enable);
+    m_RasterDirty = m_DepthStencilDirty = true;
+}
+
+void GfxDeviceMetalBase::SetGlobalDepthBias(float bias, float slopeBias)
+{
+    GfxDevice::SetGlobalDepthBias(bias, slopeBias);
+    m_RasterDirty = true;
 }
 
 void GfxDeviceMetalBase::SetScissorRect(const RectInt& rect)
@@ -199,6 +234,12 @@ void GfxDeviceMetalBase::GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurface
 void GfxDeviceMetalBase::SetRenderTargetsImpl(const GfxRenderTargetSetup& setup)
 {
     m_ActiveTargets = setup;
+}
+
+void GfxDeviceMetalBase::SetGpuProgramName(GpuProgram* program, const char* name)
+{
+    if (program != nullptr && program->kind == kGpuProgramKindMetal)
+        static_cast<GpuProgramMetal*>(program)->SetName(name);
 }
 
 void* GfxDeviceMetalBase::GetNativeGfxDevicePointer()

@@ -3,6 +3,11 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/Stereo/ISinglePassStereoImpl.h"
+#include "Runtime/GfxDevice/metal/MetalDepthStencil.h"
+#include "Runtime/GfxDevice/metal/MetalStateCache.h"
+#include "Runtime/GfxDevice/metal/MetalStateObjectCaches.h"
+
+class MTLDepthStencilState;
 
 // The Metal device's shared part: the state every Metal device keeps, and placeholder bodies for
 // the operations that need the concrete device's caches and globals (buffers, texture uploads,
@@ -51,23 +56,28 @@ public:
     void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
     void DeleteBuffer(GfxBuffer* buffer) override;
     DynamicVBO* CreateDynamicVBO() override;
+    // The Metal device's declaration (from graphics jobs' devices too).
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override;
 
     // Shared bodies: state kept here until the passes and draws use it.
     const DeviceBlendState* CreateBlendState(const BlendStateDesc& desc) override;
     const DeviceDepthState* CreateDepthState(const DepthStateDesc& desc) override;
     const DeviceStencilState* CreateStencilState(const StencilStateDesc& desc) override;
     const DeviceRasterState* CreateRasterState(const RasterStateDesc& desc) override;
+    // Blend state is part of the pipeline key; the others mark what the next draw applies again.
     void SetBlendState(const DeviceBlendState* state) override { m_BlendState = state; }
-    void SetRasterState(const DeviceRasterState* state) override { m_RasterState = state; }
-    void SetDepthState(const DeviceDepthState* state) override { m_DepthState = state; }
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
     void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
     void SetSRGBWrite(bool enable) override { m_SRGBWrite = enable; }
     bool GetSRGBWrite() override { return m_SRGBWrite; }
-    void SetUserWindingFlip(bool flip) override { m_UserWindingFlip = flip; }
-    void SetCullModeOverride(int32_t cullMode) override { m_CullModeOverride = cullMode; }
-    void SetWireframe(bool enable) override { (void)enable; }
-    bool GetWireframe() override { return false; }
-    void SetTransformWindingFlip(bool flip) override { m_TransformWindingFlip = flip; }
+    void SetUserWindingFlip(bool flip) override;
+    void SetCullModeOverride(int32_t cullMode) override;
+    void SetWireframe(bool enable) override;
+    bool GetWireframe() override { return m_Wireframe; }
+    void SetTransformWindingFlip(bool flip) override;
+    void SetInvertProjectionMatrix(bool enable) override;
+    void SetGlobalDepthBias(float bias, float slopeBias) override;
     void SetViewport(const RectInt& rect) override { ApplyViewport(rect); }
     RectInt GetViewport() override { return m_Viewport; }
     void SetScissorRect(const RectInt& rect) override;
@@ -96,6 +106,8 @@ public:
     void BeforeDrawCall() override {}
     void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) override;
     void* GetNativeGfxDevicePointer() override;
+    // Names Metal programs; their pipeline states take the name as label.
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
     void* GetNativeTexturePointer(TextureID texture) override;
     int32_t GetFrameRateHint() override { return 0; }
     bool SetActiveDisplay(int32_t displayIndex) override { (void)displayIndex; return false; }
@@ -118,12 +130,20 @@ public:
 
     const GfxRenderTargetSetup& GetActiveRenderTargets() const { return m_ActiveTargets; }
 
+    typedef MetalDepthStencilKey DepthStencilKey;
+    // The Metal state for the key, made on the first request (null without a Metal device).
+    const std::shared_ptr<MTLDepthStencilState>& GetMetalDepthStencilState(const DepthStencilKey& key);
+    uint32_t GetDepthStencilStateCount() const { return m_DepthStencilStates.GetCount(); }
+
 protected:
     RectInt m_Viewport;
     RectInt m_ScissorRect;
     bool m_ScissorEnabled = false;
     bool m_SRGBWrite = false;
     bool m_TransformWindingFlip = false;
+    bool m_Wireframe = false;
+    bool m_RasterDirty = true;
+    bool m_DepthStencilDirty = true;
     const DeviceBlendState* m_BlendState = nullptr;
     const DeviceRasterState* m_RasterState = nullptr;
     const DeviceDepthState* m_DepthState = nullptr;
@@ -132,8 +152,6 @@ protected:
     uint32_t m_FramebufferFetchRemap[2] = {0x01234567, 0x01234567};
 
 private:
-    dynamic_array<DeviceBlendState*> m_BlendStates;
-    dynamic_array<DeviceDepthState*> m_DepthStates;
-    dynamic_array<DeviceStencilState*> m_StencilStates;
-    dynamic_array<DeviceRasterState*> m_RasterStates;
+    MetalStateObjectCaches m_StateObjects;
+    MetalStateCache<DepthStencilKey, MTLDepthStencilState> m_DepthStencilStates;
 };

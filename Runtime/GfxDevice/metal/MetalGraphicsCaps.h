@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 struct GraphicsCaps;
 class MTLDevice;
 

@@ -201,25 +201,20 @@ MetalTextureEntry* MetalTextureBindings::GetDefaultTextureEntry()
 
 std::shared_ptr<MTLSamplerState> MetalTextureBindings::GetMetalSamplerState(const MetalSamplerSettings& settings)
 {
-    const uint64_t key = settings.Key();
-    auto found = m_SamplerStates.find(key);
-    if (found != m_SamplerStates.end())
-        return found->second;
     if (m_Device == nullptr)
         return nullptr;
-    MTLSamplerDescriptor descriptor;
-    descriptor.minFilter = descriptor.magFilter = settings.filter == 0 ? MTLSamplerMinMagFilterNearest : MTLSamplerMinMagFilterLinear;
-    descriptor.mipFilter = settings.filter == 2 ? MTLSamplerMipFilterLinear : MTLSamplerMipFilterNearest;
-    if (settings.anisotropy != 0)
-        descriptor.maxAnisotropy = std::min<uint64_t>(settings.anisotropy, 16);
-    descriptor.sAddressMode = AddressMode(settings.wrapU);
-    descriptor.tAddressMode = AddressMode(settings.wrapV);
-    descriptor.rAddressMode = AddressMode(settings.wrapW);
-    char label[64];
-    snprintf(label, sizeof(label), "Sampler_flt%i_wrap%i%i%i", settings.filter, settings.wrapU, settings.wrapV, settings.wrapW);
-    descriptor.label = label;
-    std::shared_ptr<MTLSamplerState> state = m_Device->NewSamplerState(descriptor);
-    if (state != nullptr)
-        m_SamplerStates.emplace(key, state);
-    return state;
+    return m_SamplerStates.Get(settings, [this](const MetalSamplerSettings& key) {
+        MTLSamplerDescriptor descriptor;
+        descriptor.minFilter = descriptor.magFilter = key.filter == 0 ? MTLSamplerMinMagFilterNearest : MTLSamplerMinMagFilterLinear;
+        descriptor.mipFilter = key.filter == 2 ? MTLSamplerMipFilterLinear : MTLSamplerMipFilterNearest;
+        if (key.anisotropy != 0)
+            descriptor.maxAnisotropy = std::min<uint64_t>(key.anisotropy, 16);
+        descriptor.sAddressMode = AddressMode(key.wrapU);
+        descriptor.tAddressMode = AddressMode(key.wrapV);
+        descriptor.rAddressMode = AddressMode(key.wrapW);
+        char label[64];
+        snprintf(label, sizeof(label), "Sampler_flt%i_wrap%i%i%i", key.filter, key.wrapU, key.wrapV, key.wrapW);
+        descriptor.label = label;
+        return m_Device->NewSamplerState(descriptor);
+    });
 }

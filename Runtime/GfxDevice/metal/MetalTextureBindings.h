@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/metal/MetalStateCache.h"
 #include "Runtime/GfxDevice/metal/TexturesMetal.h"
 
 class MTLCommandEncoder;
@@ -83,7 +83,7 @@ public:
     const Range& SamplerRange(int32_t stage, bool dirty) const { return dirty ? m_Stages[stage].samplerDirty : m_Stages[stage].samplerBound; }
     MTLTexture* BoundTexture(int32_t stage, int32_t unit) const { return m_Stages[stage].textures[unit].get(); }
     MTLSamplerState* BoundSampler(int32_t stage, int32_t unit) const { return m_Stages[stage].samplers[unit].get(); }
-    size_t GetSamplerStateCount() const { return m_SamplerStates.size(); }
+    size_t GetSamplerStateCount() const { return m_SamplerStates.GetCount(); }
 
 private:
     struct Stage
@@ -96,7 +96,7 @@ private:
 
     MTLDevice* m_Device;
     Stage m_Stages[kStageCount];
-    std::map<uint64_t, std::shared_ptr<MTLSamplerState>> m_SamplerStates;
+    MetalStateCache<MetalSamplerSettings, MTLSamplerState> m_SamplerStates;
     std::shared_ptr<MTLTexture> m_DefaultTexture;
     MetalTextureEntry m_DefaultEntry;
 };
