@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Platform/Metal/MTLBuffer.h"
+#include "Platform/Metal/MTLSoftwareRasterizer.h"
+#include "Platform/Metal/MTLTexture.h"
+#include "Platform/Metal/MTLVertexFormat.h"
+
+namespace
+{
+// One vertex of the fixture: clip position and a colour passed through as four varyings.
+struct Vertex
+{
+    float position[4];
+    float color[4];
+};
+
+Vertex At(float x, float y, float z, const float (&color)[4], float w = 1.0f)
+{
+    return {{x * w, y * w, z * w, w}, {color[0], color[1], color[2], color[3]}};
+}
+
+const float kRed[4] = {1, 0, 0, 1};
+const float kGreen[4] = {0, 1, 0, 1};
+const float kQuarter[4] = {0.25f, 0.25f, 0.25f, 0.25f};
+
+// Draws into an 8 x 8 target through stages that pass the colour through.
+class SoftwareRasterizerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        MTLSoftwareStages::RegisterVertex("rasterTestVertex", 4, [](const MTLSoftwareVertexIn& in, MTLSoftwareVertexOut& out) {
+            std::memcpy(out.position, in.attributes[0], 16);
+            std::memcpy(out.varyings, in.attributes[1], 16);
+        });
+        MTLSoftwareStages::RegisterFragment("rasterTestColor", [](const MTLSoftwareFragmentIn& in, MTLSoftwareFragmentOut& out) {
+            std::memcpy(out.colors[0], in.varyings, 16);
+            return true;
+        });
+        state.vertexFunction = MTLSoftwareStages::FindVertex("rasterTestVertex");
+        state.fragmentFunction = MTLSoftwareStages::FindFragment("rasterTestColor");
+        state.attributes[0] = {MTLVertexFormatFloat4, 0, 0};
+        state.attributes[1] = {MTLVertexFormatFloat4, 16, 0};
+        state.layouts[0].stride = sizeof(Vertex);
+        SetColorTarget(MTLPixelFormatRGBA8Unorm);
+    }
+
+    void TearDown() override
+    {
+        MTLSoftwareStages::Unregister("rasterTestVertex");
+        MTLSoftwareStages::Unregister("rasterTestColor");
+    }
+
+    void SetColorTarget(uint32_t format)
+    {
+        state.colors[0].texture = std::make_shared<MTLTexture>(MTLTextureDescriptor::Texture2D(format, 8, 8));
+    }
+
+    void SetDepthStencilTargets()
+    {
+        state.depth.texture = std::make_shared<MTLTexture>(MTLTextureDescriptor::Texture2D(MTLPixelFormatDepth32Float, 8, 8));
+        state.stencil.texture = std::make_shared<MTLTexture>(MTLTextureDescriptor::Texture2D(MTLPixelFormatStencil8, 8, 8));
+        const float one = 1.0f;
+        for (uint64_t pixel = 0; pixel < 64; ++pixel)
+            std::memcpy(state.depth.texture->ImageBytes(0, 0, 0) + pixel * 4, &one, 4);
+    }
+
+    void Draw(const std::vector<Vertex>& vertices, uint32_t primitiveType = 3)
+    {
+        auto buffer = std::make_shared<MTLBuffer>(nullptr, vertices.size() * sizeof(Vertex), 0);
+        std::memcpy(buffer->Contents(), vertices.data(), vertices.size() * sizeof(Vertex));
+        state.vertexResources.buffers[0] = buffer;
+        MTLSoftwareDrawCall call;
+        call.primitiveType = primitiveType;
+        call.count = vertices.size();
+        MTLSoftwareRasterizer(state).Draw(call);
+    }
+
+    // The full target as two triangles sharing the diagonal.
+    void DrawFullQuad(const float (&color)[4], float z = 0.5f)
+    {
+        Draw({At(-1, 1, z, color), At(1, 1, z, color), At(1, -1, z, color), At(-1, 1, z, color), At(1, -1, z, color), At(-1, -1, z, color)});
+    }
+
+    const uint8_t* Pixel(int x, int y) const { return state.colors[0].texture->ImageBytes(0, 0, 0) + (y * 8 + x) * 4; }
+    uint8_t Red(int x, int y) const { return Pixel(x, y)[0]; }
+    uint8_t Stencil(int x, int y) const { return state.stencil.texture->ImageBytes(0, 0, 0)[y * 8 + x]; }
+
+    // The rectangle of pixels whose red channel is non-zero, as x0, y0, x1, y1 (exclusive), and
+    // whether every pixel inside it is.
+    std::vector<int> RedRectangle() const
+    {
+        int x0 = 8, y0 = 8, x1 = 0, y1 = 0, count = 0;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                if (Red(x, y) != 0)
+                {
+                    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
+                    ++count;
+                }
+        const bool solid = count == (x1 - x0) * (y1 - y0);
+        return {x0, y0, x1, y1, solid ? 1 : 0};
+    }
+
+    MTLSoftwareDrawState state;
+};
+
+// Window position (pixels, y down) to clip space for the 8 x 8 target.
+float ClipX(float windowX) { return windowX / 4.0f - 1.0f; }
+float ClipY(float windowY) { return 1.0f - windowY / 4.0f; }
+
+TEST_F(SoftwareRasterizerTest, AdjoiningTrianglesCoverEveryPixelOnceAndEdgesThroughCentresFollowTheTopLeftRule)
+{
+    // Additive blending shows a pixel covered twice (128) or not at all (0).
+    state.blend[0] = {true, 0, 0, 1, 1, 1, 1, 15};
+    DrawFullQuad(kQuarter);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(Red(x, y), 64) << x << "," << y;
+
+    // A rectangle whose edges run through pixel centres (1.5 to 4.5 across, 2.5 to 5.5 down)
+    // owns its left and top centres, not its right and bottom ones, in either winding.
+    for (bool reversed : {false, true})
+    {
+        SetColorTarget(MTLPixelFormatRGBA8Unorm);
+        state.blend[0] = MTLSoftwareBlend();
+        const float l = ClipX(1.5f), r = ClipX(4.5f), t = ClipY(2.5f), b = ClipY(5.5f);
+        std::vector<Vertex> quad = {At(l, t, 0, kRed), At(r, t, 0, kRed), At(r, b, 0, kRed), At(l, t, 0, kRed), At(r, b, 0, kRed), At(l, b, 0, kRed)};
+        if (reversed)
+            std::reverse(quad.begin(), quad.end());
+        Draw(quad);
+        EXPECT_EQ(RedRectangle(), (std::vector<int>{1, 2, 4, 5, 1})) << reversed;
+    }
+}
+
+TEST_F(SoftwareRasterizerTest, TriangleStripsKeepTheirFacingAndCullingFollowsTheWinding)
+{
+    const float l = ClipX(0), r = ClipX(4), t = ClipY(0), b = ClipY(4);
+    // Clockwise on screen (y down): top left, top right, bottom left, then bottom right.
+    const std::vector<Vertex> strip = {At(l, t, 0, kRed), At(r, t, 0, kRed), At(l, b, 0, kRed), At(r, b, 0, kRed)};
+    struct Case
+    {
+        uint32_t cullMode;
+        uint32_t winding;
+        bool drawn;
+    };
+    const Case cases[] = {{0, 0, true}, {2, 0, true}, {1, 0, false}, {2, 1, false}, {1, 1, true}};
+    for (const Case& c : cases)
+    {
+        SetColorTarget(MTLPixelFormatRGBA8Unorm);
+        state.cullMode = c.cullMode;
+        state.frontFacingWinding = c.winding;
+        Draw(strip, 4);
+        EXPECT_EQ(RedRectangle(), c.drawn ? (std::vector<int>{0, 0, 4, 4, 1}) : (std::vector<int>{8, 8, 0, 0, 0})) << c.cullMode << " " << c.winding;
+    }
+}
+
+TEST_F(SoftwareRasterizerTest, VaryingsArePerspectiveCorrect)
+{
+    SetColorTarget(MTLPixelFormatRGBA32Float);
+    const float zero[4] = {0, 0, 0, 1}, one[4] = {1, 0, 0, 1};
+    // The right edge is twice as far away (w 2): halfway across the screen lies a third of the
+    // way along the surface, not half.
+    Draw({At(-1, 1, 0, zero), At(1, 1, 0, one, 2.0f), At(1, -1, 0, one, 2.0f), At(-1, 1, 0, zero), At(1, -1, 0, one, 2.0f), At(-1, -1, 0, zero)});
+    const auto value = [&](int x) {
+        float red;
+        std::memcpy(&red, state.colors[0].texture->ImageBytes(0, 0, 0) + (3 * 8 + x) * 16, 4);
+        return red;
+    };
+    // Pixel centre x + 0.5 of 8: screen fraction s, surface fraction s / (2 - s).
+    for (int x : {0, 3, 4, 7})
+    {
+        const float s = (x + 0.5f) / 8.0f;
+        EXPECT_NEAR(value(x), s / (2.0f - s), 1e-4f) << x;
+    }
+}
+
+TEST_F(SoftwareRasterizerTest, DepthTestKeepsTheNearestSurfaceInEitherOrderWithinTheViewportDepthRange)
+{
+    SetDepthStencilTargets();
+    state.depthStencil.depthCompare = 1;  // less
+    state.depthStencil.depthWrite = true;
+    DrawFullQuad(kRed, 0.25f);
+    DrawFullQuad(kGreen, 0.75f);
+    EXPECT_EQ(Pixel(3, 3)[0], 255);
+    EXPECT_EQ(Pixel(3, 3)[1], 0);
+    DrawFullQuad(kGreen, 0.1f);
+    EXPECT_EQ(Pixel(3, 3)[1], 255);
+    float stored;
+    std::memcpy(&stored, state.depth.texture->ImageBytes(0, 0, 0) + (3 * 8 + 3) * 4, 4);
+    EXPECT_FLOAT_EQ(stored, 0.1f);
+
+    // A depth range of 0.5 to 1 maps clip depth 0.5 to 0.75.
+    state.viewport[4] = 0.5;
+    state.viewport[5] = 1.0;
+    state.depthStencil.depthCompare = 7;
+    DrawFullQuad(kRed, 0.5f);
+    std::memcpy(&stored, state.depth.texture->ImageBytes(0, 0, 0) + (3 * 8 + 3) * 4, 4);
+    EXPECT_FLOAT_EQ(stored, 0.75f);
+
+    // Geometry in front of the near plane is clipped away.
+    SetColorTarget(MTLPixelFormatRGBA8Unorm);
+    DrawFullQuad(kRed, -0.5f);
+    EXPECT_EQ(RedRectangle(), (std::vector<int>{8, 8, 0, 0, 0}));
+}
+
+TEST_F(SoftwareRasterizerTest, StencilMarksAreaThatALaterDrawIsLimitedTo)
+{
+    SetDepthStencilTargets();
+    state.stencilReference = 1;
+    state.depthStencil.front.depthStencilPass = 2;  // replace
+    state.depthStencil.back = state.depthStencil.front;
+    state.fragmentFunction = nullptr;               // stencil only: colours untouched
+    state.scissor[0] = 2, state.scissor[1] = 1, state.scissor[2] = 3, state.scissor[3] = 4;
+    DrawFullQuad(kGreen);
+    EXPECT_EQ(Stencil(2, 1), 1);
+    EXPECT_EQ(Stencil(1, 1), 0);
+    EXPECT_EQ(RedRectangle(), (std::vector<int>{8, 8, 0, 0, 0}));
+
+    state.fragmentFunction = MTLSoftwareStages::FindFragment("rasterTestColor");
+    std::memset(state.scissor, 0, sizeof(state.scissor));
+    MTLSoftwareStencilFace equal;
+    equal.compare = 2;
+    equal.stencilFail = 3;  // increment where the test fails
+    state.depthStencil.front = state.depthStencil.back = equal;
+    DrawFullQuad(kRed);
+    EXPECT_EQ(RedRectangle(), (std::vector<int>{2, 1, 5, 5, 1}));
+    EXPECT_EQ(Stencil(0, 0), 1);
+    EXPECT_EQ(Stencil(2, 1), 1);
+}
+
+TEST_F(SoftwareRasterizerTest, BlendingAndWriteMaskCombineWithTheTarget)
+{
+    struct Case
+    {
+        MTLSoftwareBlend blend;
+        uint8_t expected[4];
+    };
+    const float halfRed[4] = {1, 0, 0, 0.5f};
+    // Over a target cleared to (0, 0, 1, 1): source-alpha blending, then a red-only write.
+    const Case cases[] = {
+        {{true, 0, 0, 4, 5, 1, 5}, {128, 0, 128, 255}},
+        {{false, 0, 0, 1, 0, 1, 0, 8}, {255, 0, 255, 255}},
+        {{true, 4, 0, 1, 1, 1, 1, 15}, {255, 0, 255, 255}},  // max of source and target
+    };
+    for (const Case& c : cases)
+    {
+        SetColorTarget(MTLPixelFormatRGBA8Unorm);
+        for (uint64_t pixel = 0; pixel < 64; ++pixel)
+        {
+            const uint8_t blue[4] = {0, 0, 255, 255};
+            std::memcpy(state.colors[0].texture->ImageBytes(0, 0, 0) + pixel * 4, blue, 4);
+        }
+        state.blend[0] = c.blend;
+        DrawFullQuad(halfRed);
+        for (int channel = 0; channel < 4; ++channel)
+            EXPECT_NEAR(Pixel(5, 6)[channel], c.expected[channel], 1) << channel;
+    }
+}
+
+TEST_F(SoftwareRasterizerTest, ViewportAndScissorBoundWhatIsDrawn)
+{
+    struct Case
+    {
+        double viewport[4];
+        uint64_t scissor[4];
+        std::vector<int> rectangle;
+    };
+    const Case cases[] = {
+        {{4, 0, 4, 4}, {0, 0, 0, 0}, {4, 0, 8, 4, 1}},
+        {{0, 0, 0, 0}, {1, 2, 3, 5}, {1, 2, 4, 7, 1}},
+        {{2, 2, 4, 4}, {0, 0, 3, 3}, {2, 2, 3, 3, 1}},
+        {{0, 0, 0, 0}, {6, 6, 10, 10}, {6, 6, 8, 8, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        SetColorTarget(MTLPixelFormatRGBA8Unorm);
+        std::copy(c.viewport, c.viewport + 4, state.viewport);
+        std::copy(c.scissor, c.scissor + 4, state.scissor);
+        DrawFullQuad(kRed);
+        EXPECT_EQ(RedRectangle(), c.rectangle) << c.viewport[0] << " " << c.scissor[0];
+    }
+}
+
+TEST_F(SoftwareRasterizerTest, IndexedDrawsFetchVerticesThroughIndicesAndBaseVertex)
+{
+    auto vertices = std::make_shared<MTLBuffer>(nullptr, 5 * sizeof(Vertex), 0);
+    const Vertex quad[5] = {At(0, 0, 0, kGreen), At(-1, 1, 0, kRed), At(1, 1, 0, kRed), At(1, -1, 0, kRed), At(-1, -1, 0, kRed)};
+    std::memcpy(vertices->Contents(), quad, sizeof(quad));
+    state.vertexResources.buffers[0] = vertices;
+    auto indices = std::make_shared<MTLBuffer>(nullptr, 16, 0);
+    const uint16_t corners[8] = {9, 0, 1, 2, 0, 2, 3, 9};
+    std::memcpy(indices->Contents(), corners, sizeof(corners));
+    MTLSoftwareDrawCall call;
+    call.count = 6;
+    call.indexBuffer = indices;
+    call.indexOffset = 2;
+    call.baseVertex = 1;
+    MTLSoftwareRasterizer(state).Draw(call);
+    EXPECT_EQ(RedRectangle(), (std::vector<int>{0, 0, 8, 8, 1}));
+    EXPECT_EQ(Pixel(4, 4)[1], 0);
+}
+
+TEST(SoftwareStageResources, SamplingFiltersAndAddressesAsTheSamplerSays)
+{
+    MTLSoftwareStageResources resources;
+    resources.textures[2] = std::make_shared<MTLTexture>(MTLTextureDescriptor::Texture2D(MTLPixelFormatRGBA8Unorm, 2, 1));
+    const uint8_t texels[8] = {0, 0, 0, 255, 255, 0, 0, 255};
+    resources.textures[2]->ReplaceRegion(0, 0, 2, 1, texels, 8);
+    MTLSamplerDescriptor linear;
+    linear.minFilter = linear.magFilter = MTLSamplerMinMagFilterLinear;
+    MTLSamplerDescriptor repeat;
+    repeat.sAddressMode = MTLSamplerAddressModeRepeat;
+    struct Case
+    {
+        const MTLSamplerDescriptor* sampler;
+        float u;
+        float red;
+    };
+    const MTLSamplerDescriptor nearest;
+    const Case cases[] = {{&nearest, 0.25f, 0.0f}, {&nearest, 0.75f, 1.0f}, {&linear, 0.5f, 0.5f}, {&linear, 0.0f, 0.0f}, {&linear, 1.0f, 1.0f},
+        {&repeat, 1.75f, 1.0f}, {&nearest, 1.75f, 1.0f}, {&repeat, -0.75f, 0.0f}};
+    for (const Case& c : cases)
+    {
+        float rgba[4];
+        resources.Sample(2, *c.sampler, c.u, 0.5f, rgba);
+        EXPECT_NEAR(rgba[0], c.red, 1e-6f) << c.u;
+        EXPECT_FLOAT_EQ(rgba[3], 1.0f);
+    }
+    float rgba[4] = {1, 1, 1, 1};
+    resources.Sample(3, nearest, 0.5f, 0.5f, rgba);
+    EXPECT_EQ(rgba[3], 0.0f);
+}
+}
