@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
+#include "Runtime/GfxDevice/metal/MetalDynamicVBO.h"
 #include "Runtime/GfxDevice/metal/MetalEncoderState.h"
 #include "Runtime/GfxDevice/metal/MetalFrame.h"
 #include "Runtime/GfxDevice/metal/MetalGraphicsCaps.h"
@@ -116,6 +117,11 @@ GfxDeviceMetal::~GfxDeviceMetal()
     ResetBackBufferRecord(*GetMetalBackBufferColor(), true);
     ResetBackBufferRecord(*GetMetalBackBufferDepth(), false);
     SetMetalDevice(nullptr);
+}
+
+DynamicVBO* GfxDeviceMetal::CreateDynamicVBO()
+{
+    return NewObjectWithLabel<MetalDynamicVBO>(kMemGfxDevice, *this, *m_FrameScratch);
 }
 
 void GfxDeviceMetal::FlushFrameScratch(void* device)

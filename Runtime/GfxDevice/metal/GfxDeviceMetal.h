@@ -101,6 +101,8 @@ public:
     void* GetNativeBufferPointer(GfxBuffer* buffer) override;
     // The compute buffer of the id, or null.
     BufferMetal* FindComputeBuffer(uint32_t bufferId) const;
+    // Dynamic geometry from the frame scratch buffer.
+    DynamicVBO* CreateDynamicVBO() override;
 
     // Steps of BeginMetalFrame that need the device: the surfaces become the back buffer, bound
     // with load action clear; per-frame memory starts its frame; delayed releases run.
