@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Platform/Metal/MTLObject.h"
+#include "Platform/Metal/MTLRenderPipeline.h"
 
 // Resource options of a buffer; 0 is shared CPU/GPU storage with the default CPU cache mode.
 enum MTLResourceOptions : uint64_t
@@ -27,13 +28,7 @@ private:
     std::unique_ptr<uint8_t[]> m_Bytes;
 };
 
-// Pipeline states: what a draw or dispatch needs set first. They hold only their limits here.
-class MTLRenderPipelineState : public MTLObject
-{
-public:
-    using MTLObject::MTLObject;
-};
-
+// Pipeline states: what a draw or dispatch needs set first.
 class MTLComputePipelineState : public MTLObject
 {
 public:

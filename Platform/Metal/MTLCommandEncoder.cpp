@@ -70,12 +70,181 @@ void MTLCommandEncoder::Record(const char* method, std::vector<uint64_t> argumen
         m_Calls.push_back({method, std::move(arguments)});
 }
 
+std::string MTLRenderCommandEncoder::PipelineMismatch(const MTLRenderPipelineState& state) const
+{
+    if (!m_HasDescriptor || !state.HasDescriptor())
+        return std::string();
+    const MTLRenderPipelineDescriptor& pipeline = state.Descriptor();
+    uint64_t passSamples = 0;
+    const auto samplesOf = [&](const MTLRenderPassAttachmentDescriptor& attachment) {
+        if (attachment.texture != nullptr && passSamples == 0)
+            passSamples = attachment.texture->SampleCount();
+    };
+    for (int i = 0; i < MTLRenderPipelineDescriptor::kMaxColorAttachments; ++i)
+    {
+        const MTLRenderPassColorAttachmentDescriptor& attachment = m_Descriptor.colorAttachments[i];
+        const uint32_t passFormat = attachment.texture != nullptr ? attachment.texture->PixelFormat() : 0;
+        if (pipeline.colorAttachments[i].pixelFormat != passFormat)
+            return "colour attachment " + std::to_string(i) + " pixel format " + std::to_string(pipeline.colorAttachments[i].pixelFormat) +
+                " of the pipeline differs from the pass's " + std::to_string(passFormat);
+        samplesOf(attachment);
+    }
+    const uint32_t depthFormat = m_Descriptor.depthAttachment.texture != nullptr ? m_Descriptor.depthAttachment.texture->PixelFormat() : 0;
+    if (pipeline.depthAttachmentPixelFormat != depthFormat)
+        return "depth pixel format " + std::to_string(pipeline.depthAttachmentPixelFormat) + " of the pipeline differs from the pass's " +
+            std::to_string(depthFormat);
+    const uint32_t stencilFormat = m_Descriptor.stencilAttachment.texture != nullptr ? m_Descriptor.stencilAttachment.texture->PixelFormat() : 0;
+    if (pipeline.stencilAttachmentPixelFormat != stencilFormat)
+        return "stencil pixel format " + std::to_string(pipeline.stencilAttachmentPixelFormat) + " of the pipeline differs from the pass's " +
+            std::to_string(stencilFormat);
+    samplesOf(m_Descriptor.depthAttachment);
+    samplesOf(m_Descriptor.stencilAttachment);
+    if (passSamples != 0 && pipeline.sampleCount != passSamples)
+        return "sample count " + std::to_string(pipeline.sampleCount) + " of the pipeline differs from the pass's " + std::to_string(passSamples);
+    return std::string();
+}
+
 void MTLRenderCommandEncoder::SetRenderPipelineState(std::shared_ptr<MTLRenderPipelineState> state)
 {
     if (!CheckOpen("setRenderPipelineState:"))
         return;
-    m_Pipeline = std::move(state);
-    Record("setRenderPipelineState:", {});
+    if (state != nullptr)
+    {
+        const std::string mismatch = PipelineMismatch(*state);
+        if (!mismatch.empty())
+        {
+            Report("setRenderPipelineState: " + mismatch);
+            return;
+        }
+    }
+    m_State.pipeline = std::move(state);
+    Record("setRenderPipelineState:", {reinterpret_cast<uint64_t>(m_State.pipeline.get())});
+}
+
+void MTLRenderCommandEncoder::SetDepthStencilState(std::shared_ptr<MTLDepthStencilState> state)
+{
+    if (!CheckOpen("setDepthStencilState:"))
+        return;
+    if (state != nullptr && m_HasDescriptor)
+    {
+        if (state->UsesDepth() && m_Descriptor.depthAttachment.texture == nullptr)
+        {
+            Report("setDepthStencilState: a state that tests or writes depth in a pass without a depth attachment");
+            return;
+        }
+        if (state->UsesStencil() && m_Descriptor.stencilAttachment.texture == nullptr)
+        {
+            Report("setDepthStencilState: a state with stencil in a pass without a stencil attachment");
+            return;
+        }
+    }
+    m_State.depthStencil = std::move(state);
+    Record("setDepthStencilState:", {reinterpret_cast<uint64_t>(m_State.depthStencil.get())});
+}
+
+void MTLRenderCommandEncoder::SetStencilFrontReferenceValue(uint32_t front, uint32_t back)
+{
+    if (!CheckOpen("setStencilReferenceValue:"))
+        return;
+    m_State.frontStencilReference = front;
+    m_State.backStencilReference = back;
+    Record(front == back ? "setStencilReferenceValue:" : "setStencilFrontReferenceValue:backReferenceValue:", {front, back});
+}
+
+void MTLRenderCommandEncoder::SetStateWord(const char* method, uint32_t& field, uint32_t value)
+{
+    if (!CheckOpen(method))
+        return;
+    field = value;
+    Record(method, {value});
+}
+
+void MTLRenderCommandEncoder::SetCullMode(uint32_t cullMode)
+{
+    SetStateWord("setCullMode:", m_State.cullMode, cullMode);
+}
+
+void MTLRenderCommandEncoder::SetFrontFacingWinding(uint32_t winding)
+{
+    SetStateWord("setFrontFacingWinding:", m_State.frontFacingWinding, winding);
+}
+
+namespace
+{
+uint64_t FloatBits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    return bits;
+}
+}
+
+void MTLRenderCommandEncoder::SetDepthBias(float depthBias, float slopeScale, float clamp)
+{
+    if (!CheckOpen("setDepthBias:slopeScale:clamp:"))
+        return;
+    m_State.depthBias = depthBias;
+    m_State.depthSlopeScale = slopeScale;
+    m_State.depthBiasClamp = clamp;
+    Record("setDepthBias:slopeScale:clamp:", {FloatBits(depthBias), FloatBits(slopeScale), FloatBits(clamp)});
+}
+
+void MTLRenderCommandEncoder::SetDepthClipMode(uint32_t mode)
+{
+    if (!CheckOpen("setDepthClipMode:"))
+        return;
+    if (m_CommandBuffer->Device() != nullptr && !m_CommandBuffer->Device()->RespondsToSelector("setDepthClipMode:"))
+    {
+        Report("setDepthClipMode: unrecognized selector");
+        return;
+    }
+    SetStateWord("setDepthClipMode:", m_State.depthClipMode, mode);
+}
+
+void MTLRenderCommandEncoder::SetTriangleFillMode(uint32_t mode)
+{
+    SetStateWord("setTriangleFillMode:", m_State.triangleFillMode, mode);
+}
+
+void MTLRenderCommandEncoder::BindBuffers(const char* method, std::shared_ptr<MTLBuffer>* slots, uint64_t* slotOffsets,
+    const std::shared_ptr<MTLBuffer>* buffers, const uint64_t* offsets, uint64_t first, uint64_t count)
+{
+    if (!CheckOpen(method))
+        return;
+    if (count == 0 || first + count - 1 > kMaxBufferIndex)
+    {
+        Report(std::string(method) + " buffer range " + std::to_string(first) + "+" + std::to_string(count) + " is above 30");
+        return;
+    }
+    for (uint64_t i = 0; i < count; ++i)
+        if (!CheckBufferBinding(method, buffers[i].get(), offsets[i], first + i))
+            return;
+    std::vector<uint64_t> arguments = {first, count};
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        slots[first + i] = buffers[i];
+        slotOffsets[first + i] = offsets[i];
+        arguments.push_back(offsets[i]);
+        if (buffers[i] != nullptr)
+            m_Bound.push_back(buffers[i]);
+    }
+    Record(method, std::move(arguments));
+}
+
+void MTLRenderCommandEncoder::SetBufferOffset(const char* method, std::shared_ptr<MTLBuffer>* slots, uint64_t* slotOffsets, uint64_t offset,
+    uint64_t index)
+{
+    if (!CheckOpen(method))
+        return;
+    if (index > kMaxBufferIndex || slots[index] == nullptr)
+    {
+        Report(std::string(method) + " slot " + std::to_string(index) + " has no buffer");
+        return;
+    }
+    if (!CheckBufferBinding(method, slots[index].get(), offset, index))
+        return;
+    slotOffsets[index] = offset;
+    Record(method, {offset, index});
 }
 
 void MTLRenderCommandEncoder::SetVertexBuffer(std::shared_ptr<MTLBuffer> buffer, uint64_t offset, uint64_t index)
@@ -83,6 +252,8 @@ void MTLRenderCommandEncoder::SetVertexBuffer(std::shared_ptr<MTLBuffer> buffer,
     if (!CheckBufferBinding("setVertexBuffer:offset:atIndex:", buffer.get(), offset, index))
         return;
     Record("setVertexBuffer:offset:atIndex:", {offset, index});
+    m_State.vertexBuffers[index] = buffer;
+    m_State.vertexBufferOffsets[index] = offset;
     m_Bound.push_back(std::move(buffer));
 }
 
@@ -91,19 +262,151 @@ void MTLRenderCommandEncoder::SetFragmentBuffer(std::shared_ptr<MTLBuffer> buffe
     if (!CheckBufferBinding("setFragmentBuffer:offset:atIndex:", buffer.get(), offset, index))
         return;
     Record("setFragmentBuffer:offset:atIndex:", {offset, index});
+    m_State.fragmentBuffers[index] = buffer;
+    m_State.fragmentBufferOffsets[index] = offset;
     m_Bound.push_back(std::move(buffer));
+}
+
+void MTLRenderCommandEncoder::SetVertexBuffers(const std::shared_ptr<MTLBuffer>* buffers, const uint64_t* offsets, uint64_t first, uint64_t count)
+{
+    BindBuffers("setVertexBuffers:offsets:withRange:", m_State.vertexBuffers, m_State.vertexBufferOffsets, buffers, offsets, first, count);
+}
+
+void MTLRenderCommandEncoder::SetFragmentBuffers(const std::shared_ptr<MTLBuffer>* buffers, const uint64_t* offsets, uint64_t first, uint64_t count)
+{
+    BindBuffers("setFragmentBuffers:offsets:withRange:", m_State.fragmentBuffers, m_State.fragmentBufferOffsets, buffers, offsets, first, count);
+}
+
+void MTLRenderCommandEncoder::SetVertexBufferOffset(uint64_t offset, uint64_t index)
+{
+    SetBufferOffset("setVertexBufferOffset:atIndex:", m_State.vertexBuffers, m_State.vertexBufferOffsets, offset, index);
+}
+
+void MTLRenderCommandEncoder::SetFragmentBufferOffset(uint64_t offset, uint64_t index)
+{
+    SetBufferOffset("setFragmentBufferOffset:atIndex:", m_State.fragmentBuffers, m_State.fragmentBufferOffsets, offset, index);
+}
+
+void MTLRenderCommandEncoder::SetTessellationFactorBuffer(std::shared_ptr<MTLBuffer> buffer, uint64_t offset, uint64_t instanceStride)
+{
+    if (!CheckBufferBinding("setTessellationFactorBuffer:offset:instanceStride:", buffer.get(), offset, 0))
+        return;
+    m_State.tessellationFactorBuffer = buffer;
+    m_State.tessellationFactorOffset = offset;
+    Record("setTessellationFactorBuffer:offset:instanceStride:", {offset, instanceStride});
+    if (buffer != nullptr)
+        m_Bound.push_back(std::move(buffer));
+}
+
+void MTLRenderCommandEncoder::SetTessellationFactorScale(float scale)
+{
+    if (!CheckOpen("setTessellationFactorScale:"))
+        return;
+    m_State.tessellationFactorScale = scale;
+    Record("setTessellationFactorScale:", {FloatBits(scale)});
+}
+
+bool MTLRenderCommandEncoder::CheckDraw(const char* method)
+{
+    if (!CheckOpen(method))
+        return false;
+    if (m_State.pipeline == nullptr)
+    {
+        Report("draw without a render pipeline state");
+        return false;
+    }
+    return true;
+}
+
+bool MTLRenderCommandEncoder::CheckBufferRange(const char* method, const MTLBuffer* buffer, uint64_t offset, uint64_t length, uint64_t alignment)
+{
+    if (buffer == nullptr)
+    {
+        Report(std::string(method) + " without a buffer");
+        return false;
+    }
+    if (offset % alignment != 0)
+    {
+        Report(std::string(method) + " offset " + std::to_string(offset) + " is not a multiple of " + std::to_string(alignment));
+        return false;
+    }
+    if (offset + length > buffer->Length())
+    {
+        Report(std::string(method) + " reads " + std::to_string(length) + " bytes at " + std::to_string(offset) + " of a buffer of " +
+            std::to_string(buffer->Length()));
+        return false;
+    }
+    return true;
 }
 
 void MTLRenderCommandEncoder::DrawPrimitives(uint64_t primitiveType, uint64_t vertexStart, uint64_t vertexCount)
 {
-    if (!CheckOpen("drawPrimitives:vertexStart:vertexCount:"))
+    if (!CheckDraw("drawPrimitives:vertexStart:vertexCount:"))
         return;
-    if (m_Pipeline == nullptr)
+    Record("drawPrimitives:vertexStart:vertexCount:", {primitiveType, vertexStart, vertexCount});
+}
+
+void MTLRenderCommandEncoder::DrawPrimitives(uint64_t primitiveType, uint64_t vertexStart, uint64_t vertexCount, uint64_t instanceCount)
+{
+    const char* method = "drawPrimitives:vertexStart:vertexCount:instanceCount:";
+    if (!CheckDraw(method))
+        return;
+    Record(method, {primitiveType, vertexStart, vertexCount, instanceCount});
+}
+
+void MTLRenderCommandEncoder::DrawIndexedPrimitives(uint64_t primitiveType, uint64_t indexCount, uint32_t indexType,
+    std::shared_ptr<MTLBuffer> indexBuffer, uint64_t indexBufferOffset, uint64_t instanceCount)
+{
+    const char* method = "drawIndexedPrimitives:indexCount:indexType:indexBuffer:indexBufferOffset:instanceCount:";
+    const uint64_t indexSize = indexType == MTLIndexTypeUInt32 ? 4 : 2;
+    if (!CheckDraw(method) || !CheckBufferRange(method, indexBuffer.get(), indexBufferOffset, indexCount * indexSize, indexSize))
+        return;
+    Record(method, {primitiveType, indexCount, indexType, indexBufferOffset, instanceCount});
+    m_Bound.push_back(std::move(indexBuffer));
+}
+
+void MTLRenderCommandEncoder::DrawPrimitivesIndirect(uint64_t primitiveType, std::shared_ptr<MTLBuffer> indirectBuffer, uint64_t indirectBufferOffset)
+{
+    const char* method = "drawPrimitives:indirectBuffer:indirectBufferOffset:";
+    if (!CheckDraw(method) || !CheckBufferRange(method, indirectBuffer.get(), indirectBufferOffset, 16, 4))
+        return;
+    Record(method, {primitiveType, indirectBufferOffset});
+    m_Bound.push_back(std::move(indirectBuffer));
+}
+
+void MTLRenderCommandEncoder::DrawIndexedPrimitivesIndirect(uint64_t primitiveType, uint32_t indexType, std::shared_ptr<MTLBuffer> indexBuffer,
+    uint64_t indexBufferOffset, std::shared_ptr<MTLBuffer> indirectBuffer, uint64_t indirectBufferOffset)
+{
+    const char* method = "drawIndexedPrimitives:indexType:indexBuffer:indexBufferOffset:indirectBuffer:indirectBufferOffset:";
+    const uint64_t indexSize = indexType == MTLIndexTypeUInt32 ? 4 : 2;
+    if (!CheckDraw(method) || !CheckBufferRange(method, indexBuffer.get(), indexBufferOffset, 0, indexSize) ||
+        !CheckBufferRange(method, indirectBuffer.get(), indirectBufferOffset, 20, 4))
+        return;
+    Record(method, {primitiveType, indexType, indexBufferOffset, indirectBufferOffset});
+    m_Bound.push_back(std::move(indexBuffer));
+    m_Bound.push_back(std::move(indirectBuffer));
+}
+
+void MTLRenderCommandEncoder::DrawPatches(uint64_t controlPointsPerPatch, uint64_t patchStart, uint64_t patchCount,
+    std::shared_ptr<MTLBuffer> patchIndexBuffer, uint64_t patchIndexBufferOffset, uint64_t instanceCount, uint64_t baseInstance)
+{
+    const char* method = "drawPatches:patchStart:patchCount:patchIndexBuffer:patchIndexBufferOffset:instanceCount:baseInstance:";
+    if (!CheckDraw(method))
+        return;
+    const MTLRenderPipelineState& pipeline = *m_State.pipeline;
+    if (pipeline.HasDescriptor() && (pipeline.Descriptor().vertexFunction == nullptr || pipeline.Descriptor().vertexFunction->PatchType() == MTLPatchTypeNone))
     {
-        Report("draw without a render pipeline state");
+        Report("drawPatches with a pipeline whose vertex function has no patch type");
         return;
     }
-    Record("drawPrimitives:vertexStart:vertexCount:", {primitiveType, vertexStart, vertexCount});
+    if (m_State.tessellationFactorBuffer == nullptr)
+    {
+        Report("drawPatches without a tessellation factor buffer");
+        return;
+    }
+    Record(method, {controlPointsPerPatch, patchStart, patchCount, patchIndexBufferOffset, instanceCount, baseInstance});
+    if (patchIndexBuffer != nullptr)
+        m_Bound.push_back(std::move(patchIndexBuffer));
 }
 
 void MTLComputeCommandEncoder::SetComputePipelineState(std::shared_ptr<MTLComputePipelineState> state)
@@ -119,7 +422,51 @@ void MTLComputeCommandEncoder::SetBuffer(std::shared_ptr<MTLBuffer> buffer, uint
     if (!CheckBufferBinding("setBuffer:offset:atIndex:", buffer.get(), offset, index))
         return;
     Record("setBuffer:offset:atIndex:", {offset, index});
+    m_BoundSlots[index] = buffer != nullptr;
     m_Bound.push_back(std::move(buffer));
+}
+
+void MTLComputeCommandEncoder::SetBuffers(const std::shared_ptr<MTLBuffer>* buffers, const uint64_t* offsets, uint64_t first, uint64_t count)
+{
+    const char* method = "setBuffers:offsets:withRange:";
+    if (!CheckOpen(method))
+        return;
+    if (count == 0 || first + count - 1 > kMaxBufferIndex)
+    {
+        Report(std::string(method) + " buffer range is above 30");
+        return;
+    }
+    for (uint64_t i = 0; i < count; ++i)
+        if (!CheckBufferBinding(method, buffers[i].get(), offsets[i], first + i))
+            return;
+    std::vector<uint64_t> arguments = {first, count};
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        arguments.push_back(offsets[i]);
+        m_BoundSlots[first + i] = buffers[i] != nullptr;
+        if (buffers[i] != nullptr)
+            m_Bound.push_back(buffers[i]);
+    }
+    Record(method, std::move(arguments));
+}
+
+void MTLComputeCommandEncoder::SetBufferOffset(uint64_t offset, uint64_t index)
+{
+    if (!CheckOpen("setBufferOffset:atIndex:"))
+        return;
+    if (index > kMaxBufferIndex || !m_BoundSlots[index])
+    {
+        Report("setBufferOffset:atIndex: slot " + std::to_string(index) + " has no buffer");
+        return;
+    }
+    Record("setBufferOffset:atIndex:", {offset, index});
+}
+
+void MTLComputeCommandEncoder::SetStageInRegion(uint64_t x, uint64_t y, uint64_t z, uint64_t width, uint64_t height, uint64_t depth)
+{
+    if (!CheckOpen("setStageInRegion:"))
+        return;
+    Record("setStageInRegion:", {x, y, z, width, height, depth});
 }
 
 void MTLComputeCommandEncoder::DispatchThreadgroups(uint64_t groupsX, uint64_t groupsY, uint64_t groupsZ, uint64_t threadsX, uint64_t threadsY,
@@ -463,6 +810,8 @@ void MTLRenderCommandEncoder::SetViewport(double x, double y, double width, doub
 {
     if (!CheckOpen("setViewport:"))
         return;
+    const double viewport[6] = {x, y, width, height, znear, zfar};
+    std::copy(viewport, viewport + 6, m_State.viewport);
     Record("setViewport:", {uint64_t(int64_t(x)), uint64_t(int64_t(y)), uint64_t(int64_t(width)), uint64_t(int64_t(height)), uint64_t(znear),
         uint64_t(zfar)});
 }

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "Platform/Metal/MTLBuffer.h"
+#include "Platform/Metal/MTLDepthStencil.h"
+#include "Platform/Metal/MTLRenderPipeline.h"
 #include "Platform/Metal/MTLRenderPass.h"
 #include "Platform/Metal/MTLSamplerState.h"
 #include "Platform/Metal/MTLTexture.h"
@@ -64,6 +66,32 @@ private:
     bool m_Ended = false;
 };
 
+// What a render encoder has set, as its next draw would see it.
+struct MTLRenderEncoderState
+{
+    enum { kBufferSlots = 31 };
+
+    std::shared_ptr<MTLRenderPipelineState> pipeline;
+    std::shared_ptr<MTLDepthStencilState> depthStencil;  // null: depth and stencil off
+    uint32_t frontStencilReference = 0;
+    uint32_t backStencilReference = 0;
+    uint32_t cullMode = MTLCullModeNone;
+    uint32_t frontFacingWinding = MTLWindingClockwise;
+    uint32_t depthClipMode = MTLDepthClipModeClip;
+    uint32_t triangleFillMode = MTLTriangleFillModeFill;
+    float depthBias = 0.0f;
+    float depthSlopeScale = 0.0f;
+    float depthBiasClamp = 0.0f;
+    double viewport[6] = {0, 0, 0, 0, 0, 1};  // x, y, width, height, near, far; width 0 = the whole pass
+    std::shared_ptr<MTLBuffer> vertexBuffers[kBufferSlots];
+    uint64_t vertexBufferOffsets[kBufferSlots] = {};
+    std::shared_ptr<MTLBuffer> fragmentBuffers[kBufferSlots];
+    uint64_t fragmentBufferOffsets[kBufferSlots] = {};
+    std::shared_ptr<MTLBuffer> tessellationFactorBuffer;
+    uint64_t tessellationFactorOffset = 0;
+    float tessellationFactorScale = 1.0f;
+};
+
 // A render pass. Made from a descriptor, it runs at commit: load actions first (clear fills the
 // clear value, don't care fills kMTLPoisonByte), then the store actions (multisample resolve
 // averages the samples into the resolve texture; what is not stored becomes poison). Attachments
@@ -80,9 +108,42 @@ public:
     void SetStencilStoreAction(uint32_t storeAction);
     void SetViewport(double x, double y, double width, double height, double znear, double zfar);
 
+    // Refused when the state's colour, depth or stencil formats or its sample count differ from
+    // the pass's attachments.
     void SetRenderPipelineState(std::shared_ptr<MTLRenderPipelineState> state);
+    // Refused when the state tests or writes depth (or stencil) and the pass has no such attachment.
+    void SetDepthStencilState(std::shared_ptr<MTLDepthStencilState> state);
+    void SetStencilReferenceValue(uint32_t value) { SetStencilFrontReferenceValue(value, value); }
+    void SetStencilFrontReferenceValue(uint32_t front, uint32_t back);
+    void SetCullMode(uint32_t cullMode);
+    void SetFrontFacingWinding(uint32_t winding);
+    void SetDepthBias(float depthBias, float slopeScale, float clamp);
+    // Refused on a device that lacks the selector.
+    void SetDepthClipMode(uint32_t mode);
+    void SetTriangleFillMode(uint32_t mode);
     void SetVertexBuffer(std::shared_ptr<MTLBuffer> buffer, uint64_t offset, uint64_t index);
     void SetFragmentBuffer(std::shared_ptr<MTLBuffer> buffer, uint64_t offset, uint64_t index);
+    // `count` buffers and offsets from slot `first`; each is checked as a single binding.
+    void SetVertexBuffers(const std::shared_ptr<MTLBuffer>* buffers, const uint64_t* offsets, uint64_t first, uint64_t count);
+    void SetFragmentBuffers(const std::shared_ptr<MTLBuffer>* buffers, const uint64_t* offsets, uint64_t first, uint64_t count);
+    // Refused for a slot without a buffer.
+    void SetVertexBufferOffset(uint64_t offset, uint64_t index);
+    void SetFragmentBufferOffset(uint64_t offset, uint64_t index);
+    void SetTessellationFactorBuffer(std::shared_ptr<MTLBuffer> buffer, uint64_t offset, uint64_t instanceStride);
+    void SetTessellationFactorScale(float scale);
+    // What the encoder has set.
+    const MTLRenderEncoderState& State() const { return m_State; }
+    // Draws: refused without a pipeline state, index or argument ranges outside their buffers, or
+    // offsets not a multiple of 4 (of 2 for 16-bit indices).
+    void DrawPrimitives(uint64_t primitiveType, uint64_t vertexStart, uint64_t vertexCount, uint64_t instanceCount);
+    void DrawIndexedPrimitives(uint64_t primitiveType, uint64_t indexCount, uint32_t indexType, std::shared_ptr<MTLBuffer> indexBuffer,
+        uint64_t indexBufferOffset, uint64_t instanceCount);
+    void DrawPrimitivesIndirect(uint64_t primitiveType, std::shared_ptr<MTLBuffer> indirectBuffer, uint64_t indirectBufferOffset);
+    void DrawIndexedPrimitivesIndirect(uint64_t primitiveType, uint32_t indexType, std::shared_ptr<MTLBuffer> indexBuffer, uint64_t indexBufferOffset,
+        std::shared_ptr<MTLBuffer> indirectBuffer, uint64_t indirectBufferOffset);
+    // Refused also when the pipeline's vertex function has no patch type.
+    void DrawPatches(uint64_t controlPointsPerPatch, uint64_t patchStart, uint64_t patchCount, std::shared_ptr<MTLBuffer> patchIndexBuffer,
+        uint64_t patchIndexBufferOffset, uint64_t instanceCount, uint64_t baseInstance);
     void SetVertexTexture(std::shared_ptr<MTLTexture> texture, uint64_t index) { BindTextures("setVertexTexture:atIndex:", &texture, index, 1); }
     void SetFragmentTexture(std::shared_ptr<MTLTexture> texture, uint64_t index) { BindTextures("setFragmentTexture:atIndex:", &texture, index, 1); }
     void SetVertexTextures(const std::shared_ptr<MTLTexture>* textures, uint64_t first, uint64_t count) { BindTextures("setVertexTextures:withRange:", textures, first, count); }
@@ -91,13 +152,21 @@ public:
     void SetFragmentSamplerState(std::shared_ptr<MTLSamplerState> sampler, uint64_t index) { BindSamplerStates("setFragmentSamplerState:atIndex:", &sampler, index, 1); }
     void SetVertexSamplerStates(const std::shared_ptr<MTLSamplerState>* samplers, uint64_t first, uint64_t count) { BindSamplerStates("setVertexSamplerStates:withRange:", samplers, first, count); }
     void SetFragmentSamplerStates(const std::shared_ptr<MTLSamplerState>* samplers, uint64_t first, uint64_t count) { BindSamplerStates("setFragmentSamplerStates:withRange:", samplers, first, count); }
-    // Refused without a pipeline state.
+    // One instance.
     void DrawPrimitives(uint64_t primitiveType, uint64_t vertexStart, uint64_t vertexCount);
 
 private:
     void OnEnd() override;
+    void SetStateWord(const char* method, uint32_t& field, uint32_t value);
+    bool CheckDraw(const char* method);
+    bool CheckBufferRange(const char* method, const MTLBuffer* buffer, uint64_t offset, uint64_t length, uint64_t alignment);
+    void BindBuffers(const char* method, std::shared_ptr<MTLBuffer>* slots, uint64_t* slotOffsets, const std::shared_ptr<MTLBuffer>* buffers,
+        const uint64_t* offsets, uint64_t first, uint64_t count);
+    void SetBufferOffset(const char* method, std::shared_ptr<MTLBuffer>* slots, uint64_t* slotOffsets, uint64_t offset, uint64_t index);
+    // Why the pipeline state does not fit the pass, or empty.
+    std::string PipelineMismatch(const MTLRenderPipelineState& state) const;
 
-    std::shared_ptr<MTLRenderPipelineState> m_Pipeline;
+    MTLRenderEncoderState m_State;
     std::vector<std::shared_ptr<MTLBuffer>> m_Bound;  // kept alive until the GPU is done
     MTLRenderPassDescriptor m_Descriptor;
     bool m_HasDescriptor = false;
@@ -110,6 +179,10 @@ public:
 
     void SetComputePipelineState(std::shared_ptr<MTLComputePipelineState> state);
     void SetBuffer(std::shared_ptr<MTLBuffer> buffer, uint64_t offset, uint64_t index);
+    void SetBuffers(const std::shared_ptr<MTLBuffer>* buffers, const uint64_t* offsets, uint64_t first, uint64_t count);
+    // Refused for a slot without a buffer.
+    void SetBufferOffset(uint64_t offset, uint64_t index);
+    void SetStageInRegion(uint64_t x, uint64_t y, uint64_t z, uint64_t width, uint64_t height, uint64_t depth);
     void SetTexture(std::shared_ptr<MTLTexture> texture, uint64_t index) { BindTextures("setTexture:atIndex:", &texture, index, 1); }
     void SetTextures(const std::shared_ptr<MTLTexture>* textures, uint64_t first, uint64_t count) { BindTextures("setTextures:withRange:", textures, first, count); }
     void SetSamplerState(std::shared_ptr<MTLSamplerState> sampler, uint64_t index) { BindSamplerStates("setSamplerState:atIndex:", &sampler, index, 1); }
@@ -120,6 +193,7 @@ public:
 private:
     std::shared_ptr<MTLComputePipelineState> m_Pipeline;
     std::vector<std::shared_ptr<MTLBuffer>> m_Bound;
+    bool m_BoundSlots[kMaxBufferIndex + 1] = {};
 };
 
 // Copies and fills run when the command buffer is committed.

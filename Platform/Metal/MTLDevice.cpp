@@ -145,6 +145,107 @@ std::shared_ptr<MTLComputePipelineState> MTLDevice::NewComputePipelineState(cons
     return std::make_shared<MTLComputePipelineState>(m_Census, m_Configuration.maxThreadsPerThreadgroup);
 }
 
+std::shared_ptr<MTLLibrary> MTLDevice::NewLibraryWithSource(const std::string& source, const MTLCompileOptions& options,
+    std::shared_ptr<MTLCompileError>* error)
+{
+    ++m_LibraryCompiles;
+    MTLSourceScan scan = MTLScanLibrarySource(source);
+    if (error != nullptr)
+        *error = scan.hasMessages ? std::make_shared<MTLCompileError>(scan.error) : nullptr;
+    if (scan.failed)
+        return nullptr;
+    return std::make_shared<MTLLibrary>(source, options, std::move(scan.functions), m_Census);
+}
+
+namespace
+{
+bool IsDepthFormat(uint32_t format)
+{
+    return format == MTLPixelFormatDepth32Float || format == MTLPixelFormatDepth32Float_Stencil8;
+}
+
+bool IsStencilFormat(uint32_t format)
+{
+    return format == MTLPixelFormatStencil8 || format == MTLPixelFormatDepth32Float_Stencil8;
+}
+
+bool IsColorRenderable(uint32_t format)
+{
+    const MTLPixelFormatLayout layout = GetMTLPixelFormatLayout(format);
+    return layout.blockWidth == 1 && layout.blockHeight == 1 && !IsDepthFormat(format) && !IsStencilFormat(format) &&
+        format != MTLPixelFormatGBGR422;
+}
+
+bool IsColorBlendable(uint32_t format)
+{
+    return IsColorRenderable(format) && format != MTLPixelFormatR32Uint && format != MTLPixelFormatRG32Uint &&
+        format != MTLPixelFormatRGBA16Uint && format != MTLPixelFormatRGBA32Uint;
+}
+
+// Why the platform would refuse the descriptor, or empty.
+std::string PipelineProblem(const MTLRenderPipelineDescriptor& descriptor, const MTLDevice& device)
+{
+    if (descriptor.vertexFunction == nullptr)
+        return "No vertex function was set.";
+    if (descriptor.vertexFunction->FunctionType() != MTLFunctionTypeVertex)
+        return "Function '" + descriptor.vertexFunction->Name() + "' is not a vertex function.";
+    if (descriptor.fragmentFunction != nullptr && descriptor.fragmentFunction->FunctionType() != MTLFunctionTypeFragment)
+        return "Function '" + descriptor.fragmentFunction->Name() + "' is not a fragment function.";
+    const bool patch = descriptor.vertexFunction->PatchType() != MTLPatchTypeNone;
+    for (const MTLAttribute& input : patch ? descriptor.vertexFunction->StageInputAttributes() : descriptor.vertexFunction->VertexAttributes())
+    {
+        if (!input.active)
+            continue;
+        if (input.attributeIndex >= MTLVertexDescriptor::kMaxAttributes || descriptor.vertexDescriptor.attributes[input.attributeIndex].format == 0)
+            return "Vertex attribute " + input.name + "(" + std::to_string(input.attributeIndex) + ") is missing from the vertex descriptor.";
+        const uint64_t buffer = descriptor.vertexDescriptor.attributes[input.attributeIndex].bufferIndex;
+        if (buffer >= MTLVertexDescriptor::kMaxLayouts)
+            return "Vertex attribute " + input.name + " reads buffer " + std::to_string(buffer) + ", above 30.";
+        const MTLVertexBufferLayoutDescriptor& layout = descriptor.vertexDescriptor.layouts[buffer];
+        if (layout.stride == 0 || layout.stride % 4 != 0)
+            return "Vertex buffer " + std::to_string(buffer) + " of attribute " + input.name + " has stride " + std::to_string(layout.stride) +
+                ", not a non-zero multiple of 4.";
+    }
+    for (int i = 0; i < MTLRenderPipelineDescriptor::kMaxColorAttachments; ++i)
+    {
+        const MTLRenderPipelineColorAttachmentDescriptor& color = descriptor.colorAttachments[i];
+        if (color.pixelFormat == 0)
+            continue;
+        if (!IsColorRenderable(color.pixelFormat))
+            return "Colour attachment " + std::to_string(i) + " has pixel format " + std::to_string(color.pixelFormat) + ", which is not renderable.";
+        if (color.blendingEnabled && !IsColorBlendable(color.pixelFormat))
+            return "Colour attachment " + std::to_string(i) + " has pixel format " + std::to_string(color.pixelFormat) + ", which cannot blend.";
+    }
+    if (descriptor.depthAttachmentPixelFormat != 0 && !IsDepthFormat(descriptor.depthAttachmentPixelFormat))
+        return "Depth attachment pixel format " + std::to_string(descriptor.depthAttachmentPixelFormat) + " is not a depth format.";
+    if (descriptor.stencilAttachmentPixelFormat != 0 && !IsStencilFormat(descriptor.stencilAttachmentPixelFormat))
+        return "Stencil attachment pixel format " + std::to_string(descriptor.stencilAttachmentPixelFormat) + " is not a stencil format.";
+    if (descriptor.sampleCount == 0 || descriptor.sampleCount > 31 || (device.Configuration().supportedSampleCounts & (1u << descriptor.sampleCount)) == 0)
+        return "Sample count " + std::to_string(descriptor.sampleCount) + " is not supported.";
+    return std::string();
+}
+}
+
+std::shared_ptr<MTLRenderPipelineState> MTLDevice::NewRenderPipelineState(const MTLRenderPipelineDescriptor& descriptor,
+    std::shared_ptr<MTLCompileError>* error)
+{
+    ++m_PipelineCompiles;
+    const std::string problem = PipelineProblem(descriptor, *this);
+    if (error != nullptr)
+        *error = problem.empty() ? nullptr : std::make_shared<MTLCompileError>(MTLCompileError{"Render pipeline state creation failed", problem});
+    if (!problem.empty())
+    {
+        Refuse("MTLDevice: " + problem);
+        return nullptr;
+    }
+    return std::make_shared<MTLRenderPipelineState>(descriptor, m_Census);
+}
+
+std::shared_ptr<MTLDepthStencilState> MTLDevice::NewDepthStencilState(const MTLDepthStencilDescriptor& descriptor)
+{
+    return std::make_shared<MTLDepthStencilState>(descriptor, m_Census);
+}
+
 void MTLDevice::ReportValidationError(const std::string& message)
 {
     NSLog("MTL validation: %s", message.c_str());

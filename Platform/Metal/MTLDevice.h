@@ -8,14 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Metal/MTLDepthStencil.h"
 #include "Platform/Metal/MTLGPUTimeline.h"
+#include "Platform/Metal/MTLLibrary.h"
+#include "Platform/Metal/MTLRenderPipeline.h"
 #include "Platform/Metal/MTLSamplerState.h"
 #include "Platform/Metal/MTLTexture.h"
 
 class MTLBuffer;
 class MTLCommandQueue;
 class MTLComputePipelineState;
-class MTLRenderPipelineState;
 
 // What a device supports. The system device starts with the defaults (a device of GPU family 4
 // on a recent system); tests configure it, or make devices of their own.
@@ -37,7 +39,8 @@ struct MTLDeviceConfiguration
     bool countEncodedCallsOnly = false;
 };
 
-// The Metal device: makes command queues, buffers, textures and pipeline states, and owns the
+// The Metal device: makes command queues, buffers, textures, libraries, pipeline and
+// depth-stencil states, and owns the
 // stand-in GPU that completes its command buffers. Every object it makes counts in its census.
 // Refused requests give null, log the reason and keep it as the last error.
 class MTLDevice
@@ -71,6 +74,20 @@ public:
     // Null for an empty function name.
     std::shared_ptr<MTLRenderPipelineState> NewRenderPipelineState(const std::string& functionName);
     std::shared_ptr<MTLComputePipelineState> NewComputePipelineState(const std::string& functionName);
+    // A library of the functions the source declares (see `MTLScanLibrarySource`), or null with
+    // the compiler's error. `error` is also set when the library came with warnings.
+    std::shared_ptr<MTLLibrary> NewLibraryWithSource(const std::string& source, const MTLCompileOptions& options,
+        std::shared_ptr<MTLCompileError>* error);
+    // Null with an error for what the platform refuses: no vertex function, functions of the wrong
+    // type, a vertex input the vertex descriptor leaves out or whose buffer has no usable layout,
+    // an attachment format that cannot be rendered to (or blended, with blending on), depth or
+    // stencil formats of the wrong kind, or an unsupported sample count.
+    std::shared_ptr<MTLRenderPipelineState> NewRenderPipelineState(const MTLRenderPipelineDescriptor& descriptor,
+        std::shared_ptr<MTLCompileError>* error);
+    std::shared_ptr<MTLDepthStencilState> NewDepthStencilState(const MTLDepthStencilDescriptor& descriptor);
+    // Libraries and pipeline states made so far (the compiles a cache saves).
+    uint64_t LibraryCompileCount() const { return m_LibraryCompiles.load(); }
+    uint64_t RenderPipelineCompileCount() const { return m_PipelineCompiles.load(); }
 
     typedef bool (*SampleCountQuery)(uint64_t sampleCount);
     bool RespondsToSupportsTextureSampleCount() const { return m_Configuration.hasSampleCountQuery || m_AddedSampleCountQuery != nullptr; }
@@ -99,6 +116,8 @@ private:
     mutable std::mutex m_ErrorLock;
     std::vector<std::string> m_ValidationErrors;
     std::string m_LastError;
+    std::atomic<uint64_t> m_LibraryCompiles = 0;
+    std::atomic<uint64_t> m_PipelineCompiles = 0;
     MTLGPUTimeline m_GPU;  // last: it finishes its buffers before the rest goes
 };
 
