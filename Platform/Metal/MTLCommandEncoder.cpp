@@ -7,6 +7,7 @@
 #include "Platform/Metal/MTLCommandQueue.h"
 #include "Platform/Metal/MTLDevice.h"
 #include "Platform/Metal/MTLPixelCodec.h"
+#include "Platform/Metal/MTLSoftwareRasterizer.h"
 
 namespace
 {
@@ -306,6 +307,61 @@ void MTLRenderCommandEncoder::SetTessellationFactorScale(float scale)
     Record("setTessellationFactorScale:", {FloatBits(scale)});
 }
 
+void MTLRenderCommandEncoder::BindStageTextures(int stage, const char* method, const std::shared_ptr<MTLTexture>* textures, uint64_t first,
+    uint64_t count)
+{
+    if (!BindTextures(method, textures, first, count))
+        return;
+    for (uint64_t slot = 0; slot < count; ++slot)
+        m_State.textures[stage][first + slot] = textures[slot];
+}
+
+void MTLRenderCommandEncoder::BindStageSamplers(int stage, const char* method, const std::shared_ptr<MTLSamplerState>* samplers, uint64_t first,
+    uint64_t count)
+{
+    if (!BindSamplerStates(method, samplers, first, count))
+        return;
+    for (uint64_t slot = 0; slot < count; ++slot)
+        m_State.samplers[stage][first + slot] = samplers[slot];
+}
+
+void MTLRenderCommandEncoder::SetScissorRect(uint64_t x, uint64_t y, uint64_t width, uint64_t height)
+{
+    const char* method = "setScissorRect:";
+    if (!CheckOpen(method))
+        return;
+    const MTLTexture* target = nullptr;
+    for (const MTLRenderPassColorAttachmentDescriptor& color : m_Descriptor.colorAttachments)
+        target = target != nullptr ? target : color.texture.get();
+    target = target != nullptr ? target : m_Descriptor.depthAttachment.texture.get();
+    const uint64_t level = target == m_Descriptor.depthAttachment.texture.get() ? m_Descriptor.depthAttachment.level : 0;
+    if (m_HasDescriptor && target != nullptr && (x + width > target->LevelWidth(level) || y + height > target->LevelHeight(level)))
+    {
+        Report("setScissorRect: leaves the render pass's attachments");
+        return;
+    }
+    m_State.scissor[0] = x, m_State.scissor[1] = y, m_State.scissor[2] = width, m_State.scissor[3] = height;
+    Record(method, {x, y, width, height});
+}
+
+void MTLRenderCommandEncoder::SetBlendColor(float red, float green, float blue, float alpha)
+{
+    if (!CheckOpen("setBlendColorRed:green:blue:alpha:"))
+        return;
+    const float color[4] = {red, green, blue, alpha};
+    std::copy(color, color + 4, m_State.blendColor);
+    Record("setBlendColorRed:green:blue:alpha:", {FloatBits(red), FloatBits(green), FloatBits(blue), FloatBits(alpha)});
+}
+
+void MTLRenderCommandEncoder::QueueSoftwareDraw(const MTLSoftwareDrawCall& call)
+{
+    const MTLDevice* device = m_CommandBuffer->Device();
+    if (!m_HasDescriptor || device == nullptr || !device->Configuration().softwareDraws)
+        return;
+    if (std::shared_ptr<const MTLSoftwareQueuedDraw> draw = MTLSoftwareRasterizer::Capture(m_State, m_Descriptor, call))
+        m_SoftwareDraws.push_back(std::move(draw));
+}
+
 bool MTLRenderCommandEncoder::CheckDraw(const char* method)
 {
     if (!CheckOpen(method))
@@ -344,6 +400,11 @@ void MTLRenderCommandEncoder::DrawPrimitives(uint64_t primitiveType, uint64_t ve
     if (!CheckDraw("drawPrimitives:vertexStart:vertexCount:"))
         return;
     Record("drawPrimitives:vertexStart:vertexCount:", {primitiveType, vertexStart, vertexCount});
+    MTLSoftwareDrawCall call;
+    call.primitiveType = uint32_t(primitiveType);
+    call.vertexStart = vertexStart;
+    call.count = vertexCount;
+    QueueSoftwareDraw(call);
 }
 
 void MTLRenderCommandEncoder::DrawPrimitives(uint64_t primitiveType, uint64_t vertexStart, uint64_t vertexCount, uint64_t instanceCount)
@@ -352,6 +413,12 @@ void MTLRenderCommandEncoder::DrawPrimitives(uint64_t primitiveType, uint64_t ve
     if (!CheckDraw(method))
         return;
     Record(method, {primitiveType, vertexStart, vertexCount, instanceCount});
+    MTLSoftwareDrawCall call;
+    call.primitiveType = uint32_t(primitiveType);
+    call.vertexStart = vertexStart;
+    call.count = vertexCount;
+    call.instanceCount = instanceCount;
+    QueueSoftwareDraw(call);
 }
 
 void MTLRenderCommandEncoder::DrawIndexedPrimitives(uint64_t primitiveType, uint64_t indexCount, uint32_t indexType,
@@ -362,6 +429,14 @@ void MTLRenderCommandEncoder::DrawIndexedPrimitives(uint64_t primitiveType, uint
     if (!CheckDraw(method) || !CheckBufferRange(method, indexBuffer.get(), indexBufferOffset, indexCount * indexSize, indexSize))
         return;
     Record(method, {primitiveType, indexCount, indexType, indexBufferOffset, instanceCount});
+    MTLSoftwareDrawCall call;
+    call.primitiveType = uint32_t(primitiveType);
+    call.count = indexCount;
+    call.instanceCount = instanceCount;
+    call.indexBuffer = indexBuffer;
+    call.indexType = indexType;
+    call.indexOffset = indexBufferOffset;
+    QueueSoftwareDraw(call);
     m_Bound.push_back(std::move(indexBuffer));
 }
 
@@ -552,19 +627,19 @@ void MTLBlitCommandEncoder::CopyFromTexture(std::shared_ptr<MTLTexture> source, 
     });
 }
 
-void MTLCommandEncoder::BindTextures(const char* method, const std::shared_ptr<MTLTexture>* textures, uint64_t first, uint64_t count)
+bool MTLCommandEncoder::BindTextures(const char* method, const std::shared_ptr<MTLTexture>* textures, uint64_t first, uint64_t count)
 {
     if (!CheckOpen(method))
-        return;
+        return false;
     if (count == 0 || first + count - 1 > kMaxTextureIndex)
     {
         Report(std::string(method) + " texture index out of range");
-        return;
+        return false;
     }
     if (m_CountOnly)
     {
         ++m_CallCount;
-        return;
+        return true;
     }
     std::vector<uint64_t> arguments = {first, count};
     for (uint64_t slot = 0; slot < count; ++slot)
@@ -574,21 +649,22 @@ void MTLCommandEncoder::BindTextures(const char* method, const std::shared_ptr<M
             m_Retained.push_back(textures[slot]);
     }
     Record(method, std::move(arguments));
+    return true;
 }
 
-void MTLCommandEncoder::BindSamplerStates(const char* method, const std::shared_ptr<MTLSamplerState>* samplers, uint64_t first, uint64_t count)
+bool MTLCommandEncoder::BindSamplerStates(const char* method, const std::shared_ptr<MTLSamplerState>* samplers, uint64_t first, uint64_t count)
 {
     if (!CheckOpen(method))
-        return;
+        return false;
     if (count == 0 || first + count - 1 > kMaxSamplerIndex)
     {
         Report(std::string(method) + " sampler index out of range");
-        return;
+        return false;
     }
     if (m_CountOnly)
     {
         ++m_CallCount;
-        return;
+        return true;
     }
     std::vector<uint64_t> arguments = {first, count};
     for (uint64_t slot = 0; slot < count; ++slot)
@@ -598,6 +674,7 @@ void MTLCommandEncoder::BindSamplerStates(const char* method, const std::shared_
             m_Retained.push_back(samplers[slot]);
     }
     Record(method, std::move(arguments));
+    return true;
 }
 
 namespace
@@ -835,9 +912,11 @@ void MTLRenderCommandEncoder::OnEnd()
     add(m_Descriptor.depthAttachment, depthClear);
     const double stencilClear[4] = {double(m_Descriptor.stencilAttachment.clearStencil), 0, 0, 0};
     add(m_Descriptor.stencilAttachment, stencilClear);
-    m_CommandBuffer->AddGPUWork([work]() {
+    m_CommandBuffer->AddGPUWork([work, draws = std::move(m_SoftwareDraws)]() {
         for (const AttachmentWork& item : work)
             ApplyLoadAction(item);
+        for (const std::shared_ptr<const MTLSoftwareQueuedDraw>& draw : draws)
+            MTLSoftwareRasterizer(draw->state).Draw(draw->call);
         for (const AttachmentWork& item : work)
             ApplyStoreAction(item.attachment);
     });

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "Platform/Metal/MTLBuffer.h"
+#include "Platform/Metal/MTLCommandEncoder.h"
+#include "Platform/Metal/MTLDepthStencil.h"
 #include "Platform/Metal/MTLPixelCodec.h"
 #include "Platform/Metal/MTLTexture.h"
 #include "Platform/Metal/MTLVertexFormat.h"
@@ -227,6 +229,90 @@ bool IsTopLeft(int64_t dx, int64_t dy)
 {
     return (dy == 0 && dx > 0) || dy < 0;
 }
+}
+
+namespace
+{
+MTLSoftwareStencilFace StencilFaceOf(const std::optional<MTLStencilDescriptor>& descriptor)
+{
+    MTLSoftwareStencilFace face;
+    if (!descriptor.has_value())
+        return face;
+    face.compare = descriptor->stencilCompareFunction;
+    face.stencilFail = descriptor->stencilFailureOperation;
+    face.depthFail = descriptor->depthFailureOperation;
+    face.depthStencilPass = descriptor->depthStencilPassOperation;
+    face.readMask = descriptor->readMask & 0xFF;
+    face.writeMask = descriptor->writeMask & 0xFF;
+    return face;
+}
+
+MTLSoftwareTarget TargetOf(const MTLRenderPassAttachmentDescriptor& attachment)
+{
+    return {attachment.texture, attachment.level, attachment.slice, attachment.depthPlane};
+}
+
+void CaptureResources(MTLSoftwareStageResources& resources, const std::shared_ptr<MTLBuffer>* buffers, const uint64_t* offsets,
+    const std::shared_ptr<MTLTexture>* textures, const std::shared_ptr<MTLSamplerState>* samplers)
+{
+    std::copy(buffers, buffers + kMTLSoftwareMaxBuffers, resources.buffers);
+    std::copy(offsets, offsets + kMTLSoftwareMaxBuffers, resources.bufferOffsets);
+    std::copy(textures, textures + kMTLSoftwareMaxTextures, resources.textures);
+    std::copy(samplers, samplers + kMTLSoftwareMaxSamplers, resources.samplers);
+}
+}
+
+std::shared_ptr<const MTLSoftwareQueuedDraw> MTLSoftwareRasterizer::Capture(const MTLRenderEncoderState& encoder, const MTLRenderPassDescriptor& pass,
+    const MTLSoftwareDrawCall& call)
+{
+    if (encoder.pipeline == nullptr || !encoder.pipeline->HasDescriptor())
+        return nullptr;
+    const MTLRenderPipelineDescriptor& pipeline = encoder.pipeline->Descriptor();
+    auto draw = std::make_shared<MTLSoftwareQueuedDraw>();
+    MTLSoftwareDrawState& state = draw->state;
+    state.vertexFunction = pipeline.vertexFunction != nullptr ? MTLSoftwareStages::FindVertex(pipeline.vertexFunction->Name()) : nullptr;
+    if (state.vertexFunction == nullptr)
+        return nullptr;
+    if (pipeline.fragmentFunction != nullptr)
+    {
+        state.fragmentFunction = MTLSoftwareStages::FindFragment(pipeline.fragmentFunction->Name());
+        if (state.fragmentFunction == nullptr)
+            return nullptr;
+    }
+    for (uint32_t index = 0; index < kMTLSoftwareMaxAttributes; ++index)
+    {
+        const MTLVertexAttributeDescriptor& attribute = pipeline.vertexDescriptor.attributes[index];
+        state.attributes[index] = {attribute.format, uint32_t(attribute.offset), uint32_t(attribute.bufferIndex)};
+        const MTLVertexBufferLayoutDescriptor& layout = pipeline.vertexDescriptor.layouts[index];
+        state.layouts[index] = {uint32_t(layout.stride), layout.stepFunction, uint32_t(layout.stepRate)};
+    }
+    for (uint32_t index = 0; index < kMTLSoftwareMaxColorTargets; ++index)
+    {
+        const MTLRenderPipelineColorAttachmentDescriptor& color = pipeline.colorAttachments[index];
+        state.blend[index] = {color.blendingEnabled, color.rgbBlendOperation, color.alphaBlendOperation, color.sourceRGBBlendFactor,
+            color.destinationRGBBlendFactor, color.sourceAlphaBlendFactor, color.destinationAlphaBlendFactor, color.writeMask};
+        state.colors[index] = TargetOf(pass.colorAttachments[index]);
+    }
+    std::copy(encoder.blendColor, encoder.blendColor + 4, state.blendColor);
+    if (encoder.depthStencil != nullptr)
+    {
+        const MTLDepthStencilDescriptor& depthStencil = encoder.depthStencil->Descriptor();
+        state.depthStencil.depthCompare = depthStencil.depthCompareFunction;
+        state.depthStencil.depthWrite = depthStencil.depthWriteEnabled;
+        state.depthStencil.front = StencilFaceOf(depthStencil.frontFaceStencil);
+        state.depthStencil.back = StencilFaceOf(depthStencil.backFaceStencil);
+    }
+    state.stencilReference = encoder.frontStencilReference;
+    std::copy(encoder.viewport, encoder.viewport + 6, state.viewport);
+    std::copy(encoder.scissor, encoder.scissor + 4, state.scissor);
+    state.cullMode = encoder.cullMode;
+    state.frontFacingWinding = encoder.frontFacingWinding;
+    state.depth = TargetOf(pass.depthAttachment);
+    state.stencil = TargetOf(pass.stencilAttachment);
+    CaptureResources(state.vertexResources, encoder.vertexBuffers, encoder.vertexBufferOffsets, encoder.textures[0], encoder.samplers[0]);
+    CaptureResources(state.fragmentResources, encoder.fragmentBuffers, encoder.fragmentBufferOffsets, encoder.textures[1], encoder.samplers[1]);
+    draw->call = call;
+    return draw;
 }
 
 MTLSoftwareRasterizer::MTLSoftwareRasterizer(const MTLSoftwareDrawState& state)

@@ -7,6 +7,8 @@
 
 class MTLBuffer;
 class MTLTexture;
+struct MTLRenderEncoderState;
+struct MTLRenderPassDescriptor;
 
 // The numbers below are the values of the platform's enumerations (compare functions, stencil
 // operations, blend factors and operations, colour write masks, cull modes, windings, step
@@ -119,6 +121,13 @@ struct MTLSoftwareDrawCall
     int64_t baseVertex = 0;
 };
 
+// A draw as an encoder captured it, run when its pass runs.
+struct MTLSoftwareQueuedDraw
+{
+    MTLSoftwareDrawState state;
+    MTLSoftwareDrawCall call;
+};
+
 // Draws triangles as the GPU does: vertices through the vertex stage, clipped to the depth range
 // of the clip volume, mapped through the viewport; pixels whose centre lies inside (edges by the
 // top-left rule, on 1/256-pixel positions) and inside the scissor and target are shaded with
@@ -128,6 +137,11 @@ class MTLSoftwareRasterizer
 {
 public:
     explicit MTLSoftwareRasterizer(const MTLSoftwareDrawState& state);
+
+    // What the draw reads from the encoder's state, its pass and its pipeline (made from a
+    // descriptor); null when a function of the pipeline has no registered stage.
+    static std::shared_ptr<const MTLSoftwareQueuedDraw> Capture(const MTLRenderEncoderState& encoder, const MTLRenderPassDescriptor& pass,
+        const MTLSoftwareDrawCall& call);
 
     void Draw(const MTLSoftwareDrawCall& call);
 

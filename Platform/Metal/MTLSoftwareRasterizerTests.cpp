@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "Platform/Metal/MTLBuffer.h"
+#include "Platform/Metal/MTLCommandEncoder.h"
+#include "Platform/Metal/MTLCommandQueue.h"
+#include "Platform/Metal/MTLDevice.h"
 #include "Platform/Metal/MTLSoftwareRasterizer.h"
 #include "Platform/Metal/MTLTexture.h"
 #include "Platform/Metal/MTLVertexFormat.h"
@@ -333,5 +336,152 @@ TEST(SoftwareStageResources, SamplingFiltersAndAddressesAsTheSamplerSays)
     float rgba[4] = {1, 1, 1, 1};
     resources.Sample(3, nearest, 0.5f, 0.5f, rgba);
     EXPECT_EQ(rgba[3], 0.0f);
+}
+
+const char* kEncodedProgram = R"(
+struct Inputs { float4 position [[attribute(0)]]; float4 color [[attribute(1)]]; };
+vertex float4 encodedVertex(Inputs in [[stage_in]]) { return in.position; }
+vertex float4 unregisteredVertex(Inputs in [[stage_in]]) { return in.position; }
+fragment half4 encodedFragment(texture2d<half> tint [[texture(0)]]) { return 1; }
+)";
+
+// A pass on a device of its own: an 8 x 8 colour target cleared to blue, with float depth.
+class EncodedSoftwareDrawTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        MTLDeviceConfiguration configuration;
+        configuration.softwareDraws = true;
+        device.Configure(configuration);
+        MTLSoftwareStages::RegisterVertex("encodedVertex", 4, [](const MTLSoftwareVertexIn& in, MTLSoftwareVertexOut& out) {
+            std::memcpy(out.position, in.attributes[0], 16);
+            std::memcpy(out.varyings, in.attributes[1], 16);
+        });
+        // The colour times the tint texture's centre.
+        MTLSoftwareStages::RegisterFragment("encodedFragment", [](const MTLSoftwareFragmentIn& in, MTLSoftwareFragmentOut& out) {
+            float tint[4];
+            in.resources->Sample(0, 0, 0.5f, 0.5f, tint);
+            for (int c = 0; c < 4; ++c)
+                out.colors[0][c] = in.varyings[c] * tint[c];
+            return true;
+        });
+        library = device.NewLibraryWithSource(kEncodedProgram, MTLCompileOptions(), nullptr);
+        MTLTextureDescriptor target = MTLTextureDescriptor::Texture2D(MTLPixelFormatRGBA8Unorm, 8, 8);
+        target.usage = MTLTextureUsageRenderTarget;
+        color = device.NewTexture(target);
+        target.pixelFormat = MTLPixelFormatDepth32Float;
+        depth = device.NewTexture(target);
+        tint = device.NewTexture(MTLTextureDescriptor::Texture2D(MTLPixelFormatRGBA8Unorm, 1, 1));
+        const uint8_t white[4] = {255, 255, 255, 255};
+        tint->ReplaceRegion(0, 0, 1, 1, white, 4);
+    }
+
+    void TearDown() override
+    {
+        MTLSoftwareStages::Unregister("encodedVertex");
+        MTLSoftwareStages::Unregister("encodedFragment");
+        EXPECT_TRUE(device.ValidationErrors().empty());
+    }
+
+    std::shared_ptr<MTLRenderPipelineState> Pipeline(const char* vertexFunction)
+    {
+        MTLRenderPipelineDescriptor descriptor;
+        descriptor.vertexFunction = library->NewFunctionWithName(vertexFunction);
+        descriptor.fragmentFunction = library->NewFunctionWithName("encodedFragment");
+        descriptor.vertexDescriptor.attributes[0] = {MTLVertexFormatFloat4, 0, 0};
+        descriptor.vertexDescriptor.attributes[1] = {MTLVertexFormatFloat4, 16, 0};
+        descriptor.vertexDescriptor.layouts[0].stride = sizeof(Vertex);
+        descriptor.colorAttachments[0].pixelFormat = MTLPixelFormatRGBA8Unorm;
+        descriptor.depthAttachmentPixelFormat = MTLPixelFormatDepth32Float;
+        return device.NewRenderPipelineState(descriptor, nullptr);
+    }
+
+    std::shared_ptr<MTLBuffer> Vertices(const std::vector<Vertex>& vertices)
+    {
+        std::shared_ptr<MTLBuffer> buffer = device.NewBuffer(vertices.size() * sizeof(Vertex), 0);
+        std::memcpy(buffer->Contents(), vertices.data(), vertices.size() * sizeof(Vertex));
+        return buffer;
+    }
+
+    std::shared_ptr<MTLRenderCommandEncoder> BeginPass(MTLCommandBuffer& commandBuffer)
+    {
+        MTLRenderPassDescriptor pass;
+        pass.colorAttachments[0].texture = color;
+        pass.colorAttachments[0].loadAction = MTLLoadActionClear;
+        pass.colorAttachments[0].storeAction = MTLStoreActionStore;
+        pass.colorAttachments[0].clearColor[0] = 0.0;
+        pass.colorAttachments[0].clearColor[2] = 1.0;
+        pass.depthAttachment.texture = depth;
+        pass.depthAttachment.loadAction = MTLLoadActionClear;
+        pass.depthAttachment.storeAction = MTLStoreActionStore;
+        std::shared_ptr<MTLRenderCommandEncoder> encoder = commandBuffer.RenderCommandEncoder(pass);
+        encoder->SetFragmentTexture(tint, 0);
+        return encoder;
+    }
+
+    const uint8_t* Pixel(int x, int y) const { return color->ImageBytes(0, 0, 0) + (y * 8 + x) * 4; }
+
+    MTLDevice device;
+    std::shared_ptr<MTLLibrary> library;
+    std::shared_ptr<MTLTexture> color, depth, tint;
+};
+
+TEST_F(EncodedSoftwareDrawTest, DrawsWithRegisteredStagesAreRasterisedWhenThePassRunsOthersOnlyRecorded)
+{
+    struct Case
+    {
+        const char* vertexFunction;
+        bool softwareDraws;
+        bool drawn;
+    };
+    const Case cases[] = {{"encodedVertex", true, true}, {"unregisteredVertex", true, false}, {"encodedVertex", false, false}};
+    for (const Case& c : cases)
+    {
+        MTLDeviceConfiguration configuration;
+        configuration.softwareDraws = c.softwareDraws;
+        device.Configure(configuration);
+        std::shared_ptr<MTLCommandBuffer> commandBuffer = device.NewCommandQueue()->CommandBuffer();
+        std::shared_ptr<MTLRenderCommandEncoder> encoder = BeginPass(*commandBuffer);
+        encoder->SetRenderPipelineState(Pipeline(c.vertexFunction));
+        // The left half of the target.
+        encoder->SetVertexBuffer(Vertices({At(-1, 1, 0.5f, kRed), At(0, 1, 0.5f, kRed), At(0, -1, 0.5f, kRed), At(-1, -1, 0.5f, kRed)}), 0, 0);
+        encoder->DrawPrimitives(MTLPrimitiveTypeTriangleStrip, 0, 4, 1);
+        ASSERT_EQ(encoder->Calls().back().method, "drawPrimitives:vertexStart:vertexCount:instanceCount:");
+        encoder->EndEncoding();
+        commandBuffer->Commit();
+        commandBuffer->WaitUntilCompleted();
+        // Not drawn yet when encoded: the clear comes first at commit.
+        const uint8_t red[4] = {255, 0, 0, 255}, blue[4] = {0, 0, 255, 255};
+        EXPECT_EQ(std::memcmp(Pixel(1, 1), c.drawn ? red : blue, 4), 0) << c.vertexFunction << " " << c.softwareDraws;
+        EXPECT_EQ(std::memcmp(Pixel(6, 6), blue, 4), 0);
+    }
+}
+
+TEST_F(EncodedSoftwareDrawTest, DrawsReadTheDepthStencilStateScissorAndBuffersSetBeforeThem)
+{
+    std::shared_ptr<MTLCommandBuffer> commandBuffer = device.NewCommandQueue()->CommandBuffer();
+    std::shared_ptr<MTLRenderCommandEncoder> encoder = BeginPass(*commandBuffer);
+    encoder->SetRenderPipelineState(Pipeline("encodedVertex"));
+    MTLDepthStencilDescriptor less;
+    less.depthCompareFunction = MTLCompareFunctionLess;
+    less.depthWriteEnabled = true;
+    encoder->SetDepthStencilState(device.NewDepthStencilState(less));
+    const auto quad = [&](float z, const float (&rgba)[4]) {
+        return Vertices({At(-1, 1, z, rgba), At(1, 1, z, rgba), At(-1, -1, z, rgba), At(1, -1, z, rgba)});
+    };
+    encoder->SetVertexBuffer(quad(0.25f, kRed), 0, 0);
+    encoder->DrawPrimitives(MTLPrimitiveTypeTriangleStrip, 0, 4, 1);
+    encoder->SetScissorRect(4, 0, 4, 8);
+    encoder->SetVertexBuffer(quad(0.75f, kGreen), 0, 0);
+    encoder->DrawPrimitives(MTLPrimitiveTypeTriangleStrip, 0, 4, 1);
+    encoder->SetVertexBuffer(quad(0.1f, kGreen), 0, 0);
+    encoder->DrawPrimitives(MTLPrimitiveTypeTriangleStrip, 0, 4, 1);
+    encoder->EndEncoding();
+    commandBuffer->Commit();
+    commandBuffer->WaitUntilCompleted();
+    EXPECT_EQ(Pixel(1, 1)[0], 255);   // the far green quad lost, the near one was scissored away
+    EXPECT_EQ(Pixel(5, 1)[1], 255);
+    EXPECT_EQ(Pixel(5, 1)[0], 0);
 }
 }
