@@ -13,6 +13,7 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
+#include "Runtime/GfxDevice/metal/MetalBlitter.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
 #include "Runtime/GfxDevice/metal/MetalDynamicVBO.h"
 #include "Runtime/GfxDevice/metal/MetalEncoderState.h"
@@ -95,6 +96,7 @@ GfxDeviceMetal::~GfxDeviceMetal()
 {
     InvokeGfxDeviceEventCallbacks(nullptr, kGfxRendererMetal, 1);
     ReleaseDynamicVBO();
+    MetalBlitter::Get().Reset();
     DestroyBuiltinParamValues();
     MetalEncoderState& encoder = GetMetalEncoderState();
     encoder.SetSubmitHook(nullptr, nullptr);
