@@ -76,6 +76,14 @@ public:
     void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize, int32_t width, int32_t cubeCount,
         int32_t format, int32_t mipCount, uint32_t flags) override;
     void DeleteTexture(TextureID texture) override;
+    // Copies run on the blit encoder, or are drawn between formats it cannot copy; mip counts
+    // are not used.
+    void CopyTexture(TextureID source, TextureID destination) override;
+    void CopyTextureElement(TextureID source, int32_t sourceElement, int32_t sourceMip, int32_t sourceMipCount, TextureID destination,
+        int32_t destinationElement, int32_t destinationMip, int32_t destinationMipCount) override;
+    void CopyTextureRegion(TextureID source, int32_t sourceElement, int32_t sourceMip, int32_t sourceMipCount, int32_t x, int32_t y, int32_t width,
+        int32_t height, TextureID destination, int32_t destinationElement, int32_t destinationMip, int32_t destinationMipCount, int32_t destinationX,
+        int32_t destinationY) override;
     void RegisterNativeTexture(TextureID id, void* nativeTexture, int32_t flags) override;
     bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format) override;
     bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;
