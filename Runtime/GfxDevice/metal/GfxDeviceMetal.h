@@ -130,6 +130,8 @@ private:
     static void EndOfEncoder(void* device);
     static void BeforeEndOfEncoder(void* device, MTLRenderCommandEncoder& encoder);
     void SetRenderTargetsMetal(const GfxRenderTargetSetup& setup);
+    // A clear inside the open pass: the built-in clear program's quad.
+    void DrawClearQuad(uint32_t clearFlags, const ColorRGBAf& color);
 
     struct DelayedRelease
     {

@@ -18,10 +18,7 @@ protected:
     void SetUp() override
     {
         GfxDeviceMetalTest::SetUp();
-        MTLDeviceConfiguration configuration;
-        configuration.softwareDraws = true;
-        m_MTLDevice.Configure(configuration);
-        RegisterMetalBuiltinShaderStages();
+        EnableMetalSoftwareDraws(m_MTLDevice);
     }
 
     std::shared_ptr<MTLTexture> Texture(uint32_t format, uint64_t width, uint64_t height, const uint8_t (&rgba)[4])

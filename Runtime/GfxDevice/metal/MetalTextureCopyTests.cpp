@@ -133,10 +133,7 @@ TEST_F(MetalTextureCopyTest, CopyBetweenFormatsTheBlitEncoderCannotDrawIntoGoesT
 
 TEST_F(MetalTextureCopyTest, WholeCopyIntoAnotherDrawableFormatIsDrawnAndUnknownIdsCopyNothing)
 {
-    MTLDeviceConfiguration configuration;
-    configuration.softwareDraws = true;
-    m_MTLDevice.Configure(configuration);
-    RegisterMetalBuiltinShaderStages();
+    EnableMetalSoftwareDraws(m_MTLDevice);
     GfxDeviceMetal& device = Create();
     const TextureID source = Register(device, Descriptor(MTLPixelFormatRGBA8Unorm, 4), 0x80);
     const TextureID destination = Register(device, Descriptor(MTLPixelFormatRGBA16Float, 4), 0);

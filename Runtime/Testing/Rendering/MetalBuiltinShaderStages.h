@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Platform/Metal/MTLDevice.h"
 #include "Platform/Metal/MTLSoftwareStages.h"
 
 // C++ stages for the Metal device's own programs, so tests with software draws see their pixels:
@@ -44,4 +45,14 @@ inline void RegisterMetalBuiltinShaderStages()
         std::memcpy(out.colors[0], in.varyings, 4 * sizeof(float));
         return true;
     });
+}
+
+// The device rasterises draws from now on (its other settings back to the defaults), with the
+// built-in programs' stages registered.
+inline void EnableMetalSoftwareDraws(MTLDevice& device)
+{
+    MTLDeviceConfiguration configuration;
+    configuration.softwareDraws = true;
+    device.Configure(configuration);
+    RegisterMetalBuiltinShaderStages();
 }
