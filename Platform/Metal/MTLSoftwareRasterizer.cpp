@@ -303,6 +303,8 @@ std::shared_ptr<const MTLSoftwareQueuedDraw> MTLSoftwareRasterizer::Capture(cons
         state.depthStencil.back = StencilFaceOf(depthStencil.backFaceStencil);
     }
     state.stencilReference = encoder.frontStencilReference;
+    state.backStencilReference = encoder.backStencilReference;
+    state.depthClamp = encoder.depthClipMode == MTLDepthClipModeClamp;
     std::copy(encoder.viewport, encoder.viewport + 6, state.viewport);
     std::copy(encoder.scissor, encoder.scissor + 4, state.scissor);
     state.cullMode = encoder.cullMode;
@@ -449,7 +451,8 @@ void MTLSoftwareRasterizer::Draw(const MTLSoftwareDrawCall& call)
 
 void MTLSoftwareRasterizer::DrawTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c)
 {
-    // Clip to 0 <= z <= w and w > 0; x and y need no clipping, pixels are bounded instead.
+    // Clip to 0 <= z <= w (or, with depth clamped, only w > 0) and w > 0; x and y need no
+    // clipping, pixels are bounded instead.
     const auto distances = [](const ClipVertex& v, int plane) {
         const float* p = v.position;
         return plane == 0 ? double(p[2]) : plane == 1 ? double(p[3]) - double(p[2]) : double(p[3]) - 1e-6;
@@ -460,7 +463,7 @@ void MTLSoftwareRasterizer::DrawTriangle(const ClipVertex& a, const ClipVertex& 
     buffers[0][1] = b;
     buffers[0][2] = c;
     int from = 0;
-    for (int plane = 0; plane < 3; ++plane)
+    for (int plane = m_State.depthClamp ? 2 : 0; plane < 3; ++plane)
     {
         const ClipVertex* in = buffers[from];
         ClipVertex* out = buffers[1 - from];
@@ -603,7 +606,7 @@ bool MTLSoftwareRasterizer::DepthStencilTest(int64_t x, int64_t y, double depth,
     const uint64_t stencilOffset = stencilPixel != nullptr && m_State.stencil.texture->PixelFormat() == MTLPixelFormatDepth32Float_Stencil8 ? 4 : 0;
 
     bool stencilPass = true;
-    const uint32_t reference = m_State.stencilReference & 0xFF;
+    const uint32_t reference = (frontFacing ? m_State.stencilReference : m_State.backStencilReference) & 0xFF;
     uint32_t storedStencil = 0;
     if (stencilPixel != nullptr)
     {

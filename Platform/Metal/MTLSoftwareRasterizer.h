@@ -87,7 +87,8 @@ struct MTLSoftwareDrawState
     MTLSoftwareBlend blend[kMTLSoftwareMaxColorTargets];
     float blendColor[4] = {0, 0, 0, 0};
     MTLSoftwareDepthStencil depthStencil;
-    uint32_t stencilReference = 0;
+    uint32_t stencilReference = 0;      // of front faces
+    uint32_t backStencilReference = 0;
 
     // Window rectangle and depth range; a width of 0 means the whole target.
     double viewport[6] = {0, 0, 0, 0, 0, 1};
@@ -95,6 +96,7 @@ struct MTLSoftwareDrawState
     uint64_t scissor[4] = {0, 0, 0, 0};
     uint32_t cullMode = 0;            // 0 none, 1 front, 2 back
     uint32_t frontFacingWinding = 0;  // 0 clockwise, 1 counter-clockwise (in window coordinates, y down)
+    bool depthClamp = false;          // depth clamped to the depth range instead of clipped
 
     MTLSoftwareTarget colors[kMTLSoftwareMaxColorTargets];
     MTLSoftwareTarget depth;
@@ -129,7 +131,7 @@ struct MTLSoftwareQueuedDraw
 };
 
 // Draws triangles as the GPU does: vertices through the vertex stage, clipped to the depth range
-// of the clip volume, mapped through the viewport; pixels whose centre lies inside (edges by the
+// of the clip volume (unless depth is clamped), mapped through the viewport; pixels whose centre lies inside (edges by the
 // top-left rule, on 1/256-pixel positions) and inside the scissor and target are shaded with
 // perspective-correct varyings, then stencil- and depth-tested, blended and written under the
 // write mask. Every sample of a covered pixel takes its value. Runs on the GPU's side, at commit.

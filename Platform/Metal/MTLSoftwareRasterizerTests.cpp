@@ -204,10 +204,15 @@ TEST_F(SoftwareRasterizerTest, DepthTestKeepsTheNearestSurfaceInEitherOrderWithi
     std::memcpy(&stored, state.depth.texture->ImageBytes(0, 0, 0) + (3 * 8 + 3) * 4, 4);
     EXPECT_FLOAT_EQ(stored, 0.75f);
 
-    // Geometry in front of the near plane is clipped away.
+    // Geometry in front of the near plane is clipped away, or with depth clamped drawn at it.
     SetColorTarget(MTLPixelFormatRGBA8Unorm);
     DrawFullQuad(kRed, -0.5f);
     EXPECT_EQ(RedRectangle(), (std::vector<int>{8, 8, 0, 0, 0}));
+    state.depthClamp = true;
+    DrawFullQuad(kRed, -0.5f);
+    EXPECT_EQ(RedRectangle(), (std::vector<int>{0, 0, 8, 8, 1}));
+    std::memcpy(&stored, state.depth.texture->ImageBytes(0, 0, 0) + (3 * 8 + 3) * 4, 4);
+    EXPECT_FLOAT_EQ(stored, 0.5f);
 }
 
 TEST_F(SoftwareRasterizerTest, StencilMarksAreaThatALaterDrawIsLimitedTo)
@@ -233,6 +238,17 @@ TEST_F(SoftwareRasterizerTest, StencilMarksAreaThatALaterDrawIsLimitedTo)
     EXPECT_EQ(RedRectangle(), (std::vector<int>{2, 1, 5, 5, 1}));
     EXPECT_EQ(Stencil(0, 0), 1);
     EXPECT_EQ(Stencil(2, 1), 1);
+
+    // Back faces test against their own reference: every pixel holds 1 now, so a reversed quad
+    // with back reference 2 fails (incrementing to 2), then passes.
+    SetColorTarget(MTLPixelFormatRGBA8Unorm);
+    state.backStencilReference = 2;
+    const float l = ClipX(0), r = ClipX(8), t = ClipY(0), b = ClipY(8);
+    Draw({At(l, t, 0, kRed), At(l, b, 0, kRed), At(r, b, 0, kRed), At(l, t, 0, kRed), At(r, b, 0, kRed), At(r, t, 0, kRed)});
+    EXPECT_EQ(RedRectangle(), (std::vector<int>{8, 8, 0, 0, 0})) << "no pixel holds 2 yet";
+    EXPECT_EQ(Stencil(0, 0), 2);
+    Draw({At(l, t, 0, kRed), At(l, b, 0, kRed), At(r, b, 0, kRed), At(l, t, 0, kRed), At(r, b, 0, kRed), At(r, t, 0, kRed)});
+    EXPECT_EQ(RedRectangle(), (std::vector<int>{0, 0, 8, 8, 1}));
 }
 
 TEST_F(SoftwareRasterizerTest, BlendingAndWriteMaskCombineWithTheTarget)
