@@ -1,13 +1,22 @@
 // The Metal stand-in's passes against the OpenGL ES device on Mesa: the same cleared frame, single
-// and multisampled with its resolve, gives the same bytes.
+// and multisampled with its resolve, gives the same bytes; a bilinear final blit the same pixels.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "Platform/Metal/MTLCommandEncoder.h"
 #include "Platform/Metal/MTLCommandQueue.h"
 #include "Platform/Metal/MTLDevice.h"
+#include "Runtime/GfxDevice/metal/MetalBlitter.h"
+#include "Runtime/GfxDevice/metal/MetalFrame.h"
+#include "Runtime/GfxDevice/opengles/Api/GLEnums.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESTestFixture.h"
+#include "Runtime/GfxDevice/opengles/Programs/GLBlitProgram.h"
+#include "Runtime/GfxDevice/opengles/Surfaces/GLTextureRecord.h"
+#include "Runtime/Graphics/Formats/TextureFormat.h"
+#include "Runtime/Testing/Rendering/MetalBuiltinShaderStages.h"
 
 namespace
 {
@@ -66,5 +75,70 @@ TEST_F(MetalPassPixelsTest, ClearedAndResolvedFramesMatchTheOpenGLESDevice)
         for (int32_t position : {0, 3})
             EXPECT_EQ(MetalClearedPixel(colour, uint64_t(samples), position, position), Pixel(position, position)) << samples << " samples";
     }
+}
+
+// Texels of a 2 x 2 RGBA8 texture, row by row.
+const uint8_t kBlitTexels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128};
+
+// The 8 x 8 image the Metal device's final blit draws of the texels, rasterised by the stand-in.
+std::vector<uint8_t> MetalBlitImage()
+{
+    MTLDevice device;
+    EnableMetalSoftwareDraws(device);
+    std::shared_ptr<MTLCommandQueue> queue = device.NewCommandQueue();
+    SetMetalDevice(&device);
+    SetMetalFrameQueue(queue);
+    std::shared_ptr<MTLTexture> source = device.NewTexture(MTLTextureDescriptor::Texture2D(MTLPixelFormatRGBA8Unorm, 2, 2));
+    source->ReplaceRegion(0, 0, 2, 2, kBlitTexels, 8);
+    MTLTextureDescriptor target = MTLTextureDescriptor::Texture2D(MTLPixelFormatRGBA8Unorm, 8, 8);
+    target.usage = MTLTextureUsageRenderTarget;
+    std::shared_ptr<MTLTexture> destination = device.NewTexture(target);
+    MetalBlitter& blitter = MetalBlitter::Get();
+    EXPECT_TRUE(blitter.Prepare(destination));
+    blitter.Blit(nullptr, source, 0, 0, 0, 0, false);
+    SubmitMetalCommandBuffer();
+    device.GPU().WaitUntilIdle();
+    blitter.Reset();
+    SetMetalFrameQueue(nullptr);
+    SetMetalDevice(nullptr);
+    const uint8_t* bytes = destination->ImageBytes(0, 0, 0);
+    return std::vector<uint8_t>(bytes, bytes + 8 * 8 * 4);
+}
+
+TEST_F(MetalPassPixelsTest, BilinearFinalBlitMatchesTheOpenGLESBlitWithinOneStep)
+{
+    const TextureID texture = m_Device->CreateTextureID();
+    m_Device->UploadTexture2D(texture, 2, kBlitTexels, sizeof(kBlitTexels), 2, 2, kTexFormatRGBA32, 1, 0, 0);
+    GfxTextureSamplingParams clampedBilinear;
+    clampedBilinear.filter = 1;
+    clampedBilinear.wrapU = clampedBilinear.wrapV = 1;
+    m_Device->SetTextureParams(texture, clampedBilinear);
+    const GLTextureRecord* record = GetGLTextureRecord(texture);
+    ASSERT_NE(record, nullptr);
+    Target(Color(8), nullptr);
+    ClearColor(0.5f, 0.5f, 0.5f);  // binds the target
+    GLApiLayer& layer = m_Device->GetApi();
+    GLBlitProgram blit = {};
+    ASSERT_TRUE(EnsureBlitProgram(layer, blit, true, false));
+    BlitTexture(layer, blit, record->name, GL_TEXTURE_2D, nullptr);
+
+    // Texture row 0 lands on the first row each API reads back: the top of a Metal target, the
+    // bottom of an OpenGL ES one.
+    const std::vector<uint8_t> metal = MetalBlitImage();
+    int32_t mismatches = 0;
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+        {
+            const uint32_t gl = Pixel(x, y);
+            for (int32_t channel = 0; channel < 4; ++channel)
+            {
+                const int32_t expected = int32_t((gl >> (24 - 8 * channel)) & 0xFF);
+                if (std::abs(int32_t(metal[(y * 8 + x) * 4 + channel]) - expected) > 1)
+                    ++mismatches;
+            }
+        }
+    EXPECT_EQ(mismatches, 0);
+    DestroyBlitProgram(layer, blit);
+    m_Device->DeleteTexture(texture);
 }
 }
