@@ -87,7 +87,7 @@ void MetalBlitter::Reset()
 bool MetalBlitter::CreateProgram(MTLDevice& device)
 {
     Reset();
-    m_ProgramDevice = &device;
+    m_ProgramDevice = device.Census();
     std::shared_ptr<MTLCompileError> error;
     std::shared_ptr<MTLLibrary> library = device.NewLibraryWithSource(kBlitSource, MTLCompileOptions(), &error);
     if (library == nullptr)
@@ -109,7 +109,7 @@ bool MetalBlitter::Prepare(std::shared_ptr<MTLTexture> destination)
     MTLDevice* device = BlitDevice();
     if (device == nullptr || destination == nullptr)
         return false;
-    if (m_ProgramDevice != device && !CreateProgram(*device))
+    if (m_ProgramDevice != device->Census() && !CreateProgram(*device))
         return false;
     const bool samePixelFormat = m_Destination != nullptr && m_Destination->PixelFormat() == destination->PixelFormat();
     m_Destination = std::move(destination);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -50,7 +51,9 @@ private:
     std::shared_ptr<MTLRenderPipelineState> m_Pipeline;
     MTLVertexDescriptor m_VertexDescriptor;
     std::shared_ptr<MTLTexture> m_Destination;
-    const MTLDevice* m_ProgramDevice = nullptr;       // the device the program was made on
+    // The census of the device the program was made on: it names that device even after another
+    // takes its address.
+    std::shared_ptr<std::atomic<int64_t>> m_ProgramDevice;
 };
 
 // A shared-storage buffer of `length` bytes holding `bytes`, or zeroed when there are none or

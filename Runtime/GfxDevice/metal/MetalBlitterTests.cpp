@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/metal/MetalBlitter.h"
 
+#include <new>
 #include <vector>
 
 #include "Platform/Metal/MTLCommandEncoder.h"
@@ -35,8 +36,7 @@ protected:
     // Commits the frame and waits for its passes.
     void RunFrame()
     {
-        SubmitMetalCommandBuffer();
-        m_MTLDevice.GPU().WaitUntilIdle();
+        Encoder().SubmitCommandBuffer(kMetalSubmitWaitCompleted);
     }
 
     // The calls of one method that the open frame's last render encoder (the blit's) recorded.
@@ -152,5 +152,22 @@ TEST_F(MetalBlitterTest, BlitWithoutAPipelineDrawsNothing)
     EXPECT_TRUE(console.Contains("no blit pipeline"));
     EXPECT_TRUE(BlitCalls("drawIndexedPrimitives:indexCount:indexType:indexBuffer:indexBufferOffset:instanceCount:").empty());
     EXPECT_FALSE(Encoder().PassOpen());
+}
+
+TEST(MetalBlitter, ADeviceMadeWhereAnEarlierOneWasGetsAProgramAndPipelineOfItsOwn)
+{
+    for (int round = 0; round < 2; ++round)
+    {
+        // Made in the same place each round, as a device replacing a destroyed one may be.
+        alignas(MTLDevice) static unsigned char storage[sizeof(MTLDevice)];
+        MTLDevice* device = new (storage) MTLDevice();
+        SetMetalDevice(device);
+        EXPECT_TRUE(MetalBlitter::Get().Prepare(device->NewTexture(MTLTextureDescriptor::Texture2D(MTLPixelFormatRGBA8Unorm, 4, 4))));
+        EXPECT_EQ(device->LibraryCompileCount(), 1u) << round;
+        EXPECT_EQ(device->RenderPipelineCompileCount(), 1u) << round;
+        SetMetalDevice(nullptr);
+        device->~MTLDevice();
+    }
+    MetalBlitter::Get().Reset();
 }
 }

@@ -102,10 +102,11 @@ void MetalClearShaders::Reset()
 
 bool MetalClearShaders::Create(MTLDevice& device)
 {
-    if (m_Device == &device)
+    if (m_Device == &device && m_DeviceCensus == device.Census())
         return m_VertexFunction != nullptr;
     Reset();
     m_Device = &device;
+    m_DeviceCensus = device.Census();
     std::shared_ptr<MTLCompileError> error;
     std::shared_ptr<MTLLibrary> library = device.NewLibraryWithSource(kClearSource, MTLCompileOptions(), &error);
     if (library == nullptr)
@@ -143,7 +144,7 @@ std::shared_ptr<MTLRenderPipelineState> MetalClearShaders::PipelineFor(const Pip
     descriptor.stencilAttachmentPixelFormat = key.stencilFormat;
     descriptor.sampleCount = key.sampleCount;
     std::shared_ptr<MTLCompileError> error;
-    std::shared_ptr<MTLRenderPipelineState> state = const_cast<MTLDevice*>(m_Device)->NewRenderPipelineState(descriptor, &error);
+    std::shared_ptr<MTLRenderPipelineState> state = m_Device->NewRenderPipelineState(descriptor, &error);
     if (state == nullptr)
     {
         PrintToConsole("Metal: Error creating pipeline state: %s\n%s\n", error != nullptr ? error->localizedDescription.c_str() : "",
@@ -170,7 +171,7 @@ std::shared_ptr<MTLDepthStencilState> MetalClearShaders::DepthStencilFor(bool wr
         descriptor.backFaceStencil = face;
     }
     descriptor.label = "DepthState";
-    state = const_cast<MTLDevice*>(m_Device)->NewDepthStencilState(descriptor);
+    state = m_Device->NewDepthStencilState(descriptor);
     return state;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -56,7 +57,8 @@ private:
     std::shared_ptr<MTLRenderPipelineState> PipelineFor(const PipelineKey& key);
     std::shared_ptr<MTLDepthStencilState> DepthStencilFor(bool writeDepth, bool zeroStencil, bool hasStencil);
 
-    const MTLDevice* m_Device = nullptr;
+    MTLDevice* m_Device = nullptr;
+    std::shared_ptr<std::atomic<int64_t>> m_DeviceCensus;  // names the device even after another takes its address
     std::shared_ptr<MTLFunction> m_VertexFunction;
     std::shared_ptr<MTLFunction> m_FragmentFunction;
     MTLVertexDescriptor m_VertexDescriptor;

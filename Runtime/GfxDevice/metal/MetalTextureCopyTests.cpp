@@ -51,8 +51,7 @@ protected:
 
     void RunFrame()
     {
-        SubmitMetalCommandBuffer();
-        m_MTLDevice.GPU().WaitUntilIdle();
+        Encoder().SubmitCommandBuffer(kMetalSubmitWaitCompleted);
     }
 
     static MTLTextureDescriptor Descriptor(uint32_t format, uint64_t size, uint32_t type = MTLTextureType2D, uint64_t slices = 1, uint64_t levels = 1)
