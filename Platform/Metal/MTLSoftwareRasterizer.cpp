@@ -31,6 +31,7 @@ namespace
 {
 const int64_t kSubpixelBits = 8;
 const int64_t kSubpixel = int64_t(1) << kSubpixelBits;
+const double kGuardBand = 16.0;
 
 enum ComponentType { kUInt8, kSInt8, kUInt16, kSInt16, kHalf, kFloat, kSInt32, kUInt32 };
 
@@ -451,19 +452,30 @@ void MTLSoftwareRasterizer::Draw(const MTLSoftwareDrawCall& call)
 
 void MTLSoftwareRasterizer::DrawTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c)
 {
-    // Clip to 0 <= z <= w (or, with depth clamped, only w > 0) and w > 0; x and y need no
-    // clipping, pixels are bounded instead.
+    // Clip to 0 <= z <= w (not with depth clamped), to w > 0 and to a guard band of 16 viewports
+    // each way, which keeps window positions small enough for exact edge functions; inside the
+    // band pixels are bounded instead of clipped.
     const auto distances = [](const ClipVertex& v, int plane) {
-        const float* p = v.position;
-        return plane == 0 ? double(p[2]) : plane == 1 ? double(p[3]) - double(p[2]) : double(p[3]) - 1e-6;
+        const double x = v.position[0], y = v.position[1], z = v.position[2], w = v.position[3];
+        const double band = kGuardBand * w;
+        switch (plane)
+        {
+            case 0: return z;
+            case 1: return w - z;
+            case 2: return w - 1e-6;
+            case 3: return band - x;
+            case 4: return band + x;
+            case 5: return band - y;
+            default: return band + y;
+        }
     };
-    ClipVertex buffers[2][9];
+    ClipVertex buffers[2][10];
     int count = 3;
     buffers[0][0] = a;
     buffers[0][1] = b;
     buffers[0][2] = c;
     int from = 0;
-    for (int plane = m_State.depthClamp ? 2 : 0; plane < 3; ++plane)
+    for (int plane = m_State.depthClamp ? 2 : 0; plane < 7; ++plane)
     {
         const ClipVertex* in = buffers[from];
         ClipVertex* out = buffers[1 - from];

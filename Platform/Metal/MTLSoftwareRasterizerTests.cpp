@@ -304,6 +304,25 @@ TEST_F(SoftwareRasterizerTest, ViewportAndScissorBoundWhatIsDrawn)
     }
 }
 
+TEST_F(SoftwareRasterizerTest, TrianglesReachingFarOutsideTheViewStillCoverExactlyWhatTheyShould)
+{
+    // Corners a hundred million viewports away: the visible part is the whole target, or the
+    // half of it on one side of the diagonal.
+    Draw({At(-1, 1, 0, kRed), At(1e8f, 1, 0, kRed), At(-1, -1e8f, 0, kRed)});
+    EXPECT_EQ(RedRectangle(), (std::vector<int>{0, 0, 8, 8, 1}));
+    SetColorTarget(MTLPixelFormatRGBA8Unorm);
+    Draw({At(-1e8f, 1e8f, 0, kRed), At(1e8f, -1e8f, 0, kRed), At(-1e8f, -1e8f, 0, kRed)});
+    // Off the diagonal (whose centres lie on the edge): drawn exactly below it.
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+        {
+            if (x != y)
+            {
+                EXPECT_EQ(Red(x, y) != 0, y > x) << x << "," << y;
+            }
+        }
+}
+
 TEST_F(SoftwareRasterizerTest, IndexedDrawsFetchVerticesThroughIndicesAndBaseVertex)
 {
     auto vertices = std::make_shared<MTLBuffer>(nullptr, 5 * sizeof(Vertex), 0);
