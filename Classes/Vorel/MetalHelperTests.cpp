@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platform/Metal/CAMetalLayer.h"
+#include "Platform/Metal/MTLCommandEncoder.h"
 #include "Platform/Metal/MTLCommandQueue.h"
 #include "Platform/Metal/MTLDevice.h"
 #include "Platform/iOS/Foundation/AssertionHandler.h"
@@ -199,9 +200,12 @@ TEST_F(MetalHelperTest, MultisampledOnScreenFrameBlitsItsResolveTextureToTheDraw
     PresentMTL(&surface);
     const std::vector<MTLRecordedCommand>& commands = VorelCurrentMTLCommandBuffer()->Commands();
     ASSERT_EQ(commands.size(), 2u);
-    EXPECT_EQ(commands[0].label, "Final Blit");
-    EXPECT_EQ(commands[0].source, surface.targetColorRT);
-    EXPECT_EQ(commands[0].target, surface.drawable->Texture());
+    ASSERT_EQ(commands[0].kind, MTLRecordedCommand::kEncoder);
+    const MTLRenderCommandEncoder& blit = static_cast<const MTLRenderCommandEncoder&>(*commands[0].encoder);
+    ASSERT_NE(blit.State().pipeline, nullptr);
+    EXPECT_EQ(blit.State().pipeline->Label(), "Final Blit");
+    EXPECT_EQ(blit.State().textures[1][0], surface.targetColorRT);
+    EXPECT_EQ(blit.PassDescriptor().colorAttachments[0].texture, surface.drawable->Texture());
     EXPECT_EQ(commands[1].kind, MTLRecordedCommand::kPresentDrawable);
     EXPECT_EQ(surface.layer->DrawablesHandedOut(), 1u);
     SubmitMetalCommandBuffer();

@@ -6,6 +6,8 @@
 
 #include "Platform/Metal/MTLCommandQueue.h"
 #include "Platform/Metal/MTLDevice.h"
+#include "Platform/Metal/MTLPixelCodec.h"
+#include "Platform/Metal/MTLSoftwareRasterizer.h"
 
 namespace
 {
@@ -305,6 +307,61 @@ void MTLRenderCommandEncoder::SetTessellationFactorScale(float scale)
     Record("setTessellationFactorScale:", {FloatBits(scale)});
 }
 
+void MTLRenderCommandEncoder::BindStageTextures(int stage, const char* method, const std::shared_ptr<MTLTexture>* textures, uint64_t first,
+    uint64_t count)
+{
+    if (!BindTextures(method, textures, first, count))
+        return;
+    for (uint64_t slot = 0; slot < count; ++slot)
+        m_State.textures[stage][first + slot] = textures[slot];
+}
+
+void MTLRenderCommandEncoder::BindStageSamplers(int stage, const char* method, const std::shared_ptr<MTLSamplerState>* samplers, uint64_t first,
+    uint64_t count)
+{
+    if (!BindSamplerStates(method, samplers, first, count))
+        return;
+    for (uint64_t slot = 0; slot < count; ++slot)
+        m_State.samplers[stage][first + slot] = samplers[slot];
+}
+
+void MTLRenderCommandEncoder::SetScissorRect(uint64_t x, uint64_t y, uint64_t width, uint64_t height)
+{
+    const char* method = "setScissorRect:";
+    if (!CheckOpen(method))
+        return;
+    const MTLTexture* target = nullptr;
+    for (const MTLRenderPassColorAttachmentDescriptor& color : m_Descriptor.colorAttachments)
+        target = target != nullptr ? target : color.texture.get();
+    target = target != nullptr ? target : m_Descriptor.depthAttachment.texture.get();
+    const uint64_t level = target == m_Descriptor.depthAttachment.texture.get() ? m_Descriptor.depthAttachment.level : 0;
+    if (m_HasDescriptor && target != nullptr && (x + width > target->LevelWidth(level) || y + height > target->LevelHeight(level)))
+    {
+        Report("setScissorRect: leaves the render pass's attachments");
+        return;
+    }
+    m_State.scissor[0] = x, m_State.scissor[1] = y, m_State.scissor[2] = width, m_State.scissor[3] = height;
+    Record(method, {x, y, width, height});
+}
+
+void MTLRenderCommandEncoder::SetBlendColor(float red, float green, float blue, float alpha)
+{
+    if (!CheckOpen("setBlendColorRed:green:blue:alpha:"))
+        return;
+    const float color[4] = {red, green, blue, alpha};
+    std::copy(color, color + 4, m_State.blendColor);
+    Record("setBlendColorRed:green:blue:alpha:", {FloatBits(red), FloatBits(green), FloatBits(blue), FloatBits(alpha)});
+}
+
+void MTLRenderCommandEncoder::QueueSoftwareDraw(const MTLSoftwareDrawCall& call)
+{
+    const MTLDevice* device = m_CommandBuffer->Device();
+    if (!m_HasDescriptor || device == nullptr || !device->Configuration().softwareDraws)
+        return;
+    if (std::shared_ptr<const MTLSoftwareQueuedDraw> draw = MTLSoftwareRasterizer::Capture(m_State, m_Descriptor, call))
+        m_SoftwareDraws.push_back(std::move(draw));
+}
+
 bool MTLRenderCommandEncoder::CheckDraw(const char* method)
 {
     if (!CheckOpen(method))
@@ -343,6 +400,11 @@ void MTLRenderCommandEncoder::DrawPrimitives(uint64_t primitiveType, uint64_t ve
     if (!CheckDraw("drawPrimitives:vertexStart:vertexCount:"))
         return;
     Record("drawPrimitives:vertexStart:vertexCount:", {primitiveType, vertexStart, vertexCount});
+    MTLSoftwareDrawCall call;
+    call.primitiveType = uint32_t(primitiveType);
+    call.vertexStart = vertexStart;
+    call.count = vertexCount;
+    QueueSoftwareDraw(call);
 }
 
 void MTLRenderCommandEncoder::DrawPrimitives(uint64_t primitiveType, uint64_t vertexStart, uint64_t vertexCount, uint64_t instanceCount)
@@ -351,6 +413,12 @@ void MTLRenderCommandEncoder::DrawPrimitives(uint64_t primitiveType, uint64_t ve
     if (!CheckDraw(method))
         return;
     Record(method, {primitiveType, vertexStart, vertexCount, instanceCount});
+    MTLSoftwareDrawCall call;
+    call.primitiveType = uint32_t(primitiveType);
+    call.vertexStart = vertexStart;
+    call.count = vertexCount;
+    call.instanceCount = instanceCount;
+    QueueSoftwareDraw(call);
 }
 
 void MTLRenderCommandEncoder::DrawIndexedPrimitives(uint64_t primitiveType, uint64_t indexCount, uint32_t indexType,
@@ -361,6 +429,14 @@ void MTLRenderCommandEncoder::DrawIndexedPrimitives(uint64_t primitiveType, uint
     if (!CheckDraw(method) || !CheckBufferRange(method, indexBuffer.get(), indexBufferOffset, indexCount * indexSize, indexSize))
         return;
     Record(method, {primitiveType, indexCount, indexType, indexBufferOffset, instanceCount});
+    MTLSoftwareDrawCall call;
+    call.primitiveType = uint32_t(primitiveType);
+    call.count = indexCount;
+    call.instanceCount = instanceCount;
+    call.indexBuffer = indexBuffer;
+    call.indexType = indexType;
+    call.indexOffset = indexBufferOffset;
+    QueueSoftwareDraw(call);
     m_Bound.push_back(std::move(indexBuffer));
 }
 
@@ -551,19 +627,19 @@ void MTLBlitCommandEncoder::CopyFromTexture(std::shared_ptr<MTLTexture> source, 
     });
 }
 
-void MTLCommandEncoder::BindTextures(const char* method, const std::shared_ptr<MTLTexture>* textures, uint64_t first, uint64_t count)
+bool MTLCommandEncoder::BindTextures(const char* method, const std::shared_ptr<MTLTexture>* textures, uint64_t first, uint64_t count)
 {
     if (!CheckOpen(method))
-        return;
+        return false;
     if (count == 0 || first + count - 1 > kMaxTextureIndex)
     {
         Report(std::string(method) + " texture index out of range");
-        return;
+        return false;
     }
     if (m_CountOnly)
     {
         ++m_CallCount;
-        return;
+        return true;
     }
     std::vector<uint64_t> arguments = {first, count};
     for (uint64_t slot = 0; slot < count; ++slot)
@@ -573,21 +649,22 @@ void MTLCommandEncoder::BindTextures(const char* method, const std::shared_ptr<M
             m_Retained.push_back(textures[slot]);
     }
     Record(method, std::move(arguments));
+    return true;
 }
 
-void MTLCommandEncoder::BindSamplerStates(const char* method, const std::shared_ptr<MTLSamplerState>* samplers, uint64_t first, uint64_t count)
+bool MTLCommandEncoder::BindSamplerStates(const char* method, const std::shared_ptr<MTLSamplerState>* samplers, uint64_t first, uint64_t count)
 {
     if (!CheckOpen(method))
-        return;
+        return false;
     if (count == 0 || first + count - 1 > kMaxSamplerIndex)
     {
         Report(std::string(method) + " sampler index out of range");
-        return;
+        return false;
     }
     if (m_CountOnly)
     {
         ++m_CallCount;
-        return;
+        return true;
     }
     std::vector<uint64_t> arguments = {first, count};
     for (uint64_t slot = 0; slot < count; ++slot)
@@ -597,6 +674,7 @@ void MTLCommandEncoder::BindSamplerStates(const char* method, const std::shared_
             m_Retained.push_back(samplers[slot]);
     }
     Record(method, std::move(arguments));
+    return true;
 }
 
 namespace
@@ -695,183 +773,6 @@ void MTLBlitCommandEncoder::GenerateMipmaps(std::shared_ptr<MTLTexture> texture)
 
 namespace
 {
-float HalfToFloat(uint16_t half)
-{
-    const uint32_t sign = uint32_t(half >> 15) << 31;
-    const int32_t exponent = (half >> 10) & 0x1F;
-    const uint32_t mantissa = half & 0x3FF;
-    float value;
-    if (exponent == 0)
-        value = std::ldexp(float(mantissa), -24);
-    else if (exponent == 31)
-        value = mantissa != 0 ? NAN : INFINITY;
-    else
-        value = std::ldexp(float(mantissa | 0x400), exponent - 25);
-    return sign != 0 ? -value : value;
-}
-
-uint16_t FloatToHalf(float value)
-{
-    const uint16_t sign = std::signbit(value) ? 0x8000 : 0;
-    value = std::fabs(value);
-    if (std::isnan(value))
-        return 0x7E00;
-    if (value >= 65520.0f)
-        return uint16_t(sign | 0x7C00);
-    if (value < std::ldexp(1.0f, -14))
-        return uint16_t(sign | uint16_t(std::lround(value * std::ldexp(1.0f, 24))));
-    int exponent = 0;
-    const float fraction = std::frexp(value, &exponent);  // value = fraction * 2^exponent, fraction in [0.5, 1)
-    uint32_t mantissa = uint32_t(std::lround((fraction * 2.0f - 1.0f) * 1024.0f));
-    int32_t biased = exponent - 1 + 15;
-    if (mantissa == 1024)
-    {
-        mantissa = 0;
-        ++biased;
-    }
-    return uint16_t(sign | uint16_t(biased << 10) | uint16_t(mantissa));
-}
-
-uint8_t ToUnorm8(double value)
-{
-    return uint8_t(std::lround(std::clamp(value, 0.0, 1.0) * 255.0));
-}
-
-double LinearToSRGB(double value)
-{
-    value = std::clamp(value, 0.0, 1.0);
-    return value <= 0.0031308 ? value * 12.92 : 1.055 * std::pow(value, 1.0 / 2.4) - 0.055;
-}
-
-bool IsSRGBPixelFormat(uint32_t format)
-{
-    return format == MTLPixelFormatRGBA8Unorm_sRGB || format == MTLPixelFormatBGRA8Unorm_sRGB || format == MTLPixelFormatR8Unorm_sRGB ||
-        format == MTLPixelFormatRG8Unorm_sRGB;
-}
-
-// One pixel as the format stores it; false for formats the pass does not write. Colour values
-// of sRGB formats are encoded from linear, as the GPU does.
-bool EncodePixel(uint32_t format, const double rgba[4], uint8_t* out)
-{
-    double c[4] = {rgba[0], rgba[1], rgba[2], rgba[3]};
-    if (IsSRGBPixelFormat(format))
-        for (int i = 0; i < 3; ++i)
-            c[i] = LinearToSRGB(c[i]);
-    switch (format)
-    {
-        case MTLPixelFormatR8Unorm: case MTLPixelFormatR8Unorm_sRGB: case MTLPixelFormatA8Unorm:
-            out[0] = ToUnorm8(format == MTLPixelFormatA8Unorm ? c[3] : c[0]);
-            return true;
-        case MTLPixelFormatStencil8:
-            out[0] = uint8_t(rgba[0]);
-            return true;
-        case MTLPixelFormatRG8Unorm: case MTLPixelFormatRG8Unorm_sRGB:
-            out[0] = ToUnorm8(c[0]);
-            out[1] = ToUnorm8(c[1]);
-            return true;
-        case MTLPixelFormatRGBA8Unorm: case MTLPixelFormatRGBA8Unorm_sRGB:
-            for (int i = 0; i < 4; ++i)
-                out[i] = ToUnorm8(c[i]);
-            return true;
-        case MTLPixelFormatBGRA8Unorm: case MTLPixelFormatBGRA8Unorm_sRGB:
-            out[0] = ToUnorm8(c[2]);
-            out[1] = ToUnorm8(c[1]);
-            out[2] = ToUnorm8(c[0]);
-            out[3] = ToUnorm8(c[3]);
-            return true;
-        case MTLPixelFormatR16Float: case MTLPixelFormatRG16Float: case MTLPixelFormatRGBA16Float:
-        {
-            const int channels = format == MTLPixelFormatR16Float ? 1 : format == MTLPixelFormatRG16Float ? 2 : 4;
-            for (int i = 0; i < channels; ++i)
-            {
-                const uint16_t half = FloatToHalf(float(c[i]));
-                std::memcpy(out + i * 2, &half, 2);
-            }
-            return true;
-        }
-        case MTLPixelFormatR32Float: case MTLPixelFormatRG32Float: case MTLPixelFormatRGBA32Float: case MTLPixelFormatDepth32Float:
-        {
-            const int channels = format == MTLPixelFormatRGBA32Float ? 4 : format == MTLPixelFormatRG32Float ? 2 : 1;
-            for (int i = 0; i < channels; ++i)
-            {
-                const float value = float(c[i]);
-                std::memcpy(out + i * 4, &value, 4);
-            }
-            return true;
-        }
-        default:
-            return false;
-    }
-}
-
-// The channels of a pixel as stored (no sRGB decoding), for averaging samples.
-bool DecodePixel(uint32_t format, const uint8_t* in, double rgba[4])
-{
-    rgba[0] = rgba[1] = rgba[2] = 0.0;
-    rgba[3] = 1.0;
-    switch (format)
-    {
-        case MTLPixelFormatR8Unorm: case MTLPixelFormatR8Unorm_sRGB: case MTLPixelFormatStencil8:
-            rgba[0] = in[0];
-            return true;
-        case MTLPixelFormatA8Unorm:
-            rgba[3] = in[0];
-            return true;
-        case MTLPixelFormatRG8Unorm: case MTLPixelFormatRG8Unorm_sRGB:
-            rgba[0] = in[0];
-            rgba[1] = in[1];
-            return true;
-        case MTLPixelFormatRGBA8Unorm: case MTLPixelFormatRGBA8Unorm_sRGB: case MTLPixelFormatBGRA8Unorm: case MTLPixelFormatBGRA8Unorm_sRGB:
-            for (int i = 0; i < 4; ++i)
-                rgba[i] = in[i];
-            return true;
-        case MTLPixelFormatR16Float: case MTLPixelFormatRG16Float: case MTLPixelFormatRGBA16Float:
-        {
-            const int channels = format == MTLPixelFormatR16Float ? 1 : format == MTLPixelFormatRG16Float ? 2 : 4;
-            for (int i = 0; i < channels; ++i)
-            {
-                uint16_t half;
-                std::memcpy(&half, in + i * 2, 2);
-                rgba[i] = HalfToFloat(half);
-            }
-            return true;
-        }
-        case MTLPixelFormatR32Float: case MTLPixelFormatRG32Float: case MTLPixelFormatRGBA32Float: case MTLPixelFormatDepth32Float:
-        {
-            const int channels = format == MTLPixelFormatRGBA32Float ? 4 : format == MTLPixelFormatRG32Float ? 2 : 1;
-            for (int i = 0; i < channels; ++i)
-            {
-                float value;
-                std::memcpy(&value, in + i * 4, 4);
-                rgba[i] = value;
-            }
-            return true;
-        }
-        default:
-            return false;
-    }
-}
-
-// Stored-channel values back into the format, rounding unsigned bytes.
-void StorePixel(uint32_t format, const double channels[4], uint8_t* out)
-{
-    const uint32_t bytes = MTLPixelFormatBytesPerPixel(format);
-    const bool floats = format == MTLPixelFormatR16Float || format == MTLPixelFormatRG16Float || format == MTLPixelFormatRGBA16Float ||
-        format == MTLPixelFormatR32Float || format == MTLPixelFormatRG32Float || format == MTLPixelFormatRGBA32Float || format == MTLPixelFormatDepth32Float;
-    if (floats)
-    {
-        // Encode without the sRGB step: the values are already as stored.
-        const double same[4] = {channels[0], channels[1], channels[2], channels[3]};
-        EncodePixel(format, same, out);
-        return;
-    }
-    const double* source = channels;
-    if (format == MTLPixelFormatA8Unorm)
-        source = channels + 3;
-    for (uint32_t i = 0; i < bytes; ++i)
-        out[i] = uint8_t(std::lround(std::clamp(source[i], 0.0, 255.0)));
-}
-
 struct AttachmentWork
 {
     MTLRenderPassAttachmentDescriptor attachment;
@@ -900,7 +801,7 @@ void ApplyLoadAction(const AttachmentWork& work)
         const uint32_t format = work.attachment.texture->PixelFormat();
         const uint32_t pixelBytes = MTLPixelFormatBytesPerPixel(format);
         uint8_t pixel[16] = {};
-        if (pixelBytes == 0 || !EncodePixel(format, work.clear, pixel))
+        if (pixelBytes == 0 || !MTLEncodePixel(format, work.clear, pixel))
             return;
         for (uint64_t offset = 0; offset + pixelBytes <= size; offset += pixelBytes)
             std::memcpy(image + offset, pixel, pixelBytes);
@@ -925,14 +826,14 @@ void ResolveSamples(const MTLRenderPassAttachmentDescriptor& attachment)
         for (uint64_t sample = 0; sample < samples; ++sample)
         {
             double value[4];
-            if (!DecodePixel(format, from + (pixel * samples + sample) * pixelBytes, value))
+            if (!MTLDecodePixelChannels(format, from + (pixel * samples + sample) * pixelBytes, value))
                 return;
             for (int i = 0; i < 4; ++i)
                 sum[i] += value[i];
         }
         for (double& channel : sum)
             channel /= double(samples);
-        StorePixel(format, sum, to + pixel * pixelBytes);
+        MTLStorePixelChannels(format, sum, to + pixel * pixelBytes);
     }
 }
 
@@ -1011,9 +912,11 @@ void MTLRenderCommandEncoder::OnEnd()
     add(m_Descriptor.depthAttachment, depthClear);
     const double stencilClear[4] = {double(m_Descriptor.stencilAttachment.clearStencil), 0, 0, 0};
     add(m_Descriptor.stencilAttachment, stencilClear);
-    m_CommandBuffer->AddGPUWork([work]() {
+    m_CommandBuffer->AddGPUWork([work, draws = std::move(m_SoftwareDraws)]() {
         for (const AttachmentWork& item : work)
             ApplyLoadAction(item);
+        for (const std::shared_ptr<const MTLSoftwareQueuedDraw>& draw : draws)
+            MTLSoftwareRasterizer(draw->state).Draw(draw->call);
         for (const AttachmentWork& item : work)
             ApplyStoreAction(item.attachment);
     });

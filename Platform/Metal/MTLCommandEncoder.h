@@ -14,6 +14,8 @@
 
 class MTLCommandBuffer;
 class MTLDevice;
+struct MTLSoftwareDrawCall;
+struct MTLSoftwareQueuedDraw;
 
 // One call made on an encoder: the method's selector and its integer arguments.
 struct MTLEncodedCall
@@ -32,8 +34,9 @@ public:
     // The texture and sampler binding calls of every encoder kind: one slot, or `count` slots from
     // `first` (textures and samplers then point at count references). Indices past the device's
     // limits are refused.
-    void BindTextures(const char* method, const std::shared_ptr<MTLTexture>* textures, uint64_t first, uint64_t count);
-    void BindSamplerStates(const char* method, const std::shared_ptr<MTLSamplerState>* samplers, uint64_t first, uint64_t count);
+    // False for a refused call.
+    bool BindTextures(const char* method, const std::shared_ptr<MTLTexture>* textures, uint64_t first, uint64_t count);
+    bool BindSamplerStates(const char* method, const std::shared_ptr<MTLSamplerState>* samplers, uint64_t first, uint64_t count);
 
     MTLCommandEncoder(MTLCommandBuffer* commandBuffer, const char* kind);
     ~MTLCommandEncoder() override = default;
@@ -69,7 +72,7 @@ private:
 // What a render encoder has set, as its next draw would see it.
 struct MTLRenderEncoderState
 {
-    enum { kBufferSlots = 31 };
+    enum { kBufferSlots = 31, kMaxTextureSlots = 96, kMaxSamplerSlots = 16 };
 
     std::shared_ptr<MTLRenderPipelineState> pipeline;
     std::shared_ptr<MTLDepthStencilState> depthStencil;  // null: depth and stencil off
@@ -90,6 +93,11 @@ struct MTLRenderEncoderState
     std::shared_ptr<MTLBuffer> tessellationFactorBuffer;
     uint64_t tessellationFactorOffset = 0;
     float tessellationFactorScale = 1.0f;
+    uint64_t scissor[4] = {0, 0, 0, 0};  // x, y, width, height; width 0 = the whole pass
+    float blendColor[4] = {0, 0, 0, 0};
+    // Texture and sampler slots of the vertex (0) and fragment (1) stages.
+    std::shared_ptr<MTLTexture> textures[2][kMaxTextureSlots];
+    std::shared_ptr<MTLSamplerState> samplers[2][kMaxSamplerSlots];
 };
 
 // A render pass. Made from a descriptor, it runs at commit: load actions first (clear fills the
@@ -144,19 +152,27 @@ public:
     // Refused also when the pipeline's vertex function has no patch type.
     void DrawPatches(uint64_t controlPointsPerPatch, uint64_t patchStart, uint64_t patchCount, std::shared_ptr<MTLBuffer> patchIndexBuffer,
         uint64_t patchIndexBufferOffset, uint64_t instanceCount, uint64_t baseInstance);
-    void SetVertexTexture(std::shared_ptr<MTLTexture> texture, uint64_t index) { BindTextures("setVertexTexture:atIndex:", &texture, index, 1); }
-    void SetFragmentTexture(std::shared_ptr<MTLTexture> texture, uint64_t index) { BindTextures("setFragmentTexture:atIndex:", &texture, index, 1); }
-    void SetVertexTextures(const std::shared_ptr<MTLTexture>* textures, uint64_t first, uint64_t count) { BindTextures("setVertexTextures:withRange:", textures, first, count); }
-    void SetFragmentTextures(const std::shared_ptr<MTLTexture>* textures, uint64_t first, uint64_t count) { BindTextures("setFragmentTextures:withRange:", textures, first, count); }
-    void SetVertexSamplerState(std::shared_ptr<MTLSamplerState> sampler, uint64_t index) { BindSamplerStates("setVertexSamplerState:atIndex:", &sampler, index, 1); }
-    void SetFragmentSamplerState(std::shared_ptr<MTLSamplerState> sampler, uint64_t index) { BindSamplerStates("setFragmentSamplerState:atIndex:", &sampler, index, 1); }
-    void SetVertexSamplerStates(const std::shared_ptr<MTLSamplerState>* samplers, uint64_t first, uint64_t count) { BindSamplerStates("setVertexSamplerStates:withRange:", samplers, first, count); }
-    void SetFragmentSamplerStates(const std::shared_ptr<MTLSamplerState>* samplers, uint64_t first, uint64_t count) { BindSamplerStates("setFragmentSamplerStates:withRange:", samplers, first, count); }
+    void SetVertexTexture(std::shared_ptr<MTLTexture> texture, uint64_t index) { BindStageTextures(0, "setVertexTexture:atIndex:", &texture, index, 1); }
+    void SetFragmentTexture(std::shared_ptr<MTLTexture> texture, uint64_t index) { BindStageTextures(1, "setFragmentTexture:atIndex:", &texture, index, 1); }
+    void SetVertexTextures(const std::shared_ptr<MTLTexture>* textures, uint64_t first, uint64_t count) { BindStageTextures(0, "setVertexTextures:withRange:", textures, first, count); }
+    void SetFragmentTextures(const std::shared_ptr<MTLTexture>* textures, uint64_t first, uint64_t count) { BindStageTextures(1, "setFragmentTextures:withRange:", textures, first, count); }
+    void SetVertexSamplerState(std::shared_ptr<MTLSamplerState> sampler, uint64_t index) { BindStageSamplers(0, "setVertexSamplerState:atIndex:", &sampler, index, 1); }
+    void SetFragmentSamplerState(std::shared_ptr<MTLSamplerState> sampler, uint64_t index) { BindStageSamplers(1, "setFragmentSamplerState:atIndex:", &sampler, index, 1); }
+    void SetVertexSamplerStates(const std::shared_ptr<MTLSamplerState>* samplers, uint64_t first, uint64_t count) { BindStageSamplers(0, "setVertexSamplerStates:withRange:", samplers, first, count); }
+    void SetFragmentSamplerStates(const std::shared_ptr<MTLSamplerState>* samplers, uint64_t first, uint64_t count) { BindStageSamplers(1, "setFragmentSamplerStates:withRange:", samplers, first, count); }
+    // Refused for a rectangle that leaves the pass's attachments.
+    void SetScissorRect(uint64_t x, uint64_t y, uint64_t width, uint64_t height);
+    void SetBlendColor(float red, float green, float blue, float alpha);
     // One instance.
     void DrawPrimitives(uint64_t primitiveType, uint64_t vertexStart, uint64_t vertexCount);
 
 private:
     void OnEnd() override;
+    void BindStageTextures(int stage, const char* method, const std::shared_ptr<MTLTexture>* textures, uint64_t first, uint64_t count);
+    void BindStageSamplers(int stage, const char* method, const std::shared_ptr<MTLSamplerState>* samplers, uint64_t first, uint64_t count);
+    // On a device with software draws, a draw whose stages are registered is rasterised when the
+    // pass runs, between its load and store actions.
+    void QueueSoftwareDraw(const MTLSoftwareDrawCall& call);
     void SetStateWord(const char* method, uint32_t& field, uint32_t value);
     bool CheckDraw(const char* method);
     bool CheckBufferRange(const char* method, const MTLBuffer* buffer, uint64_t offset, uint64_t length, uint64_t alignment);
@@ -167,6 +183,7 @@ private:
     std::string PipelineMismatch(const MTLRenderPipelineState& state) const;
 
     MTLRenderEncoderState m_State;
+    std::vector<std::shared_ptr<const MTLSoftwareQueuedDraw>> m_SoftwareDraws;
     std::vector<std::shared_ptr<MTLBuffer>> m_Bound;  // kept alive until the GPU is done
     MTLRenderPassDescriptor m_Descriptor;
     bool m_HasDescriptor = false;

@@ -37,6 +37,9 @@ struct MTLDeviceConfiguration
     std::set<std::string> missingProtocolMethods;
     // Encoders only count their calls (benchmarks): no call record, no references kept.
     bool countEncodedCallsOnly = false;
+    // Draws whose stages are registered (MTLSoftwareStages) are rasterised; off, draws are only
+    // recorded.
+    bool softwareDraws = false;
 };
 
 // The Metal device: makes command queues, buffers, textures, libraries, pipeline and

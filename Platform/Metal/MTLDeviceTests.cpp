@@ -172,6 +172,53 @@ bool OnlyOneAndFour(uint64_t count)
     return count == 1 || count == 4;
 }
 
+TEST(MTLDevice, TextureViewsShareTheirParentsBytesAndRefuseWhatDoesNotFit)
+{
+    MTLDevice device;
+    MTLTextureDescriptor descriptor = MTLTextureDescriptor::Texture2D(MTLPixelFormatRGBA8Unorm, 8, 8);
+    descriptor.textureType = MTLTextureType2DArray;
+    descriptor.arrayLength = 3;
+    descriptor.mipmapLevelCount = 3;
+    std::shared_ptr<MTLTexture> parent = device.NewTexture(descriptor);
+    const int64_t live = device.LiveObjectCount();
+
+    // Level 1 of slice 2 as a 2D BGRA texture: one 4 x 4 level, the parent's bytes.
+    std::shared_ptr<MTLTexture> view = parent->NewTextureView(MTLPixelFormatBGRA8Unorm, MTLTextureType2D, 1, 1, 2, 1);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(device.LiveObjectCount(), live + 1);
+    EXPECT_EQ(view->Width(), 4u);
+    EXPECT_EQ(view->MipmapLevelCount(), 1u);
+    EXPECT_EQ(view->ParentTexture(), parent);
+    const uint8_t pixel[4] = {1, 2, 3, 4};
+    ASSERT_TRUE(view->ReplaceRegion(MTLRegion::Make2D(3, 3, 1, 1), 0, 0, pixel, 4, 0));
+    uint8_t read[4] = {};
+    ASSERT_TRUE(parent->GetBytes(read, 4, 0, MTLRegion::Make2D(3, 3, 1, 1), 1, 2));
+    EXPECT_EQ(std::vector<uint8_t>(read, read + 4), std::vector<uint8_t>(pixel, pixel + 4));
+    std::shared_ptr<MTLTexture> whole = parent->NewTextureView(MTLPixelFormatRGBA8Unorm_sRGB);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->ArrayLength(), 3u);
+    EXPECT_EQ(whole->ImageBytes(1, 2, 0), parent->ImageBytes(1, 2, 0));
+
+    struct Case
+    {
+        const char* name;
+        uint32_t format;
+        uint32_t type;
+        uint64_t firstLevel, levels, firstSlice, slices;
+    };
+    const Case refused[] = {
+        {"other layout", MTLPixelFormatRG8Unorm, MTLTextureType2DArray, 0, 3, 0, 3},
+        {"levels beyond", MTLPixelFormatRGBA8Unorm, MTLTextureType2DArray, 1, 3, 0, 3},
+        {"slices beyond", MTLPixelFormatRGBA8Unorm, MTLTextureType2DArray, 0, 1, 2, 2},
+        {"2D of two slices", MTLPixelFormatRGBA8Unorm, MTLTextureType2D, 0, 1, 0, 2},
+        {"cube of three slices", MTLPixelFormatRGBA8Unorm, MTLTextureTypeCube, 0, 1, 0, 3},
+        {"multisample of single-sample", MTLPixelFormatRGBA8Unorm, MTLTextureType2DMultisample, 0, 1, 0, 1},
+        {"no levels", MTLPixelFormatRGBA8Unorm, MTLTextureType2DArray, 0, 0, 0, 1},
+    };
+    for (const Case& c : refused)
+        EXPECT_EQ(parent->NewTextureView(c.format, c.type, c.firstLevel, c.levels, c.firstSlice, c.slices), nullptr) << c.name;
+}
+
 TEST(MTLDevice, SampleCountQueryCanBeAbsentAndAddedLater)
 {
     MTLDevice withQuery((1u << 1) | (1u << 4));

@@ -23,6 +23,10 @@ public:
 
     static int64_t ProcessLiveObjectCount();
 
+protected:
+    // The census the object counts in, for objects it makes in turn.
+    const std::shared_ptr<std::atomic<int64_t>>& Census() const { return m_Census; }
+
 private:
     std::shared_ptr<std::atomic<int64_t>> m_Census;
     std::string m_Label;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Platform/iOS/Foundation/Foundation.h"
+
 uint32_t MTLPixelFormatBytesPerPixel(uint32_t pixelFormat)
 {
     const MTLPixelFormatLayout layout = GetMTLPixelFormatLayout(pixelFormat);
@@ -132,6 +134,17 @@ MTLTexture::MTLTexture(const MTLTextureDescriptor& descriptor, std::shared_ptr<s
     m_Bytes.resize(m_SliceBytes * SliceCount());
 }
 
+MTLTexture::MTLTexture(const MTLTextureDescriptor& descriptor, std::shared_ptr<std::atomic<int64_t>> census, std::shared_ptr<MTLTexture> parent,
+    uint64_t parentLevel, uint64_t parentSlice)
+    : MTLObject(std::move(census))
+    , m_Descriptor(descriptor)
+    , m_Layout(GetMTLPixelFormatLayout(descriptor.pixelFormat))
+    , m_Parent(std::move(parent))
+    , m_ParentLevel(parentLevel)
+    , m_ParentSlice(parentSlice)
+{
+}
+
 uint64_t MTLTexture::SliceCount() const
 {
     const uint64_t faces = TextureType() == MTLTextureTypeCube || TextureType() == MTLTextureTypeCubeArray ? 6 : 1;
@@ -159,7 +172,11 @@ uint8_t* MTLTexture::ImageBytes(uint64_t level, uint64_t slice, uint64_t depthSl
 
 const uint8_t* MTLTexture::ImageBytes(uint64_t level, uint64_t slice, uint64_t depthSlice) const
 {
-    if (level >= m_LevelOffsets.size() || slice >= SliceCount() || depthSlice >= LevelDepth(level))
+    if (level >= MipmapLevelCount() || slice >= SliceCount() || depthSlice >= LevelDepth(level))
+        return nullptr;
+    if (m_Parent != nullptr)
+        return m_Parent->ImageBytes(m_ParentLevel + level, m_ParentSlice + slice, depthSlice);
+    if (level >= m_LevelOffsets.size())
         return nullptr;
     return m_Bytes.data() + slice * m_SliceBytes + m_LevelOffsets[level] + depthSlice * ImageSize(level) * SampleCount();
 }
@@ -167,7 +184,7 @@ const uint8_t* MTLTexture::ImageBytes(uint64_t level, uint64_t slice, uint64_t d
 bool MTLTexture::CopyRegion(const MTLRegion& region, uint64_t level, uint64_t slice, uint8_t* outside, const uint8_t* inside, uint64_t bytesPerRow,
     uint64_t bytesPerImage) const
 {
-    if (SampleCount() != 1 || level >= m_LevelOffsets.size() || slice >= SliceCount() || region.width == 0 || region.height == 0 || region.depth == 0)
+    if (SampleCount() != 1 || level >= MipmapLevelCount() || slice >= SliceCount() || region.width == 0 || region.height == 0 || region.depth == 0)
         return false;
     const uint64_t levelWidth = LevelWidth(level);
     const uint64_t levelHeight = LevelHeight(level);
@@ -227,4 +244,45 @@ void MTLTexture::ReplaceRegion(uint64_t x, uint64_t y, uint64_t width, uint64_t 
 void MTLTexture::GetBytes(void* bytes, uint64_t bytesPerRow, uint64_t x, uint64_t y, uint64_t width, uint64_t height) const
 {
     GetBytes(bytes, bytesPerRow, 0, MTLRegion::Make2D(x, y, width, height), 0, 0);
+}
+
+std::shared_ptr<MTLTexture> MTLTexture::NewTextureView(uint32_t pixelFormat)
+{
+    const uint32_t type = TextureType();
+    const uint64_t slices = SliceCount();
+    return NewTextureView(pixelFormat, type, 0, MipmapLevelCount(), 0, slices);
+}
+
+std::shared_ptr<MTLTexture> MTLTexture::NewTextureView(uint32_t pixelFormat, uint32_t textureType, uint64_t firstLevel, uint64_t levelCount,
+    uint64_t firstSlice, uint64_t sliceCount)
+{
+    const MTLPixelFormatLayout layout = GetMTLPixelFormatLayout(pixelFormat);
+    if (layout.blockBytes == 0 || layout.blockBytes != m_Layout.blockBytes || layout.blockWidth != m_Layout.blockWidth ||
+        layout.blockHeight != m_Layout.blockHeight)
+    {
+        NSLog("MTLTexture: a view of format %u cannot read a texture of format %u", pixelFormat, PixelFormat());
+        return nullptr;
+    }
+    const bool multisample = textureType == MTLTextureType2DMultisample;
+    const bool cube = textureType == MTLTextureTypeCube || textureType == MTLTextureTypeCubeArray;
+    const bool typeFits = (multisample == (TextureType() == MTLTextureType2DMultisample)) && (textureType == MTLTextureType3D) == (TextureType() == MTLTextureType3D) &&
+        (!cube || sliceCount % 6 == 0) && (textureType != MTLTextureTypeCube || sliceCount == 6) &&
+        ((textureType != MTLTextureType2D && !multisample && textureType != MTLTextureType3D) || sliceCount == 1);
+    if (levelCount == 0 || sliceCount == 0 || firstLevel + levelCount > MipmapLevelCount() || firstSlice + sliceCount > SliceCount() || !typeFits)
+    {
+        NSLog("MTLTexture: a view of type %u, levels %llu+%llu, slices %llu+%llu does not fit a texture of type %u, %llu levels, %llu slices",
+            textureType, static_cast<unsigned long long>(firstLevel), static_cast<unsigned long long>(levelCount),
+            static_cast<unsigned long long>(firstSlice), static_cast<unsigned long long>(sliceCount), TextureType(),
+            static_cast<unsigned long long>(MipmapLevelCount()), static_cast<unsigned long long>(SliceCount()));
+        return nullptr;
+    }
+    MTLTextureDescriptor descriptor = m_Descriptor;
+    descriptor.pixelFormat = pixelFormat;
+    descriptor.textureType = textureType;
+    descriptor.width = LevelWidth(firstLevel);
+    descriptor.height = LevelHeight(firstLevel);
+    descriptor.depth = LevelDepth(firstLevel);
+    descriptor.mipmapLevelCount = levelCount;
+    descriptor.arrayLength = textureType == MTLTextureType2DArray ? sliceCount : textureType == MTLTextureTypeCubeArray ? sliceCount / 6 : 1;
+    return std::make_shared<MTLTexture>(descriptor, Census(), shared_from_this(), firstLevel, firstSlice);
 }

@@ -154,6 +154,10 @@ class MTLTexture : public MTLObject, public std::enable_shared_from_this<MTLText
 {
 public:
     explicit MTLTexture(const MTLTextureDescriptor& descriptor, std::shared_ptr<std::atomic<int64_t>> census = nullptr);
+    // A view: no bytes of its own, level n and slice m are the parent's parentLevel + n and
+    // parentSlice + m (NewTextureView checks that they fit).
+    MTLTexture(const MTLTextureDescriptor& descriptor, std::shared_ptr<std::atomic<int64_t>> census, std::shared_ptr<MTLTexture> parent,
+        uint64_t parentLevel, uint64_t parentSlice);
 
     const MTLTextureDescriptor& Descriptor() const { return m_Descriptor; }
     uint32_t TextureType() const { return m_Descriptor.textureType; }
@@ -181,6 +185,18 @@ public:
     bool ReplaceRegion(const MTLRegion& region, uint64_t level, uint64_t slice, const void* bytes, uint64_t bytesPerRow, uint64_t bytesPerImage);
     bool GetBytes(void* bytes, uint64_t bytesPerRow, uint64_t bytesPerImage, const MTLRegion& region, uint64_t level, uint64_t slice) const;
 
+    // A texture sharing this one's bytes, read as another pixel format of the same block layout
+    // (newTextureViewWithPixelFormat:). Null (logged) for a format of another layout.
+    std::shared_ptr<MTLTexture> NewTextureView(uint32_t pixelFormat);
+    // Levels and slices of this one as a texture of `textureType`
+    // (newTextureViewWithPixelFormat:textureType:levels:slices:). Null (logged) for ranges outside
+    // this texture, a type its slices cannot make (a cube needs 6 slices, a 2D view one, a
+    // multisample view a multisample texture) or a format of another layout.
+    std::shared_ptr<MTLTexture> NewTextureView(uint32_t pixelFormat, uint32_t textureType, uint64_t firstLevel, uint64_t levelCount,
+        uint64_t firstSlice, uint64_t sliceCount);
+    // The texture a view was made from (null for a texture of its own).
+    const std::shared_ptr<MTLTexture>& ParentTexture() const { return m_Parent; }
+
     // Every sample of one image (level, slice, depth slice) as stored: samples of one pixel side
     // by side. Empty for one the texture does not have.
     uint8_t* ImageBytes(uint64_t level, uint64_t slice, uint64_t depthSlice);
@@ -195,6 +211,9 @@ private:
 
     MTLTextureDescriptor m_Descriptor;
     MTLPixelFormatLayout m_Layout;
+    std::shared_ptr<MTLTexture> m_Parent;  // a view's bytes are its parent's from these on
+    uint64_t m_ParentLevel = 0;
+    uint64_t m_ParentSlice = 0;
     std::vector<uint64_t> m_LevelOffsets;  // where each level of slice 0 starts
     uint64_t m_SliceBytes = 0;
     std::vector<uint8_t> m_Bytes;          // slice by slice, each holding its levels from the largest

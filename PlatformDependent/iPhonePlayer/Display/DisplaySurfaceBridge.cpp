@@ -151,7 +151,7 @@ void BlitMetal(RenderSurfaceBase& source, RenderSurfaceBase* color, RenderSurfac
     const bool keepAspect = mode >= -1 && mode <= 2;
     MetalBlitter& blitter = MetalBlitter::Get();
     if (blitter.Prepare(targetTexture))
-        blitter.BlitTextureId(texture.GetTextureID(), keepAspect);
+        blitter.BlitTextureId(IsRealGfxDevice() ? &GetRealGfxDevice() : nullptr, texture.GetTextureID(), keepAspect);
 }
 }
 

@@ -7,6 +7,7 @@
 
 #include "Platform/EAGL/EAGLContext.h"
 #include "Platform/Metal/CAMetalLayer.h"
+#include "Platform/Metal/MTLCommandEncoder.h"
 #include "Platform/Metal/MTLCommandQueue.h"
 #include "Platform/Metal/MTLDevice.h"
 #include "PlatformDependent/iPhonePlayer/Display/DisplaySurface.h"
@@ -191,9 +192,12 @@ TEST_F(DisplaySurfaceBridgeMetal, BlitToADisplayLinkedTargetAcquiresTheDrawableA
     std::shared_ptr<MTLCommandBuffer> commands = VorelCurrentMTLCommandBuffer();
     ASSERT_NE(commands, nullptr);
     ASSERT_EQ(commands->Commands().size(), 1u);
-    EXPECT_EQ(commands->Commands()[0].label, "Final Blit");
-    EXPECT_EQ(commands->Commands()[0].target, screen->texture);
-    EXPECT_EQ(commands->Commands()[0].source, target);
+    ASSERT_EQ(commands->Commands()[0].kind, MTLRecordedCommand::kEncoder);
+    const MTLRenderCommandEncoder& blit = static_cast<const MTLRenderCommandEncoder&>(*commands->Commands()[0].encoder);
+    ASSERT_NE(blit.State().pipeline, nullptr);
+    EXPECT_EQ(blit.State().pipeline->Label(), "Final Blit");
+    EXPECT_EQ(blit.PassDescriptor().colorAttachments[0].texture, screen->texture);
+    EXPECT_EQ(blit.State().textures[1][0], target);
     const LowerResBlitTexture* blitSource = GetScreenManager()->GetLowerResBlitTexture();
     EXPECT_EQ(blitSource->GetWidth(), 4);
     EXPECT_FLOAT_EQ(blitSource->GetTexelHeight(), -0.25f);

@@ -11,10 +11,14 @@
 #include "Platform/Metal/MTLTexture.h"
 #include "PlatformDependent/iPhonePlayer/Display/GLESPlatform.h"
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/Camera/DeviceMatricesState.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
+#include "Runtime/GfxDevice/metal/MetalBlitter.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
+#include "Runtime/GfxDevice/metal/MetalClearShaders.h"
 #include "Runtime/GfxDevice/metal/MetalConstantBuffers.h"
+#include "Runtime/GfxDevice/metal/MetalDynamicVBO.h"
 #include "Runtime/GfxDevice/metal/MetalEncoderState.h"
 #include "Runtime/GfxDevice/metal/MetalFrame.h"
 #include "Runtime/GfxDevice/metal/MetalGraphicsCaps.h"
@@ -96,6 +100,8 @@ GfxDeviceMetal::~GfxDeviceMetal()
 {
     InvokeGfxDeviceEventCallbacks(nullptr, kGfxRendererMetal, 1);
     ReleaseDynamicVBO();
+    MetalBlitter::Get().Reset();
+    MetalClearShaders::Get().Reset();
     DestroyBuiltinParamValues();
     MetalEncoderState& encoder = GetMetalEncoderState();
     encoder.SetSubmitHook(nullptr, nullptr);
@@ -122,6 +128,11 @@ GfxDeviceMetal::~GfxDeviceMetal()
     ResetBackBufferRecord(*GetMetalBackBufferColor(), true);
     ResetBackBufferRecord(*GetMetalBackBufferDepth(), false);
     SetMetalDevice(nullptr);
+}
+
+DynamicVBO* GfxDeviceMetal::CreateDynamicVBO()
+{
+    return NewObjectWithLabel<MetalDynamicVBO>(kMemGfxDevice, *this, *m_FrameScratch);
 }
 
 void GfxDeviceMetal::FlushFrameScratch(void* device)
@@ -745,9 +756,36 @@ void GfxDeviceMetal::EndRenderPass(bool keepTargets)
 void GfxDeviceMetal::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil)
 {
     // Without an open pass the clear rides on the next pass's load actions. Inside a pass it is
-    // drawn as a full-screen quad, which the draw code supplies.
+    // drawn as a quad over the viewport, which clears depth to the far plane and stencil to 0
+    // whatever the arguments say.
     if (!GetMetalEncoderState().PassOpen())
         BeginRenderPass(clearFlags, color, depth, stencil);
+    else
+        DrawClearQuad(clearFlags, color);
+}
+
+void GfxDeviceMetal::DrawClearQuad(uint32_t clearFlags, const ColorRGBAf& color)
+{
+    MetalClearShaders& shaders = MetalClearShaders::Get();
+    MTLDevice* device = GetMetalDevice();
+    const std::shared_ptr<MTLRenderCommandEncoder>& encoder = GetMetalEncoderState().RenderEncoder();
+    if (device == nullptr || encoder == nullptr || !shaders.Create(*device))
+        return;
+    Matrix4x4f viewProjection;
+    {
+        DeviceMatricesState saved(*this);
+        SetOrthoProjectionUnitSquare(*this, -1.0f, 100.0f);
+        viewProjection = GetDeviceProjectionMatrix();  // the view is identity
+    }
+    if (!shaders.Draw(*encoder, m_PassDescriptor, clearFlags, color, viewProjection, *m_FrameScratch))
+        return;
+    // The encoder's pipeline, depth-stencil state and buffers changed behind the device's back;
+    // the device's own settings stay as they were.
+    const bool userWindingFlip = GetUserWindingFlip();
+    const int32_t cullModeOverride = GetCullModeOverride();
+    InvalidateState();
+    SetUserWindingFlip(userWindingFlip);
+    SetCullModeOverride(cullModeOverride);
 }
 
 void GfxDeviceMetal::SetViewport(const RectInt& rect)

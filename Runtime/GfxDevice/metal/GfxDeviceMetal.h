@@ -84,6 +84,14 @@ public:
     void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize, int32_t width, int32_t cubeCount,
         int32_t format, int32_t mipCount, uint32_t flags) override;
     void DeleteTexture(TextureID texture) override;
+    // Copies run on the blit encoder, or are drawn between formats it cannot copy; mip counts
+    // are not used.
+    void CopyTexture(TextureID source, TextureID destination) override;
+    void CopyTextureElement(TextureID source, int32_t sourceElement, int32_t sourceMip, int32_t sourceMipCount, TextureID destination,
+        int32_t destinationElement, int32_t destinationMip, int32_t destinationMipCount) override;
+    void CopyTextureRegion(TextureID source, int32_t sourceElement, int32_t sourceMip, int32_t sourceMipCount, int32_t x, int32_t y, int32_t width,
+        int32_t height, TextureID destination, int32_t destinationElement, int32_t destinationMip, int32_t destinationMipCount, int32_t destinationX,
+        int32_t destinationY) override;
     void RegisterNativeTexture(TextureID id, void* nativeTexture, int32_t flags) override;
     bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format) override;
     bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;
@@ -109,6 +117,8 @@ public:
     void* GetNativeBufferPointer(GfxBuffer* buffer) override;
     // The compute buffer of the id, or null.
     BufferMetal* FindComputeBuffer(uint32_t bufferId) const;
+    // Dynamic geometry from the frame scratch buffer.
+    DynamicVBO* CreateDynamicVBO() override;
 
     // Steps of BeginMetalFrame that need the device: the surfaces become the back buffer, bound
     // with load action clear; per-frame memory starts its frame; delayed releases run.
@@ -165,6 +175,8 @@ private:
     static void EndOfEncoder(void* device);
     static void BeforeEndOfEncoder(void* device, MTLRenderCommandEncoder& encoder);
     void SetRenderTargetsMetal(const GfxRenderTargetSetup& setup);
+    // A clear inside the open pass: the built-in clear program's quad.
+    void DrawClearQuad(uint32_t clearFlags, const ColorRGBAf& color);
 
     struct DelayedRelease
     {

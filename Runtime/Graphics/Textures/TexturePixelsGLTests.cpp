@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/Textures/BuiltinTextures.h"
 #include "Runtime/Graphics/Textures/CubemapTexture.h"
 #include "Runtime/Graphics/Textures/SharedTextureData.h"
+#include "Runtime/Testing/Rendering/GLTestProgram.h"
 #include "Runtime/Testing/Rendering/TextureTestDevice.h"
 
 namespace
@@ -180,15 +181,8 @@ TEST_F(TexturePixelsGLTest, ACubeReadsEachFaceColourAtLevelsZeroAndOne)
     ASSERT_NE(record->name, 0u);
 
     GLApiLayer& layer = m_Device->GetApi();
-    GLuint vertex = CompileShader(layer, 0, kCubeVertex);
-    GLuint fragment = CompileShader(layer, 4, kCubeFragment);
-    ASSERT_TRUE(CheckShaderCompiled(layer, vertex));
-    ASSERT_TRUE(CheckShaderCompiled(layer, fragment));
-    GLuint program = CreateProgram(layer, vertex, 0, 0, 0, fragment);
-    LinkProgram(layer, program);
-    DeleteShader(layer, vertex);
-    DeleteShader(layer, fragment);
-    ASSERT_TRUE(CheckProgramLinked(layer, program));
+    GLuint program = LinkTestProgram(layer, kCubeVertex, kCubeFragment);
+    ASSERT_NE(program, 0u);
 
     ColorTarget(8, 8);
     layer.UseProgram(program, false);

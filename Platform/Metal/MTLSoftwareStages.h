@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Platform/Metal/MTLSamplerState.h"
+
+class MTLBuffer;
+class MTLTexture;
+
+enum : uint32_t
+{
+    kMTLSoftwareMaxAttributes = 31,
+    kMTLSoftwareMaxBuffers = 31,
+    kMTLSoftwareMaxTextures = 96,
+    kMTLSoftwareMaxSamplers = 16,
+    kMTLSoftwareMaxVaryings = 32,
+    kMTLSoftwareMaxColorTargets = 8,
+};
+
+// What one stage of a draw can read besides its inputs: the buffers, textures and samplers bound
+// to that stage when the draw was encoded (the contents are read when the GPU runs it).
+struct MTLSoftwareStageResources
+{
+    std::shared_ptr<MTLBuffer> buffers[kMTLSoftwareMaxBuffers];
+    uint64_t bufferOffsets[kMTLSoftwareMaxBuffers] = {};
+    std::shared_ptr<MTLTexture> textures[kMTLSoftwareMaxTextures];
+    std::shared_ptr<MTLSamplerState> samplers[kMTLSoftwareMaxSamplers];
+
+    // The bytes of buffer `index` from its bound offset, or null when none is bound.
+    const uint8_t* Buffer(uint32_t index) const;
+    // Linear RGBA of texture `index` at (u, v), origin at the top left and 1 at the far edges,
+    // filtered and addressed as the sampler describes, from the texture's first level and slice.
+    // A missing texture or a format that cannot be read gives transparent black.
+    void Sample(uint32_t textureIndex, const MTLSamplerDescriptor& sampler, float u, float v, float rgba[4]) const;
+    // With the sampler bound at samplerIndex (nearest and clamped when none is bound).
+    void Sample(uint32_t textureIndex, uint32_t samplerIndex, float u, float v, float rgba[4]) const;
+};
+
+// A vertex stage's input: the attributes fetched as the pipeline's vertex descriptor lays them
+// out (missing components 0, a missing w 1), and the vertex and instance ids.
+struct MTLSoftwareVertexIn
+{
+    float attributes[kMTLSoftwareMaxAttributes][4];
+    uint32_t vertexId;
+    uint32_t instanceId;
+    const MTLSoftwareStageResources* resources;
+};
+
+// Clip-space position and the varyings the rasteriser interpolates.
+struct MTLSoftwareVertexOut
+{
+    float position[4];
+    float varyings[kMTLSoftwareMaxVaryings];
+};
+
+// A fragment stage's input: interpolated varyings, the window position (pixel centre, depth) and
+// which face the triangle shows.
+struct MTLSoftwareFragmentIn
+{
+    const float* varyings;
+    float position[3];
+    bool frontFacing;
+    const MTLSoftwareStageResources* resources;
+};
+
+struct MTLSoftwareFragmentOut
+{
+    float colors[kMTLSoftwareMaxColorTargets][4];
+    uint32_t writtenColors = 1;  // bit n: colour n was written; the others keep their pixels
+};
+
+// Stand-ins for compiled shader functions, written in C++ by tests: a vertex stage turns
+// attributes into a position and varyings; a fragment stage turns varyings and textures into
+// colours and returns false to discard the fragment.
+typedef std::function<void(const MTLSoftwareVertexIn&, MTLSoftwareVertexOut&)> MTLSoftwareVertexStage;
+typedef std::function<bool(const MTLSoftwareFragmentIn&, MTLSoftwareFragmentOut&)> MTLSoftwareFragmentStage;
+
+struct MTLSoftwareVertexFunction
+{
+    MTLSoftwareVertexStage stage;
+    uint32_t varyingCount = 0;  // how many varyings the rasteriser interpolates
+};
+
+// The process's stages by entry-point name. A draw is rasterised only when a stage is
+// registered for each of its functions' names; registration is for tests, before they draw.
+namespace MTLSoftwareStages
+{
+void RegisterVertex(const std::string& name, uint32_t varyingCount, MTLSoftwareVertexStage stage);
+void RegisterFragment(const std::string& name, MTLSoftwareFragmentStage stage);
+void Unregister(const std::string& name);
+// Null when none is registered under the name; a stage found stays usable after it is replaced.
+std::shared_ptr<const MTLSoftwareVertexFunction> FindVertex(const std::string& name);
+std::shared_ptr<const MTLSoftwareFragmentStage> FindFragment(const std::string& name);
+}
