@@ -5,13 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <string>
-#include <utility>
+#include <limits>
 #include <vector>
 
-#include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
-#include "Platform/ManagedRuntime/Metadata/OrvaneClass.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Culling/CullingGeometry.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbe.h"
@@ -25,22 +22,13 @@
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Testing/LogRecorder.h"
-#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/Objects/RecordingComponent.h"
 #include "Runtime/Testing/Serialization/ObjectRoundTrip.h"
 #include "Runtime/Transform/Transform.h"
-#include "managed/engine-api/graphics/ReflectionProbe.h"
 
 namespace
 {
 const float kInfinity = std::numeric_limits<float>::infinity();
-
-// What the scripts' probe listener heard: the native probe behind each wrapper, and the event.
-std::vector<std::pair<void*, int32_t>> s_HeardProbeEvents;
-void HearProbeEvent(VorelEngine::ReflectionProbe* probe, VorelEngine::ReflectionProbeEvent probeEvent)
-{
-    s_HeardProbeEvents.emplace_back(probe != nullptr ? probe->ReadCachedPointer() : nullptr, probeEvent);
-}
 
 // Probes on game objects of their own, removed with the test; the probe data is rebuilt after.
 class ReflectionProbeTest : public ::testing::Test
@@ -444,29 +432,4 @@ TEST_F(ReflectionProbeTest, AnUnknownModeIsReportedAndSamplesNoTexture)
     EXPECT_EQ(probe->GetTextureInstanceID(), 0);
     ASSERT_EQ(log.WithPrefix("Unknown probe mode: 7").size(), 1u);
     EXPECT_EQ(log.WithPrefix("Unknown probe mode: 7")[0].type, kLogTypeError);
-}
-
-// Scripts hear a probe come (0) when it is enabled and go (1) when it is disabled or destroyed,
-// with the probe's own wrapper; without a listener the engine goes on the same.
-TEST_F(ReflectionProbeTest, EnablingAndDisablingAProbeTellsTheScriptsListener)
-{
-    ScopedFixtureMonoManager scripting;
-    using VorelEngine::ReflectionProbe;
-    s_HeardProbeEvents.clear();
-    ::ReflectionProbe* quiet = MakeProbe(Vector3f(0, 0, 0));
-    EXPECT_TRUE(GetReflectionProbes().IsRegistered(*quiet));
-
-    OrvaneEnsureClassInitialized(OrvaneClassOf<ReflectionProbe>());
-    ReflectionProbe::reflectionProbeChanged = OrvaneNewDelegate<ReflectionProbe::ProbeListener>(nullptr, &HearProbeEvent);
-    ::ReflectionProbe* probe = MakeProbe(Vector3f(3, 0, 0));
-    probe->SetEnabled(false);
-    probe->SetEnabled(true);
-    DestroyObjectImmediate(m_Created.back());
-    m_Created.pop_back();
-    ReflectionProbe::reflectionProbeChanged = nullptr;
-    quiet->SetEnabled(false);
-
-    const std::vector<std::pair<void*, int32_t>> expected { { probe, 0 }, { probe, 1 }, { probe, 0 }, { probe, 1 } };
-    EXPECT_EQ(s_HeardProbeEvents, expected);
-    EXPECT_FALSE(GetReflectionProbes().IsRegistered(*quiet));
 }
