@@ -211,7 +211,9 @@ void PrintLimits(const MedianCollector& times)
 int main(int argc, char** argv)
 {
     BenchmarkProgram program;
-    program.defaultRepetitions = 5;
+    program.defaultRepetitions = 9;
+    // Runs of the sliced and the whole update in random order, so load weighs on both alike.
+    program.interleaveRepetitions = true;
     program.afterStart = Start;
     program.limits = PrintLimits;
     program.beforeStop = Stop;
