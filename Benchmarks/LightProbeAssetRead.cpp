@@ -112,7 +112,9 @@ void RemoveAsset()
 int main(int argc, char** argv)
 {
     BenchmarkProgram program;
-    program.defaultRepetitions = 5;
+    program.defaultRepetitions = 9;
+    // The two reads share the page cache and the machine: interleaved, load weighs on both alike.
+    program.interleaveRepetitions = true;
     program.afterStart = WriteAsset;
     program.limits = PrintLimits;
     program.beforeStop = RemoveAsset;

@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Programs/GpuProgram.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO/DynamicVBO.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
@@ -36,11 +37,18 @@ QualitySettings* s_Quality = nullptr;
 ScriptMapper* s_Mapper = nullptr;
 std::vector<Shader*> s_Shaders;
 
-// A device that draws nothing, accepts every program and renders into every format.
+// A device that draws nothing, accepts every program and renders into every format. It keeps
+// no log of its calls (a log would grow with every frame measured) and builds the immediate
+// geometry of the cube filters as every device does, without writing each vertex out as text.
 class CaptureCostDevice : public GfxDeviceNull
 {
 public:
+    CaptureCostDevice() : GfxDeviceNull(false) {}
     GpuProgram* CreateGpuProgram(int32_t, const dynamic_array<uint8_t>&, GpuProgramCreationParams&) override { return new GpuProgram(); }
+    void ImmediateBegin(int32_t primitive, uint32_t channels) override { GfxDevice::ImmediateBegin(primitive, channels); }
+    void ImmediateTexCoordAll(float x, float y, float z) override { GfxDevice::ImmediateTexCoordAll(x, y, z); }
+    void ImmediateVertex(float x, float y, float z) override { GfxDevice::ImmediateVertex(x, y, z); }
+    void ImmediateEnd() override { GfxDevice::ImmediateEnd(); }
 };
 
 // The copy and cube filter shaders the captures draw with, one pass each.
@@ -101,6 +109,8 @@ double TimeOneFrame()
     device.BeginFrame();
     GetReflectionProbes().Update();
     device.EndFrame();
+    // As after a present: the frame's dynamic geometry is let go, as it is in the player.
+    device.BeginDynamicVBOFrame(DynamicVBOAdvanceFrame());
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -201,7 +211,9 @@ void PrintLimits(const MedianCollector& times)
 int main(int argc, char** argv)
 {
     BenchmarkProgram program;
-    program.defaultRepetitions = 5;
+    program.defaultRepetitions = 9;
+    // Runs of the sliced and the whole update in random order, so load weighs on both alike.
+    program.interleaveRepetitions = true;
     program.afterStart = Start;
     program.limits = PrintLimits;
     program.beforeStop = Stop;

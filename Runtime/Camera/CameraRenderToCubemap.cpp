@@ -148,6 +148,8 @@ bool Camera::RenderToCubemap(Texture* target, int32_t faceMask, PipelineRenderCa
         if ((faceMask & (1 << face)) == 0)
             continue;
         SetCurrentTargetTexture(temporary);
+        // Every render turns the switch off when it ends: each face sets it again.
+        device.SetUserWindingFlip(true);
         SetWorldToCameraMatrix(CubeFaceWorldToCamera(face, origin));
         UpdateVelocity();
         if (callback != nullptr)

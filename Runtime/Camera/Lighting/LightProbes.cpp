@@ -67,11 +67,14 @@ void TransferPlainRecords(TransferFunction& transfer, dynamic_array<T>& values, 
 }
 
 // The cells, whose matrices are stored row by row: on the plain stream read, read a run at a
-// time and turned in place while the run is still in the processor's cache.
+// time, turned in place and their index bounds gathered while the run is still in the
+// processor's cache. Every read leaves the bounds of what it read.
 template<class TransferFunction>
-void TransferCells(TransferFunction& transfer, dynamic_array<Tetrahedron>& cells)
+void TransferCells(TransferFunction& transfer, dynamic_array<Tetrahedron>& cells, CellIndexBounds& bounds)
 {
     static_assert(sizeof(Tetrahedron) == 80, "a cell is stored as its 80 bytes");
+    if constexpr (TransferFunction::IsReading())
+        bounds = CellIndexBounds {};
     if constexpr (std::is_same_v<TransferFunction, BinaryStreamRead>)
     {
         int32_t count = 0;
@@ -95,11 +98,14 @@ void TransferCells(TransferFunction& transfer, dynamic_array<Tetrahedron>& cells
                     for (int column = 0; column < 4; ++column)
                         matrix[column * 3 + row] = rows[row * 4 + column];
             }
+            bounds.Add(cells.data() + first, runCount);
         }
     }
     else
     {
         transfer.Transfer(cells, "m_Tetrahedra");
+        if constexpr (TransferFunction::IsReading())
+            bounds.Add(cells.data(), cells.size());
     }
 }
 
@@ -140,7 +146,7 @@ void Tetrahedron::Transfer(TransferFunction& transfer)
 template<class TransferFunction>
 void ProbeSetTetrahedralization::Transfer(TransferFunction& transfer)
 {
-    TransferCells(transfer, m_Tetrahedra);
+    TransferCells(transfer, m_Tetrahedra, m_ReadBounds);
     transfer.Align();
     TransferVectorArray(transfer, m_HullRays, "m_HullRays");
 }
@@ -175,7 +181,7 @@ void LightProbes::Transfer(TransferFunction& transfer)
     transfer.Align();
     if constexpr (TransferFunction::IsReading())
     {
-        if (const char* fault = FindLightProbeDataFault(m_Data, m_BakedCoefficients.size(), m_BakedLightOcclusion))
+        if (const char* fault = FindLightProbeDataFault(m_Data, m_BakedCoefficients.size(), m_BakedLightOcclusion, m_Data.m_Tetrahedralization.m_ReadBounds))
         {
             LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Light probes '%s' are damaged (%s); they light nothing", GetName(), fault);
             m_Data.m_Tetrahedralization.m_Tetrahedra.clear();
@@ -187,7 +193,32 @@ void LightProbes::Transfer(TransferFunction& transfer)
 
 IMPLEMENT_OBJECT_SERIALIZE(LightProbes)
 
+void CellIndexBounds::Add(const Tetrahedron* cells, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Tetrahedron& cell = cells[i];
+        const uint64_t hull = std::max({ uint64_t(uint32_t(cell.indices[0])), uint64_t(uint32_t(cell.indices[1])), uint64_t(uint32_t(cell.indices[2])) });
+        const bool outer = cell.IsOuterCell();
+        corner = std::max(corner, outer ? hull : std::max(hull, uint64_t(uint32_t(cell.indices[3]))));
+        hullCorner = outer ? std::max(hullCorner, hull) : hullCorner;
+        anyOuterCell = anyOuterCell || outer;
+        neighbor = std::max({ neighbor, uint64_t(uint32_t(cell.neighbors[0])), uint64_t(uint32_t(cell.neighbors[1])), uint64_t(uint32_t(cell.neighbors[2])),
+            uint64_t(uint32_t(cell.neighbors[3])) });
+    }
+    anyCell = anyCell || count != 0;
+}
+
 const char* FindLightProbeDataFault(const LightProbeData& data, size_t bakedCoefficientCount, const dynamic_array<LightProbeOcclusion>& occlusion)
+{
+    const dynamic_array<Tetrahedron>& cells = data.m_Tetrahedralization.m_Tetrahedra;
+    CellIndexBounds bounds;
+    bounds.Add(cells.data(), cells.size());
+    return FindLightProbeDataFault(data, bakedCoefficientCount, occlusion, bounds);
+}
+
+const char* FindLightProbeDataFault(const LightProbeData& data, size_t bakedCoefficientCount, const dynamic_array<LightProbeOcclusion>& occlusion,
+    const CellIndexBounds& cellBounds)
 {
     const size_t probeCount = data.m_Positions.size();
     if (bakedCoefficientCount != probeCount)
@@ -202,26 +233,14 @@ const char* FindLightProbeDataFault(const LightProbeData& data, size_t bakedCoef
                 return "a shadow-mask channel other than -1 to 3";
         }
     }
-    const dynamic_array<Tetrahedron>& cells = data.m_Tetrahedralization.m_Tetrahedra;
-    const size_t rayCount = data.m_Tetrahedralization.m_HullRays.size();
-    // Unsigned, a negative index is as large as any: one comparison per rule and cell.
-    const uint64_t probes = probeCount;
-    const uint64_t rays = rayCount;
-    const uint64_t cellCount = cells.size();
-    for (const Tetrahedron& cell : cells)
-    {
-        const bool outer = cell.IsOuterCell();
-        const uint64_t hullCorner = std::max({ uint64_t(uint32_t(cell.indices[0])), uint64_t(uint32_t(cell.indices[1])), uint64_t(uint32_t(cell.indices[2])) });
-        const uint64_t corner = outer ? hullCorner : std::max(hullCorner, uint64_t(uint32_t(cell.indices[3])));
-        if (corner >= probes)
-            return "a corner outside the probes";
-        if (outer && hullCorner >= rays)
-            return "an outer-cell probe without a hull ray";
-        const uint64_t neighbor = std::max({ uint64_t(uint32_t(cell.neighbors[0])), uint64_t(uint32_t(cell.neighbors[1])), uint64_t(uint32_t(cell.neighbors[2])),
-            uint64_t(uint32_t(cell.neighbors[3])) });
-        if (neighbor >= cellCount)
-            return "a neighbour outside the cells";
-    }
+    if (!cellBounds.anyCell)
+        return nullptr;
+    if (cellBounds.corner >= probeCount)
+        return "a corner outside the probes";
+    if (cellBounds.anyOuterCell && cellBounds.hullCorner >= data.m_Tetrahedralization.m_HullRays.size())
+        return "an outer-cell probe without a hull ray";
+    if (cellBounds.neighbor >= data.m_Tetrahedralization.m_Tetrahedra.size())
+        return "a neighbour outside the cells";
     return nullptr;
 }
 

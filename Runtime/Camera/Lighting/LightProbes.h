@@ -32,10 +32,26 @@ struct Tetrahedron
     void Transfer(TransferFunction& transfer);
 };
 
+// The largest indices a run of cells uses, each taken unsigned so that a negative index counts
+// as larger than any: what the load checks compare with the probe, ray and cell counts.
+struct CellIndexBounds
+{
+    uint64_t corner = 0;       // all four corners of inner cells, the hull corners of outer ones
+    uint64_t hullCorner = 0;   // the hull corners of outer cells
+    uint64_t neighbor = 0;
+    bool anyCell = false;
+    bool anyOuterCell = false;
+
+    void Add(const Tetrahedron* cells, size_t count);
+};
+
 struct ProbeSetTetrahedralization
 {
     dynamic_array<Tetrahedron> m_Tetrahedra { kMemDynamicArray };
     dynamic_array<Vector3f> m_HullRays { kMemDynamicArray };   // per hull probe
+    // Gathered by the plain stream read while each run of cells is still in the cache, so the
+    // load checks need not walk the cells again; not stored.
+    CellIndexBounds m_ReadBounds;
 
     static const char* GetTypeString() { return "ProbeSetTetrahedralization"; }
     template<class TransferFunction>
@@ -176,6 +192,9 @@ LightProbes* GetActiveLightProbes();
 // neighbours within the cells, mask channels -1 to 3, one coefficient and occlusion record per
 // probe), or null when it keeps them.
 const char* FindLightProbeDataFault(const LightProbeData& data, size_t bakedCoefficientCount, const dynamic_array<LightProbeOcclusion>& occlusion);
+// The same with the cells' index bounds already gathered.
+const char* FindLightProbeDataFault(const LightProbeData& data, size_t bakedCoefficientCount, const dynamic_array<LightProbeOcclusion>& occlusion,
+    const CellIndexBounds& cellBounds);
 
 // The probe look-ups below read only the snapshot's probe arrays and run on any thread.
 

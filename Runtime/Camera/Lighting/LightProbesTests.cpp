@@ -677,12 +677,19 @@ TEST(LightProbesAsset, DamagedDataIsReportedAndKeepsNoCells)
         Object::DestroySingleObject(source);
     }
 
-    // The intact asset loads without a word.
+    // The intact asset loads without a word, also into an object that read a damaged one before.
     LightProbes* source = MakeLightProbes();
     FillSmallAsset(*source);
     LightProbes* read = MakeLightProbes();
+    const dynamic_array<uint8_t> intact = WriteBinaryBytes(*source);
+    source->m_Data.m_Tetrahedralization.m_Tetrahedra[0].indices[2] = 4;
+    {
+        LogRecorder damagedLog;
+        ASSERT_TRUE(ReadBinaryBytes(*read, WriteBinaryBytes(*source)));
+        EXPECT_EQ(damagedLog.OfType(kLogTypeError).size(), 1u);
+    }
     LogRecorder log;
-    ASSERT_TRUE(ReadBinaryBytes(*read, WriteBinaryBytes(*source)));
+    ASSERT_TRUE(ReadBinaryBytes(*read, intact));
     EXPECT_TRUE(log.entries.empty());
     EXPECT_EQ(read->m_Data.GetTetrahedraCount(), 2);
     Object::DestroySingleObject(read);

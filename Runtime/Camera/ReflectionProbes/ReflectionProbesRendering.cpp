@@ -472,8 +472,12 @@ void ReflectionProbes::FinishUpdate(ReflectionProbe& probe)
         output = CreateProbeTexture(probe, CanRenderProbeMips());
         probe.SetRealtimeTexture(output);
     }
-    if (record != nullptr && record->textureA != nullptr && output != nullptr)
-        BlendCubemap(record->textureA, record->textureA, output, 1.0f);
+    if (output != nullptr)
+    {
+        if (record != nullptr && record->textureA != nullptr)
+            BlendCubemap(record->textureA, record->textureA, output, 1.0f);
+        output->IncrementUpdateCount();
+    }
     probe.m_RealtimeTextureValid = true;
     probe.SetRefreshPending(false);
     probe.SetLastUpdatedFrame(CurrentFrame());

@@ -148,6 +148,7 @@ TEST_F(RealtimeProbeTest, TimeSlicingSpreadsAnUpdateOverItsFrames)
         { kReflectionProbeTimeSlicingNone, 1, { 6 } },
     };
     ReflectionProbe* probe = MakeProbe("Sliced");
+    uint32_t published = 0;
     for (const Case& c : cases)
     {
         m_FaceFrames.clear();
@@ -160,8 +161,12 @@ TEST_F(RealtimeProbeTest, TimeSlicingSpreadsAnUpdateOverItsFrames)
             EXPECT_EQ(FacesInFrame(Frame()), c.faces[size_t(step)]) << c.slicing << " frame " << step;
             const bool done = step == c.frames - 1;
             EXPECT_EQ(probe->GetLastUpdatedFrame() == Frame(), done) << c.slicing << " frame " << step;
+            // The output texture counts the completions alone.
+            const RenderTexture* output = probe->GetRealtimeTexture();
+            EXPECT_EQ(output != nullptr ? output->GetUpdateCount() : 0u, published + (done ? 1u : 0u)) << c.slicing << " frame " << step;
             NextFrame();
         }
+        ++published;
         EXPECT_FALSE(probe->IsRefreshPending());
         EXPECT_TRUE(probe->m_RealtimeTextureValid);
         ASSERT_NE(probe->GetRealtimeTexture(), nullptr);
@@ -219,6 +224,8 @@ TEST_F(RealtimeProbeTest, EachBounceCapturesAndPublishesAgainInTheSameFrame)
     RunFrame();
     EXPECT_EQ(FacesInFrame(Frame()), 18);
     EXPECT_EQ(probe->GetLastUpdatedFrame(), Frame());
+    ASSERT_NE(probe->GetRealtimeTexture(), nullptr);
+    EXPECT_EQ(probe->GetRealtimeTexture()->GetUpdateCount(), 3u);
 }
 
 TEST_F(RealtimeProbeTest, TexturesTakeTheClampedSizeAndWarnEachTime)

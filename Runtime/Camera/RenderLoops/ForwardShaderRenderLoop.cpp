@@ -557,8 +557,9 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<ObjectL
             scene->lightmapData->Retain();
             loop->m_LightmapData = scene->lightmapData;
         }
-        // The light set-ups read the per-node lists.
+        // The light and reflection-probe set-ups read the per-node lists.
         CompleteJobFence(scene->perNodeLists.lightFence);
+        CompleteJobFence(scene->perNodeLists.probeFence);
     }
     else
     {

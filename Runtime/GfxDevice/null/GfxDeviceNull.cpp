@@ -128,7 +128,8 @@ void GfxDeviceNull::PresentFrame()
 
 void GfxDeviceNull::SetInvertProjectionMatrix(bool enable)
 {
-    Record(FormatString("SetInvertProjectionMatrix %d", enable ? 1 : 0));
+    if (m_RecordCalls)
+        Record(FormatString("SetInvertProjectionMatrix %d", enable ? 1 : 0));
     GfxDevice::SetInvertProjectionMatrix(enable);
 }
 
@@ -140,7 +141,8 @@ void GfxDeviceNull::ResetFrameStats()
 
 void GfxDeviceNull::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil)
 {
-    Record(FormatString("Clear %u (%g, %g, %g, %g) %g %u", clearFlags, color.r, color.g, color.b, color.a, depth, stencil));
+    if (m_RecordCalls)
+        Record(FormatString("Clear %u (%g, %g, %g, %g) %g %u", clearFlags, color.r, color.g, color.b, color.a, depth, stencil));
 }
 
 const DeviceBlendState* GfxDeviceNull::CreateBlendState(const BlendStateDesc& desc)
@@ -324,10 +326,13 @@ DynamicVBO* GfxDeviceNull::CreateDynamicVBO()
 
 void GfxDeviceNull::SetRenderTargetsImpl(const GfxRenderTargetSetup& setup)
 {
-    Record(FormatString("SetRenderTargetsImpl %d", setup.colorCount));
     m_ActiveTargets = setup;
+    // A device that keeps no log formats nothing: frame-cost measurements run on it.
     if (m_RecordCalls)
+    {
+        Record(FormatString("SetRenderTargetsImpl %d", setup.colorCount));
         m_BoundRenderTargets.push_back(setup);
+    }
 }
 
 void GfxDeviceNull::OnThreadOwnerChanged(ThreadId thread)

@@ -125,6 +125,10 @@ public:
     // m_ColorSpace while the project renders in linear space, else 0.
     int32_t GetActiveTextureColorSpace() const;
     int32_t GetPixelAccessCount() const { return m_PixelAccessCount; }
+    // Raised by whoever rewrites the texture's contents on the GPU (a reflection probe publishing
+    // a capture), so readers can tell a new image from the one they saw; wraps around.
+    uint32_t GetUpdateCount() const { return m_UpdateCount; }
+    void IncrementUpdateCount() { ++m_UpdateCount; }
     // The texture id field itself, whatever copy GetTextureID answers.
     TextureID GetRawTextureID() const { return m_TexID; }
     StreamingInfo& GetStreamData() { return m_StreamData; }
@@ -185,6 +189,7 @@ protected:
     int32_t m_MipCount = 1;
     StreamingInfo m_StreamData;
     int32_t m_PixelAccessCount = 0;
+    uint32_t m_UpdateCount = 0;
     AsyncUploadRecord* m_UploadRecord = nullptr;   // pooled by the upload manager; never dangles
     uint64_t m_UploadFence = 0;
 };
