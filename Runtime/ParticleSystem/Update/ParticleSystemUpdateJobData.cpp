@@ -12,7 +12,11 @@ ParticleSystemUpdateJobData::ParticleSystemUpdateJobData(ParticleSystem& owner, 
     , subEmittersByType { dynamic_array<ParticleSubEmitterEntry>(kMemTempJobAlloc), dynamic_array<ParticleSubEmitterEntry>(kMemTempJobAlloc),
           dynamic_array<ParticleSubEmitterEntry>(kMemTempJobAlloc), dynamic_array<ParticleSubEmitterEntry>(kMemTempJobAlloc),
           dynamic_array<ParticleSubEmitterEntry>(kMemTempJobAlloc) }
+    , collisionPlanes(kMemTempJobAlloc)
 {
+    const CollisionModule& collision = owner.GetModules().collision;
+    if (collision.enabled)
+        collision.PreparePlanes(collisionPlanes);
     const SubModule& sub = owner.GetModules().sub;
     const int32_t capacity = sub.MaxSubEmitterCount();
     if (!sub.enabled || capacity == 0)
