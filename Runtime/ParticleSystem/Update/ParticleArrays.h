@@ -122,6 +122,12 @@ public:
 
     // Recorded collisions, kept until the core has sent the messages; sorted by receiver.
     dynamic_array<ParticleCollisionEvent> collisionEvents;
+    // Trigger results by particle index: the last step's inside and outside, and the enters and
+    // exits of every step until the core has sent the trigger message.
+    dynamic_array<uint32_t> triggerInside;
+    dynamic_array<uint32_t> triggerOutside;
+    dynamic_array<uint32_t> triggerEnter;
+    dynamic_array<uint32_t> triggerExit;
     ParticleBits lightBits;
     ParticleBits triggerInsideBits;
     ParticleTrailHistory trailHistory;

@@ -133,6 +133,8 @@ void SimulateStep(ParticleSystemModules& modules, float t, const Vector3f& gravi
     IntegrateAndAge(particles, from, steps, particleTrails && !trail.dieWithParticles, trackedCount, job);
     if (job != nullptr && modules.collision.enabled)
         modules.collision.Update(*job, particles, from, steps);
+    if (job != nullptr && modules.trigger.enabled)
+        modules.trigger.Update(*job, particles, from, steps);
     UpdateSizes(modules, particles, from, particles.Count());
     if (particleTrails || particles.trailHistory.maxPointsPerParticle == 0)
         return;

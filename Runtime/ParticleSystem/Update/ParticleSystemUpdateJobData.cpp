@@ -12,11 +12,13 @@ ParticleSystemUpdateJobData::ParticleSystemUpdateJobData(ParticleSystem& owner, 
     , subEmittersByType { dynamic_array<ParticleSubEmitterEntry>(kMemTempJobAlloc), dynamic_array<ParticleSubEmitterEntry>(kMemTempJobAlloc),
           dynamic_array<ParticleSubEmitterEntry>(kMemTempJobAlloc), dynamic_array<ParticleSubEmitterEntry>(kMemTempJobAlloc),
           dynamic_array<ParticleSubEmitterEntry>(kMemTempJobAlloc) }
-    , collisionPlanes(kMemTempJobAlloc)
+    , collisionPlanes(kMemTempJobAlloc), triggerColliders(kMemTempJobAlloc)
 {
-    const CollisionModule& collision = owner.GetModules().collision;
-    if (collision.enabled)
-        collision.PreparePlanes(collisionPlanes);
+    const ParticleSystemModules& modules = owner.GetModules();
+    if (modules.collision.enabled)
+        modules.collision.PreparePlanes(collisionPlanes);
+    if (modules.trigger.enabled)
+        modules.trigger.CollectColliders(triggerColliders);
     const SubModule& sub = owner.GetModules().sub;
     const int32_t capacity = sub.MaxSubEmitterCount();
     if (!sub.enabled || capacity == 0)

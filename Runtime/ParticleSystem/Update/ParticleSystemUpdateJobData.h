@@ -51,6 +51,8 @@ struct ParticleSystemUpdateJobData
     dynamic_array<ParticleSubEmitterEntry> subEmittersByType[kSubEmitterTypeCount];
     // The collision module's planes in world space, resolved when the record is built.
     dynamic_array<CollisionPlane> collisionPlanes;
+    // The trigger module's colliders (instance ids), resolved when the record is built.
+    dynamic_array<int32_t> triggerColliders;
 };
 
 // Builds a job record under "TempJobAlloc"; DestroyUpdateJobData frees it.

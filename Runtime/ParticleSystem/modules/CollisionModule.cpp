@@ -81,16 +81,6 @@ Vector3f ParticleMotion(const ParticleArrays& particles, size_t index)
     return motion;
 }
 
-// The size after the size modules when kept, else the start size; the largest axis of three.
-float ParticleCollisionSize(const ParticleArrays& particles, size_t index)
-{
-    const ParticleFloats (&sizes)[3] = particles.usesAnimatedSize ? particles.animatedSize : particles.startSize;
-    float size = sizes[0][index];
-    if (particles.usesSize3D)
-        size = std::max({ size, sizes[1][index], sizes[2][index] });
-    return size;
-}
-
 // Four contacts' curve values at time 0, one random draw of the module's generator per curve.
 void EvaluateContactGroup(MinMaxCurve& curve, Rand4& random, float* out)
 {
@@ -395,12 +385,7 @@ void CollisionModule::RespondToContacts(const dynamic_array<ParticleContact>& co
         {
             const float normalizedAge = std::clamp(age * 0.01f, 0.0f, 1.0f);
             const float ageSeconds = normalizedAge / particles.invStartLifetime[i];
-            for (size_t entry = 0; entry < collisionEmitters; ++entry)
-            {
-                EmissionAccumulator accumulator;
-                accumulator.Reset(job->state->m_Random.x + particles.seed[i]);
-                EmitSubEmitterParticles(accumulator, *job, particles, kSubEmitterCollision, entry, i, 0.0f, ageSeconds, normalizedAge, 0.0f);
-            }
+            EmitEventSubEmitters(*job, particles, kSubEmitterCollision, i, ageSeconds, normalizedAge);
         }
         if (particles.usesCollisionEvents && contact.colliderId != 0)
         {
@@ -415,6 +400,15 @@ void CollisionModule::RespondToContacts(const dynamic_array<ParticleContact>& co
             particles.collisionEvents.push_back(event);
         }
     }
+}
+
+float ParticleCollisionSize(const ParticleArrays& particles, size_t index)
+{
+    const ParticleFloats (&sizes)[3] = particles.usesAnimatedSize ? particles.animatedSize : particles.startSize;
+    float size = sizes[0][index];
+    if (particles.usesSize3D)
+        size = std::max({ size, sizes[1][index], sizes[2][index] });
+    return size;
 }
 
 void CollisionModulePropertyBindings::RegisterProperties(dynamic_array<BoundPropertyEntry>& list)

@@ -100,6 +100,10 @@ public:
     Rand4 random;
 };
 
+// The size a particle collides with: after the size modules when kept, else the start size; the
+// largest axis of three.
+float ParticleCollisionSize(const ParticleArrays& particles, size_t index);
+
 // "enabled", the three curves' scalars, the kill speeds, collidesWithDynamic, radiusScale and
 // colliderForce, each write kept in its setting's range.
 class CollisionModulePropertyBindings : public IParticleSystemModulePropertyBindings

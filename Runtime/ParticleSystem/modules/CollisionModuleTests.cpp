@@ -489,3 +489,37 @@ TEST_F(CollisionModuleBindingTest, AStepOfALocalSystemBouncesOffWorldPlanesAndRe
     DestroyObjectImmediate(ground);
     DestroyObjectImmediate(wall);
 }
+
+TEST_F(CollisionModuleBindingTest, OnlyLiveParticlesFireTheCollisionSubEmitters)
+{
+    GameObject* ground = CreateGameObject("Ground", "Transform", nullptr);
+    GameObject* childOwner = CreateGameObject("Sparks", "Transform", nullptr);
+    ParticleSystem* child = static_cast<ParticleSystem*>(AddComponentUnchecked(*childOwner, &ParticleSystem::s_TypeRecord));
+    child->GetModules().shape.enabled = false;
+    EmissionModule& childEmission = child->GetModules().emission;
+    childEmission.m_BurstCount = 1;
+    childEmission.bursts[0].countCurve.Reset(kMinMaxCurveScalar, 4.0f);
+    SubModule& sub = m_System->GetModules().sub;
+    sub.enabled = true;
+    sub.subEmitters.push_back({ child, kSubEmitterCollision, 0 });
+    sub.subEmitters.push_back({ child, kSubEmitterDeath, 0 });  // other kinds stay quiet
+    CollisionModule& module = m_System->GetModules().collision;
+    module.enabled = true;
+    module.planes[0] = &PlaneTransformOf(*ground);
+    m_System->GetMainSettings().moveWithTransform = kSimulationSpaceWorld;
+
+    ParticleArrays& particles = m_System->GetParticles();
+    MakeTestParticles(particles, 2);
+    PlaceCollidingParticle(particles, 0, Vector3f(1.0f, 0.4f, 0.0f), Vector3f(0.0f, -1.0f, 0.0f));
+    PlaceCollidingParticle(particles, 1, Vector3f(2.0f, 0.4f, 0.0f), Vector3f(0.0f, -1.0f, 0.0f));
+    particles.agePercent[1] = 100.00001f;
+    ParticleSystemUpdateJobData* job = CreateUpdateJobData(*m_System, 0.02f);
+    module.Update(*job, particles, 0, SplatFloat4(0.02f));
+    DestroyUpdateJobData(job);
+
+    ASSERT_EQ(4u, child->GetParticleCount());
+    // Sparks start where the parent was put back, its 0.1 overshoot reflected above the contact.
+    ExpectCollisionVectorNear(Vector3f(1.0f, 0.6f, 0.0f), CollidingPositionOf(child->GetParticles(), 0), 0.01f);
+    DestroyObjectImmediate(childOwner);
+    DestroyObjectImmediate(ground);
+}
