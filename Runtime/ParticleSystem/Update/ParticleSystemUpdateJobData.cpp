@@ -14,7 +14,7 @@ ParticleSystemUpdateJobData::ParticleSystemUpdateJobData(ParticleSystem& owner, 
           dynamic_array<ParticleSubEmitterEntry>(kMemTempJobAlloc) }
     , collisionPlanes(kMemTempJobAlloc), triggerColliders(kMemTempJobAlloc)
 {
-    const ParticleSystemModules& modules = owner.GetModules();
+    ParticleSystemModules& modules = owner.GetModules();
     if (modules.collision.enabled)
         modules.collision.PreparePlanes(collisionPlanes);
     if (modules.trigger.enabled)

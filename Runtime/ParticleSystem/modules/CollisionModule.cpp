@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/Registration/EngineRegistration.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
+#include "Runtime/Core/SpatialHashCache.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/ParticleSystem/ParticleSubEmitterEmission.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
@@ -108,6 +111,11 @@ CollisionModule::CollisionModule(MemLabelId label)
     Reset();
 }
 
+CollisionModule::~CollisionModule()
+{
+    DeleteObjectWithLabel(m_QueryCache, kMemParticles);
+}
+
 void CollisionModule::Reset()
 {
     enabled = false;
@@ -204,9 +212,11 @@ template void CollisionModule::Transfer(RemapPPtr&);
 template void CollisionModule::Transfer(TypeTreeBuild&);
 template void CollisionModule::Transfer(ConvertingBinaryRead&);
 
-void CollisionModule::PreparePlanes(dynamic_array<CollisionPlane>& out) const
+void CollisionModule::PreparePlanes(dynamic_array<CollisionPlane>& out)
 {
     out.clear();
+    if (m_QueryCache == nullptr && type == kCollisionTypeWorld && quality > 0)
+        m_QueryCache = NewObjectWithLabel<SpatialHashCache>(kMemParticles);
     if (type != kCollisionTypePlanes)
         return;
     for (const PPtr<Transform>& reference : planes)
@@ -247,7 +257,19 @@ CollisionStepParams CollisionModule::MakeStepParams()
     params.minKillSpeedSquared = minKillSpeed * minKillSpeed;
     params.maxKillSpeedSquared = maxKillSpeed * maxKillSpeed;
     params.radiusFactor = SplatFloat4(radiusScale * 0.5f);
-    params.reintersect = false;
+    params.world = type != kCollisionTypePlanes;
+    params.cache = params.world && quality > 0 ? m_QueryCache : nullptr;
+    params.raycast = params.world && collisionMode == kCollisionMode3D ? GetIRaycast() : nullptr;
+    params.queryBudget = 0;
+    params.windowStart = 0;
+    params.voxelSize = voxelSize;
+    params.query.collidesWith = collidesWith.m_Bits;
+    params.query.maxCollisionShapes = maxCollisionShapes;
+    params.query.colliderForce = colliderForce;
+    params.query.collidesWithDynamic = quality == 0 && collidesWithDynamic;
+    params.query.multiplyColliderForceByParticleSize = multiplyColliderForceByParticleSize;
+    params.query.multiplyColliderForceByParticleSpeed = multiplyColliderForceByParticleSpeed;
+    params.query.multiplyColliderForceByCollisionAngle = multiplyColliderForceByCollisionAngle;
     return params;
 }
 
@@ -257,9 +279,18 @@ void CollisionModule::Update(const ParticleSystemUpdateJobData& job, ParticleArr
     if (first >= count)
         return;
     particles.SetCollectsCollisionEvents(collisionMessages);
-    const CollisionStepParams params = MakeStepParams();
+    CollisionStepParams params = MakeStepParams();
+    float step[4];
+    StoreFloat4(step, deltaTime);
     dynamic_array<ParticleContact> contacts(kMemTempAlloc);
     contacts.reserve(std::min<size_t>(count, 32));
+    if (params.world && params.raycast != nullptr)
+    {
+        const uint64_t cursor = job.state->queryCursor;
+        params.windowStart = cursor >= first && cursor < count ? size_t(cursor) : first;
+        params.queryBudget = job.state->raycastBudget;
+        QueryWorldContacts(contacts, job, particles, params, first, step[0]);
+    }
     if (type == kCollisionTypePlanes && !job.collisionPlanes.empty())
     {
         CollisionPlane local[kCollisionPlaneCount];
@@ -271,8 +302,6 @@ void CollisionModule::Update(const ParticleSystemUpdateJobData& job, ParticleArr
     }
     if (contacts.empty())
         return;
-    float step[4];
-    StoreFloat4(step, deltaTime);
     RespondToContacts(contacts, &job, particles, params, step[0]);
     if (particles.usesCollisionEvents)
     {
@@ -304,6 +333,128 @@ void CollisionModule::DetectPlaneContacts(dynamic_array<ParticleContact>& contac
             contacts.push_back({ uint32_t(index), position, v, plane.normal, position + v * ((radius - dist) / vn), plane.transformId, plane.transformId });
             break;
         }
+    }
+}
+
+namespace
+{
+// The previous and current place of a particle, in world space.
+struct ParticlePath
+{
+    Vector3f start;
+    Vector3f end;
+};
+
+ParticlePath WorldPathOf(const ParticleArrays& particles, size_t index, float deltaTime, const Matrix4x4f* toWorld)
+{
+    const Vector3f position = ParticleVector(particles.position, index);
+    ParticlePath path { position - ParticleMotion(particles, index) * deltaTime, position };
+    if (toWorld != nullptr)
+    {
+        path.start = MultiplyPoint3(*toWorld, path.start);
+        path.end = MultiplyPoint3(*toWorld, path.end);
+    }
+    return path;
+}
+}
+
+void CollisionModule::QueryWorldContacts(dynamic_array<ParticleContact>& contacts, const ParticleSystemUpdateJobData& job, const ParticleArrays& particles,
+    CollisionStepParams& params, size_t first, float deltaTime)
+{
+    const size_t count = particles.Count();
+    ParticleSystemState& state = *job.state;
+    size_t start = first;
+    size_t end = count;
+    if (params.cache != nullptr)
+    {
+        start = params.windowStart;
+        end = size_t(std::min<uint64_t>(count, params.windowStart + params.queryBudget));
+    }
+    // The window walks on; budget it did not use, rounded up to a multiple of 4, stays for the
+    // next step of this update.
+    state.queryCursor = params.windowStart + params.queryBudget;
+    const uint64_t used = end - start;
+    params.queryBudget = params.queryBudget > used ? (params.queryBudget - used + 3) / 4 * 4 : 0;
+    state.raycastBudget = params.queryBudget;
+
+    const bool worldSpace = job.mainSettings->moveWithTransform == kSimulationSpaceWorld;
+    const Matrix4x4f* toWorld = worldSpace ? nullptr : &state.m_EmitterMatrix;
+    if (start < end)
+    {
+        float radiusFactor[4];
+        StoreFloat4(radiusFactor, params.radiusFactor);
+        const float reach = 4.0f * params.voxelSize;
+        const size_t blockCount = (end - start + 3) / 4;
+        dynamic_array<ParticlePacket, 16> blocks(kMemTempAlloc);
+        blocks.resize_uninitialized(blockCount);
+        for (size_t b = 0; b < blockCount; ++b)
+        {
+            ParticlePacket& block = blocks[b];
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                const size_t wanted = start + b * 4 + size_t(lane);
+                const bool padding = wanted >= end;
+                const size_t index = padding ? start + b * 4 : wanted;
+                block.index[lane] = int32_t(padding ? end : wanted);
+                const Vector3f position = ParticleVector(particles.position, index);
+                const Vector3f from = position - ParticleMotion(particles, index) * deltaTime;
+                Vector3f to = position;
+                if (params.cache != nullptr)
+                {
+                    const Vector3f travel = position - from;
+                    const float lengthSquared = SqrMagnitude(travel);
+                    to = lengthSquared <= 1e-30f ? from : from + travel * (reach / std::sqrt(lengthSquared));
+                }
+                const Vector3f worldFrom = toWorld != nullptr ? MultiplyPoint3(*toWorld, from) : from;
+                const Vector3f worldTo = toWorld != nullptr ? MultiplyPoint3(*toWorld, to) : to;
+                block.startX[lane] = worldFrom.x;
+                block.startY[lane] = worldFrom.y;
+                block.startZ[lane] = worldFrom.z;
+                block.endX[lane] = worldTo.x;
+                block.endY[lane] = worldTo.y;
+                block.endZ[lane] = worldTo.z;
+                block.radius[lane] = ParticleCollisionSize(particles, index) * radiusFactor[0];
+            }
+        }
+        dynamic_array<::ParticleCollision> hits(kMemTempAlloc);
+        hits.reserve(std::min<size_t>(end - start, 32));
+        params.raycast->ParticleCollision(deltaTime, blocks.data(), uint32_t(blockCount), uint32_t(end), params.query, hits, state.m_ColliderForces);
+        const Matrix4x4f& toLocal = state.m_WorldToSimulation;
+        for (const ::ParticleCollision& hit : hits)
+        {
+            ParticleContact contact { uint32_t(hit.particleIndex), hit.start, hit.direction, hit.normal, hit.position, hit.colliderInstanceID, hit.rigidbodyInstanceID };
+            if (!worldSpace)
+            {
+                contact.contactPoint = MultiplyPoint3(toLocal, contact.contactPoint);
+                const Vector3f normal = MultiplyVector3(toLocal, contact.normal);
+                const float lengthSquared = SqrMagnitude(normal);
+                contact.normal = lengthSquared > 1e-30f ? normal / std::sqrt(lengthSquared) : Vector3f(0.0f, 0.0f, 1.0f);
+            }
+            if (params.cache != nullptr)
+                params.cache->Store(contact.queryStart, contact.queryDirection, contact.normal, contact.contactPoint, contact.colliderId, contact.receiverId,
+                    params.voxelSize);
+            contacts.push_back(contact);
+        }
+    }
+    if (params.cache == nullptr)
+        return;
+    if (start > first)
+        LookUpCachedContacts(contacts, job, particles, params, first, start, deltaTime);
+    if (end < count)
+        LookUpCachedContacts(contacts, job, particles, params, end, count, deltaTime);
+}
+
+void CollisionModule::LookUpCachedContacts(dynamic_array<ParticleContact>& contacts, const ParticleSystemUpdateJobData& job, const ParticleArrays& particles,
+    const CollisionStepParams& params, size_t begin, size_t end, float deltaTime)
+{
+    const Matrix4x4f* toWorld = job.mainSettings->moveWithTransform == kSimulationSpaceWorld ? nullptr : &job.state->m_EmitterMatrix;
+    for (size_t index = begin; index < end; ++index)
+    {
+        const ParticlePath path = WorldPathOf(particles, index, deltaTime, toWorld);
+        const Vector3f direction = path.end - path.start;
+        ParticleContact contact { uint32_t(index), path.start, direction, {}, {}, 0, 0 };
+        if (params.cache->Lookup(path.start, direction, contact.normal, contact.contactPoint, contact.colliderId, contact.receiverId, params.voxelSize))
+            contacts.push_back(contact);
     }
 }
 
@@ -345,7 +496,7 @@ void CollisionModule::RespondToContacts(const dynamic_array<ParticleContact>& co
         Vector3f c = contact.contactPoint;
         Vector3f p = ParticleVector(particles.position, i);
         const Vector3f v = ParticleMotion(particles, i);
-        if (params.reintersect)
+        if (params.cache != nullptr)  // the contact was not found along this path
         {
             const Vector3f d = v * deltaTime;
             const Vector3f s = p - d;

@@ -8,12 +8,14 @@
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Random/Rand4.h"
 #include "Runtime/ParticleSystem/Parameters/MinMaxCurve.h"
+#include "Runtime/Dynamics/Queries/IRaycast.h"
 #include "Runtime/ParticleSystem/modules/CollisionContacts.h"
 #include "Runtime/ParticleSystem/modules/IParticleSystemModulePropertyBindings.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
 #include "Runtime/SerializedData/BitField.h"
 
 class ParticleArrays;
+class SpatialHashCache;
 class Transform;
 struct ParticleSystemUpdateJobData;
 
@@ -35,7 +37,16 @@ struct CollisionStepParams
     float minKillSpeedSquared;
     float maxKillSpeedSquared;
     Float4 radiusFactor;  // radiusScale / 2 in every lane
-    bool reintersect;     // contacts not found along the particle's own path: re-cut them with it
+    // World type: the query cache (quality above 0 only), the 3D query interface (3D mode only),
+    // fresh queries still allowed in this update, where this step's window starts, the cache's
+    // cell size and what the physics query is asked.
+    SpatialHashCache* cache;
+    IRaycast* raycast;
+    uint64_t queryBudget;
+    size_t windowStart;
+    float voxelSize;
+    bool world;
+    ParticleCollisionSettings query;
 };
 
 // Particles colliding with up to six planes given by scene transforms, or with the physics world.
@@ -43,6 +54,9 @@ class CollisionModule : public ParticleSystemModule
 {
 public:
     explicit CollisionModule(MemLabelId label);
+    ~CollisionModule() override;
+    CollisionModule(const CollisionModule&) = delete;
+    CollisionModule& operator=(const CollisionModule&) = delete;
     // Every setting to its default; the six plane references are kept.
     void Reset();
     void ResetDefaults() { Reset(); }
@@ -58,9 +72,10 @@ public:
     // Every lane of the response's generator reseeded from the system's seed.
     void SeedRandom(uint32_t seed) { random.SetSeed(seed); }
 
-    // The planes of the resolving references, in world space, in reference order (main thread:
-    // resolves objects). Unresolved references are left out.
-    void PreparePlanes(dynamic_array<CollisionPlane>& planes) const;
+    // Before a step, on the main thread: creates the query cache the first time a world module
+    // has a quality above 0; for planes, the resolving references' planes in world space, in
+    // reference order (unresolved ones are left out).
+    void PreparePlanes(dynamic_array<CollisionPlane>& planes);
     // `planes` moved into the simulation space by `worldToSimulation`.
     static void TransformPlanesToSimulationSpace(CollisionPlane* planes, size_t count, const Matrix4x4f& worldToSimulation);
 
@@ -74,7 +89,16 @@ public:
     // an event. `job` may be null (no sub-emitters; events in simulation space).
     void RespondToContacts(const dynamic_array<ParticleContact>& contacts, const ParticleSystemUpdateJobData* job, ParticleArrays& particles,
         const CollisionStepParams& params, float deltaTime);
+    // Fresh sweeps for the budgeted window of [first, count) (every particle without a cache),
+    // the cache for the rest; advances the run state's cursor and budget.
+    void QueryWorldContacts(dynamic_array<ParticleContact>& contacts, const ParticleSystemUpdateJobData& job, const ParticleArrays& particles,
+        CollisionStepParams& params, size_t first, float deltaTime);
+    // Cached contacts for the particles of [begin, end) whose start cell and direction match.
+    static void LookUpCachedContacts(dynamic_array<ParticleContact>& contacts, const ParticleSystemUpdateJobData& job, const ParticleArrays& particles,
+        const CollisionStepParams& params, size_t begin, size_t end, float deltaTime);
     CollisionStepParams MakeStepParams();
+    // Null until a world step with quality above 0 made it; kept until destruction.
+    const SpatialHashCache* GetQueryCache() const { return m_QueryCache; }
 
     int32_t type = kCollisionTypePlanes;
     int32_t collisionMode = kCollisionMode3D;
@@ -98,6 +122,9 @@ public:
     PPtr<Transform> planes[kCollisionPlaneCount];
 
     Rand4 random;
+
+private:
+    SpatialHashCache* m_QueryCache = nullptr;
 };
 
 // The size a particle collides with: after the size modules when kept, else the start size; the
