@@ -9,6 +9,7 @@
 #include "Runtime/ParticleSystem/modules/ColorModule.h"
 #include "Runtime/ParticleSystem/modules/EmissionModule.h"
 #include "Runtime/ParticleSystem/modules/InitialModule.h"
+#include "Runtime/ParticleSystem/modules/LightsModule.h"
 #include "Runtime/ParticleSystem/modules/RotationBySpeedModule.h"
 #include "Runtime/ParticleSystem/modules/RotationModule.h"
 #include "Runtime/ParticleSystem/modules/SizeBySpeedModule.h"
@@ -51,6 +52,7 @@ private:
     ColorModulePropertyBindings m_Color;
     EmissionModulePropertyBindings m_Emission;
     InitialModulePropertyBindings m_Initial;
+    LightsModulePropertyBindings m_Lights;
     RotationBySpeedModulePropertyBindings m_RotationBySpeed;
     RotationModulePropertyBindings m_Rotation;
     SizeBySpeedModulePropertyBindings m_SizeBySpeed;

@@ -135,6 +135,8 @@ void SimulateStep(ParticleSystemModules& modules, float t, const Vector3f& gravi
         modules.collision.Update(*job, particles, from, steps);
     if (job != nullptr && modules.trigger.enabled)
         modules.trigger.Update(*job, particles, from, steps);
+    if (job != nullptr && modules.lights.enabled)
+        modules.lights.Update(*job, particles, modules);
     UpdateSizes(modules, particles, from, particles.Count());
     if (particleTrails || particles.trailHistory.maxPointsPerParticle == 0)
         return;

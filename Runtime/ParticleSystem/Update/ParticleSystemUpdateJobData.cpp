@@ -19,6 +19,8 @@ ParticleSystemUpdateJobData::ParticleSystemUpdateJobData(ParticleSystem& owner, 
         modules.collision.PreparePlanes(collisionPlanes);
     if (modules.trigger.enabled)
         modules.trigger.CollectColliders(triggerColliders);
+    if (modules.lights.enabled)
+        modules.lights.AcquireTemplateLight();
     const SubModule& sub = owner.GetModules().sub;
     const int32_t capacity = sub.MaxSubEmitterCount();
     if (!sub.enabled || capacity == 0)
