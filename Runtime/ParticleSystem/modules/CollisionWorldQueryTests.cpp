@@ -5,6 +5,7 @@
 #include "Runtime/Core/SpatialHashCache.h"
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
@@ -183,4 +184,33 @@ TEST_F(CollisionWorldQueryTest, WithoutAQueryInterfaceNothingIsFound)
     DestroyUpdateJobData(job);
     EXPECT_EQ(4.8f, Particles().position[0][0]);
     EXPECT_EQ(10.0f, Particles().velocity[0][0]);
+}
+
+TEST_F(CollisionWorldQueryTest, HitsOnABodyQueueForcesThatTheFrameAppliesOnce)
+{
+    GameObject& moving = MakeObject(Vector3f(5.0f, 3.0f, 0.0f));
+    Rigidbody& body = *static_cast<Rigidbody*>(AddComponentByType(moving, &Rigidbody::s_TypeRecord, nullptr, nullptr));
+    body.SetUseGravity(false);
+    AddComponentByType(moving, &BoxCollider::s_TypeRecord, nullptr, nullptr);
+    CollisionModule& collision = Collision();
+    collision.colliderForce = 10.0f;
+    collision.multiplyColliderForceByCollisionAngle = true;
+    collision.multiplyColliderForceByParticleSpeed = true;
+    collision.multiplyColliderForceByParticleSize = true;
+    MakeParticles(2, 4.8f);
+    Particles().position[1][1] = 3.0f;  // particle 1 flies into the body, particle 0 into the static box
+
+    const dynamic_array<ParticleContact> contacts = Detect(2);
+    ASSERT_EQ(2u, contacts.size());
+    const dynamic_array<ParticleForce>& forces = State().m_ColliderForces;
+    ASSERT_EQ(1u, forces.size());  // the static box takes none
+    EXPECT_EQ(&body, forces[0].body);
+    // Head-on at speed 10 with radius 0.1: 10 x 1 x 10 x 4.1887903 x 0.1^3.
+    EXPECT_NEAR(0.41887903f, forces[0].force.x, 1e-5f);
+    EXPECT_NEAR(0.0f, forces[0].force.y, 1e-6f);
+
+    m_System->AddToManager();
+    ParticleSystem::ApplyColliderForces();
+    EXPECT_TRUE(State().m_ColliderForces.empty());
+    m_System->RemoveFromManager();
 }
