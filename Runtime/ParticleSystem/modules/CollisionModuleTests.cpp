@@ -9,6 +9,7 @@
 #include "Runtime/ParticleSystem/Parameters/CurveTestKeys.h"
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/Update/ParticleSimulationStep.h"
 #include "Runtime/ParticleSystem/Update/ParticleSystemUpdateJobData.h"
 #include "Runtime/ParticleSystem/modules/ModuleTestParticles.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
@@ -521,5 +522,24 @@ TEST_F(CollisionModuleBindingTest, OnlyLiveParticlesFireTheCollisionSubEmitters)
     // Sparks start where the parent was put back, its 0.1 overshoot reflected above the contact.
     ExpectCollisionVectorNear(Vector3f(1.0f, 0.6f, 0.0f), CollidingPositionOf(child->GetParticles(), 0), 0.01f);
     DestroyObjectImmediate(childOwner);
+    DestroyObjectImmediate(ground);
+}
+
+TEST_F(CollisionModuleBindingTest, ASimulationStepRunsTheCollisionAfterTheParticlesMoved)
+{
+    GameObject* ground = CreateGameObject("Ground", "Transform", nullptr);
+    CollisionModule& module = m_System->GetModules().collision;
+    module.enabled = true;
+    module.planes[0] = &PlaneTransformOf(*ground);
+    m_System->GetMainSettings().moveWithTransform = kSimulationSpaceWorld;
+    ParticleArrays& particles = m_System->GetParticles();
+    MakeTestParticles(particles, 1);
+    PlaceCollidingParticle(particles, 0, Vector3f(0.0f, 0.6f, 0.0f), Vector3f(0.0f, -10.0f, 0.0f));
+    ParticleSystemUpdateJobData* job = CreateUpdateJobData(*m_System, 0.02f);
+    // Moved to 0.4 by the step, then put back out of the ground and sent upwards.
+    SimulateStep(m_System->GetModules(), 0.0f, Vector3f::zero, particles, 0, nullptr, 0.02f, job);
+    DestroyUpdateJobData(job);
+    ExpectCollisionVectorNear(Vector3f(0.0f, 10.0f, 0.0f), CollidingVelocityOf(particles, 0));
+    EXPECT_NEAR(0.6f, particles.position[1][0], 1e-5f);
     DestroyObjectImmediate(ground);
 }
