@@ -198,6 +198,15 @@ TEST_F(LightsModuleTest, AnotherTemplateReleasesEveryNode)
     Particles().Resize(0);
     Step();
     EXPECT_EQ(0u, Lights().GetActiveNodeCount() + Lights().GetFreeNodeCount());
+
+    // A template that is gone makes and offers nothing.
+    DestroyObjectImmediate(m_Objects.back());
+    m_Objects.pop_back();
+    MakeLitParticles(4);
+    Step();
+    EXPECT_EQ(nullptr, Lights().GetTemplate());
+    EXPECT_EQ(0u, Lights().GetActiveNodeCount());
+    EXPECT_TRUE(Offered().empty());
 }
 
 TEST(LightsModule, StoredValuesAreClamped)
@@ -216,4 +225,25 @@ TEST(LightsModule, StoredValuesAreClamped)
         EXPECT_EQ(a.module.randomDistribution, b.module.randomDistribution);
         EXPECT_EQ(a.module.ratio, b.module.ratio);
     });
+}
+
+TEST_F(LightsModuleTest, CamerasCullingTheirLightsGetTheNodesOfListedSystems)
+{
+    m_Template->SetEnabled(false);  // only the particles' copies light the scene
+    MakeLitParticles(3);
+    m_System->GetState().m_PlayState = kPlaying;
+    m_System->AddToManager();
+    Step();
+    LightCullingCameraParams camera;
+    CulledLights culled;
+    CullLights(camera, culled);
+    EXPECT_EQ(3, culled.visiblePointCount);
+    ASSERT_EQ(3u, culled.records.size());
+    EXPECT_EQ(&Lights().GetActiveNode(0), culled.records[0].light);
+    culled.Release();
+
+    // Without a template the systems leave light culling alone.
+    Lights().Reset();
+    EXPECT_FALSE(GetLightCullingCallbacks().IsRegistered(AddParticleSystemLights));
+    m_System->RemoveFromManager();
 }
