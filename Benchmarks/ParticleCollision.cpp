@@ -42,8 +42,9 @@ CollisionWorld& World()
     return world;
 }
 
-// 200 unit boxes on a 20 x 10 grid at y = 0, six tilted planes around the origin, and the
-// particles' starting places: over the grid, falling onto it.
+// 200 boxes 5 x 1 x 10 tiling the ground from -50 to 50 in x and z with their tops at y = 0.5,
+// six tilted planes around the origin, and the particles' starting places: just over the boxes,
+// falling onto them, so that most of them land in the step.
 void BuildWorld()
 {
     if (GetPhysicsManager() == nullptr)
@@ -53,8 +54,8 @@ void BuildWorld()
         for (int z = 0; z < 10; ++z)
         {
             GameObject* box = CreateGameObject("Box", "Transform", nullptr);
-            box->QueryTransform()->SetPosition(Vector3f(float(x) * 5.0f - 50.0f, 0.0f, float(z) * 10.0f - 50.0f));
-            AddComponentByType(*box, &BoxCollider::s_TypeRecord, nullptr, nullptr);
+            box->QueryTransform()->SetPosition(Vector3f(float(x) * 5.0f - 47.5f, 0.0f, float(z) * 10.0f - 45.0f));
+            static_cast<BoxCollider*>(AddComponentByType(*box, &BoxCollider::s_TypeRecord, nullptr, nullptr))->SetSize(Vector3f(5.0f, 1.0f, 10.0f));
         }
     }
     CollisionWorld& world = World();
@@ -66,8 +67,8 @@ void BuildWorld()
         world.planes.push_back(object->QueryTransform());
     }
     std::mt19937 random(11);
-    std::uniform_real_distribution<float> across(-52.0f, 48.0f);
-    std::uniform_real_distribution<float> height(0.4f, 1.2f);
+    std::uniform_real_distribution<float> across(-49.0f, 49.0f);
+    std::uniform_real_distribution<float> height(0.42f, 0.58f);
     for (std::vector<float>& values : world.start)
         values.resize(kParticleCount);
     for (size_t index = 0; index < kParticleCount; ++index)

@@ -84,14 +84,25 @@ Vector3f ParticleMotion(const ParticleArrays& particles, size_t index)
     return motion;
 }
 
-// Four contacts' curve values at time 0, one random draw of the module's generator per curve.
-void EvaluateContactGroup(MinMaxCurve& curve, Rand4& random, float* out)
+// A curve at time 0 as the response uses it: every mode is then low + r x (high - low).
+struct ContactCurveValue
+{
+    explicit ContactCurveValue(MinMaxCurve& curve)
+        : low(EvaluateMinMaxCurve(curve, 0.0f, 0.0f)), span(EvaluateMinMaxCurve(curve, 0.0f, 1.0f) - low)
+    {
+    }
+    float low;
+    float span;
+};
+
+// Four contacts' values, one random draw of the module's generator per curve.
+void EvaluateContactGroup(const ContactCurveValue& curve, Rand4& random, float* out)
 {
     uint32_t draws[4];
     const UInt4 drawn = DrawRand4(random);
     __builtin_memcpy(draws, &drawn, sizeof(draws));
     for (int lane = 0; lane < 4; ++lane)
-        out[lane] = EvaluateMinMaxCurve(curve, 0.0f, RandomBitsToUnitFloat(draws[lane]));
+        out[lane] = curve.low + RandomBitsToUnitFloat(draws[lane]) * curve.span;
 }
 }
 
@@ -474,11 +485,14 @@ void CollisionModule::RespondToContacts(const dynamic_array<ParticleContact>& co
     float* keep = values;
     float* loss = values + padded;
     float* damp = values + padded * 2;
+    const ContactCurveValue bounce(*params.bounce);
+    const ContactCurveValue lifetimeLoss(*params.lifetimeLoss);
+    const ContactCurveValue dampen(*params.dampen);
     for (size_t group = 0; group < padded; group += 4)
     {
-        EvaluateContactGroup(*params.bounce, random, keep + group);
-        EvaluateContactGroup(*params.lifetimeLoss, random, loss + group);
-        EvaluateContactGroup(*params.dampen, random, damp + group);
+        EvaluateContactGroup(bounce, random, keep + group);
+        EvaluateContactGroup(lifetimeLoss, random, loss + group);
+        EvaluateContactGroup(dampen, random, damp + group);
         for (size_t lane = group; lane < group + 4; ++lane)
         {
             keep[lane] = 1.0f - keep[lane];
