@@ -10,6 +10,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/Update/ParticleSimulationStep.h"
+#include "Runtime/ParticleSystem/Update/ParticleSystemUpdate.h"
 #include "Runtime/ParticleSystem/Update/ParticleSystemUpdateJobData.h"
 #include "Runtime/ParticleSystem/modules/ModuleTestParticles.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
@@ -542,4 +543,20 @@ TEST_F(CollisionModuleBindingTest, ASimulationStepRunsTheCollisionAfterThePartic
     ExpectCollisionVectorNear(Vector3f(0.0f, 10.0f, 0.0f), CollidingVelocityOf(particles, 0));
     EXPECT_NEAR(0.6f, particles.position[1][0], 1e-5f);
     DestroyObjectImmediate(ground);
+}
+
+TEST_F(CollisionModuleBindingTest, EachUpdateStartsItsEventsAndTriggerChangesAfresh)
+{
+    // What one update recorded is read after it; the next must not pile onto it.
+    ParticleArrays& particles = m_System->GetParticles();
+    particles.SetCollectsCollisionEvents(true);
+    particles.collisionEvents.push_back({ Vector3f::zero, Vector3f::zero, Vector3f::zero, 1, 1 });
+    particles.triggerEnter.push_back(0);
+    particles.triggerExit.push_back(0);
+    ParticleSystemUpdateJobData* job = CreateUpdateJobData(*m_System, 0.02f);
+    UpdateSystem(*job, 0, 0);
+    DestroyUpdateJobData(job);
+    EXPECT_TRUE(particles.collisionEvents.empty());
+    EXPECT_TRUE(particles.triggerEnter.empty());
+    EXPECT_TRUE(particles.triggerExit.empty());
 }
