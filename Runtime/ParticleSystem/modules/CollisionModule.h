@@ -59,7 +59,6 @@ public:
     CollisionModule& operator=(const CollisionModule&) = delete;
     // Every setting to its default; the six plane references are kept.
     void Reset();
-    void ResetDefaults() { Reset(); }
 
     static const char* GetTypeString() { return "CollisionModule"; }
     // Version 3. Older stored forms: version 1's plain "dampen", "bounce" and

@@ -38,7 +38,6 @@ public:
 
     // Every setting to its default, the template and every node released; the light kept.
     void Reset();
-    void ResetDefaults() { Reset(); }
 
     static const char* GetTypeString() { return "LightsModule"; }
     template<class TransferFunction>

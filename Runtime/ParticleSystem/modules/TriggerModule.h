@@ -33,7 +33,6 @@ public:
     explicit TriggerModule(MemLabelId label);
     // Actions inside kill, the rest none; radiusScale 1; the references are kept.
     void Reset();
-    void ResetDefaults() { Reset(); }
 
     static const char* GetTypeString() { return "TriggerModule"; }
     template<class TransferFunction>
