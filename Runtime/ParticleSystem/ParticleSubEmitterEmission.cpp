@@ -112,13 +112,19 @@ size_t EmitSubEmitterParticles(EmissionAccumulator& accumulator, const ParticleS
     return emitted;
 }
 
-void TriggerDeathSubEmitters(const ParticleSystemUpdateJobData& parent, ParticleArrays& particles, size_t parentIndex)
+void EmitEventSubEmitters(const ParticleSystemUpdateJobData& parent, ParticleArrays& particles, int32_t kind, size_t parentIndex, float end,
+    float normalizedTime)
 {
-    const size_t deaths = parent.subEmittersByType[kSubEmitterDeath].size();
-    for (size_t entry = 0; entry < deaths; ++entry)
+    const size_t count = parent.subEmittersByType[kind].size();
+    for (size_t entry = 0; entry < count; ++entry)
     {
         EmissionAccumulator accumulator;
         accumulator.Reset(parent.state->m_Random.x + particles.seed[parentIndex]);
-        EmitSubEmitterParticles(accumulator, parent, particles, kSubEmitterDeath, entry, parentIndex, 0.0f, 0.0f, 1.0f, 0.0f);
+        EmitSubEmitterParticles(accumulator, parent, particles, kind, entry, parentIndex, 0.0f, end, normalizedTime, 0.0f);
     }
+}
+
+void TriggerDeathSubEmitters(const ParticleSystemUpdateJobData& parent, ParticleArrays& particles, size_t parentIndex)
+{
+    EmitEventSubEmitters(parent, particles, kSubEmitterDeath, parentIndex, 0.0f, 1.0f);
 }

@@ -17,6 +17,12 @@ struct ParticleSystemUpdateJobData;
 size_t EmitSubEmitterParticles(EmissionAccumulator& accumulator, const ParticleSystemUpdateJobData& parent, ParticleArrays& particles,
     int32_t kind, size_t entryIndex, size_t parentIndex, float start, float end, float normalizedTime, float duration);
 
+// One event of parent particle `parentIndex` for every sub-emitter of `kind` (collision, death,
+// trigger) in list order, each with an accumulator of its own seeded from the run state's first
+// random word plus the particle's seed, over the window [0, end] at `normalizedTime`.
+void EmitEventSubEmitters(const ParticleSystemUpdateJobData& parent, ParticleArrays& particles, int32_t kind, size_t parentIndex, float end,
+    float normalizedTime);
+
 // The death events of parent particle `parentIndex` before it is removed: every death
 // sub-emitter of `parent` in list order, each with an accumulator of its own seeded from the run
 // state's first random word plus the particle's seed, at normalized time 1.

@@ -4,14 +4,17 @@
 
 #include "Runtime/Animation/Bindings/IAnimationBinding.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/ParticleSystem/modules/CollisionModule.h"
 #include "Runtime/ParticleSystem/modules/ColorBySpeedModule.h"
 #include "Runtime/ParticleSystem/modules/ColorModule.h"
 #include "Runtime/ParticleSystem/modules/EmissionModule.h"
 #include "Runtime/ParticleSystem/modules/InitialModule.h"
+#include "Runtime/ParticleSystem/modules/LightsModule.h"
 #include "Runtime/ParticleSystem/modules/RotationBySpeedModule.h"
 #include "Runtime/ParticleSystem/modules/RotationModule.h"
 #include "Runtime/ParticleSystem/modules/SizeBySpeedModule.h"
 #include "Runtime/ParticleSystem/modules/SizeModule.h"
+#include "Runtime/ParticleSystem/modules/TriggerModule.h"
 #include "Runtime/ParticleSystem/modules/UVModule.h"
 
 class ParticleSystem;
@@ -44,14 +47,17 @@ public:
 private:
     dynamic_array<BoundPropertyEntry> m_Entries;
     // One binding object per module with animatable properties, in registration order.
+    CollisionModulePropertyBindings m_Collision;
     ColorBySpeedModulePropertyBindings m_ColorBySpeed;
     ColorModulePropertyBindings m_Color;
     EmissionModulePropertyBindings m_Emission;
     InitialModulePropertyBindings m_Initial;
+    LightsModulePropertyBindings m_Lights;
     RotationBySpeedModulePropertyBindings m_RotationBySpeed;
     RotationModulePropertyBindings m_Rotation;
     SizeBySpeedModulePropertyBindings m_SizeBySpeed;
     SizeModulePropertyBindings m_Size;
+    TriggerModulePropertyBindings m_Trigger;
     UVModulePropertyBindings m_UV;
 };
 

@@ -31,14 +31,17 @@ template<class T>
 std::unique_ptr<IParticleSystemModulePropertyBindings> Make() { return std::make_unique<T>(); }
 
 const ExpectedTable kExpectedTables[] = {
+    { "CollisionModule", Make<CollisionModulePropertyBindings>, 12, 1 },  // collidesWithDynamic bound as a float
     { "ColorBySpeedModule", Make<ColorBySpeedModulePropertyBindings>, 11, 1 },
     { "ColorModule", Make<ColorModulePropertyBindings>, 9, 1 },
     { "EmissionModule", Make<EmissionModulePropertyBindings>, 46, 1 },
     { "InitialModule", Make<InitialModulePropertyBindings>, 30, 1 },  // with the three main settings
+    { "LightsModule", Make<LightsModulePropertyBindings>, 10, 5 },
     { "RotationBySpeedModule", Make<RotationBySpeedModulePropertyBindings>, 9, 1 },
     { "RotationModule", Make<RotationModulePropertyBindings>, 7, 1 },
     { "SizeBySpeedModule", Make<SizeBySpeedModulePropertyBindings>, 9, 1 },
     { "SizeModule", Make<SizeModulePropertyBindings>, 7, 1 },
+    { "TriggerModule", Make<TriggerModulePropertyBindings>, 2, 1 },
     { "UVModule", Make<UVModulePropertyBindings>, 5, 1 },
 };
 

@@ -41,6 +41,7 @@ struct ParticleSystemState
     bool m_StopEmitting = false;
     uint64_t raycastBudget = 0;  // this frame's budget rounded up to 4
     uint64_t raycastBudgetSpare = 0;
+    uint64_t queryCursor = 0;  // where the next world-collision query window starts
     bool m_IsSubEmitter = false;
     bool m_IsProcedural = true;
     bool m_CullingBlocked = false;

@@ -59,7 +59,7 @@ void ParticleTrailHistory::SetEmpty(size_t particle)
 }
 
 ParticleArrays::ParticleArrays(MemLabelId label)
-    : lightBits(label), triggerInsideBits(label), trailHistory(label), m_Label(label)
+    : collisionEvents(label), triggerInside(label), triggerOutside(label), triggerEnter(label), triggerExit(label), lightBits(label), triggerInsideBits(label), trailHistory(label), m_Label(label)
 {
     Relabel(position, label);
     Relabel(velocity, label);
@@ -185,9 +185,19 @@ void ParticleArrays::CompactAfterEmit(size_t alignedStart, size_t start, size_t 
     Resize(start + emittedCount);
 }
 
+void ParticleArrays::SetCollectsCollisionEvents(bool on)
+{
+    usesCollisionEvents = on;
+    if (!on)
+        collisionEvents.clear();
+}
+
 void ParticleArrays::Clear()
 {
     Resize(0);
+    collisionEvents.clear();
+    for (dynamic_array<uint32_t>* list : { &triggerInside, &triggerOutside, &triggerEnter, &triggerExit })
+        list->clear();
     std::fill(triggerInsideBits.words.begin(), triggerInsideBits.words.end(), 0u);
 }
 

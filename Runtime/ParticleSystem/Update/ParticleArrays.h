@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/ParticleSystem/modules/CollisionContacts.h"
 
 // One 32-bit attribute of every particle, 16-byte aligned for the four-lane kernels.
 typedef dynamic_array<float, 16> ParticleFloats;
@@ -91,6 +92,8 @@ public:
     void EnableCustomData(int stream);
     void SetEmitAccumulatorCount(uint32_t count);
     void SetTriggerBits(bool on);
+    // Whether collisions are recorded as events; switching off empties the list.
+    void SetCollectsCollisionEvents(bool on);
 
     // Visits every 32-bit array of the enabled sets (the rotation and spin of the current 2D or
     // 3D form, both size sets).
@@ -117,6 +120,14 @@ public:
     ParticleFloats customData1[4];
     ParticleFloats customData2[4];
 
+    // Recorded collisions, kept until the core has sent the messages; sorted by receiver.
+    dynamic_array<ParticleCollisionEvent> collisionEvents;
+    // Trigger results by particle index: the last step's inside and outside, and the enters and
+    // exits of every step until the core has sent the trigger message.
+    dynamic_array<uint32_t> triggerInside;
+    dynamic_array<uint32_t> triggerOutside;
+    dynamic_array<uint32_t> triggerEnter;
+    dynamic_array<uint32_t> triggerExit;
     ParticleBits lightBits;
     ParticleBits triggerInsideBits;
     ParticleTrailHistory trailHistory;

@@ -123,6 +123,8 @@ size_t EmitParticles(const ParticleEmitContext& system, ParticleArrays& particle
             matrix, first, true, added};
         system.modules.shape.Emit(particles, shape);
     }
+    if (system.modules.lights.enabled)
+        system.modules.lights.SelectParticles(particles, first, added);
     ApplyStartSpeedAndInheritVelocity(system.modules, particles, first, emitterVelocity, t, worldSpace);
     UpdateRotationModules(system.modules, particles, first, particles.Count());
     CatchUp(system.state, particles, first, added, emitterVelocity, emissionStep, extraCatchUp, rateCount);

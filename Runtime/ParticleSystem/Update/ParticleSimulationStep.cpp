@@ -131,6 +131,12 @@ void SimulateStep(ParticleSystemModules& modules, float t, const Vector3f& gravi
     const TrailModule& trail = modules.trail;
     const bool particleTrails = trail.enabled && trail.mode == 0;
     IntegrateAndAge(particles, from, steps, particleTrails && !trail.dieWithParticles, trackedCount, job);
+    if (job != nullptr && modules.collision.enabled)
+        modules.collision.Update(*job, particles, from, steps);
+    if (job != nullptr && modules.trigger.enabled)
+        modules.trigger.Update(*job, particles, from, steps);
+    if (job != nullptr && modules.lights.enabled)
+        modules.lights.Update(*job, particles, modules);
     UpdateSizes(modules, particles, from, particles.Count());
     if (particleTrails || particles.trailHistory.maxPointsPerParticle == 0)
         return;

@@ -302,6 +302,11 @@ void UpdateSystem(ParticleSystemUpdateJobData& job, uint32_t flags, int32_t rayc
     ParticleArrays& particles = system.GetParticles();
 
     state.raycastBudget = RoundUp(size_t(std::max(raycastBudget, 0)), 4);
+    // The collision events and the trigger enters and exits are read after the previous update;
+    // each update collects its own, so they never pile up.
+    particles.collisionEvents.clear();
+    particles.triggerEnter.clear();
+    particles.triggerExit.clear();
     if (state.m_FirstUpdate)
     {
         state.m_PreviousEmitterPosition = state.EmitterPosition();

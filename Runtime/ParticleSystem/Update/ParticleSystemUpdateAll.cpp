@@ -487,7 +487,6 @@ void ParticleSystem::EndUpdateAll()
 void ParticleSystem::Stop()
 {
     m_State->m_PlayState = kStopped;
-    m_Modules->lights.lightCount = 0;
     RemoveFromManager();
     if (ParticleSystemRenderer* renderer = FindRenderer(*this))
         renderer->SetRenderingEnabled(false);

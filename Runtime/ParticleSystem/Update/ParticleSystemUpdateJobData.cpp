@@ -12,7 +12,15 @@ ParticleSystemUpdateJobData::ParticleSystemUpdateJobData(ParticleSystem& owner, 
     , subEmittersByType { dynamic_array<ParticleSubEmitterEntry>(kMemTempJobAlloc), dynamic_array<ParticleSubEmitterEntry>(kMemTempJobAlloc),
           dynamic_array<ParticleSubEmitterEntry>(kMemTempJobAlloc), dynamic_array<ParticleSubEmitterEntry>(kMemTempJobAlloc),
           dynamic_array<ParticleSubEmitterEntry>(kMemTempJobAlloc) }
+    , collisionPlanes(kMemTempJobAlloc), triggerColliders(kMemTempJobAlloc)
 {
+    ParticleSystemModules& modules = owner.GetModules();
+    if (modules.collision.enabled)
+        modules.collision.PreparePlanes(collisionPlanes);
+    if (modules.trigger.enabled)
+        modules.trigger.CollectColliders(triggerColliders);
+    if (modules.lights.enabled)
+        modules.lights.AcquireTemplateLight();
     const SubModule& sub = owner.GetModules().sub;
     const int32_t capacity = sub.MaxSubEmitterCount();
     if (!sub.enabled || capacity == 0)

@@ -4,6 +4,7 @@
 
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Math/Vector3f.h"
+#include "Runtime/ParticleSystem/modules/CollisionContacts.h"
 #include "Runtime/ParticleSystem/modules/SubModule.h"
 
 class ParticleSystem;
@@ -48,6 +49,10 @@ struct ParticleSystemUpdateJobData
     // Each distinct enabled sub-emitter once, then the emitters by kind (deaths are kind 2).
     dynamic_array<ParticleSubEmitterJob> subEmitters;
     dynamic_array<ParticleSubEmitterEntry> subEmittersByType[kSubEmitterTypeCount];
+    // The collision module's planes in world space, resolved when the record is built.
+    dynamic_array<CollisionPlane> collisionPlanes;
+    // The trigger module's colliders (instance ids), resolved when the record is built.
+    dynamic_array<int32_t> triggerColliders;
 };
 
 // Builds a job record under "TempJobAlloc"; DestroyUpdateJobData frees it.
