@@ -140,6 +140,8 @@ bool WriteGlobalManagers(DataFolderWriter& writer, const GameSource& game, const
     graphics->GetBuiltinShaderSettings(kBuiltinShaderLightHalo).m_Shader = PPtr<Shader>(builtin.GetShaderID("Hidden/Internal-Halo"));
     graphics->GetBuiltinShaderSettings(kBuiltinShaderLensFlare).m_Shader = PPtr<Shader>(builtin.GetShaderID("Hidden/Internal-Flare"));
     graphics->GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows).m_Shader = PPtr<Shader>(builtin.GetShaderID("Hidden/Internal-ScreenSpaceShadows"));
+    // Deferred cameras light their G-buffer with the built-in deferred shader.
+    graphics->GetBuiltinShaderSettings(kBuiltinShaderDeferred).m_Shader = PPtr<Shader>(builtin.GetShaderID("Hidden/Internal-DeferredShading"));
     TagManager* tags = Produce<TagManager>();
     tags->Reset();
     for (size_t index = 0; index < builtin.GetUserTags().size(); ++index)

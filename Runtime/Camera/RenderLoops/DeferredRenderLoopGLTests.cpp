@@ -1,0 +1,173 @@
+#include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Camera/Lighting/SharedLightData.h"
+#include "Runtime/Camera/Settings/GraphicsSettings.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Testing/Rendering/CameraTargetGLESFixture.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tools/DataBuilder/Builtin/PrimitiveMeshWriter.h"
+
+namespace
+{
+// Ground, three coloured objects, ambient light, a directional and two point lights, one of which
+// does not light layer 8, seen from above and behind; drawn through one rendering path at a time.
+class DeferredPixelsGLTest : public CameraTargetGLESFixture
+{
+protected:
+    void SetUp() override
+    {
+        CameraTargetGLESFixture::SetUp();
+        if (m_Device == nullptr || IsSkipped())
+            return;
+        if (!GetGraphicsCaps().hasDeferredShading)
+            GTEST_SKIP() << "the device cannot draw the deferred path";
+        m_Graphics = std::make_unique<ScopedManager<GraphicsSettings, kGraphicsSettingsSlot>>();
+        const std::vector<BuiltinShaderDescription> shaders = LoadedBuiltinShaders::FromList(VOREL_CONTENT_FOLDER "/Shaders", [](const std::string& name) {
+            return name == "Vorel/Lit" || name == "Hidden/Internal-DeferredShading" || name == "Hidden/Internal-StencilWrite"
+                || name == "Hidden/Internal-ScreenSpaceShadows" || name == "Hidden/InternalErrorShader";
+        });
+        ASSERT_NO_FATAL_FAILURE(m_Shaders.Load(shaders));
+        m_Graphics->Get().GetBuiltinShaderSettings(kBuiltinShaderDeferred).m_Shader = PPtr<Shader>(ScriptMapper::FindShader("Hidden/Internal-DeferredShading"));
+        m_Graphics->Get().GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows).m_Shader = PPtr<Shader>(ScriptMapper::FindShader("Hidden/Internal-ScreenSpaceShadows"));
+        m_Graphics->Get().GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections).m_Mode = 0;
+
+        m_Eye->QueryTransform()->SetPosition(Vector3f(0.0f, 3.0f, -6.0f));
+        m_Eye->QueryTransform()->SetLocalRotation(AboutX(25.0f));
+        m_Cube = MakePrimitiveMesh(kPrimitiveCube);
+        m_Sphere = MakePrimitiveMesh(kPrimitiveSphere);
+        m_Plane = MakePrimitiveMesh(kPrimitivePlane);
+        m_Objects.push_back(m_Cube);
+        m_Objects.push_back(m_Sphere);
+        m_Objects.push_back(m_Plane);
+        AddObject("Ground", m_Plane, 0.5f, 0.5f, 0.5f, Vector3f(0, 0, 0), 0);
+        AddObject("Red", m_Cube, 0.8f, 0.2f, 0.1f, Vector3f(-1.8f, 0.75f, 0), 0);
+        AddObject("Green", m_Sphere, 0.2f, 0.7f, 0.2f, Vector3f(0, 0.5f, 0), 8);
+        AddObject("Blue", m_Cube, 0.1f, 0.2f, 0.8f, Vector3f(1.8f, 0.5f, 1), 0);
+    }
+
+    void TearDown() override
+    {
+        CameraTargetGLESFixture::TearDown();
+        m_Graphics.reset();
+    }
+
+    static Quaternionf AboutX(float degrees)
+    {
+        const float half = degrees * 3.14159265f / 360.0f;
+        return Quaternionf(std::sin(half), 0.0f, 0.0f, std::cos(half));
+    }
+
+    void AddObject(const char* name, Mesh* mesh, float r, float g, float b, const Vector3f& position, uint32_t layer)
+    {
+        Material* material = MakeMaterial("Vorel/Lit");
+        ASSERT_NE(material, nullptr);
+        FastPropertyName color;
+        color.Init("_Color");
+        material->SetColor(color.index, ColorRGBAf(r, g, b, 1.0f));
+        MeshRenderer* renderer = AddMeshObject(name, mesh, material);
+        renderer->GetGameObject().QueryTransform()->SetPosition(position);
+        renderer->GetGameObject().SetLayer(layer);
+    }
+
+    Light* AddLight(const char* name, int32_t type, const Vector3f& position, float range)
+    {
+        GameObject* object = MakeGameObject(name);
+        m_GameObjects.push_back(object);
+        m_Lights.push_back(object);
+        object->QueryTransform()->SetPosition(position);
+        object->QueryTransform()->SetLocalRotation(AboutX(50.0f));
+        Light* light = static_cast<Light*>(AddComponentByType(*object, &Light::s_TypeRecord, nullptr, nullptr));
+        light->SetType(type);
+        light->SetColor(ColorRGBAf(1.0f, 0.95f, 0.9f, 1.0f));
+        light->SetIntensity(1.0f);
+        light->SetRange(range);
+        return light;
+    }
+
+    void AddLights(bool directionalShadows)
+    {
+        Light* sun = AddLight("Sun", kLightDirectional, Vector3f(0, 5, 0), 10.0f);
+        if (directionalShadows)
+        {
+            sun->GetWritableLightData().shadows.type = 1;
+            sun->Precalc();
+        }
+        AddLight("LampA", kLightPoint, Vector3f(2.0f, 0.5f, -2.0f), 3.0f);
+        Light* lampB = AddLight("LampB", kLightPoint, Vector3f(-0.5f, 1.0f, -1.0f), 2.5f);
+        lampB->GetWritableLightData().cullingMask = ~(1u << 8);
+        lampB->Precalc();
+    }
+
+    // Every pixel's RGB after one render on the path.
+    std::vector<uint8_t> RenderPath(int32_t path)
+    {
+        m_Camera->SetRenderingPath(path);
+        // Nothing of the render before may show through.
+        RenderTexture::SetActive(m_Target);
+        m_Device->Clear(kGfxClearAll, ColorRGBAf(1.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+        m_Camera->StandaloneRender(kRenderSetTargetAndViewport, nullptr, nullptr);
+        RenderTexture::SetActive(m_Target);
+        std::vector<uint8_t> rgba(kTargetSize * kTargetSize * 4);
+        EXPECT_TRUE(m_Device->ReadScreenPixels(0, 0, kTargetSize, kTargetSize, rgba.data()));
+        return rgba;
+    }
+
+    // Channels within 3 of 255 on 99 % of the pixels, within 8 everywhere.
+    static void ExpectSameImage(const std::vector<uint8_t>& forward, const std::vector<uint8_t>& other, const char* what)
+    {
+        size_t close = 0;
+        int32_t worst = 0;
+        const size_t pixels = forward.size() / 4;
+        for (size_t pixel = 0; pixel < pixels; ++pixel)
+        {
+            int32_t difference = 0;
+            for (size_t channel = 0; channel < 3; ++channel)
+                difference = std::max(difference, std::abs(int32_t(forward[pixel * 4 + channel]) - int32_t(other[pixel * 4 + channel])));
+            close += difference <= 3 ? 1 : 0;
+            worst = std::max(worst, difference);
+        }
+        EXPECT_GE(close * 100, pixels * 99) << what;
+        EXPECT_LE(worst, 8) << what;
+    }
+
+    std::unique_ptr<ScopedManager<GraphicsSettings, kGraphicsSettingsSlot>> m_Graphics;
+    Mesh* m_Cube = nullptr;
+    Mesh* m_Sphere = nullptr;
+    Mesh* m_Plane = nullptr;
+    std::vector<GameObject*> m_Lights;
+};
+}
+
+TEST_F(DeferredPixelsGLTest, DeferredShadingDrawsTheSceneAsTheForwardPathDoes)
+{
+    for (bool shadows : { false, true })
+    {
+        AddLights(shadows);
+        const std::vector<uint8_t> forward = RenderPath(kRenderingPathForward);
+        const std::vector<uint8_t> deferred = RenderPath(kRenderingPathDeferred);
+        EXPECT_EQ(m_Camera->CalculateRenderingPath(), kRenderingPathDeferred);
+        ExpectSameImage(forward, deferred, shadows ? "with the sun's shadow" : "without shadows");
+        // The scene is lit, not the background alone.
+        size_t lit = 0;
+        for (size_t index = 0; index < deferred.size(); index += 4)
+            lit += deferred[index] > 20 ? 1 : 0;
+        EXPECT_GT(lit, deferred.size() / 16) << m_Console->Text();
+        for (GameObject* light : m_Lights)
+        {
+            DestroyObjectImmediate(light);
+            m_GameObjects.erase(std::find(m_GameObjects.begin(), m_GameObjects.end(), light));
+        }
+        m_Lights.clear();
+    }
+}
