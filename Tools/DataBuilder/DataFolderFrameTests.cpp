@@ -1,5 +1,7 @@
 #include "Tools/DataBuilder/DataFolderFrameTestFixture.h"
 
+#include "Runtime/Camera/RenderLoops/DeferredLightMeshes.h"
+
 // Clear, then the base pass once with the sun's colour and the cube's world matrix: a directional
 // light alone draws no additive pass.
 TEST_F(DataFolderFrame, CameraLightAndRendererPlayOneFrame)
@@ -249,6 +251,30 @@ TEST_F(DataFolderFrame, RenderSettingsFindTheDefaultSpotCookie)
     EXPECT_GT(centre.a, 250);
     EXPECT_EQ(corner.a, 0);
     EXPECT_EQ(centre.r, 255);
+}
+
+// The default resources carry the deferred loops' light volumes and the probe cube, which the
+// loops find by name without an error.
+TEST_F(DataFolderFrame, DeferredLightMeshesAreFoundInTheDefaultResources)
+{
+    WriteData("camera Camera position 0 1 -5\n");
+    if (!GetBuiltinResourceManager().IsReady())
+        GetBuiltinResourceManager().RegisterBuiltinResources();
+    LoadSceneOnDevice();
+    LogRecorder log;
+    struct Case
+    {
+        DeferredLightMeshKind kind;
+        uint32_t vertices;
+    };
+    for (const Case& c : { Case { DeferredLightMeshKind::Icosahedron, 12 }, Case { DeferredLightMeshKind::Icosphere, 162 },
+             Case { DeferredLightMeshKind::Pyramid, 5 }, Case { DeferredLightMeshKind::Cube, 24 } })
+    {
+        const Mesh* mesh = GetDeferredLightMesh(c.kind);
+        ASSERT_NE(mesh, nullptr) << GetDeferredLightMeshName(c.kind);
+        EXPECT_EQ(mesh->GetVertexCount(), c.vertices) << GetDeferredLightMeshName(c.kind);
+    }
+    EXPECT_TRUE(log.WithPrefix("The resource ").empty());
 }
 
 namespace

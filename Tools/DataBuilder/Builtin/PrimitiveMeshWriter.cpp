@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Runtime/Camera/RenderLoops/DeferredLightMeshes.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
 #include "Runtime/SerializedData/PersistentManager.h"
@@ -159,7 +160,6 @@ PrimitiveGeometry MakeQuad()
     return quad;
 }
 
-
 AABB BoundsOf(const std::vector<PrimitiveVertex>& vertices)
 {
     Vector3f low(vertices[0].position[0], vertices[0].position[1], vertices[0].position[2]);
@@ -172,6 +172,28 @@ AABB BoundsOf(const std::vector<PrimitiveVertex>& vertices)
     return AABB((low + high) * 0.5f, (high - low) * 0.5f);
 }
 
+// A light volume of the deferred loops, its normals pointing away from its bounds' centre.
+PrimitiveGeometry MakeLightVolume(DeferredLightMeshKind kind)
+{
+    DeferredLightMeshGeometry shape;
+    PrimitiveGeometry volume;
+    if (!MakeDeferredLightMeshGeometry(kind, shape))
+        return volume;
+    for (const Vector3f& position : shape.positions)
+        volume.vertices.push_back(PrimitiveVertex { { position.x, position.y, position.z }, {}, { 0.0f, 0.0f } });
+    const Vector3f centre = BoundsOf(volume.vertices).m_Center;
+    for (PrimitiveVertex& vertex : volume.vertices)
+    {
+        const Vector3f away = Vector3f(vertex.position[0], vertex.position[1], vertex.position[2]) - centre;
+        const Vector3f normal = away / Magnitude(away);
+        vertex.normal[0] = normal.x;
+        vertex.normal[1] = normal.y;
+        vertex.normal[2] = normal.z;
+    }
+    volume.indices.assign(shape.indices.begin(), shape.indices.end());
+    return volume;
+}
+
 const char* NameOf(PrimitiveMeshKind kind)
 {
     switch (kind)
@@ -181,6 +203,9 @@ const char* NameOf(PrimitiveMeshKind kind)
         case kPrimitivePlane: return "Plane";
         case kPrimitiveCylinder: return "Cylinder";
         case kPrimitiveQuad: return "Quad";
+        case kPrimitiveIcosahedron: return "icosahedron";
+        case kPrimitiveIcosphere: return "icosphere";
+        case kPrimitivePyramid: return "pyramid";
     }
     return "";
 }
@@ -195,6 +220,9 @@ PrimitiveGeometry MakePrimitiveGeometry(PrimitiveMeshKind kind)
         case kPrimitivePlane: return MakePlane(10, 10.0f);
         case kPrimitiveCylinder: return MakeCylinder(24);
         case kPrimitiveQuad: return MakeQuad();
+        case kPrimitiveIcosahedron: return MakeLightVolume(DeferredLightMeshKind::Icosahedron);
+        case kPrimitiveIcosphere: return MakeLightVolume(DeferredLightMeshKind::Icosphere);
+        case kPrimitivePyramid: return MakeLightVolume(DeferredLightMeshKind::Pyramid);
     }
     return PrimitiveGeometry();
 }
@@ -228,6 +256,9 @@ const std::vector<PrimitiveMeshEntry>& GetPrimitiveMeshEntries()
         { kPrimitivePlane, "Plane.fbx", 10204 },
         { kPrimitiveCylinder, "Cylinder.fbx", 10203 },
         { kPrimitiveQuad, "Quad.fbx", 10210 },
+        { kPrimitiveIcosphere, "icosphere.fbx", 10211 },
+        { kPrimitiveIcosahedron, "icosahedron.fbx", 10212 },
+        { kPrimitivePyramid, "pyramid.fbx", 10213 },
     };
     return s_Entries;
 }

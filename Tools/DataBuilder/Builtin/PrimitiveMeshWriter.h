@@ -11,7 +11,8 @@ class Mesh;
 
 // The built-in meshes, made by code: a unit cube, a sphere of radius 0.5, a 10 x 10 plane facing
 // +y, a cylinder of radius 0.5 and height 2 along y, and a unit quad facing -z, each centred on its
-// origin, with positions, normals and texture coordinate 0.
+// origin, with positions, normals and texture coordinate 0; and the deferred loops' light volumes
+// (DeferredLightMeshes.h), whose normals point away from their centre and coordinates are 0.
 enum PrimitiveMeshKind
 {
     kPrimitiveCube,
@@ -19,6 +20,9 @@ enum PrimitiveMeshKind
     kPrimitivePlane,
     kPrimitiveCylinder,
     kPrimitiveQuad,
+    kPrimitiveIcosahedron,
+    kPrimitiveIcosphere,
+    kPrimitivePyramid,
 };
 
 struct PrimitiveVertex

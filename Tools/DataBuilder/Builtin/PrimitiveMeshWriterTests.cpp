@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
+#include "Runtime/Misc/Resources/BuiltinResourceManager.h"
 #include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 namespace
@@ -27,6 +29,9 @@ const PrimitiveCase kPrimitiveCases[] = {
     { kPrimitivePlane, "Plane", 11 * 11, 10 * 10 * 6, Vector3f(0, 0, 0), Vector3f(5, 0, 5) },
     { kPrimitiveCylinder, "Cylinder", 25 * 2 + 2 * 26, 24 * 6 + 2 * 24 * 3, Vector3f(0, 0, 0), Vector3f(0.5f, 1, 0.5f) },
     { kPrimitiveQuad, "Quad", 4, 6, Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0) },
+    // Every face 1 from the centre: the corners are 1.2584 out, 0.8507 of that along an axis.
+    { kPrimitiveIcosahedron, "icosahedron", 12, 60, Vector3f(0, 0, 0), Vector3f(1.0704663f, 1.0704663f, 1.0704663f) },
+    { kPrimitivePyramid, "pyramid", 5, 18, Vector3f(0, 0, 0.5f), Vector3f(1, 1, 0.5f) },
 };
 
 Vector3f Read3(const uint8_t* bytes)
@@ -92,7 +97,26 @@ TEST(PrimitiveMeshWriter, ResourceNamesFindTheirLocalIDs)
     EXPECT_EQ(FindPrimitiveMeshID("Plane.fbx"), 10204);
     EXPECT_EQ(FindPrimitiveMeshID("Cylinder.fbx"), 10203);
     EXPECT_EQ(FindPrimitiveMeshID("Quad.fbx"), 10210);
+    EXPECT_EQ(FindPrimitiveMeshID("icosphere.fbx"), 10211);
+    EXPECT_EQ(FindPrimitiveMeshID("icosahedron.fbx"), 10212);
+    EXPECT_EQ(FindPrimitiveMeshID("pyramid.fbx"), 10213);
     EXPECT_EQ(FindPrimitiveMeshID("Capsule.fbx"), 0);
+}
+
+// The engine's registry finds each written mesh: a mesh entry of the same name at the same local id.
+TEST(PrimitiveMeshWriter, EveryMeshIsAtTheRegistrysEntryForItsName)
+{
+    BuiltinResourceManager registry;
+    registry.RegisterBuiltinResources();
+    for (const PrimitiveMeshEntry& written : GetPrimitiveMeshEntries())
+    {
+        const auto& entries = registry.GetResources();
+        const auto found = std::find_if(entries.begin(), entries.end(), [&written](const BuiltinResource& entry) {
+            return entry.type == &Mesh::s_TypeRecord && std::string(entry.name) == written.resourceName;
+        });
+        ASSERT_NE(found, entries.end()) << written.resourceName;
+        EXPECT_EQ(found->localFileID, written.localID) << written.resourceName;
+    }
 }
 
 // Written at compression levels 1 to 3, a built-in mesh loads with every channel within the
