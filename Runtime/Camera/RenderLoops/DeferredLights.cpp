@@ -43,30 +43,20 @@
 
 namespace
 {
-constexpr int32_t kFilterPoint = 0;
-
-// An interned shader property name's id.
-int32_t PropertyID(const char* name)
-{
-    FastPropertyName property;
-    property.Init(name);
-    return property.index;
-}
-
 constexpr uint32_t kShadowTargetFlags = 32;
 constexpr int32_t kHideAndDontSave = 61;
 
 struct LightNames
 {
-    int32_t lightAsQuad = PropertyID("_LightAsQuad");
-    int32_t lightPos = PropertyID("_LightPos");
-    int32_t lightDir = PropertyID("_LightDir");
-    int32_t lightColor = PropertyID("_LightColor");
-    int32_t srcBlend = PropertyID("_SrcBlend");
-    int32_t dstBlend = PropertyID("_DstBlend");
-    int32_t lightTexture0 = PropertyID("_LightTexture0");
-    int32_t lightTextureB0 = PropertyID("_LightTextureB0");
-    int32_t shadowMapTexture = PropertyID("_ShadowMapTexture");
+    int32_t lightAsQuad = GetPropertyNameID("_LightAsQuad");
+    int32_t lightPos = GetPropertyNameID("_LightPos");
+    int32_t lightDir = GetPropertyNameID("_LightDir");
+    int32_t lightColor = GetPropertyNameID("_LightColor");
+    int32_t srcBlend = GetPropertyNameID("_SrcBlend");
+    int32_t dstBlend = GetPropertyNameID("_DstBlend");
+    int32_t lightTexture0 = GetPropertyNameID("_LightTexture0");
+    int32_t lightTextureB0 = GetPropertyNameID("_LightTextureB0");
+    int32_t shadowMapTexture = GetPropertyNameID("_ShadowMapTexture");
     int32_t worldToLight = GetBuiltinMatrixIndex("vorel_WorldToLight");
     int32_t worldToShadow = GetBuiltinMatrixIndex("vorel_WorldToShadow0");
     int32_t lightmapFade = GetBuiltinVectorIndex("vorel_LightmapFade");
@@ -89,8 +79,6 @@ const LightNames& Names()
     static const LightNames s_Names;
     return s_Names;
 }
-
-const char* const kLightMeshNames[kLightMeshCount] = { "icosahedron.fbx", "icosphere.fbx", "pyramid.fbx", "Cube.fbx" };
 
 bool IsLocalLight(int32_t type)
 {
@@ -222,7 +210,7 @@ void DrawLightShape(const Camera& camera, const CulledLightRecord& light, bool a
     Matrix4x4f matrix = Matrix4x4f::identity;
     if (!asQuad && light.type == kLightSpot)
     {
-        mesh = GetLightVolumeMesh(kLightMeshPyramid);
+        mesh = GetDeferredLightMesh(DeferredLightMeshKind::Pyramid);
         const float side = data.range / data.spotCotangent;
         Matrix4x4f scale;
         scale.SetScale(Vector3f(side, side, data.range));
@@ -230,7 +218,7 @@ void DrawLightShape(const Camera& camera, const CulledLightRecord& light, bool a
     }
     else if (!asQuad && light.type == kLightPoint)
     {
-        mesh = GetLightVolumeMesh(ChoosePointLightMesh(light.screenRects[0][3]));
+        mesh = GetDeferredLightMesh(ChoosePointLightMesh(light.screenRects[0][3]));
         matrix.SetScale(Vector3f(data.range, data.range, data.range));
         matrix.Get(0, 3) = light.position.x;
         matrix.Get(1, 3) = light.position.y;
@@ -265,15 +253,10 @@ RenderTexture* EnsureLightBuffer(RenderLoopContext& context, LightTarget& target
 {
     if (target.lightBuffer != nullptr)
         return target.lightBuffer;
-    CameraStackState* stack = GetRenderManager().GetCurrentStackState();
     const int32_t format = target.hdr ? GetGraphicsCaps().GetDefaultHDRFormat() : 0;
-    RenderTexture* buffer = stack != nullptr ? stack->CreateTemporaryBuiltin(kBuiltinLightBuffer, -1, -1, 0, format, RenderBufferManager::kReadWriteLinear, 1, 0) : nullptr;
+    RenderTexture* buffer = CreateDeferredTexture(kBuiltinLightBuffer, -1, -1, 0, format, RenderBufferManager::kReadWriteLinear, 0, "Light Buffer");
     if (buffer == nullptr)
         return nullptr;
-    buffer->SetName("Light Buffer");
-    buffer->SetFilterMode(kFilterPoint);
-    if (!buffer->IsCreated())
-        buffer->Create();
     RenderSurfaceBase* color = buffer->GetColorSurface();
     RenderTexture::SetActiveMRT(1, &color, target.depth, buffer, 0, 0, GetGfxDevice().GetSinglePassStereoMode() >= 2 ? -1 : 0, 0);
     const float clear = target.hdr ? 0.0f : 1.0f;
@@ -312,7 +295,7 @@ void DrawOneLight(RenderLoopContext& context, ShadowedLight& entry, LightTarget&
     material.SetTextureProperty(names.lightTexture0, LightCookie(data));
     LightVolumeChoice volume = ChooseLightVolume(light);
     // A volume whose mesh is missing draws as a quad over the light's rectangle.
-    if (!volume.asQuad && GetLightVolumeMesh(light.type == kLightSpot ? kLightMeshPyramid : ChoosePointLightMesh(light.screenRects[0][3])) == nullptr)
+    if (!volume.asQuad && GetDeferredLightMesh(light.type == kLightSpot ? DeferredLightMeshKind::Pyramid : ChoosePointLightMesh(light.screenRects[0][3])) == nullptr)
         volume = LightVolumeChoice { true, false, false };
     ShaderPropertySheet& sheet = passContext.properties;
     sheet.SetFloat(names.lightAsQuad, volume.asQuad ? 1.0f : 0.0f, 0);
@@ -483,27 +466,9 @@ int32_t EffectiveShadowType(int32_t lightShadowType, int32_t qualityShadows)
     return lightShadowType != 0 && qualityShadows == 1 ? 1 : lightShadowType;
 }
 
-LightVolumeMesh ChoosePointLightMesh(float screenHeight)
+DeferredLightMeshKind ChoosePointLightMesh(float screenHeight)
 {
-    return screenHeight > 0.25f ? kLightMeshIcosphere : kLightMeshIcosahedron;
-}
-
-const Mesh* GetLightVolumeMesh(LightVolumeMesh kind)
-{
-    static PPtr<Mesh> s_Meshes[kLightMeshCount];
-    static bool s_Missing[kLightMeshCount] = {};
-    if (kind < 0 || kind >= kLightMeshCount || s_Missing[kind])
-        return nullptr;
-    if (Mesh* mesh = s_Meshes[kind])
-        return mesh;
-    Mesh* mesh = static_cast<Mesh*>(GetBuiltinResourceManager().GetResource(&Mesh::s_TypeRecord, kLightMeshNames[kind]));
-    if (mesh == nullptr)
-    {
-        s_Missing[kind] = true;
-        return nullptr;
-    }
-    s_Meshes[kind] = PPtr<Mesh>(mesh);
-    return mesh;
+    return screenHeight > 0.25f ? DeferredLightMeshKind::Icosphere : DeferredLightMeshKind::Icosahedron;
 }
 
 int32_t MarkLightVolume(ShaderPassContext& passContext, uint32_t layerBits, uint32_t base)

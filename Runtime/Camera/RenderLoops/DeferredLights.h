@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Camera/RenderLoops/DeferredLightMeshes.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Geometry/AABB.h"
@@ -84,18 +85,7 @@ int32_t EffectiveShadowType(int32_t lightShadowType, int32_t qualityShadows);
 
 // The point-light mesh for a light covering that fraction of the screen's height: the finer
 // sphere above a quarter.
-enum LightVolumeMesh : int32_t
-{
-    kLightMeshIcosahedron = 0,
-    kLightMeshIcosphere = 1,
-    kLightMeshPyramid = 2,
-    kLightMeshCube = 3,
-    kLightMeshCount = 4,
-};
-LightVolumeMesh ChoosePointLightMesh(float screenHeight);
-// The built-in mesh, looked up by name once; null (the resource message logged once) when the
-// default resources lack it, and the caller draws a quad instead.
-const Mesh* GetLightVolumeMesh(LightVolumeMesh kind);
+DeferredLightMeshKind ChoosePointLightMesh(float screenHeight);
 
 // Where the lights of one path draw.
 struct LightTarget

@@ -70,8 +70,8 @@ TEST(DeferredLights, QualityHardOnlyMakesSoftShadowsHardAndPointMeshFollowsScree
     EXPECT_EQ(EffectiveShadowType(2, 1), 1);
     EXPECT_EQ(EffectiveShadowType(2, 2), 2);
     EXPECT_EQ(EffectiveShadowType(0, 1), 0);
-    EXPECT_EQ(ChoosePointLightMesh(0.26f), kLightMeshIcosphere);
-    EXPECT_EQ(ChoosePointLightMesh(0.25f), kLightMeshIcosahedron);
+    EXPECT_EQ(ChoosePointLightMesh(0.26f), DeferredLightMeshKind::Icosphere);
+    EXPECT_EQ(ChoosePointLightMesh(0.25f), DeferredLightMeshKind::Icosahedron);
 }
 
 TEST(DeferredLights, OnlyTheFourLowestExcludedLayersGetStencilBits)

@@ -36,26 +36,16 @@
 
 namespace
 {
-constexpr int32_t kFilterPoint = 0;
-
-// An interned shader property name's id.
-int32_t PropertyID(const char* name)
-{
-    FastPropertyName property;
-    property.Init(name);
-    return property.index;
-}
-
 constexpr uint32_t kQuadChannels = 1 | (1 << 4);   // position and one texture coordinate
 constexpr int32_t kHideAndDontSave = 61;
 constexpr int32_t kTextureDimensionCube = 4;
 
 struct ReflectionNames
 {
-    int32_t lightAsQuad = PropertyID("_LightAsQuad");
-    int32_t srcBlend = PropertyID("_SrcBlend");
-    int32_t dstBlend = PropertyID("_DstBlend");
-    int32_t stencilNonBackground = PropertyID("_StencilNonBackground");
+    int32_t lightAsQuad = GetPropertyNameID("_LightAsQuad");
+    int32_t srcBlend = GetPropertyNameID("_SrcBlend");
+    int32_t dstBlend = GetPropertyNameID("_DstBlend");
+    int32_t stencilNonBackground = GetPropertyNameID("_StencilNonBackground");
     int32_t specCube0HDR = GetBuiltinVectorIndex("vorel_SpecCube0_HDR");
     int32_t specCube0BoxMax = GetBuiltinVectorIndex("vorel_SpecCube0_BoxMax");
     int32_t specCube0BoxMin = GetBuiltinVectorIndex("vorel_SpecCube0_BoxMin");
@@ -150,7 +140,7 @@ void DrawProbe(const Camera& camera, Material& material, ShaderPassContext& pass
     const bool crossesClip = nearCross || farCross;
     passContext.properties.SetFloat(names.lightAsQuad, asQuad ? 1.0f : 0.0f, 0);
 
-    const Mesh* cube = GetLightVolumeMesh(kLightMeshCube);
+    const Mesh* cube = GetDeferredLightMesh(DeferredLightMeshKind::Cube);
     if (!crossesClip && cube != nullptr)
     {
         const int32_t channels = MarkLightVolume(passContext, 0, kStencilDrawn);
@@ -196,19 +186,6 @@ Material* GetDepthNormalsMaterial()
         s_Material = Material::CreateMaterial(shader, kHideAndDontSave);
     return s_Material;
 }
-
-RenderTexture* CreateCameraTemporary(int32_t builtin, int32_t format, int32_t readWrite, const char* name)
-{
-    CameraStackState* stack = GetRenderManager().GetCurrentStackState();
-    RenderTexture* texture = stack != nullptr ? stack->CreateTemporaryBuiltin(builtin, -1, -1, 0, format, readWrite, 1, 0) : nullptr;
-    if (texture == nullptr)
-        return nullptr;
-    texture->SetName(name);
-    texture->SetFilterMode(kFilterPoint);
-    if (!texture->IsCreated())
-        texture->Create();
-    return texture;
-}
 }
 
 void SortReflectionProbesForBlending(dynamic_array<int32_t>& order, const ReflectionProbeDataSet& probes)
@@ -244,7 +221,7 @@ RenderTexture* DrawReflectionProbes(RenderLoopContext& context, Material& materi
     const Camera& camera = *context.m_Camera;
     const int32_t format = hdr ? GetGraphicsCaps().GetDefaultHDRFormat()
                                : (GetGraphicsCaps().IsFormatSupported(75, 3, 0) ? 8 : 0);
-    RenderTexture* buffer = CreateCameraTemporary(kBuiltinReflections, format, 0, "Deferred Reflections");
+    RenderTexture* buffer = CreateDeferredTexture(kBuiltinReflections, -1, -1, 0, format, 0, 0, "Deferred Reflections");
     if (buffer == nullptr)
         return nullptr;
     GfxDevice& device = GetGfxDevice();
@@ -345,7 +322,7 @@ RenderTexture* BuildDepthNormalsTexture(ShaderPassContext& passContext)
     Material* material = GetDepthNormalsMaterial();
     if (material == nullptr)
         return nullptr;
-    RenderTexture* texture = CreateCameraTemporary(kBuiltinDepthNormals, 0, RenderBufferManager::kReadWriteLinear, "Camera DepthNormals");
+    RenderTexture* texture = CreateDeferredTexture(kBuiltinDepthNormals, -1, -1, 0, 0, RenderBufferManager::kReadWriteLinear, 0, "Camera DepthNormals");
     if (texture == nullptr)
         return nullptr;
     GfxDevice& device = GetGfxDevice();

@@ -44,15 +44,7 @@
 
 namespace
 {
-constexpr int32_t kFilterPoint = 0;
-
-// An interned shader property name's id.
-int32_t PropertyID(const char* name)
-{
-    FastPropertyName property;
-    property.Init(name);
-    return property.index;
-}
+constexpr int32_t kPointFilter = 0;
 
 enum : uint32_t
 {
@@ -71,9 +63,9 @@ enum : uint32_t
 
 struct DeferredNames
 {
-    int32_t lightmapHDR = PropertyID("vorel_Lightmap_HDR");
-    int32_t dynamicLightmapHDR = PropertyID("vorel_DynamicLightmap_HDR");
-    int32_t stencilNonBackground = PropertyID("_StencilNonBackground");
+    int32_t lightmapHDR = GetPropertyNameID("vorel_Lightmap_HDR");
+    int32_t dynamicLightmapHDR = GetPropertyNameID("vorel_DynamicLightmap_HDR");
+    int32_t stencilNonBackground = GetPropertyNameID("_StencilNonBackground");
     int32_t ambient = GetBuiltinVectorIndex("vorel_Ambient");
     int32_t lightmapFade = GetBuiltinVectorIndex("vorel_LightmapFade");
     int32_t fadeCenterAndType = GetBuiltinVectorIndex("vorel_ShadowFadeCenterAndType");
@@ -190,17 +182,7 @@ Vector3f CameraViewDirection(const Camera& camera)
 // be had.
 RenderTexture* CreateGBufferTexture(int32_t builtin, int32_t format, int32_t readWrite, const char* name)
 {
-    CameraStackState* stack = GetRenderManager().GetCurrentStackState();
-    if (stack == nullptr)
-        return nullptr;
-    RenderTexture* texture = stack->CreateTemporaryBuiltin(builtin, -1, -1, 0, format, readWrite, 1, 0);
-    if (texture == nullptr)
-        return nullptr;
-    texture->SetName(name);
-    texture->SetFilterMode(kFilterPoint);
-    if (!texture->IsCreated())
-        texture->Create();
-    return texture;
+    return CreateDeferredTexture(builtin, -1, -1, 0, format, readWrite, 0, name);
 }
 
 bool GBufferFormatSupported()
@@ -399,20 +381,29 @@ void DrawForwardObjectsDepth(RenderLoopContext& context, const dynamic_array<Obj
     RenderDepthPassForObjects(drawn, *context.m_Scene, context.m_NoReplacement, false, passContext);
 }
 
+RenderTexture* CreateDeferredTexture(int32_t builtin, int32_t width, int32_t height, int32_t depthFormat, int32_t colorFormat, int32_t readWrite, uint32_t flags,
+    const char* name)
+{
+    CameraStackState* stack = GetRenderManager().GetCurrentStackState();
+    RenderTexture* texture = stack != nullptr ? stack->CreateTemporaryBuiltin(builtin, width, height, depthFormat, colorFormat, readWrite, 1, flags) : nullptr;
+    if (texture == nullptr)
+        return nullptr;
+    texture->SetName(name);
+    texture->SetFilterMode(kPointFilter);
+    if (!texture->IsCreated())
+        texture->Create();
+    return texture;
+}
+
 bool MakeDeferredDepthCopy(GfxDevice& device, const Camera& camera, RenderSurfaceBase* depth, RenderTexture*& texture, TextureID& textureID)
 {
     (void)camera;
     const int32_t renderer = device.GetRenderer();
     if (renderer != kGfxRendererOpenGLES3x && renderer != kGfxRendererOpenGLCore)
         return false;
-    CameraStackState* stack = GetRenderManager().GetCurrentStackState();
-    RenderTexture* copy = stack != nullptr ? stack->CreateTemporaryBuiltin(kBuiltinDeferredDepth, -1, -1, 2, kFormatDepth, RenderBufferManager::kReadWriteLinear, 1, 4) : nullptr;
+    RenderTexture* copy = CreateDeferredTexture(kBuiltinDeferredDepth, -1, -1, 2, kFormatDepth, RenderBufferManager::kReadWriteLinear, 4, "Deferred Depth");
     if (copy == nullptr)
         return false;
-    copy->SetName("Deferred Depth");
-    copy->SetFilterMode(kFilterPoint);
-    if (!copy->IsCreated())
-        copy->Create();
     device.ResolveDepthSurface(depth, copy->GetDepthSurface());
     texture = copy;
     textureID = copy->GetDepthTextureID();
@@ -433,26 +424,6 @@ DeferredRenderLoop::~DeferredRenderLoop()
         m_LightmapData->Release();
     if (m_Context != nullptr)
         m_Context->Release();
-}
-
-DeferredRenderLoopScratch::DeferredRenderLoopScratch(MemLabelId label, RenderLoopContext& renderContext)
-    : GfxDeviceAsyncCommand::ArgScratch(label)
-    , context(&renderContext)
-{
-    renderContext.Retain();
-}
-
-DeferredRenderLoopScratch::~DeferredRenderLoopScratch()
-{
-    Finish();
-}
-
-void DeferredRenderLoopScratch::Finish()
-{
-    if (context == nullptr)
-        return;
-    context->Release();
-    context = nullptr;
 }
 
 void DeferredRenderLoop::SplitObjects(uint32_t lightLayerMask, const Vector3f& viewDirection, float shadowDistance)

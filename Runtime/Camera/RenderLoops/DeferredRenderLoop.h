@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopScratch.h"
 #include "Runtime/Camera/Settings/RenderSettingsSnapshot.h"
 #include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
 #include "Runtime/Math/Geometry/AABB.h"
@@ -98,6 +99,10 @@ uint32_t GetObjectStencilRef(const RenderNode& node, int32_t lightingMode, const
 // unless the camera asked for depth). Shared by both deferred paths.
 void DrawForwardObjectsDepth(RenderLoopContext& context, const dynamic_array<ObjectListEntry>& objects, RenderSurfaceBase* color, RenderSurfaceBase* depth,
     bool depthRequested, ShaderPassContext& passContext);
+// A built-in temporary texture of the current camera stack (size -1: the camera's), named, point
+// filtered and created; null when none can be had (the stack reports it).
+RenderTexture* CreateDeferredTexture(int32_t builtin, int32_t width, int32_t height, int32_t depthFormat, int32_t colorFormat, int32_t readWrite, uint32_t flags,
+    const char* name);
 // On OpenGL ES 3 and desktop core devices: the "Deferred Depth" copy of the bound depth surface;
 // true with the texture and its id when made.
 bool MakeDeferredDepthCopy(GfxDevice& device, const Camera& camera, RenderSurfaceBase* depth, RenderTexture*& texture, TextureID& textureID);
@@ -163,17 +168,12 @@ public:
     bool m_SortDistance = true;
 };
 
-// One G-buffer job's own pass context and range of the sorted objects. Finish drops its
-// context reference.
-class DeferredRenderLoopScratch : public GfxDeviceAsyncCommand::ArgScratch
+// One G-buffer job's range of the sorted objects and its stencil state.
+class DeferredRenderLoopScratch : public RenderLoopScratch
 {
 public:
-    DeferredRenderLoopScratch(MemLabelId label, RenderLoopContext& context);
-    ~DeferredRenderLoopScratch() override;
-    void Finish() override;
+    using RenderLoopScratch::RenderLoopScratch;
 
-    ShaderPassContext passContext;
-    RenderLoopContext* context;   // one reference until Finish
     const DeviceStencilState* gbufferStencil = nullptr;
     uint32_t begin = 0;
     uint32_t end = 0;
