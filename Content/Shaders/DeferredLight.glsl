@@ -3,6 +3,8 @@
 // the lit surface's own diffuse light. A point or spot light fades with its range; DIRECTIONAL
 // lights come from -_LightDir. SHADOWS_SCREEN reads the main light's screen-space mask, SHADOWS_DEPTH
 // a spot light's map. Without VOREL_HDR_ON the result is exp2(-light), multiplied into the buffer.
+// With VOREL_LIGHT_PREPASS it lights the pre-pass normals alone (a white surface): the objects'
+// final pass multiplies in their own colour.
 #ifdef VERTEX
 #version 300 es
 uniform highp mat4 vorel_ObjectToWorld;
@@ -23,8 +25,12 @@ void main()
 #version 300 es
 precision highp float;
 uniform highp sampler2D _CameraDepthTexture;
+#ifdef VOREL_LIGHT_PREPASS
+uniform mediump sampler2D _CameraNormalsTexture;
+#else
 uniform mediump sampler2D _CameraGBufferTexture0;
 uniform mediump sampler2D _CameraGBufferTexture2;
+#endif
 uniform highp vec4 _LightPos;
 uniform highp vec4 _LightDir;
 uniform highp vec4 _LightColor;
@@ -53,9 +59,15 @@ float EyeDepth(float depth)
 
 void main()
 {
+#ifdef VOREL_LIGHT_PREPASS
+    vec2 uv = gl_FragCoord.xy / vec2(textureSize(_CameraNormalsTexture, 0));
+    vec3 albedo = vec3(1.0);
+    vec3 normal = normalize(texture(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0);
+#else
     vec2 uv = gl_FragCoord.xy / vec2(textureSize(_CameraGBufferTexture0, 0));
     vec3 albedo = texture(_CameraGBufferTexture0, uv).rgb;
     vec3 normal = normalize(texture(_CameraGBufferTexture2, uv).xyz * 2.0 - 1.0);
+#endif
     vec3 ray = vs_RAY - _WorldSpaceCameraPos;
     float rayDepth = -(vorel_WorldToCamera * vec4(vs_RAY, 1.0)).z;
     vec3 position = _WorldSpaceCameraPos + ray * (EyeDepth(texture(_CameraDepthTexture, uv).r) / rayDepth);

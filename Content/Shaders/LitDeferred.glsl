@@ -3,18 +3,7 @@
 // pass accumulates onto. Without VOREL_HDR_ON target 3 holds exp2(-light), so that lights multiply
 // into it and the resolve reads -log2 back.
 #ifdef VERTEX
-#version 300 es
-uniform highp mat4 vorel_ObjectToWorld;
-uniform highp mat4 vorel_WorldToObject;
-uniform highp mat4 vorel_MatrixVP;
-in highp vec4 in_POSITION0;
-in highp vec3 in_NORMAL0;
-out highp vec3 vs_NORMAL0;
-void main()
-{
-    vs_NORMAL0 = (vec4(in_NORMAL0, 0.0) * vorel_WorldToObject).xyz;
-    gl_Position = vorel_MatrixVP * (vorel_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0));
-}
+#include "LitNormalVertex.glslinc"
 #endif
 #ifdef FRAGMENT
 #version 300 es

@@ -17,6 +17,7 @@
 #include "Runtime/Camera/Lighting/SharedLightData.h"
 #include "Runtime/Camera/RenderLoops/DeferredReflections.h"
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/CameraStack.h"
@@ -529,6 +530,9 @@ void DrawDeferredLights(RenderLoopContext& context, ShadowLightList& list, Light
     ClearShadowKeywords(passContext);
     device.SetStencilState(device.CreateStencilState(MakeStencilDesc(false, 0xFF, 0xFF, kCompareAlways, kStencilKeep, kStencilKeep, kStencilKeep)), 0);
     device.SetWireframe(wireframe);
+    // The pre-pass final pass always reads a light buffer once the lighting material exists.
+    if (target.prePass && target.lightBuffer == nullptr)
+        target.lightBuffer = MakeFakeLightBuffer(target.hdr);
     if (context.m_Camera != nullptr)
         context.m_Camera->FireCameraEvent(kCameraEventAfterLighting, passContext, context.m_CommandBufferQueue);
 }

@@ -90,23 +90,10 @@ const DeferredNames& Names()
     return s_Names;
 }
 
-const RenderNodeMaterial& MaterialSlotOf(const ObjectListEntry& object, const RenderNode& node)
-{
-    return node.materials[object.materialIndexAndFlag >> 1];
-}
-
 // The deferred sub-shader of the object's shader, -1 when it has none.
 int32_t DeferredSubShaderOf(const ObjectListEntry& object)
 {
-    if (object.subShaderIndex != -1)
-        return object.subShaderIndex;
-    const Tintrix::RuntimeShader* runtime = object.shader != nullptr ? object.shader->GetRuntime() : nullptr;
-    return runtime != nullptr ? runtime->m_PathSubShader[Tintrix::kRenderPathDeferred] : -1;
-}
-
-bool ReceivesShadows(const RenderNode& node)
-{
-    return ((node.rendererFlags >> kReceiveShadowsShift) & 1u) != 0;
+    return GetPathSubShader(object, Tintrix::kRenderPathDeferred);
 }
 
 uint32_t FloatBits(float value)
@@ -163,20 +150,6 @@ void SortJob(void* userData)
     SortDeferredObjects(loop.m_Objects, *loop.m_Context->m_NodeQueue, loop.m_SortDistance);
 }
 
-Vector4f LinearAmbient(const ColorRGBAf& color)
-{
-    if (GetActiveColorSpace() != 1)
-        return Vector4f(color.r, color.g, color.b, color.a);
-    return Vector4f(GammaToLinearSpace(color.r), GammaToLinearSpace(color.g), GammaToLinearSpace(color.b), color.a);
-}
-
-// The camera's view direction (its -z axis) normalised, zero when degenerate.
-Vector3f CameraViewDirection(const Camera& camera)
-{
-    const Vector3f forward = -GetMatrixColumn(camera.GetCameraToWorldMatrix(), 2);
-    const float length = Magnitude(forward);
-    return length > 0.00001f ? forward / length : Vector3f::zero;
-}
 
 // A G-buffer texture of the camera's size; null with the buffer manager's warning when none can
 // be had.
@@ -324,6 +297,72 @@ Material* RefreshRenderPathMaterial(Material*& material, int32_t builtinKind, in
     return material;
 }
 
+const RenderNodeMaterial& GetObjectMaterialSlot(const ObjectListEntry& object, const RenderNode& node)
+{
+    return node.materials[object.materialIndexAndFlag >> 1];
+}
+
+int32_t GetPathSubShader(const ObjectListEntry& object, int32_t path)
+{
+    if (object.subShaderIndex != -1)
+        return object.subShaderIndex;
+    const Tintrix::RuntimeShader* runtime = object.shader != nullptr ? object.shader->GetRuntime() : nullptr;
+    return runtime != nullptr ? runtime->m_PathSubShader[path] : -1;
+}
+
+bool NodeReceivesShadows(const RenderNode& node)
+{
+    return ((node.rendererFlags >> kReceiveShadowsShift) & 1u) != 0;
+}
+
+Vector4f GetLinearAmbient()
+{
+    const RenderSettings* settings = GetRenderSettings();
+    const ColorRGBAf color = settings != nullptr ? settings->GetAmbientSkyColor() : ColorRGBAf(0, 0, 0, 0);
+    if (GetActiveColorSpace() != 1)
+        return Vector4f(color.r, color.g, color.b, color.a);
+    return Vector4f(GammaToLinearSpace(color.r), GammaToLinearSpace(color.g), GammaToLinearSpace(color.b), color.a);
+}
+
+Vector3f GetCameraViewDirection(const Camera& camera)
+{
+    const Vector3f forward = -GetMatrixColumn(camera.GetCameraToWorldMatrix(), 2);
+    const float length = Magnitude(forward);
+    return length > 0.00001f ? forward / length : Vector3f::zero;
+}
+
+Vector4f SetFrameLightingConstants(GfxDevice& device, const CameraShadowCullInfo* cullInfo)
+{
+    device.SetBuiltinVector(Names().ambient, GetLinearAmbient());
+    if (cullInfo == nullptr)
+        return Vector4f(0, 0, 0, 0);
+    float shadowDistance = 0.0f, fadeDistance = 0.0f;
+    device.SetBuiltinVector(Names().fadeCenterAndType, GetShadowFadeCenterAndType(*cullInfo, &shadowDistance, &fadeDistance));
+    return ComputeShadowFadeParams(cullInfo->farPlane, 1.0f, shadowDistance, fadeDistance);
+}
+
+void SetLightmapDecodeConstants(ShaderPassContext& passContext, const Vector4f& lightmap, const Vector4f& dynamicLightmap)
+{
+    passContext.properties.SetVector(Names().lightmapHDR, lightmap, 0);
+    passContext.properties.SetVector(Names().dynamicLightmapHDR, dynamicLightmap, 0);
+}
+
+void SetCameraDepthTextures(ShaderPassContext& passContext, TextureID depth, int32_t width, int32_t height)
+{
+    const float texelW = width > 0 ? 1.0f / width : 0.0f;
+    const float texelH = height > 0 ? 1.0f / height : 0.0f;
+    passContext.properties.SetTextureById(Names().depth, depth, width, height, texelW, texelH);
+    passContext.properties.SetTextureById(Names().lastDepth, depth, width, height, texelW, texelH);
+}
+
+void PadReceiverBounds(MinMaxAABB& bounds)
+{
+    if (IsEmptyShadowCasterBounds(bounds))
+        return;
+    const Vector3f margin(0.01f, 0.01f, 0.01f);
+    bounds = MinMaxAABB(bounds.m_Min - margin, bounds.m_Max + margin);
+}
+
 void SortDeferredObjects(dynamic_array<ObjectListEntry>& objects, const RenderNodeQueue& queue, bool distanceSort)
 {
     const RenderNode* nodes = queue.nodes;
@@ -370,7 +409,7 @@ void DrawForwardObjectsDepth(RenderLoopContext& context, const dynamic_array<Obj
         }
         const Tintrix::RuntimeShader* runtime = object.shader != nullptr ? object.shader->GetRuntime() : nullptr;
         const bool caster = runtime != nullptr && runtime->GetSubShaderCount() > 0 && runtime->GetActiveSubShader().m_ShadowCasterPass >= 0;
-        if (caster && object.nodeIndex < queue.nodeCount && ReceivesShadows(queue.nodes[object.nodeIndex]))
+        if (caster && object.nodeIndex < queue.nodeCount && NodeReceivesShadows(queue.nodes[object.nodeIndex]))
             drawn.push_back(object);
     }
     if (drawn.empty())
@@ -436,7 +475,7 @@ void DeferredRenderLoop::SplitObjects(uint32_t lightLayerMask, const Vector3f& v
     {
         const ObjectListEntry& object = m_Objects[i];
         const RenderNode& node = queue.nodes[object.nodeIndex];
-        const bool receives = ReceivesShadows(node) && !IsBeyondShadowDistance(object, node, viewDirection, shadowDistance);
+        const bool receives = NodeReceivesShadows(node) && !IsBeyondShadowDistance(object, node, viewDirection, shadowDistance);
         if (DeferredSubShaderOf(object) < 0)
         {
             if (receives)
@@ -481,9 +520,7 @@ void DeferredRenderLoop::GBufferJob(GfxDeviceAsyncCommand::ArgScratch* jobScratc
     GfxDevice& device = scratch.device != nullptr ? *scratch.device : GetGfxDevice();
     ShaderPassContext& passContext = scratch.passContext;
     ShaderKeywordSet& keywords = passContext.keywords;
-    const DeferredNames& names = Names();
-    passContext.properties.SetVector(names.lightmapHDR, loop.m_LightmapDecode, 0);
-    passContext.properties.SetVector(names.dynamicLightmapHDR, loop.m_DynamicLightmapDecode, 0);
+    SetLightmapDecodeConstants(passContext, loop.m_LightmapDecode, loop.m_DynamicLightmapDecode);
 
     RenderNodeBatcher batcher(&scratch, queue, (loop.m_Flags & kDynamicBatching) != 0, true, false);
     SHTracker shTracker(batcher, passContext);
@@ -514,7 +551,7 @@ void DeferredRenderLoop::GBufferJob(GfxDeviceAsyncCommand::ArgScratch* jobScratc
         if (subShaderIndex < 0 || (loop.m_ForwardFlags[position] & kForwardBit) != 0)
             continue;
         const RenderNode& node = queue.nodes[object.nodeIndex];
-        const SharedMaterialData* material = MaterialSlotOf(object, node).sharedData;
+        const SharedMaterialData* material = GetObjectMaterialSlot(object, node).sharedData;
         const Tintrix::RuntimeShader* runtime = object.shader->GetRuntime();
         if (material == nullptr || subShaderIndex >= runtime->GetSubShaderCount())
             continue;
@@ -613,20 +650,12 @@ void DeferredRenderLoop::Execute(RenderLoopContext& context, dynamic_array<Objec
 
     const CameraShadowCullInfo* cullInfo = cullResults.shadowCullInfo;
     loop->m_LightLayerMask = ComputeLightLayerMask(lights);
-    loop->m_ViewDirection = CameraViewDirection(camera);
+    loop->m_ViewDirection = GetCameraViewDirection(camera);
     loop->m_ShadowDistance = cullInfo != nullptr ? cullInfo->shadowDistance : 0.0f;
     JobFence splitFence;
     ScheduleJobAfter(splitFence, SplitObjectsJob, loop, sortFence);
 
-    Vector4f fade(0, 0, 0, 0);
-    if (cullInfo != nullptr)
-    {
-        float shadowDistance = 0.0f, fadeDistance = 0.0f;
-        device.SetBuiltinVector(names.fadeCenterAndType, GetShadowFadeCenterAndType(*cullInfo, &shadowDistance, &fadeDistance));
-        fade = ComputeShadowFadeParams(cullInfo->farPlane, 1.0f, shadowDistance, fadeDistance);
-    }
-    if (const RenderSettings* settings = GetRenderSettings())
-        device.SetBuiltinVector(names.ambient, LinearAmbient(settings->GetAmbientSkyColor()));
+    const Vector4f fade = SetFrameLightingConstants(device, cullInfo);
 
     RenderSurfaceBase* cameraColor = device.GetActiveRenderColorSurface(0);
     RenderSurfaceBase* cameraDepth = device.GetActiveRenderDepthSurface();
@@ -691,11 +720,7 @@ void DeferredRenderLoop::Execute(RenderLoopContext& context, dynamic_array<Objec
     camera.FireCameraEvent(kCameraEventAfterGBuffer, *global, context.m_CommandBufferQueue);
     ReleaseScratches(scratches);
 
-    if (!IsEmptyShadowCasterBounds(loop->m_ReceiverBounds))
-    {
-        const Vector3f margin(0.01f, 0.01f, 0.01f);
-        loop->m_ReceiverBounds = MinMaxAABB(loop->m_ReceiverBounds.m_Min - margin, loop->m_ReceiverBounds.m_Max + margin);
-    }
+    PadReceiverBounds(loop->m_ReceiverBounds);
     ShadowLightList shadowLights;
     BuildShadowLightList(shadowLights, lights, cullResults, context.m_ShadowMapCache, loop->m_ReceiverBounds);
 
@@ -718,12 +743,7 @@ void DeferredRenderLoop::Execute(RenderLoopContext& context, dynamic_array<Objec
     const int32_t width = device.GetActiveRenderTargetWidth();
     const int32_t height = device.GetActiveRenderTargetHeight();
     if (GetGraphicsCaps().hasDepthTextures && depthID.m_ID != 0)
-    {
-        const float texelW = width > 0 ? 1.0f / width : 0.0f;
-        const float texelH = height > 0 ? 1.0f / height : 0.0f;
-        global->properties.SetTextureById(names.depth, depthID, width, height, texelW, texelH);
-        global->properties.SetTextureById(names.lastDepth, depthID, width, height, texelW, texelH);
-    }
+        SetCameraDepthTextures(*global, depthID, width, height);
     for (int32_t slot = 0; slot < kGBufferCount; ++slot)
     {
         if (gbuffer.slots[slot] != nullptr)

@@ -15,6 +15,7 @@ class GfxDevice;
 class Material;
 class RenderTexture;
 class SharedLightmapSettingsData;
+struct CameraShadowCullInfo;
 struct CulledLights;
 struct CullResults;
 struct DeviceStencilState;
@@ -83,6 +84,25 @@ uint32_t ComputeLightLayerMask(const CulledLights& lights);
 // shader keeps the material; a shader with fewer passes than asked logs and keeps it; otherwise
 // the material takes the shader (made on first use). The material, may be null.
 Material* RefreshRenderPathMaterial(Material*& material, int32_t builtinKind, int32_t minimumPasses);
+
+// The object's material slot on its node.
+const RenderNodeMaterial& GetObjectMaterialSlot(const ObjectListEntry& object, const RenderNode& node);
+// The object's chosen sub-shader, or its shader's sub-shader for the render path; -1 when none.
+int32_t GetPathSubShader(const ObjectListEntry& object, int32_t path);
+bool NodeReceivesShadows(const RenderNode& node);
+// "vorel_Ambient": the scene's ambient colour, made linear in linear colour space.
+Vector4f GetLinearAmbient();
+// The camera's view direction (its -z axis) normalised, zero when degenerate.
+Vector3f GetCameraViewDirection(const Camera& camera);
+// Sets "vorel_Ambient" and "vorel_ShadowFadeCenterAndType" and returns the shadow fade vector
+// (zero without shadow culling data).
+Vector4f SetFrameLightingConstants(GfxDevice& device, const CameraShadowCullInfo* cullInfo);
+// "vorel_Lightmap_HDR" and "vorel_DynamicLightmap_HDR".
+void SetLightmapDecodeConstants(ShaderPassContext& passContext, const Vector4f& lightmap, const Vector4f& dynamicLightmap);
+// "_CameraDepthTexture" and "_LastCameraDepthTexture" with that size and its texel size.
+void SetCameraDepthTextures(ShaderPassContext& passContext, TextureID depth, int32_t width, int32_t height);
+// Pads shadow receiver bounds by 0.01 on every side; empty bounds stay empty.
+void PadReceiverBounds(MinMaxAABB& bounds);
 
 // Sorts the opaque objects of the deferred and light pre-pass loops: key, queue, distance bucket,
 // static batches together, lightmaps, material, instancing, nearer first.

@@ -14,6 +14,9 @@
 #include "Runtime/Camera/Settings/GraphicsSettings.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Textures/BuiltinTextures.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Testing/Rendering/CameraTargetGLESFixture.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DataBuilder/Builtin/PrimitiveMeshWriter.h"
@@ -30,15 +33,16 @@ protected:
         CameraTargetGLESFixture::SetUp();
         if (m_Device == nullptr || IsSkipped())
             return;
-        if (!GetGraphicsCaps().hasDeferredShading)
-            GTEST_SKIP() << "the device cannot draw the deferred path";
+        if (!GetGraphicsCaps().hasDeferredShading || !GetGraphicsCaps().hasLightPrePass)
+            GTEST_SKIP() << "the device cannot draw the deferred paths";
         m_Graphics = std::make_unique<ScopedManager<GraphicsSettings, kGraphicsSettingsSlot>>();
         const std::vector<BuiltinShaderDescription> shaders = LoadedBuiltinShaders::FromList(VOREL_CONTENT_FOLDER "/Shaders", [](const std::string& name) {
-            return name == "Vorel/Lit" || name == "Hidden/Internal-DeferredShading" || name == "Hidden/Internal-StencilWrite"
-                || name == "Hidden/Internal-ScreenSpaceShadows" || name == "Hidden/InternalErrorShader";
+            return name == "Vorel/Lit" || name == "Hidden/Internal-DeferredShading" || name == "Hidden/Internal-PrePassLighting" || name == "Hidden/Internal-StencilWrite"
+                || name == "Hidden/Internal-ScreenSpaceShadows" || name == "Hidden/Internal-Colored" || name == "Hidden/InternalErrorShader";
         });
         ASSERT_NO_FATAL_FAILURE(m_Shaders.Load(shaders));
         m_Graphics->Get().GetBuiltinShaderSettings(kBuiltinShaderDeferred).m_Shader = PPtr<Shader>(ScriptMapper::FindShader("Hidden/Internal-DeferredShading"));
+        m_Graphics->Get().GetBuiltinShaderSettings(kBuiltinShaderLegacyDeferred).m_Shader = PPtr<Shader>(ScriptMapper::FindShader("Hidden/Internal-PrePassLighting"));
         m_Graphics->Get().GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows).m_Shader = PPtr<Shader>(ScriptMapper::FindShader("Hidden/Internal-ScreenSpaceShadows"));
         m_Graphics->Get().GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections).m_Mode = 0;
 
@@ -149,20 +153,24 @@ protected:
 };
 }
 
-TEST_F(DeferredPixelsGLTest, DeferredShadingDrawsTheSceneAsTheForwardPathDoes)
+TEST_F(DeferredPixelsGLTest, DeferredShadingAndLightPrePassDrawTheSceneAsTheForwardPathDoes)
 {
     for (bool shadows : { false, true })
     {
         AddLights(shadows);
         const std::vector<uint8_t> forward = RenderPath(kRenderingPathForward);
-        const std::vector<uint8_t> deferred = RenderPath(kRenderingPathDeferred);
-        EXPECT_EQ(m_Camera->CalculateRenderingPath(), kRenderingPathDeferred);
-        ExpectSameImage(forward, deferred, shadows ? "with the sun's shadow" : "without shadows");
-        // The scene is lit, not the background alone.
-        size_t lit = 0;
-        for (size_t index = 0; index < deferred.size(); index += 4)
-            lit += deferred[index] > 20 ? 1 : 0;
-        EXPECT_GT(lit, deferred.size() / 16) << m_Console->Text();
+        for (int32_t path : { kRenderingPathDeferred, kRenderingPathLightBuffer })
+        {
+            const std::vector<uint8_t> other = RenderPath(path);
+            EXPECT_EQ(m_Camera->CalculateRenderingPath(), path);
+            const std::string what = std::string(path == kRenderingPathDeferred ? "deferred" : "light pre-pass") + (shadows ? " with the sun's shadow" : " without shadows");
+            ExpectSameImage(forward, other, what.c_str());
+            // The scene is lit, not the background alone.
+            size_t lit = 0;
+            for (size_t index = 0; index < other.size(); index += 4)
+                lit += other[index] > 20 ? 1 : 0;
+            EXPECT_GT(lit, other.size() / 16) << what << m_Console->Text();
+        }
         for (GameObject* light : m_Lights)
         {
             DestroyObjectImmediate(light);
@@ -170,4 +178,51 @@ TEST_F(DeferredPixelsGLTest, DeferredShadingDrawsTheSceneAsTheForwardPathDoes)
         }
         m_Lights.clear();
     }
+}
+
+// Without any light the pre-pass path's final pass reads the 16 x 16 "Fake Light Buffer", cleared
+// to no light (white without HDR): the ambient scene looks as the forward path draws it. A cube
+// whose shader has no pre-pass passes is drawn forward, after the pre-pass objects.
+TEST_F(DeferredPixelsGLTest, LightPrePassWithoutLightsReadsTheFakeLightBuffer)
+{
+    // The loop publishes the light buffer on the shader system's global context.
+    struct GlobalPassContext
+    {
+        const bool made = GetGlobalShaderPassContext() == nullptr;
+        GlobalPassContext()
+        {
+            if (made)
+                InitializeGlobalShaderPassContext();
+        }
+        ~GlobalPassContext()
+        {
+            if (made)
+                CleanupGlobalShaderPassContext();
+        }
+    } globalContext;
+    Material* colored = MakeMaterial("Hidden/Internal-Colored");
+    ASSERT_NE(colored, nullptr);
+    MeshRenderer* unlit = AddMeshObject("Unlit", m_Cube, colored);
+    unlit->GetGameObject().QueryTransform()->SetPosition(Vector3f(0.0f, 0.5f, -2.5f));
+    const std::vector<uint8_t> forward = RenderPath(kRenderingPathForward);
+    const std::vector<uint8_t> prePass = RenderPath(kRenderingPathLightBuffer);
+    ExpectSameImage(forward, prePass, "ambient light alone");
+
+    ShaderTexturePropertyName lightBuffer;
+    lightBuffer.Init("_LightBuffer");
+    const ShaderPropertySheet& sheet = GetGlobalShaderPassContext()->properties;
+    const int32_t texture = sheet.FindPropertyIndex(lightBuffer.texture, kShaderPropertyTexture);
+    const int32_t size = sheet.FindPropertyIndex(GetPropertyNameID("_LightBuffer_TexelSize"), kShaderPropertyVector);
+    ASSERT_GE(texture, 0);
+    ASSERT_GE(size, 0);
+    float texel[4];
+    sheet.GetVectorAt(size, texel);
+    EXPECT_NE(sheet.GetTextureRecordAt(texture).textureID, GetWhiteTexture()->GetTextureID().m_ID);
+    EXPECT_EQ(texel[2], 16.0f);
+    EXPECT_EQ(texel[3], 16.0f);
+    // The unlit cube shows in its own colour over the ground.
+    size_t white = 0;
+    for (size_t index = 0; index < prePass.size(); index += 4)
+        white += prePass[index] == 255 && prePass[index + 1] == 255 && prePass[index + 2] == 255 ? 1 : 0;
+    EXPECT_GT(white, 0u);
 }

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/DepthPasses.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
 #include "Runtime/Camera/Settings/GraphicsSettings.h"
 #include "Runtime/Camera/Settings/RenderSettings.h"
@@ -77,11 +78,14 @@ void RenderLoop::PerformRendering(int32_t renderingPath, CullResults& cullResult
     context->BuildObjectLists(ShaderReplaceData { cullResults.replacementShader, cullResults.replacementTag });
 
     // The camera resolves the deferred and light pre-pass paths to forward where they cannot run.
-    if (renderingPath == kRenderingPathDeferred)
+    if (renderingPath == kRenderingPathDeferred || renderingPath == kRenderingPathLightBuffer)
     {
         dynamic_array<ObjectListEntry> leftover(kMemTempJobAlloc);
         DeferredLoopOutputs outputs;
-        DeferredRenderLoop::Execute(*context, context->m_OpaqueObjects, leftover, cullResults, outputs);
+        if (renderingPath == kRenderingPathDeferred)
+            DeferredRenderLoop::Execute(*context, context->m_OpaqueObjects, leftover, cullResults, outputs);
+        else
+            LightPrePassRun::Execute(*context, context->m_OpaqueObjects, leftover, cullResults, outputs);
         RenderDeferredTransparentAndAfter(renderingPath, *context, cullResults, outputs.depthCopy, outputs.depthTexture, outputs.depthNormalsTexture, leftover);
     }
     else
