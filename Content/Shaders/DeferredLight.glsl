@@ -6,25 +6,11 @@
 // With VOREL_LIGHT_PREPASS it lights the pre-pass normals alone (a white surface): the objects'
 // final pass multiplies in their own colour.
 #ifdef VERTEX
-#version 300 es
-uniform highp mat4 vorel_ObjectToWorld;
-uniform highp mat4 vorel_MatrixVP;
-uniform highp float _LightAsQuad;
-in highp vec4 in_POSITION0;
-in highp vec3 in_TEXCOORD0;
-out highp vec3 vs_RAY;
-void main()
-{
-    vec4 world = vorel_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0);
-    gl_Position = vorel_MatrixVP * world;
-    // Quads carry the world point of each corner; volumes are their own world points.
-    vs_RAY = mix(world.xyz, in_TEXCOORD0, _LightAsQuad);
-}
+#include "DeferredVolumeVertex.glslinc"
 #endif
 #ifdef FRAGMENT
 #version 300 es
 precision highp float;
-uniform highp sampler2D _CameraDepthTexture;
 #ifdef VOREL_LIGHT_PREPASS
 uniform mediump sampler2D _CameraNormalsTexture;
 #else
@@ -34,9 +20,6 @@ uniform mediump sampler2D _CameraGBufferTexture2;
 uniform highp vec4 _LightPos;
 uniform highp vec4 _LightDir;
 uniform highp vec4 _LightColor;
-uniform highp vec3 _WorldSpaceCameraPos;
-uniform highp vec4 _ProjectionParams;
-uniform highp mat4 vorel_WorldToCamera;
 #ifdef SHADOWS_SCREEN
 uniform mediump sampler2D _ShadowMapTexture;
 #endif
@@ -49,13 +32,7 @@ in highp vec3 vs_RAY;
 layout(location = 0) out vec4 out_Color;
 #include "LitLighting.glslinc"
 
-float EyeDepth(float depth)
-{
-    float nearPlane = _ProjectionParams.y;
-    float farPlane = _ProjectionParams.z;
-    float ndc = 2.0 * depth - 1.0;
-    return 2.0 * nearPlane * farPlane / (farPlane + nearPlane - ndc * (farPlane - nearPlane));
-}
+#include "DeferredDepth.glslinc"
 
 void main()
 {
@@ -68,9 +45,7 @@ void main()
     vec3 albedo = texture(_CameraGBufferTexture0, uv).rgb;
     vec3 normal = normalize(texture(_CameraGBufferTexture2, uv).xyz * 2.0 - 1.0);
 #endif
-    vec3 ray = vs_RAY - _WorldSpaceCameraPos;
-    float rayDepth = -(vorel_WorldToCamera * vec4(vs_RAY, 1.0)).z;
-    vec3 position = _WorldSpaceCameraPos + ray * (EyeDepth(texture(_CameraDepthTexture, uv).r) / rayDepth);
+    vec3 position = SurfacePosition(vs_RAY, uv);
 #ifdef DIRECTIONAL
     vec3 toLight = -_LightDir.xyz;
     float attenuation = 1.0;

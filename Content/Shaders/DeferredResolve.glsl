@@ -1,13 +1,7 @@
 // The deferred path's lighting buffer into the camera's target without HDR: the buffer holds
 // exp2(-light), so the light is -log2 of it.
 #ifdef VERTEX
-#version 300 es
-uniform highp mat4 vorel_MatrixVP;
-in highp vec4 in_POSITION0;
-void main()
-{
-    gl_Position = vorel_MatrixVP * vec4(in_POSITION0.xyz, 1.0);
-}
+#include "BlitVertex.glslinc"
 #endif
 #ifdef FRAGMENT
 #version 300 es

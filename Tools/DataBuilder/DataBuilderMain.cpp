@@ -142,6 +142,7 @@ bool WriteGlobalManagers(DataFolderWriter& writer, const GameSource& game, const
     graphics->GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows).m_Shader = PPtr<Shader>(builtin.GetShaderID("Hidden/Internal-ScreenSpaceShadows"));
     // Deferred cameras light their G-buffer with the built-in deferred shader.
     graphics->GetBuiltinShaderSettings(kBuiltinShaderDeferred).m_Shader = PPtr<Shader>(builtin.GetShaderID("Hidden/Internal-DeferredShading"));
+    graphics->GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections).m_Shader = PPtr<Shader>(builtin.GetShaderID("Hidden/Internal-DeferredReflections"));
     graphics->GetBuiltinShaderSettings(kBuiltinShaderLegacyDeferred).m_Shader = PPtr<Shader>(builtin.GetShaderID("Hidden/Internal-PrePassLighting"));
     TagManager* tags = Produce<TagManager>();
     tags->Reset();

@@ -126,18 +126,13 @@ void DrawProbe(const Camera& camera, Material& material, ShaderPassContext& pass
     device.SetBuiltinVector(names.specCube0BoxMin, Vector4f(min.x, min.y, min.z, 1.0f));
     const Vector3f position = GetMatrixColumn(data.probeMatrix, 3);
     device.SetBuiltinVector(names.specCube0Position, Vector4f(position.x, position.y, position.z, data.boxProjection ? 1.0f : 0.0f));
-    device.SetBuiltinVector(names.specCube1Position, Vector4f(0.0f, 0.0f, 0.0f, std::max(blend, 0.001f)));
+    device.SetBuiltinVector(names.specCube1Position, Vector4f(0.0f, 0.0f, 0.0f, GetProbeBlendWeight(blend)));
 
-    const Vector3f cameraPosition = GetMatrixColumn(camera.GetCameraToWorldMatrix(), 3);
-    Vector3f view = -GetMatrixColumn(camera.GetCameraToWorldMatrix(), 2);
-    const float length = Magnitude(view);
-    view = length > 0.00001f ? view / length : Vector3f::zero;
-    const float radius = Magnitude(half);
-    const float along = Dot(box.m_Center - cameraPosition, view);
-    const bool nearCross = along - radius <= camera.GetNear() * 1.001f;
-    const bool farCross = along + radius >= camera.GetFar() * 0.999f;
-    const bool asQuad = nearCross && farCross;
-    const bool crossesClip = nearCross || farCross;
+    const ProbeVolumeChoice volume = ChooseProbeVolume(box, blend, GetMatrixColumn(camera.GetCameraToWorldMatrix(), 3), GetCameraViewDirection(camera),
+        camera.GetNear(), camera.GetFar());
+    const bool asQuad = volume.asQuad;
+    const bool nearCross = volume.frontFaces || asQuad;
+    const bool crossesClip = !volume.marked;
     passContext.properties.SetFloat(names.lightAsQuad, asQuad ? 1.0f : 0.0f, 0);
 
     const Mesh* cube = GetDeferredLightMesh(DeferredLightMeshKind::Cube);
@@ -186,6 +181,26 @@ Material* GetDepthNormalsMaterial()
         s_Material = Material::CreateMaterial(shader, kHideAndDontSave);
     return s_Material;
 }
+}
+
+ProbeVolumeChoice ChooseProbeVolume(const AABB& box, float blendDistance, const Vector3f& cameraPosition, const Vector3f& viewDirection, float nearPlane,
+    float farPlane)
+{
+    const Vector3f half = box.m_Extent + Vector3f(blendDistance, blendDistance, blendDistance);
+    const float radius = Magnitude(half);
+    const float along = Dot(box.m_Center - cameraPosition, viewDirection);
+    const bool nearCross = along - radius <= nearPlane * 1.001f;
+    const bool farCross = along + radius >= farPlane * 0.999f;
+    ProbeVolumeChoice choice;
+    choice.asQuad = nearCross && farCross;
+    choice.marked = !nearCross && !farCross;
+    choice.frontFaces = nearCross && !farCross;
+    return choice;
+}
+
+float GetProbeBlendWeight(float blendDistance)
+{
+    return std::max(blendDistance, 0.001f);
 }
 
 void SortReflectionProbesForBlending(dynamic_array<int32_t>& order, const ReflectionProbeDataSet& probes)

@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Math/Geometry/AABB.h"
+#include "Runtime/Math/Vector3f.h"
 
 class Camera;
 class Material;
@@ -15,6 +17,20 @@ struct ShaderPassContext;
 // Probes in the order the reflections pass blends them: lower "m_Importance" first, of equal
 // importance the larger box first, so that smaller probes blend over larger ones.
 void SortReflectionProbesForBlending(dynamic_array<int32_t>& order, const ReflectionProbeDataSet& probes);
+
+// How one probe's box covers its pixels: a quad when it reaches both clip planes; marked in
+// stencil first when it reaches neither; seen from inside (front faces culled, depth greater)
+// when it reaches the near plane alone.
+struct ProbeVolumeChoice
+{
+    bool asQuad = false;
+    bool marked = false;
+    bool frontFaces = false;
+};
+ProbeVolumeChoice ChooseProbeVolume(const AABB& box, float blendDistance, const Vector3f& cameraPosition, const Vector3f& viewDirection, float nearPlane,
+    float farPlane);
+// The blend distance the probe shader divides by: never 0.
+float GetProbeBlendWeight(float blendDistance);
 
 // The reflection buffer "Deferred Reflections": the default reflection under every deferred
 // pixel, then each probe blended over it. Null (the pass skipped) when it cannot be made.

@@ -445,7 +445,8 @@ bool MakeDeferredDepthCopy(GfxDevice& device, const Camera& camera, RenderSurfac
         return false;
     device.ResolveDepthSurface(depth, copy->GetDepthSurface());
     texture = copy;
-    textureID = copy->GetDepthTextureID();
+    // A depth-only texture samples its depth through its own id.
+    textureID = copy->GetTextureID();
     return true;
 }
 

@@ -13,7 +13,9 @@
 #include "Runtime/Camera/Lighting/SharedLightData.h"
 #include "Runtime/Camera/Settings/GraphicsSettings.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Graphics/Textures/BuiltinTextures.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -23,6 +25,23 @@
 
 namespace
 {
+// The shader system's global pass context, on which the loops publish their textures, for the
+// length of a test that reads them back.
+struct ScopedGlobalPassContext
+{
+    const bool made = GetGlobalShaderPassContext() == nullptr;
+    ScopedGlobalPassContext()
+    {
+        if (made)
+            InitializeGlobalShaderPassContext();
+    }
+    ~ScopedGlobalPassContext()
+    {
+        if (made)
+            CleanupGlobalShaderPassContext();
+    }
+};
+
 // Ground, three coloured objects, ambient light, a directional and two point lights, one of which
 // does not light layer 8, seen from above and behind; drawn through one rendering path at a time.
 class DeferredPixelsGLTest : public CameraTargetGLESFixture
@@ -36,15 +55,21 @@ protected:
         if (!GetGraphicsCaps().hasDeferredShading || !GetGraphicsCaps().hasLightPrePass)
             GTEST_SKIP() << "the device cannot draw the deferred paths";
         m_Graphics = std::make_unique<ScopedManager<GraphicsSettings, kGraphicsSettingsSlot>>();
+        // Every light draws per pixel in the forward path too, and shadows are on.
+        m_Quality = std::make_unique<ScopedManager<QualitySettings, kQualitySettingsSlot>>();
+        m_Quality->Get().Reset();
+        m_Quality->Get().m_QualitySettings[m_Quality->Get().m_CurrentQuality].pixelLightCount = 4;
         const std::vector<BuiltinShaderDescription> shaders = LoadedBuiltinShaders::FromList(VOREL_CONTENT_FOLDER "/Shaders", [](const std::string& name) {
             return name == "Vorel/Lit" || name == "Hidden/Internal-DeferredShading" || name == "Hidden/Internal-PrePassLighting" || name == "Hidden/Internal-StencilWrite"
-                || name == "Hidden/Internal-ScreenSpaceShadows" || name == "Hidden/Internal-Colored" || name == "Hidden/InternalErrorShader";
+                || name == "Hidden/Internal-ScreenSpaceShadows" || name == "Hidden/Internal-Colored" || name == "Hidden/Internal-DeferredReflections"
+                || name == "Hidden/Internal-CombineDepthNormals" || name == "Hidden/InternalErrorShader";
         });
         ASSERT_NO_FATAL_FAILURE(m_Shaders.Load(shaders));
         m_Graphics->Get().GetBuiltinShaderSettings(kBuiltinShaderDeferred).m_Shader = PPtr<Shader>(ScriptMapper::FindShader("Hidden/Internal-DeferredShading"));
         m_Graphics->Get().GetBuiltinShaderSettings(kBuiltinShaderLegacyDeferred).m_Shader = PPtr<Shader>(ScriptMapper::FindShader("Hidden/Internal-PrePassLighting"));
         m_Graphics->Get().GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows).m_Shader = PPtr<Shader>(ScriptMapper::FindShader("Hidden/Internal-ScreenSpaceShadows"));
-        m_Graphics->Get().GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections).m_Mode = 0;
+        // Reflections run over the lit surface, which has no specular colour: they add nothing.
+        m_Graphics->Get().GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections).m_Shader = PPtr<Shader>(ScriptMapper::FindShader("Hidden/Internal-DeferredReflections"));
 
         m_Eye->QueryTransform()->SetPosition(Vector3f(0.0f, 3.0f, -6.0f));
         m_Eye->QueryTransform()->SetLocalRotation(AboutX(25.0f));
@@ -63,6 +88,7 @@ protected:
     void TearDown() override
     {
         CameraTargetGLESFixture::TearDown();
+        m_Quality.reset();
         m_Graphics.reset();
     }
 
@@ -146,6 +172,7 @@ protected:
     }
 
     std::unique_ptr<ScopedManager<GraphicsSettings, kGraphicsSettingsSlot>> m_Graphics;
+    std::unique_ptr<ScopedManager<QualitySettings, kQualitySettingsSlot>> m_Quality;
     Mesh* m_Cube = nullptr;
     Mesh* m_Sphere = nullptr;
     Mesh* m_Plane = nullptr;
@@ -186,20 +213,7 @@ TEST_F(DeferredPixelsGLTest, DeferredShadingAndLightPrePassDrawTheSceneAsTheForw
 TEST_F(DeferredPixelsGLTest, LightPrePassWithoutLightsReadsTheFakeLightBuffer)
 {
     // The loop publishes the light buffer on the shader system's global context.
-    struct GlobalPassContext
-    {
-        const bool made = GetGlobalShaderPassContext() == nullptr;
-        GlobalPassContext()
-        {
-            if (made)
-                InitializeGlobalShaderPassContext();
-        }
-        ~GlobalPassContext()
-        {
-            if (made)
-                CleanupGlobalShaderPassContext();
-        }
-    } globalContext;
+    ScopedGlobalPassContext globalContext;
     Material* colored = MakeMaterial("Hidden/Internal-Colored");
     ASSERT_NE(colored, nullptr);
     MeshRenderer* unlit = AddMeshObject("Unlit", m_Cube, colored);
@@ -225,4 +239,55 @@ TEST_F(DeferredPixelsGLTest, LightPrePassWithoutLightsReadsTheFakeLightBuffer)
     for (size_t index = 0; index < prePass.size(); index += 4)
         white += prePass[index] == 255 && prePass[index + 1] == 255 && prePass[index + 2] == 255 ? 1 : 0;
     EXPECT_GT(white, 0u);
+}
+
+// The render texture of that name, null when none exists.
+RenderTexture* FindRenderTexture(const char* name)
+{
+    dynamic_array<Object*> textures(kMemTempAlloc);
+    Object::FindAllDerivedObjects(&RenderTexture::s_TypeRecord, textures, false);
+    for (Object* texture : textures)
+    {
+        if (std::string(texture->GetName()) == name)
+            return static_cast<RenderTexture*>(texture);
+    }
+    return nullptr;
+}
+
+// Both deferred paths build the camera's depth-normals texture from their depth and normals:
+// background pixels keep its clear colour (0.5, 0.5, 1, 1); the ground's face up, away from the
+// camera's view axis, and lie nearer than the far plane.
+TEST_F(DeferredPixelsGLTest, DepthNormalsOfBothDeferredPathsKeepTheClearColourOnTheBackground)
+{
+    AddLights(false);
+    m_Camera->SetDepthTextureMode(Camera::kDepthTextureDepthNormals);
+    for (int32_t path : { kRenderingPathDeferred, kRenderingPathLightBuffer })
+    {
+        RenderPath(path);
+        RenderTexture* texture = FindRenderTexture("Camera DepthNormals");
+        ASSERT_NE(texture, nullptr) << path;
+        ASSERT_EQ(texture->GetDataWidth(), kTargetSize) << path;
+        RenderTexture::SetActive(texture);
+        std::vector<uint8_t> rgba(kTargetSize * kTargetSize * 4);
+        ASSERT_TRUE(m_Device->ReadScreenPixels(0, 0, kTargetSize, kTargetSize, rgba.data()));
+        // The top row sees the sky, the bottom row's middle the ground.
+        const uint8_t* sky = &rgba[((kTargetSize - 1) * kTargetSize) * 4];
+        const uint8_t* ground = &rgba[(kTargetSize / 2) * 4];
+        EXPECT_EQ(std::vector<uint8_t>(sky, sky + 4), (std::vector<uint8_t> { 128, 128, 255, 255 })) << path;
+        EXPECT_GT(ground[1], 140) << path;   // the up normal leans to the top of the view
+        EXPECT_LT(ground[2], 128) << path;   // a few units away, of a far plane much further
+        texture->SetName("");                // the next path makes its own
+    }
+}
+
+// Spot and point lights whose light meshes the resources lack cover their screen rectangles with
+// quads: both deferred paths light the scene with them as the forward path does.
+TEST_F(DeferredPixelsGLTest, LocalLightsDrawnAsQuadsLightAsTheForwardPathDoes)
+{
+    AddLights(false);
+    Light* spot = AddLight("Spot", kLightSpot, Vector3f(-1.0f, 2.5f, -1.5f), 5.0f);
+    spot->SetSpotAngle(50.0f);
+    const std::vector<uint8_t> forward = RenderPath(kRenderingPathForward);
+    for (int32_t path : { kRenderingPathDeferred, kRenderingPathLightBuffer })
+        ExpectSameImage(forward, RenderPath(path), path == kRenderingPathDeferred ? "deferred" : "light pre-pass");
 }

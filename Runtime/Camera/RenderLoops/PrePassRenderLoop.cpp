@@ -370,7 +370,7 @@ void LightPrePassRun::Execute(RenderLoopContext& context, dynamic_array<ObjectLi
         {
             outputs.depthTexture = baseDepth;
             outputs.depthCopy = true;
-            depthID = baseDepth->GetDepthTextureID();
+            depthID = baseDepth->GetTextureID();
             depthColor = baseDepth->GetColorSurface();
             depthSurface = baseDepth->GetDepthSurface();
         }
@@ -395,14 +395,13 @@ void LightPrePassRun::Execute(RenderLoopContext& context, dynamic_array<ObjectLi
     target.normals = normals;
     target.hdr = hdr;
     target.prePass = true;
+    // The lights and the depth-normals combine read depth and normals.
+    if (GetGraphicsCaps().hasDepthTextures && depthID.m_ID != 0)
+        SetCameraDepthTextures(*global, depthID, normals->GetDataWidth(), normals->GetDataHeight());
+    global->properties.SetTexture(names.normals, normals);
+    global->properties.SetTexture(names.lastNormals, normals);
     if (target.lightingMaterial != nullptr)
-    {
-        if (GetGraphicsCaps().hasDepthTextures && depthID.m_ID != 0)
-            SetCameraDepthTextures(*global, depthID, normals->GetDataWidth(), normals->GetDataHeight());
-        global->properties.SetTexture(names.normals, normals);
-        global->properties.SetTexture(names.lastNormals, normals);
         DrawDeferredLights(context, shadowLights, target, fade, layers, receiversFromForward, *global);
-    }
     global->ownStencil = 1;
 
     BindCameraTarget(camera, cameraColor, cameraDepth);
