@@ -13,7 +13,6 @@
 #include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Runtime/Testing/Rendering/ProgramTestDevice.h"
 #include "Tools/DataBuilder/Shaders/BuiltinShaderWriter.h"
-#include "Tools/DataBuilder/Shaders/ShaderWriter.h"
 
 namespace
 {
@@ -24,12 +23,7 @@ Shader* MakeShaderWithPasses(int32_t passes)
     description.name = "Test/RenderPath" + std::to_string(passes);
     for (int32_t i = 0; i < passes; ++i)
         description.passes.push_back(BuiltinShaderPass { "", "pass" });
-    ShaderSource source;
-    Shader* shader = static_cast<Shader*>(Object::Produce(&Shader::s_TypeRecord, &Shader::s_TypeRecord, 0, kMemShader, kCreateObjectDefault));
-    FillBuiltinShaderSource(description, *shader->GetParsedForm(), source);
-    shader->CreateRuntimeShader();
-    shader->PostLoadSetup();
-    return shader;
+    return MakeBuiltinShaderObject(description);
 }
 }
 

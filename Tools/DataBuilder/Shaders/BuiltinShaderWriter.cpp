@@ -323,6 +323,16 @@ bool ReadBuiltinShaderList(const std::string& folder, const std::string& listNam
     return true;
 }
 
+Shader* MakeBuiltinShaderObject(const BuiltinShaderDescription& description)
+{
+    Shader* shader = static_cast<Shader*>(Object::Produce(&Shader::s_TypeRecord, &Shader::s_TypeRecord, 0, kMemShader, kCreateObjectDefault));
+    ShaderSource source;
+    FillBuiltinShaderSource(description, *shader->GetParsedForm(), source);
+    shader->CreateRuntimeShader();
+    shader->PostLoadSetup();
+    return shader;
+}
+
 void FillBuiltinShaderSource(const BuiltinShaderDescription& description, SerializedShader& parsed, ShaderSource& source)
 {
     parsed.m_Name = description.name.c_str();
