@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "Benchmarks/BenchmarkScene.h"
 #include "Benchmarks/BenchmarkSupport.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
@@ -76,27 +77,6 @@ Shader* MakeShader(const char* name, std::vector<BuiltinShaderPass> passes)
     return MakeBuiltinShaderObject(description);
 }
 
-void AddRenderer(Scene& scene, Material* material, const Vector3f& position)
-{
-    GameObject* gameObject = CreateGameObject("Renderer", "Transform", nullptr);
-    gameObject->QueryTransform()->SetPosition(position);
-    static_cast<MeshFilter*>(AddComponentByType(*gameObject, &MeshFilter::s_TypeRecord, nullptr, nullptr))->SetMesh(scene.mesh);
-    MeshRenderer* renderer = static_cast<MeshRenderer*>(AddComponentByType(*gameObject, &MeshRenderer::s_TypeRecord, nullptr, nullptr));
-    renderer->SetMaterialCount(1);
-    renderer->SetMaterialIDRaw(material->GetInstanceID(), 0);
-    scene.objects.push_back(gameObject);
-}
-
-void AddLight(Scene& scene, int32_t type, const Vector3f& position, const Vector3f& angles)
-{
-    GameObject* gameObject = CreateGameObject(type == kLightDirectional ? "Sun" : "Lamp", "Transform", "Light", nullptr);
-    gameObject->QueryTransform()->SetPosition(position);
-    gameObject->QueryTransform()->SetRotation(EulerToQuaternion(angles * (3.14159265f / 180.0f), kEulerOrderZXY));
-    Light* light = static_cast<Light*>(gameObject->QueryComponentByType(&Light::s_TypeRecord));
-    light->SetType(type);
-    light->SetRange(kLampRange);
-    scene.objects.push_back(gameObject);
-}
 
 void BuildScene()
 {
@@ -125,13 +105,13 @@ void BuildScene()
     for (int32_t i = 0; i < kRenderers; ++i)
     {
         const Vector3f position(float(i % kColumns) * 0.2f - 10.0f, 0.5f, float(i / kColumns) * 0.2f);
-        AddRenderer(scene, scene.materials[size_t(i) % 4], position);
+        scene.objects.push_back(MakeMeshRendererObject(scene.mesh, scene.materials[size_t(i) % 4], position));
     }
-    AddLight(scene, kLightDirectional, Vector3f(0, 5, 0), Vector3f(50, -30, 0));
+    scene.objects.push_back(MakeLightObject(kLightDirectional, Vector3f(0, 5, 0), Vector3f(50, -30, 0), kLampRange));
     for (int32_t row = 0; row < kLampColumns; ++row)
     {
         for (int32_t column = 0; column < kLampColumns; ++column)
-            AddLight(scene, kLightPoint, Vector3f(-7.5f + 5.0f * float(column), 1.5f, 1.25f + 2.5f * float(row)), Vector3f(0, 0, 0));
+            scene.objects.push_back(MakeLightObject(kLightPoint, Vector3f(-7.5f + 5.0f * float(column), 1.5f, 1.25f + 2.5f * float(row)), Vector3f(0, 0, 0), kLampRange));
     }
     GameObject* eye = CreateGameObject("Eye", "Transform", "Camera", nullptr);
     eye->QueryTransform()->SetPosition(Vector3f(0, 12.0f, -8.0f));
