@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "Benchmarks/BenchmarkScene.h"
 #include "Benchmarks/BenchmarkSupport.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
@@ -69,12 +70,7 @@ Shader* MakeLitShader()
 
 GameObject* AddRenderer(Scene& scene, Mesh* mesh, Material* material, const Vector3f& position)
 {
-    GameObject* gameObject = CreateGameObject("Renderer", "Transform", nullptr);
-    gameObject->QueryTransform()->SetPosition(position);
-    static_cast<MeshFilter*>(AddComponentByType(*gameObject, &MeshFilter::s_TypeRecord, nullptr, nullptr))->SetMesh(mesh);
-    MeshRenderer* renderer = static_cast<MeshRenderer*>(AddComponentByType(*gameObject, &MeshRenderer::s_TypeRecord, nullptr, nullptr));
-    renderer->SetMaterialCount(1);
-    renderer->SetMaterialIDRaw(material->GetInstanceID(), 0);
+    GameObject* gameObject = MakeMeshRendererObject(mesh, material, position);
     scene.objects.push_back(gameObject);
     ++scene.renderers;
     return gameObject;
@@ -82,13 +78,7 @@ GameObject* AddRenderer(Scene& scene, Mesh* mesh, Material* material, const Vect
 
 void AddLight(Scene& scene, int32_t type, const Vector3f& position, const Vector3f& angles)
 {
-    GameObject* gameObject = CreateGameObject(type == kLightDirectional ? "Sun" : "Lamp", "Transform", "Light", nullptr);
-    gameObject->QueryTransform()->SetPosition(position);
-    gameObject->QueryTransform()->SetRotation(EulerToQuaternion(angles * (3.14159265f / 180.0f), kEulerOrderZXY));
-    Light* light = static_cast<Light*>(gameObject->QueryComponentByType(&Light::s_TypeRecord));
-    light->SetType(type);
-    light->SetRange(6.0f);
-    scene.objects.push_back(gameObject);
+    scene.objects.push_back(MakeLightObject(type, position, angles, 6.0f));
 }
 
 // The sample's layout; extra renderers stand in a grid of cubes between the camera and the ground.

@@ -56,6 +56,7 @@ uniform highp vec4 _LightPositionRange;
 uniform highp vec4 _LightProjectionParams;
 #endif
 layout(location = 0) out vec4 out_Color;
+#include "LitLighting.glslinc"
 
 #if defined(SHADOWS_CUBE) && defined(SHADOWS_CUBE_RGBA)
 // 1 where a point at reach (its distance over the range) sees the light past the caster stored along direction.
@@ -131,10 +132,8 @@ void main()
     {
         // The light's matrix maps its range onto the unit sphere.
         vec3 lightSpace = (vorel_WorldToLight * vec4(vs_POSITION0, 1.0)).xyz;
-        float reach = dot(lightSpace, lightSpace);
-        attenuation = reach < 1.0 ? 1.0 / (1.0 + 25.0 * reach) : 0.0;
+        attenuation = VorelLightFalloff(dot(lightSpace, lightSpace));
     }
-    float diffuse = max(0.0, dot(normal, normalize(toLight)));
-    out_Color = vec4(_Color.rgb * _LightColor0.rgb * (diffuse * attenuation * LightReaching()), 0.0);
+    out_Color = vec4(VorelDiffuseLight(_Color.rgb, normal, toLight, _LightColor0.rgb, attenuation * LightReaching()), 0.0);
 }
 #endif

@@ -41,14 +41,16 @@ uniform mediump sampler2D _ShadowMapTexture;
 in highp vec4 vs_SCREEN;
 #endif
 layout(location = 0) out vec4 out_Color;
+#include "LitLighting.glslinc"
 void main()
 {
     vec3 normal = normalize(vs_NORMAL0);
-    float diffuse = max(0.0, dot(normal, normalize(_WorldSpaceLightPos0.xyz)));
+    float shadow = 1.0;
 #ifdef SHADOWS_SCREEN
     vec2 ndc = vs_SCREEN.xy / vs_SCREEN.w;
-    diffuse *= texture(_ShadowMapTexture, vec2(0.5 + 0.5 * ndc.x, 0.5 + 0.5 * ndc.y * _ProjectionParams.x)).r;
+    shadow = texture(_ShadowMapTexture, vec2(0.5 + 0.5 * ndc.x, 0.5 + 0.5 * ndc.y * _ProjectionParams.x)).r;
 #endif
-    out_Color = vec4(_Color.rgb * (vorel_AmbientSky.rgb + _LightColor0.rgb * diffuse), _Color.a);
+    vec3 light = VorelDiffuseLight(_Color.rgb, normal, _WorldSpaceLightPos0.xyz, _LightColor0.rgb, shadow);
+    out_Color = vec4(_Color.rgb * vorel_AmbientSky.rgb + light, _Color.a);
 }
 #endif

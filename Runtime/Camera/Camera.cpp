@@ -1001,8 +1001,7 @@ int32_t Camera::CalculateRenderingPath() const
     }
     if (path == kRenderingPathVertexLit || path == kRenderingPathForward)
         return path;
-    // No device here offers the light-buffer path.
-    if (path == kRenderingPathLightBuffer || (path == kRenderingPathDeferred && !GetGraphicsCaps().hasDeferredShading))
+    if ((path == kRenderingPathLightBuffer && !GetGraphicsCaps().hasLightPrePass) || (path == kRenderingPathDeferred && !GetGraphicsCaps().hasDeferredShading))
         return kRenderingPathForward;
     if (m_Orthographic)
         return kRenderingPathForward;

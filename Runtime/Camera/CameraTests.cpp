@@ -453,9 +453,12 @@ TEST_F(CameraTest, DeferredPathsFallBackToForwardWithoutSupportOrthographicOrObl
     EXPECT_EQ(camera->CalculateRenderingPath(), kRenderingPathForward);
     GetGraphicsCaps().hasDeferredShading = true;
     EXPECT_EQ(camera->CalculateRenderingPath(), kRenderingPathDeferred);
-    // No device here offers the light-buffer path.
+    // The light-buffer path needs its own capability.
     camera->SetRenderingPath(kRenderingPathLightBuffer);
+    GetGraphicsCaps().hasLightPrePass = false;
     EXPECT_EQ(camera->CalculateRenderingPath(), kRenderingPathForward);
+    GetGraphicsCaps().hasLightPrePass = true;
+    EXPECT_EQ(camera->CalculateRenderingPath(), kRenderingPathLightBuffer);
 
     camera->SetOrthographic(true);
     camera->SetRenderingPath(kRenderingPathDeferred);

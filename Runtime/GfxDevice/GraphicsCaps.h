@@ -185,6 +185,7 @@ struct GraphicsCaps
     // Texture content changes go into the texture's image followed by an apply, not straight to the device.
     bool updatesTexturesThroughImage = false;
     bool hasDeferredShading = false;         // the deferred render path can run
+    bool hasLightPrePass = false;            // the light pre-pass render path can run
     bool hasDepthFromGBuffer = false;        // deferred shading reads depth from its G-buffer, not a depth texture
     bool hasAfterTransparentDepth = false;   // a deferred render draws its transparent objects into the depth texture too
     bool hasHiddenSurfaceRemovalGPU = false; // the GPU skips hidden fragments itself: no front-to-back sort needed

@@ -335,6 +335,13 @@ void FastPropertyName::StaticCleanup()
     DeleteObjectWithLabel(table, kMemShader);
 }
 
+int32_t GetPropertyNameID(const char* name)
+{
+    FastPropertyName property;
+    property.Init(name);
+    return property.index;
+}
+
 uint32_t ShaderPropertyNameHash(const char* name)
 {
     return Crc32End(Crc32Update(Crc32Begin(), name, strlen(name))) & 0x0FFFFFFFu;

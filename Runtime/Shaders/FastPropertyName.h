@@ -42,5 +42,8 @@ struct FastPropertyName
     static void StaticCleanup();
 };
 
+// The id of the name, interned when new: FastPropertyName's Init for callers that keep the id.
+int32_t GetPropertyNameID(const char* name);
+
 // The low 28 bits of the text's CRC-32.
 uint32_t ShaderPropertyNameHash(const char* name);

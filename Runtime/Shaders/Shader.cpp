@@ -272,14 +272,30 @@ void Shader::ProcessPendingShaders()
         Shader* shader = id != 0 ? static_cast<Shader*>(PPtr<Shader>(id)) : nullptr;
         if (shader == nullptr || !shader->HasOwnRuntime())
             continue;
-        shader->m_Runtime->RemoveUnsupportedSubShaders();
-        if (shader->m_Runtime->GetSubShaderCount() == 0)
+        Tintrix::RuntimeShader& runtime = *shader->m_Runtime;
+        // The vertex-lit and forward choices: what every camera path draws with in the end.
+        int32_t drawnBefore[Tintrix::kRenderPathPrepass];
+        std::copy(runtime.m_PathSubShader, runtime.m_PathSubShader + Tintrix::kRenderPathPrepass, drawnBefore);
+        runtime.RemoveUnsupportedSubShaders();
+        if (runtime.GetSubShaderCount() == 0)
         {
             ScheduleReset(shader);
             continue;
         }
         // The chosen sub-shaders and the shadow-caster pass are indices into what was removed.
         shader->PostLoadSetup();
+        // A forward or vertex-lit choice whose passes failed, with no later or fallback sub-shader
+        // to take over, falls back to the error shader for good, as its objects drew while the
+        // failure was pending: a sub-shader kept alive by its deferred or pre-pass passes alone
+        // must not leave them undrawn (the deferred paths send such objects forward).
+        for (int32_t path = 0; path < Tintrix::kRenderPathPrepass; ++path)
+        {
+            if (drawnBefore[path] >= 0 && runtime.m_PathSubShader[path] < 0)
+            {
+                ScheduleReset(shader);
+                break;
+            }
+        }
     }
     s_PendingRecheck.clear_dealloc();
     for (InstanceID id : s_PendingReset)

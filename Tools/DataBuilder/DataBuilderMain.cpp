@@ -149,6 +149,10 @@ bool WriteGlobalManagers(DataFolderWriter& writer, const GameSource& game, const
     graphics->GetBuiltinShaderSettings(kBuiltinShaderLightHalo).m_Shader = PPtr<Shader>(builtin.GetShaderID("Hidden/Internal-Halo"));
     graphics->GetBuiltinShaderSettings(kBuiltinShaderLensFlare).m_Shader = PPtr<Shader>(builtin.GetShaderID("Hidden/Internal-Flare"));
     graphics->GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows).m_Shader = PPtr<Shader>(builtin.GetShaderID("Hidden/Internal-ScreenSpaceShadows"));
+    // Deferred cameras light their G-buffer with the built-in deferred shader.
+    graphics->GetBuiltinShaderSettings(kBuiltinShaderDeferred).m_Shader = PPtr<Shader>(builtin.GetShaderID("Hidden/Internal-DeferredShading"));
+    graphics->GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections).m_Shader = PPtr<Shader>(builtin.GetShaderID("Hidden/Internal-DeferredReflections"));
+    graphics->GetBuiltinShaderSettings(kBuiltinShaderLegacyDeferred).m_Shader = PPtr<Shader>(builtin.GetShaderID("Hidden/Internal-PrePassLighting"));
     // The levels the player would make of none, streaming when the game asks.
     QualitySettings* quality = Produce<QualitySettings>();
     if (game.textureStreaming)

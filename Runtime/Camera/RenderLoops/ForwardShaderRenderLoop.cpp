@@ -499,26 +499,6 @@ const NodeLightSetup& ForwardShaderRenderLoop::GetLightSetup(uint32_t objectInde
     return *reinterpret_cast<const NodeLightSetup*>(m_LightSetups.data() + m_LightSetupOffsets[objectIndex]);
 }
 
-ForwardShaderRenderLoopScratch::ForwardShaderRenderLoopScratch(MemLabelId label, RenderLoopContext& renderContext)
-    : GfxDeviceAsyncCommand::ArgScratch(label)
-    , context(&renderContext)
-{
-    renderContext.Retain();
-}
-
-ForwardShaderRenderLoopScratch::~ForwardShaderRenderLoopScratch()
-{
-    Finish();
-}
-
-void ForwardShaderRenderLoopScratch::Finish()
-{
-    if (context == nullptr)
-        return;
-    context->Release();
-    context = nullptr;
-}
-
 void SortForwardDrawEntries(dynamic_array<ForwardDrawEntry>& entries, const dynamic_array<ObjectListEntry>& objects, const RenderNodeQueue& queue, bool opaque,
     bool distanceSort)
 {

@@ -4,6 +4,7 @@
 
 #include "Runtime/Camera/RenderLoops/ForwardLoopShadows.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopScratch.h"
 #include "Runtime/Camera/Settings/RenderSettingsSnapshot.h"
 #include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
 #include "Runtime/Graphics/Textures/Texture.h"
@@ -121,17 +122,12 @@ public:
     uint8_t m_DistanceSort = 1;                             // opaque: front-to-back buckets
 };
 
-// One render job's private record: its own pass context, its range of the draw entries and
-// the render queues it covers. Finish drops its context reference.
-class ForwardShaderRenderLoopScratch : public GfxDeviceAsyncCommand::ArgScratch
+// One render job's private record: its range of the draw entries and the render queues it covers.
+class ForwardShaderRenderLoopScratch : public RenderLoopScratch
 {
 public:
-    ForwardShaderRenderLoopScratch(MemLabelId label, RenderLoopContext& context);
-    ~ForwardShaderRenderLoopScratch() override;
-    void Finish() override;
+    using RenderLoopScratch::RenderLoopScratch;
 
-    ShaderPassContext passContext;
-    RenderLoopContext* context;   // one reference until Finish
     uint32_t start = 0;
     uint32_t end = 0;
     int32_t firstQueue = 0;

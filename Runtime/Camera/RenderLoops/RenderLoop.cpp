@@ -3,9 +3,11 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/Lighting/HaloManager.h"
+#include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/DepthPasses.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
 #include "Runtime/Camera/Settings/GraphicsSettings.h"
 #include "Runtime/Camera/Settings/RenderSettings.h"
@@ -60,7 +62,6 @@ RenderLoop::~RenderLoop()
 
 void RenderLoop::PerformRendering(int32_t renderingPath, CullResults& cullResults, ShadowMapCache* shadowMapCache, uint8_t flag)
 {
-    (void)renderingPath;
     SharedRendererScene* scene = GetOrCreateSharedRendererScene(cullResults);
     if (scene == nullptr || !IsGfxDevice())
         return;
@@ -77,9 +78,19 @@ void RenderLoop::PerformRendering(int32_t renderingPath, CullResults& cullResult
     context->m_Flag = flag;
     context->BuildObjectLists(ShaderReplaceData { cullResults.replacementShader, cullResults.replacementTag });
 
-    // The camera resolves the deferred and light pre-pass paths to forward where they cannot
-    // run, and neither loop is in this engine: every path draws its opaque objects forward.
-    DoForwardShaderRenderLoop(*context, context->m_OpaqueObjects, cullResults, true, false, true, 0);
+    // The camera resolves the deferred and light pre-pass paths to forward where they cannot run.
+    if (renderingPath == kRenderingPathDeferred || renderingPath == kRenderingPathLightBuffer)
+    {
+        dynamic_array<ObjectListEntry> leftover(kMemTempJobAlloc);
+        DeferredLoopOutputs outputs;
+        if (renderingPath == kRenderingPathDeferred)
+            DeferredRenderLoop::Execute(*context, context->m_OpaqueObjects, leftover, cullResults, outputs);
+        else
+            LightPrePassRun::Execute(*context, context->m_OpaqueObjects, leftover, cullResults, outputs);
+        RenderDeferredTransparentAndAfter(renderingPath, *context, cullResults, outputs.depthCopy, outputs.depthTexture, outputs.depthNormalsTexture, leftover);
+    }
+    else
+        DoForwardShaderRenderLoop(*context, context->m_OpaqueObjects, cullResults, true, false, true, 0);
 
     // The global pass context is made with the shader system; without it the passes that
     // draw with it are left out.

@@ -474,6 +474,50 @@ TEST_F(RuntimeShaderTest, PendingResetsDropOwnRuntimesAndSkipNullShaders)
     EXPECT_FALSE(unsupported->HasOwnRuntime());
 }
 
+// The forward passes fail at draw time (grab passes once the device stops supporting them): a
+// sub-shader that only its other passes keep alive must not leave its objects undrawn.
+TEST_F(RuntimeShaderTest, ARecheckThatLeavesNoForwardSubShaderResetsTheShader)
+{
+    ScopedProgramTestDevice device(kGfxRendererNull);
+    GetGraphicsCaps().hasDeferredShading = true;
+    const struct
+    {
+        const char* name;
+        std::vector<SerializedSubShader> subShaders;
+        bool keepsOwnRuntime;
+        int32_t forwardAfter;
+    } cases[] = {
+        { "forward fails, deferred alone left", { SubShaderRecord({ GrabPassRecord("BASE", "ForwardBase"), NormalPassRecord("GBUFFER", "Deferred") }) },
+            false, -1 },
+        { "a later sub-shader takes the forward path",
+            { SubShaderRecord({ GrabPassRecord("BASE", "ForwardBase"), NormalPassRecord("GBUFFER", "Deferred") }),
+                SubShaderRecord({ NormalPassRecord("BASE", "ForwardBase") }) },
+            true, 1 },
+        { "only the deferred pass fails", { SubShaderRecord({ NormalPassRecord("BASE", "ForwardBase"), GrabPassRecord("GBUFFER", "Deferred") }) }, true, 0 },
+    };
+    for (const auto& testCase : cases)
+    {
+        GetGraphicsCaps().nonPowerOfTwoLevel[1] = 2;
+        SerializedShader parsed;
+        parsed.m_Name = "Test/Recheck";
+        for (const SerializedSubShader& subShader : testCase.subShaders)
+            parsed.m_SubShaders.push_back(subShader);
+        Shader* shader = MakeShader(parsed);
+        ASSERT_TRUE(shader->HasOwnRuntime()) << testCase.name;
+        ASSERT_EQ(shader->GetRuntime()->m_PathSubShader[kRenderPathForward], 0) << testCase.name;
+
+        GetGraphicsCaps().nonPowerOfTwoLevel[1] = 0;
+        ConsoleCapture console;
+        Shader::ScheduleRecheck(shader);
+        Shader::ProcessPendingShaders();
+        EXPECT_EQ(shader->HasOwnRuntime(), testCase.keepsOwnRuntime) << testCase.name;
+        if (testCase.keepsOwnRuntime)
+            EXPECT_EQ(shader->GetRuntime()->m_PathSubShader[kRenderPathForward], testCase.forwardAfter) << testCase.name;
+        else
+            EXPECT_EQ(shader->GetRuntime(), GetDefaultRuntimeShader()) << testCase.name;
+    }
+}
+
 TEST_F(RuntimeShaderTest, ScriptNameComesFromTheParsedFormUnlessItIsEmpty)
 {
     SerializedShader parsed = TwoGrabPassShader("");

@@ -32,13 +32,41 @@ bool ReadText(const std::string& path, std::string& text)
     return static_cast<bool>(file) || file.eof();
 }
 
+// The program with each line '#include "NAME"' replaced by the text of NAME in the folder, so
+// that programs share functions; false when an included file cannot be read.
+bool ExpandIncludes(const std::string& folder, std::string& program)
+{
+    static const std::string kDirective = "#include \"";
+    std::string expanded;
+    std::istringstream lines(program);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        if (line.compare(0, kDirective.size(), kDirective) != 0)
+        {
+            expanded += line + "\n";
+            continue;
+        }
+        const size_t end = line.find('"', kDirective.size());
+        std::string included;
+        if (end == std::string::npos || !ReadText(folder + "/" + line.substr(kDirective.size(), end - kDirective.size()), included))
+            return false;
+        expanded += included;
+        if (!included.empty() && included.back() != '\n')
+            expanded += "\n";
+    }
+    program = expanded;
+    return true;
+}
+
 // Options whose value may be a material property, and the state value each one sets.
-const char* const kPropertyStates[] = { "ztest", "colormask", "stencilref", "stencilcomp", "stencilpass", "stencilreadmask", "stencilwritemask" };
+const char* const kPropertyStates[] = { "ztest", "colormask", "stencilref", "stencilcomp", "stencilpass", "stencilreadmask", "stencilwritemask", "srcblend",
+    "dstblend" };
 
 SerializedShaderFloatValue& PropertyState(SerializedShaderState& state, size_t index)
 {
     SerializedShaderFloatValue* const values[] = { &state.zTest, &state.rtBlend[0].colMask, &state.stencilRef, &state.stencilOp.comp, &state.stencilOp.pass,
-        &state.stencilReadMask, &state.stencilWriteMask };
+        &state.stencilReadMask, &state.stencilWriteMask, &state.rtBlend[0].srcBlend, &state.rtBlend[0].destBlend };
     return *values[index];
 }
 
@@ -279,7 +307,7 @@ bool ReadBuiltinShaderList(const std::string& folder, const std::string& listNam
             std::string lightMode, program;
             read = static_cast<bool>(words >> lightMode >> program) && ReadPassOptions(words, pass);
             pass.lightMode = lightMode == "-" ? std::string() : lightMode;
-            if (read && !ReadText(folder + "/" + program, pass.program))
+            if (read && (!ReadText(folder + "/" + program, pass.program) || !ExpandIncludes(folder, pass.program)))
             {
                 error = "cannot read the program " + folder + "/" + program;
                 return false;
@@ -314,6 +342,16 @@ std::vector<std::vector<std::string> > KeywordChoices(const std::string& entry)
     }
     return choices;
 }
+}
+
+Shader* MakeBuiltinShaderObject(const BuiltinShaderDescription& description)
+{
+    Shader* shader = static_cast<Shader*>(Object::Produce(&Shader::s_TypeRecord, &Shader::s_TypeRecord, 0, kMemShader, kCreateObjectDefault));
+    ShaderSource source;
+    FillBuiltinShaderSource(description, *shader->GetParsedForm(), source);
+    shader->CreateRuntimeShader();
+    shader->PostLoadSetup();
+    return shader;
 }
 
 void FillBuiltinShaderSource(const BuiltinShaderDescription& description, SerializedShader& parsed, ShaderSource& source)

@@ -9,6 +9,7 @@
 #include "Tools/DataBuilder/DataFolderWriter.h"
 
 class ScriptMapper;
+class Shader;
 struct ShaderSource;
 struct SerializedShader;
 
@@ -74,6 +75,9 @@ bool ReadBuiltinShaderList(const std::string& folder, const std::string& listNam
 // hold the pass's program text for the OpenGL ES 3 device, one entry per keyword combination with
 // each enabled keyword defined after the "#version" lines. Nothing is compiled here.
 void FillBuiltinShaderSource(const BuiltinShaderDescription& description, SerializedShader& parsed, ShaderSource& source);
+// A new shader object of the description with its run-time shader set up, for code that draws
+// with built-in shaders without default resources; the caller destroys it.
+Shader* MakeBuiltinShaderObject(const BuiltinShaderDescription& description);
 
 // The shader objects of the default resources with the records they are written from; every
 // object and record lives as long as the set.

@@ -236,6 +236,9 @@ void DetectTextureAndFramebufferFeatures(Detection& d)
     caps.maxRenderTargets = targets;
     d.SetFlag(kCapsFourTargets, targets >= 4);
     d.SetFlag(kCapsEightTargets, targets >= 8);
+    // The deferred and light pre-pass paths draw into four targets and sample depth.
+    caps.hasDeferredShading = !es20 && targets >= 4 && caps.hasDepthTextures;
+    caps.hasLightPrePass = caps.hasDeferredShading;
 }
 
 void DetectProgramAndBufferFeatures(Detection& d)

@@ -1,0 +1,293 @@
+#include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Camera/Lighting/SharedLightData.h"
+#include "Runtime/Camera/Settings/GraphicsSettings.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/RenderTextures/RenderTexture.h"
+#include "Runtime/Graphics/Textures/BuiltinTextures.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Testing/Rendering/CameraTargetGLESFixture.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tools/DataBuilder/Builtin/PrimitiveMeshWriter.h"
+
+namespace
+{
+// The shader system's global pass context, on which the loops publish their textures, for the
+// length of a test that reads them back.
+struct ScopedGlobalPassContext
+{
+    const bool made = GetGlobalShaderPassContext() == nullptr;
+    ScopedGlobalPassContext()
+    {
+        if (made)
+            InitializeGlobalShaderPassContext();
+    }
+    ~ScopedGlobalPassContext()
+    {
+        if (made)
+            CleanupGlobalShaderPassContext();
+    }
+};
+
+// Ground, three coloured objects, ambient light, a directional and two point lights, one of which
+// does not light layer 8, seen from above and behind; drawn through one rendering path at a time.
+class DeferredPixelsGLTest : public CameraTargetGLESFixture
+{
+protected:
+    void SetUp() override
+    {
+        CameraTargetGLESFixture::SetUp();
+        if (m_Device == nullptr || IsSkipped())
+            return;
+        if (!GetGraphicsCaps().hasDeferredShading || !GetGraphicsCaps().hasLightPrePass)
+            GTEST_SKIP() << "the device cannot draw the deferred paths";
+        m_Graphics = std::make_unique<ScopedManager<GraphicsSettings, kGraphicsSettingsSlot>>();
+        // Every light draws per pixel in the forward path too, and shadows are on.
+        m_Quality = std::make_unique<ScopedManager<QualitySettings, kQualitySettingsSlot>>();
+        m_Quality->Get().Reset();
+        m_Quality->Get().m_QualitySettings[m_Quality->Get().m_CurrentQuality].pixelLightCount = 4;
+        const std::vector<BuiltinShaderDescription> shaders = LoadedBuiltinShaders::FromList(VOREL_CONTENT_FOLDER "/Shaders", [](const std::string& name) {
+            return name == "Vorel/Lit" || name == "Hidden/Internal-DeferredShading" || name == "Hidden/Internal-PrePassLighting" || name == "Hidden/Internal-StencilWrite"
+                || name == "Hidden/Internal-ScreenSpaceShadows" || name == "Hidden/Internal-Colored" || name == "Hidden/Internal-DeferredReflections"
+                || name == "Hidden/Internal-CombineDepthNormals" || name == "Hidden/InternalErrorShader";
+        });
+        ASSERT_NO_FATAL_FAILURE(m_Shaders.Load(shaders));
+        m_Graphics->Get().GetBuiltinShaderSettings(kBuiltinShaderDeferred).m_Shader = PPtr<Shader>(ScriptMapper::FindShader("Hidden/Internal-DeferredShading"));
+        m_Graphics->Get().GetBuiltinShaderSettings(kBuiltinShaderLegacyDeferred).m_Shader = PPtr<Shader>(ScriptMapper::FindShader("Hidden/Internal-PrePassLighting"));
+        m_Graphics->Get().GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows).m_Shader = PPtr<Shader>(ScriptMapper::FindShader("Hidden/Internal-ScreenSpaceShadows"));
+        // Reflections run over the lit surface, which has no specular colour: they add nothing.
+        m_Graphics->Get().GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections).m_Shader = PPtr<Shader>(ScriptMapper::FindShader("Hidden/Internal-DeferredReflections"));
+
+        m_Eye->QueryTransform()->SetPosition(Vector3f(0.0f, 3.0f, -6.0f));
+        m_Eye->QueryTransform()->SetLocalRotation(AboutX(25.0f));
+        m_Cube = MakePrimitiveMesh(kPrimitiveCube);
+        m_Sphere = MakePrimitiveMesh(kPrimitiveSphere);
+        m_Plane = MakePrimitiveMesh(kPrimitivePlane);
+        m_Objects.push_back(m_Cube);
+        m_Objects.push_back(m_Sphere);
+        m_Objects.push_back(m_Plane);
+        AddObject("Ground", m_Plane, 0.5f, 0.5f, 0.5f, Vector3f(0, 0, 0), 0);
+        AddObject("Red", m_Cube, 0.8f, 0.2f, 0.1f, Vector3f(-1.8f, 0.75f, 0), 0);
+        AddObject("Green", m_Sphere, 0.2f, 0.7f, 0.2f, Vector3f(0, 0.5f, 0), 8);
+        AddObject("Blue", m_Cube, 0.1f, 0.2f, 0.8f, Vector3f(1.8f, 0.5f, 1), 0);
+    }
+
+    void TearDown() override
+    {
+        CameraTargetGLESFixture::TearDown();
+        m_Quality.reset();
+        m_Graphics.reset();
+    }
+
+    static Quaternionf AboutX(float degrees)
+    {
+        const float half = degrees * 3.14159265f / 360.0f;
+        return Quaternionf(std::sin(half), 0.0f, 0.0f, std::cos(half));
+    }
+
+    void AddObject(const char* name, Mesh* mesh, float r, float g, float b, const Vector3f& position, uint32_t layer)
+    {
+        Material* material = MakeMaterial("Vorel/Lit");
+        ASSERT_NE(material, nullptr);
+        FastPropertyName color;
+        color.Init("_Color");
+        material->SetColor(color.index, ColorRGBAf(r, g, b, 1.0f));
+        MeshRenderer* renderer = AddMeshObject(name, mesh, material);
+        renderer->GetGameObject().QueryTransform()->SetPosition(position);
+        renderer->GetGameObject().SetLayer(layer);
+    }
+
+    Light* AddLight(const char* name, int32_t type, const Vector3f& position, float range)
+    {
+        GameObject* object = MakeGameObject(name);
+        m_GameObjects.push_back(object);
+        m_Lights.push_back(object);
+        object->QueryTransform()->SetPosition(position);
+        object->QueryTransform()->SetLocalRotation(AboutX(50.0f));
+        Light* light = static_cast<Light*>(AddComponentByType(*object, &Light::s_TypeRecord, nullptr, nullptr));
+        light->SetType(type);
+        light->SetColor(ColorRGBAf(1.0f, 0.95f, 0.9f, 1.0f));
+        light->SetIntensity(1.0f);
+        light->SetRange(range);
+        return light;
+    }
+
+    void AddLights(bool directionalShadows)
+    {
+        Light* sun = AddLight("Sun", kLightDirectional, Vector3f(0, 5, 0), 10.0f);
+        if (directionalShadows)
+        {
+            sun->GetWritableLightData().shadows.type = 1;
+            sun->Precalc();
+        }
+        AddLight("LampA", kLightPoint, Vector3f(2.0f, 0.5f, -2.0f), 3.0f);
+        Light* lampB = AddLight("LampB", kLightPoint, Vector3f(-0.5f, 1.0f, -1.0f), 2.5f);
+        lampB->GetWritableLightData().cullingMask = ~(1u << 8);
+        lampB->Precalc();
+    }
+
+    // Every pixel's RGB after one render on the path.
+    std::vector<uint8_t> RenderPath(int32_t path)
+    {
+        m_Camera->SetRenderingPath(path);
+        // Nothing of the render before may show through.
+        RenderTexture::SetActive(m_Target);
+        m_Device->Clear(kGfxClearAll, ColorRGBAf(1.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+        m_Camera->StandaloneRender(kRenderSetTargetAndViewport, nullptr, nullptr);
+        RenderTexture::SetActive(m_Target);
+        std::vector<uint8_t> rgba(kTargetSize * kTargetSize * 4);
+        EXPECT_TRUE(m_Device->ReadScreenPixels(0, 0, kTargetSize, kTargetSize, rgba.data()));
+        return rgba;
+    }
+
+    // Channels within 3 of 255 on 99 % of the pixels, within 8 everywhere.
+    static void ExpectSameImage(const std::vector<uint8_t>& forward, const std::vector<uint8_t>& other, const char* what)
+    {
+        size_t close = 0;
+        int32_t worst = 0;
+        const size_t pixels = forward.size() / 4;
+        for (size_t pixel = 0; pixel < pixels; ++pixel)
+        {
+            int32_t difference = 0;
+            for (size_t channel = 0; channel < 3; ++channel)
+                difference = std::max(difference, std::abs(int32_t(forward[pixel * 4 + channel]) - int32_t(other[pixel * 4 + channel])));
+            close += difference <= 3 ? 1 : 0;
+            worst = std::max(worst, difference);
+        }
+        EXPECT_GE(close * 100, pixels * 99) << what;
+        EXPECT_LE(worst, 8) << what;
+    }
+
+    std::unique_ptr<ScopedManager<GraphicsSettings, kGraphicsSettingsSlot>> m_Graphics;
+    std::unique_ptr<ScopedManager<QualitySettings, kQualitySettingsSlot>> m_Quality;
+    Mesh* m_Cube = nullptr;
+    Mesh* m_Sphere = nullptr;
+    Mesh* m_Plane = nullptr;
+    std::vector<GameObject*> m_Lights;
+};
+}
+
+TEST_F(DeferredPixelsGLTest, DeferredShadingAndLightPrePassDrawTheSceneAsTheForwardPathDoes)
+{
+    for (bool shadows : { false, true })
+    {
+        AddLights(shadows);
+        const std::vector<uint8_t> forward = RenderPath(kRenderingPathForward);
+        for (int32_t path : { kRenderingPathDeferred, kRenderingPathLightBuffer })
+        {
+            const std::vector<uint8_t> other = RenderPath(path);
+            EXPECT_EQ(m_Camera->CalculateRenderingPath(), path);
+            const std::string what = std::string(path == kRenderingPathDeferred ? "deferred" : "light pre-pass") + (shadows ? " with the sun's shadow" : " without shadows");
+            ExpectSameImage(forward, other, what.c_str());
+            // The scene is lit, not the background alone.
+            size_t lit = 0;
+            for (size_t index = 0; index < other.size(); index += 4)
+                lit += other[index] > 20 ? 1 : 0;
+            EXPECT_GT(lit, other.size() / 16) << what << m_Console->Text();
+        }
+        for (GameObject* light : m_Lights)
+        {
+            DestroyObjectImmediate(light);
+            m_GameObjects.erase(std::find(m_GameObjects.begin(), m_GameObjects.end(), light));
+        }
+        m_Lights.clear();
+    }
+}
+
+// Without any light the pre-pass path's final pass reads the 16 x 16 "Fake Light Buffer", cleared
+// to no light (white without HDR): the ambient scene looks as the forward path draws it. A cube
+// whose shader has no pre-pass passes is drawn forward, after the pre-pass objects.
+TEST_F(DeferredPixelsGLTest, LightPrePassWithoutLightsReadsTheFakeLightBuffer)
+{
+    // The loop publishes the light buffer on the shader system's global context.
+    ScopedGlobalPassContext globalContext;
+    Material* colored = MakeMaterial("Hidden/Internal-Colored");
+    ASSERT_NE(colored, nullptr);
+    MeshRenderer* unlit = AddMeshObject("Unlit", m_Cube, colored);
+    unlit->GetGameObject().QueryTransform()->SetPosition(Vector3f(0.0f, 0.5f, -2.5f));
+    const std::vector<uint8_t> forward = RenderPath(kRenderingPathForward);
+    const std::vector<uint8_t> prePass = RenderPath(kRenderingPathLightBuffer);
+    ExpectSameImage(forward, prePass, "ambient light alone");
+
+    ShaderTexturePropertyName lightBuffer;
+    lightBuffer.Init("_LightBuffer");
+    const ShaderPropertySheet& sheet = GetGlobalShaderPassContext()->properties;
+    const int32_t texture = sheet.FindPropertyIndex(lightBuffer.texture, kShaderPropertyTexture);
+    const int32_t size = sheet.FindPropertyIndex(GetPropertyNameID("_LightBuffer_TexelSize"), kShaderPropertyVector);
+    ASSERT_GE(texture, 0);
+    ASSERT_GE(size, 0);
+    float texel[4];
+    sheet.GetVectorAt(size, texel);
+    EXPECT_NE(sheet.GetTextureRecordAt(texture).textureID, GetWhiteTexture()->GetTextureID().m_ID);
+    EXPECT_EQ(texel[2], 16.0f);
+    EXPECT_EQ(texel[3], 16.0f);
+    // The unlit cube shows in its own colour over the ground.
+    size_t white = 0;
+    for (size_t index = 0; index < prePass.size(); index += 4)
+        white += prePass[index] == 255 && prePass[index + 1] == 255 && prePass[index + 2] == 255 ? 1 : 0;
+    EXPECT_GT(white, 0u);
+}
+
+// The render texture of that name, null when none exists.
+RenderTexture* FindRenderTexture(const char* name)
+{
+    dynamic_array<Object*> textures(kMemTempAlloc);
+    Object::FindAllDerivedObjects(&RenderTexture::s_TypeRecord, textures, false);
+    for (Object* texture : textures)
+    {
+        if (std::string(texture->GetName()) == name)
+            return static_cast<RenderTexture*>(texture);
+    }
+    return nullptr;
+}
+
+// Both deferred paths build the camera's depth-normals texture from their depth and normals:
+// background pixels keep its clear colour (0.5, 0.5, 1, 1); the ground's face up, away from the
+// camera's view axis, and lie nearer than the far plane.
+TEST_F(DeferredPixelsGLTest, DepthNormalsOfBothDeferredPathsKeepTheClearColourOnTheBackground)
+{
+    AddLights(false);
+    m_Camera->SetDepthTextureMode(Camera::kDepthTextureDepthNormals);
+    for (int32_t path : { kRenderingPathDeferred, kRenderingPathLightBuffer })
+    {
+        RenderPath(path);
+        RenderTexture* texture = FindRenderTexture("Camera DepthNormals");
+        ASSERT_NE(texture, nullptr) << path;
+        ASSERT_EQ(texture->GetDataWidth(), kTargetSize) << path;
+        RenderTexture::SetActive(texture);
+        std::vector<uint8_t> rgba(kTargetSize * kTargetSize * 4);
+        ASSERT_TRUE(m_Device->ReadScreenPixels(0, 0, kTargetSize, kTargetSize, rgba.data()));
+        // The top row sees the sky, the bottom row's middle the ground.
+        const uint8_t* sky = &rgba[((kTargetSize - 1) * kTargetSize) * 4];
+        const uint8_t* ground = &rgba[(kTargetSize / 2) * 4];
+        EXPECT_EQ(std::vector<uint8_t>(sky, sky + 4), (std::vector<uint8_t> { 128, 128, 255, 255 })) << path;
+        EXPECT_GT(ground[1], 140) << path;   // the up normal leans to the top of the view
+        EXPECT_LT(ground[2], 128) << path;   // a few units away, of a far plane much further
+        texture->SetName("");                // the next path makes its own
+    }
+}
+
+// Spot and point lights whose light meshes the resources lack cover their screen rectangles with
+// quads: both deferred paths light the scene with them as the forward path does.
+TEST_F(DeferredPixelsGLTest, LocalLightsDrawnAsQuadsLightAsTheForwardPathDoes)
+{
+    AddLights(false);
+    Light* spot = AddLight("Spot", kLightSpot, Vector3f(-1.0f, 2.5f, -1.5f), 5.0f);
+    spot->SetSpotAngle(50.0f);
+    const std::vector<uint8_t> forward = RenderPath(kRenderingPathForward);
+    for (int32_t path : { kRenderingPathDeferred, kRenderingPathLightBuffer })
+        ExpectSameImage(forward, RenderPath(path), path == kRenderingPathDeferred ? "deferred" : "light pre-pass");
+}
