@@ -23,6 +23,7 @@ class MetalTextureBindings;
 class MTLObject;
 class MTLRenderCommandEncoder;
 struct BufferMetal;
+struct MetalClearShaders;
 
 // The Metal device: one frame command buffer at a time from the main display surface's queue,
 // at most four frames queued on the GPU, per-frame memory from scratch rings, buffers that never
@@ -165,6 +166,9 @@ public:
     uint16_t GetFormatSetId() const { return m_FormatSetId; }
     const MetalFormatSetRegistry& GetFormatSets() const { return m_FormatSets; }
     GpuProgramMetal* GetBoundProgram(int32_t stage) const;
+    // Makes the built-in clear programs on first use; true when the vertex program exists.
+    bool CreateMetalClearShaders();
+    const MetalClearShaders* GetClearShaders() const { return m_ClearShaders; }
 
     MetalScratchBuffer& GetFrameScratchBuffer() { return *m_FrameScratch; }
     MetalScratchBuffer& GetTessellationScratchBuffer() { return *m_TessellationScratch; }
@@ -175,7 +179,8 @@ private:
     static void EndOfEncoder(void* device);
     static void BeforeEndOfEncoder(void* device, MTLRenderCommandEncoder& encoder);
     void SetRenderTargetsMetal(const GfxRenderTargetSetup& setup);
-    // A clear inside the open pass: the built-in clear program's quad.
+    // A clear inside the open pass: the built-in clear programs' quad through the immediate-mode
+    // path, the device's programs, states, matrices and constants restored after it.
     void DrawClearQuad(uint32_t clearFlags, const ColorRGBAf& color);
 
     struct DelayedRelease
@@ -227,6 +232,7 @@ private:
     MTLRenderPassDescriptor m_PassDescriptor;
     RectInt m_AppliedViewport;
     const RenderPassSetup* m_RenderPass = nullptr;         // the common layer's, while a native pass runs
+    MetalClearShaders* m_ClearShaders = nullptr;           // owned, made on the first clear in a pass
     float m_ClearColors[kMaxColorRenderTargets][4] = {};
     float m_ClearDepth = 0.0f;
     uint32_t m_ClearStencil = 0;
