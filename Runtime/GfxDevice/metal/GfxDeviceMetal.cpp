@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "Platform/Metal/AutoreleasePool.h"
 #include "Platform/Metal/MTLBuffer.h"
@@ -12,6 +13,7 @@
 #include "PlatformDependent/iPhonePlayer/Display/GLESPlatform.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Camera/DeviceMatricesState.h"
+#include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
@@ -77,8 +79,17 @@ GfxDeviceMetal* GetGfxDeviceMetal()
     return s_Instance;
 }
 
+namespace
+{
+// A Metal readback record adds nothing to the common one.
+struct AsyncReadbackDataMetal : GfxAsyncReadbackData
+{
+};
+}
+
 GfxDeviceMetal::GfxDeviceMetal(MemLabelId label)
     : GfxDeviceMetalBase(label)
+    , m_AsyncDataPool(label, sizeof(AsyncReadbackDataMetal), 256 * sizeof(AsyncReadbackDataMetal), 16)
 {
     s_Instance = this;
     m_FrameSemaphore = std::make_shared<CappedSemaphore>(kBufferedFrames, 0);
@@ -261,7 +272,10 @@ void GfxDeviceMetal::InitializeBuffer(GfxBuffer* buffer, const void* data, uint3
             metal->storage.frame = MetalFrameIndex.load();
     }
     if (data != nullptr)
+    {
         metal->Upload(data, 0);
+        CountBufferUpload(*metal, metal->desc.size);
+    }
     if (metal->HasComputeUsage())
     {
         SetBufferName(metal, FormatString("Compute_%d", metal->desc.bufferID).c_str());
@@ -280,8 +294,12 @@ void GfxDeviceMetal::InitializeBuffer(GfxBuffer* buffer, const void* data, uint3
 void GfxDeviceMetal::UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags)
 {
     (void)flags;
-    if (BufferMetal* metal = AsMetal(buffer))
-        metal->Upload(data, 0);
+    BufferMetal* metal = AsMetal(buffer);
+    if (metal == nullptr)
+        return;
+    metal->Upload(data, 0);
+    if (data != nullptr)
+        CountBufferUpload(*metal, metal->desc.size);
 }
 
 void* GfxDeviceMetal::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
@@ -292,9 +310,32 @@ void* GfxDeviceMetal::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t 
 
 void GfxDeviceMetal::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
 {
-    (void)bytesWritten;
-    if (BufferMetal* metal = AsMetal(buffer))
-        metal->EndWrite();
+    BufferMetal* metal = AsMetal(buffer);
+    if (metal == nullptr)
+        return;
+    metal->EndWrite();
+    CountBufferUpload(*metal, bytesWritten);
+}
+
+void GfxDeviceMetal::CountBufferUpload(const BufferMetal& buffer, uint64_t bytes)
+{
+    BufferUploadCount& count = m_BufferUploads[buffer.desc.target == GfxBufferDesc::kTargetIndex ? 1 : 0];
+    count.count += 1;
+    count.bytes += bytes;
+}
+
+GfxAsyncReadbackData* GfxDeviceMetal::CreateAsyncReadbackData()
+{
+    void* block = m_AsyncDataPool.AllocateBlock();
+    return block != nullptr ? new (block) AsyncReadbackDataMetal() : nullptr;
+}
+
+void GfxDeviceMetal::DeleteAsyncReadbackData(GfxAsyncReadbackData* data)
+{
+    if (data == nullptr)
+        return;
+    data->~GfxAsyncReadbackData();
+    m_AsyncDataPool.Free(data);
 }
 
 void GfxDeviceMetal::DeleteBuffer(GfxBuffer* buffer)
