@@ -835,7 +835,8 @@ void GfxDeviceMetal::DrawClearQuad(uint32_t clearFlags, const ColorRGBAf& color)
         DeviceMatricesState savedMatrices(*this);
 
         SetShadersThreadable(m_ClearShaders->vertexProgram.get(), &m_ClearShaders->vertexParameters, nullptr);
-        SetShadersThreadable(m_ClearShaders->fragmentProgram.get(), &m_ClearShaders->fragmentParameters, nullptr);
+        if (m_ClearShaders->fragmentProgram != nullptr)
+            SetShadersThreadable(m_ClearShaders->fragmentProgram.get(), &m_ClearShaders->fragmentParameters, nullptr);
         BlendStateDesc blend;
         blend.targets[0].writeMask = (clearFlags & kGfxClearColor) != 0 ? 15 : 0;
         SetBlendState(CreateBlendState(blend));
