@@ -338,3 +338,35 @@ TEST(MTLRenderCommandEncoder, AStoreActionLeftUnknownIsAnError)
     EXPECT_NE(device.ValidationErrors()[0].find("unknown store action"), std::string::npos);
 }
 }
+
+TEST(MTLRenderCommandEncoder, BindingsByMethodNameReachTheSlotsDrawsRead)
+{
+    MTLDevice device;
+    std::shared_ptr<MTLCommandBuffer> buffer = device.NewCommandQueue()->CommandBuffer();
+    std::shared_ptr<MTLRenderCommandEncoder> encoder = buffer->RenderCommandEncoder();
+    const std::shared_ptr<MTLTexture> textures[2] = {device.NewTexture(MTLTextureDescriptor::Texture2D(MTLPixelFormatRGBA8Unorm, 2, 2)),
+        device.NewTexture(MTLTextureDescriptor::Texture2D(MTLPixelFormatRGBA8Unorm, 2, 2))};
+    const std::shared_ptr<MTLSamplerState> sampler = device.NewSamplerState(MTLSamplerDescriptor());
+    // A binding table calls the shared entry with the method's name; the typed setters do too.
+    struct Case
+    {
+        const char* method;
+        int stage;
+        uint64_t first;
+        uint64_t count;
+    };
+    const Case cases[] = {{"setFragmentTextures:withRange:", 1, 3, 2}, {"setVertexTexture:atIndex:", 0, 5, 1}, {"setFragmentTexture:atIndex:", 1, 0, 1}};
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(encoder->BindTextures(c.method, textures, c.first, c.count)) << c.method;
+        for (uint64_t slot = 0; slot < c.count; ++slot)
+            EXPECT_EQ(encoder->State().textures[c.stage][c.first + slot], textures[slot]) << c.method;
+        EXPECT_EQ(encoder->State().textures[1 - c.stage][c.first], nullptr) << c.method << ": the other stage keeps its slot";
+    }
+    ASSERT_TRUE(encoder->BindSamplerStates("setFragmentSamplerState:atIndex:", &sampler, 2, 1));
+    EXPECT_EQ(encoder->State().samplers[1][2], sampler);
+    encoder->SetVertexSamplerState(sampler, 4);
+    EXPECT_EQ(encoder->State().samplers[0][4], sampler);
+    encoder->EndEncoding();
+    EXPECT_TRUE(device.ValidationErrors().empty());
+}

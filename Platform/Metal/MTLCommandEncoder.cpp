@@ -307,20 +307,24 @@ void MTLRenderCommandEncoder::SetTessellationFactorScale(float scale)
     Record("setTessellationFactorScale:", {FloatBits(scale)});
 }
 
-void MTLRenderCommandEncoder::BindStageTextures(int stage, const char* method, const std::shared_ptr<MTLTexture>* textures, uint64_t first,
-    uint64_t count)
+namespace
 {
-    if (!BindTextures(method, textures, first, count))
-        return;
+int BindingStageOf(const char* method)
+{
+    return std::strncmp(method, "setVertex", 9) == 0 ? 0 : 1;
+}
+}
+
+void MTLRenderCommandEncoder::KeepTextures(const char* method, const std::shared_ptr<MTLTexture>* textures, uint64_t first, uint64_t count)
+{
+    const int stage = BindingStageOf(method);
     for (uint64_t slot = 0; slot < count; ++slot)
         m_State.textures[stage][first + slot] = textures[slot];
 }
 
-void MTLRenderCommandEncoder::BindStageSamplers(int stage, const char* method, const std::shared_ptr<MTLSamplerState>* samplers, uint64_t first,
-    uint64_t count)
+void MTLRenderCommandEncoder::KeepSamplerStates(const char* method, const std::shared_ptr<MTLSamplerState>* samplers, uint64_t first, uint64_t count)
 {
-    if (!BindSamplerStates(method, samplers, first, count))
-        return;
+    const int stage = BindingStageOf(method);
     for (uint64_t slot = 0; slot < count; ++slot)
         m_State.samplers[stage][first + slot] = samplers[slot];
 }
@@ -636,6 +640,7 @@ bool MTLCommandEncoder::BindTextures(const char* method, const std::shared_ptr<M
         Report(std::string(method) + " texture index out of range");
         return false;
     }
+    KeepTextures(method, textures, first, count);
     if (m_CountOnly)
     {
         ++m_CallCount;
@@ -661,6 +666,7 @@ bool MTLCommandEncoder::BindSamplerStates(const char* method, const std::shared_
         Report(std::string(method) + " sampler index out of range");
         return false;
     }
+    KeepSamplerStates(method, samplers, first, count);
     if (m_CountOnly)
     {
         ++m_CallCount;

@@ -57,6 +57,17 @@ protected:
     void Record(const char* method, std::vector<uint64_t> arguments);
     // Called once as the encoder ends.
     virtual void OnEnd() {}
+    // Called for every accepted texture or sampler binding, so encoders whose draws read their
+    // slots keep them: whoever binds (the typed setters or a binding table calling BindTextures
+    // with a method name) is seen alike.
+    virtual void KeepTextures(const char* method, const std::shared_ptr<MTLTexture>* textures, uint64_t first, uint64_t count)
+    {
+        (void)method, (void)textures, (void)first, (void)count;
+    }
+    virtual void KeepSamplerStates(const char* method, const std::shared_ptr<MTLSamplerState>* samplers, uint64_t first, uint64_t count)
+    {
+        (void)method, (void)samplers, (void)first, (void)count;
+    }
 
     MTLCommandBuffer* m_CommandBuffer;  // the buffer outlives its encoders' use
 
@@ -152,14 +163,14 @@ public:
     // Refused also when the pipeline's vertex function has no patch type.
     void DrawPatches(uint64_t controlPointsPerPatch, uint64_t patchStart, uint64_t patchCount, std::shared_ptr<MTLBuffer> patchIndexBuffer,
         uint64_t patchIndexBufferOffset, uint64_t instanceCount, uint64_t baseInstance);
-    void SetVertexTexture(std::shared_ptr<MTLTexture> texture, uint64_t index) { BindStageTextures(0, "setVertexTexture:atIndex:", &texture, index, 1); }
-    void SetFragmentTexture(std::shared_ptr<MTLTexture> texture, uint64_t index) { BindStageTextures(1, "setFragmentTexture:atIndex:", &texture, index, 1); }
-    void SetVertexTextures(const std::shared_ptr<MTLTexture>* textures, uint64_t first, uint64_t count) { BindStageTextures(0, "setVertexTextures:withRange:", textures, first, count); }
-    void SetFragmentTextures(const std::shared_ptr<MTLTexture>* textures, uint64_t first, uint64_t count) { BindStageTextures(1, "setFragmentTextures:withRange:", textures, first, count); }
-    void SetVertexSamplerState(std::shared_ptr<MTLSamplerState> sampler, uint64_t index) { BindStageSamplers(0, "setVertexSamplerState:atIndex:", &sampler, index, 1); }
-    void SetFragmentSamplerState(std::shared_ptr<MTLSamplerState> sampler, uint64_t index) { BindStageSamplers(1, "setFragmentSamplerState:atIndex:", &sampler, index, 1); }
-    void SetVertexSamplerStates(const std::shared_ptr<MTLSamplerState>* samplers, uint64_t first, uint64_t count) { BindStageSamplers(0, "setVertexSamplerStates:withRange:", samplers, first, count); }
-    void SetFragmentSamplerStates(const std::shared_ptr<MTLSamplerState>* samplers, uint64_t first, uint64_t count) { BindStageSamplers(1, "setFragmentSamplerStates:withRange:", samplers, first, count); }
+    void SetVertexTexture(std::shared_ptr<MTLTexture> texture, uint64_t index) { BindTextures("setVertexTexture:atIndex:", &texture, index, 1); }
+    void SetFragmentTexture(std::shared_ptr<MTLTexture> texture, uint64_t index) { BindTextures("setFragmentTexture:atIndex:", &texture, index, 1); }
+    void SetVertexTextures(const std::shared_ptr<MTLTexture>* textures, uint64_t first, uint64_t count) { BindTextures("setVertexTextures:withRange:", textures, first, count); }
+    void SetFragmentTextures(const std::shared_ptr<MTLTexture>* textures, uint64_t first, uint64_t count) { BindTextures("setFragmentTextures:withRange:", textures, first, count); }
+    void SetVertexSamplerState(std::shared_ptr<MTLSamplerState> sampler, uint64_t index) { BindSamplerStates("setVertexSamplerState:atIndex:", &sampler, index, 1); }
+    void SetFragmentSamplerState(std::shared_ptr<MTLSamplerState> sampler, uint64_t index) { BindSamplerStates("setFragmentSamplerState:atIndex:", &sampler, index, 1); }
+    void SetVertexSamplerStates(const std::shared_ptr<MTLSamplerState>* samplers, uint64_t first, uint64_t count) { BindSamplerStates("setVertexSamplerStates:withRange:", samplers, first, count); }
+    void SetFragmentSamplerStates(const std::shared_ptr<MTLSamplerState>* samplers, uint64_t first, uint64_t count) { BindSamplerStates("setFragmentSamplerStates:withRange:", samplers, first, count); }
     // Refused for a rectangle that leaves the pass's attachments.
     void SetScissorRect(uint64_t x, uint64_t y, uint64_t width, uint64_t height);
     void SetBlendColor(float red, float green, float blue, float alpha);
@@ -168,8 +179,9 @@ public:
 
 private:
     void OnEnd() override;
-    void BindStageTextures(int stage, const char* method, const std::shared_ptr<MTLTexture>* textures, uint64_t first, uint64_t count);
-    void BindStageSamplers(int stage, const char* method, const std::shared_ptr<MTLSamplerState>* samplers, uint64_t first, uint64_t count);
+    // Into the vertex slots for "setVertex..." methods, else the fragment slots.
+    void KeepTextures(const char* method, const std::shared_ptr<MTLTexture>* textures, uint64_t first, uint64_t count) override;
+    void KeepSamplerStates(const char* method, const std::shared_ptr<MTLSamplerState>* samplers, uint64_t first, uint64_t count) override;
     // On a device with software draws, a draw whose stages are registered is rasterised when the
     // pass runs, between its load and store actions.
     void QueueSoftwareDraw(const MTLSoftwareDrawCall& call);

@@ -9,6 +9,7 @@
 #include "Platform/Metal/MTLCommandQueue.h"
 #include "Platform/Metal/MTLDevice.h"
 #include "Platform/iOS/Host/HostConfiguration.h"
+#include "Platform/iOS/Host/PresentedFrame.h"
 #include "Platform/iOS/System/DeviceLogCapture.h"
 
 namespace
@@ -266,6 +267,35 @@ TEST(MTLCommandBuffer, RecordsInOrderAndPresentsItsDrawablesAtCommit)
     EXPECT_EQ(kinds, expected);
     EXPECT_TRUE(drawable->IsPresented());
     EXPECT_EQ(layer.DrawablesPresented(), 1u);
+}
+
+TEST(CAMetalLayer, APresentedDrawableIsWhatTheHostShows)
+{
+    ResetPresentedHostFrame();
+    MTLDevice device;
+    CAMetalLayer layer;
+    layer.device = &device;
+    layer.drawableWidth = 2;
+    layer.drawableHeight = 2;
+    // Blue, green, red, alpha in memory, the top row first.
+    const uint8_t bgra[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 10, 20, 30, 40};
+    for (const uint32_t format : {uint32_t(MTLPixelFormatBGRA8Unorm), uint32_t(MTLPixelFormatBGRA8Unorm_sRGB)})
+    {
+        layer.pixelFormat = format;
+        std::shared_ptr<CAMetalDrawable> drawable = layer.NextDrawable();
+        ASSERT_NE(drawable, nullptr);
+        std::copy(bgra, bgra + 16, drawable->Texture()->ImageBytes(0, 0, 0));
+        std::shared_ptr<MTLCommandBuffer> buffer = device.NewCommandQueue()->CommandBuffer();
+        buffer->PresentDrawable(drawable);
+        EXPECT_EQ(PresentedHostFrameCount(), format == MTLPixelFormatBGRA8Unorm ? 0u : 1u) << "shown once the buffer runs";
+        buffer->Commit();
+        const HostFrameImage& frame = GetPresentedHostFrame();
+        EXPECT_EQ(frame.width, 2);
+        EXPECT_EQ(frame.height, 2);
+        EXPECT_EQ(frame.rgba, (std::vector<uint8_t>{0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0, 255, 30, 20, 10, 40})) << format << ": stored bytes, not decoded";
+    }
+    EXPECT_EQ(PresentedHostFrameCount(), 2u);
+    ResetPresentedHostFrame();
 }
 
 TEST(CAMetalLayer, DrawablesTakeTheLayerSizeAndAreWithheldOnDemand)

@@ -215,6 +215,8 @@ int ParseFrameCount(int argc, const char* argv[])
 
 int UIApplicationMain(int argc, const char* argv[], const UIApplicationDelegate& delegate)
 {
+    if (HasHostFlag(argc, argv, kHostFlagMetal))
+        GetHostConfiguration().metalAvailable = true;
     const char* scriptPath = FindHostFlagValue(argc, argv, kHostFlagScript);
     std::vector<HostScriptEvent> script = scriptPath != nullptr ? LoadHostScript(scriptPath) : std::vector<HostScriptEvent>();
     // Answers to alerts of the launch itself (a debug alert that waits for its button) must be

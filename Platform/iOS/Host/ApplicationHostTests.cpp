@@ -262,6 +262,22 @@ TEST_F(ApplicationHostTest, HeadlessRunPlaysFramesAndScriptEventsInOrder)
     EXPECT_TRUE(HasApplicationEnded());
 }
 
+TEST_F(ApplicationHostTest, TheMetalFlagTurnsOnTheHostsMetalSwitch)
+{
+    for (const bool metal : { false, true })
+    {
+        ResetHostConfiguration();
+        ResetApplicationHost();
+        std::vector<const char*> argv = { "vorel-player", "-frames", "1" };
+        if (metal)
+            argv.push_back("-metal");
+        EXPECT_EQ(UIApplicationMain(static_cast<int>(argv.size()), argv.data(), kRecordingDelegate), 0);
+        delete s_Link;
+        s_Link = nullptr;
+        EXPECT_EQ(GetHostConfiguration().metalAvailable, metal);
+    }
+}
+
 // Each frame presents a 2 by 1 image whose bytes all hold the frame's number.
 int s_PresentedFrames = 0;
 CADisplayLink* s_PresentingLink = nullptr;

@@ -13,6 +13,7 @@ const char* const kHostFlagNames[kHostFlagCount] = {
     "-headless",
     "-window-scale",
     "-device-log",
+    "-metal",
 };
 }
 

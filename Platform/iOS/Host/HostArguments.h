@@ -13,6 +13,7 @@ enum HostFlag
     kHostFlagHeadless,         // -headless
     kHostFlagWindowScale,      // -window-scale S
     kHostFlagDeviceLog,        // -device-log
+    kHostFlagMetal,            // -metal: the system has a Metal device (the host's Metal switch)
     kHostFlagCount,
 };
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Platform/Metal/MTLBuffer.h"
+#include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetalTestFixture.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/LogRecorder.h"
@@ -134,5 +135,49 @@ TEST_F(BufferMetalTest, ACPUReadOfDataTheOpenBufferWritesSubmitsAndWaitsFirst)
     ASSERT_NE(Encoder().CommandBuffer(), nullptr);
     EXPECT_NE(Encoder().CommandBuffer(), frame);
     m_Device->DeleteBuffer(buffer);
+}
+}
+
+namespace
+{
+TEST_F(BufferMetalTest, UploadsAreCountedByKindWhenDataArrives)
+{
+    // The device's own buffers were uploaded as it was made.
+    const GfxDeviceMetal::BufferUploadCount before[2] = {m_Device->GetBufferUploads(0), m_Device->GetBufferUploads(1)};
+    const uint8_t bytes[64] = {};
+    GfxBuffer* empty = Make(64, 0);
+    EXPECT_EQ(m_Device->GetBufferUploads(0).count, before[0].count) << "no data, no upload";
+    GfxBuffer* vertices = Make(64, 0, 0, bytes);
+    m_Device->UpdateBuffer(vertices, bytes, 0);
+    GfxBufferDesc desc;
+    desc.size = 32;
+    desc.target = GfxBufferDesc::kTargetIndex;
+    desc.mode = 1;
+    GfxBuffer* indices = m_Device->CreateBuffer(desc);
+    m_Device->InitializeBuffer(indices, nullptr, 0);
+    ASSERT_NE(m_Device->BeginBufferWrite(indices, 0, 32), nullptr);
+    m_Device->EndBufferWrite(indices, 12);
+
+    EXPECT_EQ(m_Device->GetBufferUploads(0).count, before[0].count + 2);
+    EXPECT_EQ(m_Device->GetBufferUploads(0).bytes, before[0].bytes + 128);
+    EXPECT_EQ(m_Device->GetBufferUploads(1).count, before[1].count + 1);
+    EXPECT_EQ(m_Device->GetBufferUploads(1).bytes, before[1].bytes + 12);
+    for (GfxBuffer* buffer : {empty, vertices, indices})
+        m_Device->DeleteBuffer(buffer);
+}
+
+TEST_F(BufferMetalTest, ReadbackRecordsComeFromThePoolAndGoBackToIt)
+{
+    GfxAsyncReadbackData* first = m_Device->CreateAsyncReadbackData();
+    GfxAsyncReadbackData* second = m_Device->CreateAsyncReadbackData();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first->status, int32_t(GfxAsyncReadbackData::kStatusFailed)) << "not yet requested";
+    m_Device->DeleteAsyncReadbackData(first);
+    EXPECT_EQ(m_Device->CreateAsyncReadbackData(), first) << "the block freed last is reused first";
+    m_Device->DeleteAsyncReadbackData(first);
+    m_Device->DeleteAsyncReadbackData(second);
+    m_Device->DeleteAsyncReadbackData(nullptr);
 }
 }

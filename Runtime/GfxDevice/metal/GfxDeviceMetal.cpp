@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "Platform/Metal/AutoreleasePool.h"
 #include "Platform/Metal/MTLBuffer.h"
@@ -12,8 +13,10 @@
 #include "PlatformDependent/iPhonePlayer/Display/GLESPlatform.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Camera/DeviceMatricesState.h"
+#include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalBlitter.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
 #include "Runtime/GfxDevice/metal/MetalClearShaders.h"
@@ -28,6 +31,7 @@
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
 #include "Runtime/GfxDevice/metal/TexturesMetal.h"
 #include "Runtime/Graphics/Formats/GraphicsFormat.h"
+#include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
 #include "Runtime/Misc/NativePluginList.h"
 #include "Runtime/Misc/PlayerLoop/FramePresentation.h"
 #include "Runtime/Strings/StringUtility.h"
@@ -75,8 +79,17 @@ GfxDeviceMetal* GetGfxDeviceMetal()
     return s_Instance;
 }
 
+namespace
+{
+// A Metal readback record adds nothing to the common one.
+struct AsyncReadbackDataMetal : GfxAsyncReadbackData
+{
+};
+}
+
 GfxDeviceMetal::GfxDeviceMetal(MemLabelId label)
     : GfxDeviceMetalBase(label)
+    , m_AsyncDataPool(label, sizeof(AsyncReadbackDataMetal), 256 * sizeof(AsyncReadbackDataMetal), 16)
 {
     s_Instance = this;
     m_FrameSemaphore = std::make_shared<CappedSemaphore>(kBufferedFrames, 0);
@@ -101,7 +114,8 @@ GfxDeviceMetal::~GfxDeviceMetal()
     InvokeGfxDeviceEventCallbacks(nullptr, kGfxRendererMetal, 1);
     ReleaseDynamicVBO();
     MetalBlitter::Get().Reset();
-    MetalClearShaders::Get().Reset();
+    DeleteObjectWithLabel(m_ClearShaders, kMemGfxDevice);
+    m_ClearShaders = nullptr;
     DestroyBuiltinParamValues();
     MetalEncoderState& encoder = GetMetalEncoderState();
     encoder.SetSubmitHook(nullptr, nullptr);
@@ -258,7 +272,10 @@ void GfxDeviceMetal::InitializeBuffer(GfxBuffer* buffer, const void* data, uint3
             metal->storage.frame = MetalFrameIndex.load();
     }
     if (data != nullptr)
+    {
         metal->Upload(data, 0);
+        CountBufferUpload(*metal, metal->desc.size);
+    }
     if (metal->HasComputeUsage())
     {
         SetBufferName(metal, FormatString("Compute_%d", metal->desc.bufferID).c_str());
@@ -277,8 +294,12 @@ void GfxDeviceMetal::InitializeBuffer(GfxBuffer* buffer, const void* data, uint3
 void GfxDeviceMetal::UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags)
 {
     (void)flags;
-    if (BufferMetal* metal = AsMetal(buffer))
-        metal->Upload(data, 0);
+    BufferMetal* metal = AsMetal(buffer);
+    if (metal == nullptr)
+        return;
+    metal->Upload(data, 0);
+    if (data != nullptr)
+        CountBufferUpload(*metal, metal->desc.size);
 }
 
 void* GfxDeviceMetal::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
@@ -289,9 +310,32 @@ void* GfxDeviceMetal::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t 
 
 void GfxDeviceMetal::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
 {
-    (void)bytesWritten;
-    if (BufferMetal* metal = AsMetal(buffer))
-        metal->EndWrite();
+    BufferMetal* metal = AsMetal(buffer);
+    if (metal == nullptr)
+        return;
+    metal->EndWrite();
+    CountBufferUpload(*metal, bytesWritten);
+}
+
+void GfxDeviceMetal::CountBufferUpload(const BufferMetal& buffer, uint64_t bytes)
+{
+    BufferUploadCount& count = m_BufferUploads[buffer.desc.target == GfxBufferDesc::kTargetIndex ? 1 : 0];
+    count.count += 1;
+    count.bytes += bytes;
+}
+
+GfxAsyncReadbackData* GfxDeviceMetal::CreateAsyncReadbackData()
+{
+    void* block = m_AsyncDataPool.AllocateBlock();
+    return block != nullptr ? new (block) AsyncReadbackDataMetal() : nullptr;
+}
+
+void GfxDeviceMetal::DeleteAsyncReadbackData(GfxAsyncReadbackData* data)
+{
+    if (data == nullptr)
+        return;
+    data->~GfxAsyncReadbackData();
+    m_AsyncDataPool.Free(data);
 }
 
 void GfxDeviceMetal::DeleteBuffer(GfxBuffer* buffer)
@@ -764,28 +808,73 @@ void GfxDeviceMetal::Clear(uint32_t clearFlags, const ColorRGBAf& color, float d
         DrawClearQuad(clearFlags, color);
 }
 
+bool GfxDeviceMetal::CreateMetalClearShaders()
+{
+    if (m_ClearShaders == nullptr)
+        m_ClearShaders = NewObjectWithLabel<MetalClearShaders>(kMemGfxDevice);
+    return m_ClearShaders->Create();
+}
+
 void GfxDeviceMetal::DrawClearQuad(uint32_t clearFlags, const ColorRGBAf& color)
 {
-    MetalClearShaders& shaders = MetalClearShaders::Get();
-    MTLDevice* device = GetMetalDevice();
-    const std::shared_ptr<MTLRenderCommandEncoder>& encoder = GetMetalEncoderState().RenderEncoder();
-    if (device == nullptr || encoder == nullptr || !shaders.Create(*device))
+    if (!CreateMetalClearShaders())
         return;
-    Matrix4x4f viewProjection;
+    // Everything the quad changes is saved here and put back in reverse order after it.
+    const MetalConstantBufferManager::SavedContents savedContents = m_ConstantBuffers->SaveContents();
+    GpuProgram* savedPrograms[kShaderStageCount];
+    GpuProgramParameters* savedParameters[kShaderStageCount];
+    std::copy(std::begin(m_Programs), std::end(m_Programs), savedPrograms);
+    std::copy(std::begin(m_Parameters), std::end(m_Parameters), savedParameters);
+    const DeviceBlendState* savedBlend = m_BlendState;
+    const DeviceRasterState* savedRaster = m_RasterState;
+    const DeviceDepthState* savedDepth = m_DepthState;
+    const DeviceStencilState* savedStencil = m_StencilState;
+    const int32_t savedStencilRef = m_StencilRef;
+    const bool savedWireframe = m_Wireframe;
     {
-        DeviceMatricesState saved(*this);
+        DeviceMatricesState savedMatrices(*this);
+
+        SetShadersThreadable(m_ClearShaders->vertexProgram.get(), &m_ClearShaders->vertexParameters, nullptr);
+        if (m_ClearShaders->fragmentProgram != nullptr)
+            SetShadersThreadable(m_ClearShaders->fragmentProgram.get(), &m_ClearShaders->fragmentParameters, nullptr);
+        BlendStateDesc blend;
+        blend.targets[0].writeMask = (clearFlags & kGfxClearColor) != 0 ? 15 : 0;
+        SetBlendState(CreateBlendState(blend));
+        DepthStateDesc depth;
+        depth.depthFunc = 8;  // always
+        depth.depthWrite = (clearFlags & kGfxClearDepth) != 0 ? 1 : 0;
+        SetDepthState(CreateDepthState(depth));
+        StencilStateDesc stencil;
+        stencil.stencilEnable = 1;
+        stencil.front.passOp = stencil.back.passOp = (clearFlags & kGfxClearStencil) != 0 ? 1 : 0;  // zero, else keep
+        SetStencilState(CreateStencilState(stencil), 0);
+        // Culling off: the quad clears whatever the winding flips are.
+        RasterStateDesc raster;
+        raster.cullMode = 0;
+        SetRasterState(CreateRasterState(raster));
+        SetWireframe(false);
         SetOrthoProjectionUnitSquare(*this, -1.0f, 100.0f);
-        viewProjection = GetDeviceProjectionMatrix();  // the view is identity
+
+        // The unit square at the far plane, carrying the clear colour.
+        const float corners[4][2] = {{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}};
+        ImmediateBegin(kPrimitiveQuads, (1u << kVertexChannelPosition) | (1u << kVertexChannelColor));
+        for (const float* corner : corners)
+        {
+            ImmediateColor(color.r, color.g, color.b, color.a);
+            ImmediateVertex(corner[0], corner[1], -100.0f);
+        }
+        ImmediateEnd();
+        SetWireframe(savedWireframe);
     }
-    if (!shaders.Draw(*encoder, m_PassDescriptor, clearFlags, color, viewProjection, *m_FrameScratch))
-        return;
-    // The encoder's pipeline, depth-stencil state and buffers changed behind the device's back;
-    // the device's own settings stay as they were.
-    const bool userWindingFlip = GetUserWindingFlip();
-    const int32_t cullModeOverride = GetCullModeOverride();
-    InvalidateState();
-    SetUserWindingFlip(userWindingFlip);
-    SetCullModeOverride(cullModeOverride);
+    SetRasterState(savedRaster);
+    SetStencilState(savedStencil, savedStencilRef);
+    SetDepthState(savedDepth);
+    SetBlendState(savedBlend);
+    BeginProgramSet();
+    for (int32_t stage = 1; stage < kShaderStageCount; ++stage)
+        if (savedPrograms[stage] != nullptr)
+            SetShadersThreadable(savedPrograms[stage], savedParameters[stage], nullptr);
+    m_ConstantBuffers->RestoreContents(savedContents);
 }
 
 void GfxDeviceMetal::SetViewport(const RectInt& rect)

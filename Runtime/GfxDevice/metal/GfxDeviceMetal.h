@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/metal/CappedSemaphore.h"
 #include "Runtime/GfxDevice/Programs/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetalBase.h"
+#include "Runtime/Utilities/FixedBlockPool.h"
 #include "Runtime/GfxDevice/metal/MetalBufferBindings.h"
 #include "Runtime/GfxDevice/metal/MetalFormatSetRegistry.h"
 #include "Runtime/GfxDevice/metal/MetalPipeline.h"
@@ -23,6 +24,7 @@ class MetalTextureBindings;
 class MTLObject;
 class MTLRenderCommandEncoder;
 struct BufferMetal;
+struct MetalClearShaders;
 
 // The Metal device: one frame command buffer at a time from the main display surface's queue,
 // at most four frames queued on the GPU, per-frame memory from scratch rings, buffers that never
@@ -113,6 +115,13 @@ public:
     void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
     void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
     void DeleteBuffer(GfxBuffer* buffer) override;
+    // Readback records come from the device's "AsyncDataPool".
+    GfxAsyncReadbackData* CreateAsyncReadbackData() override;
+    void DeleteAsyncReadbackData(GfxAsyncReadbackData* data) override;
+    // Uploads of buffer contents since the device was made (data given to InitializeBuffer,
+    // UpdateBuffer, a closed write): [0] vertex and other data, [1] indices.
+    struct BufferUploadCount { uint32_t count; uint64_t bytes; };
+    const BufferUploadCount& GetBufferUploads(int32_t kind) const { return m_BufferUploads[kind & 1]; }
     void SetBufferName(GfxBuffer* buffer, const char* name) override;
     void* GetNativeBufferPointer(GfxBuffer* buffer) override;
     // The compute buffer of the id, or null.
@@ -165,6 +174,9 @@ public:
     uint16_t GetFormatSetId() const { return m_FormatSetId; }
     const MetalFormatSetRegistry& GetFormatSets() const { return m_FormatSets; }
     GpuProgramMetal* GetBoundProgram(int32_t stage) const;
+    // Makes the built-in clear programs on first use; true when the vertex program exists.
+    bool CreateMetalClearShaders();
+    const MetalClearShaders* GetClearShaders() const { return m_ClearShaders; }
 
     MetalScratchBuffer& GetFrameScratchBuffer() { return *m_FrameScratch; }
     MetalScratchBuffer& GetTessellationScratchBuffer() { return *m_TessellationScratch; }
@@ -175,7 +187,8 @@ private:
     static void EndOfEncoder(void* device);
     static void BeforeEndOfEncoder(void* device, MTLRenderCommandEncoder& encoder);
     void SetRenderTargetsMetal(const GfxRenderTargetSetup& setup);
-    // A clear inside the open pass: the built-in clear program's quad.
+    // A clear inside the open pass: the built-in clear programs' quad through the immediate-mode
+    // path, the device's programs, states, matrices and constants restored after it.
     void DrawClearQuad(uint32_t clearFlags, const ColorRGBAf& color);
 
     struct DelayedRelease
@@ -227,6 +240,11 @@ private:
     MTLRenderPassDescriptor m_PassDescriptor;
     RectInt m_AppliedViewport;
     const RenderPassSetup* m_RenderPass = nullptr;         // the common layer's, while a native pass runs
+    void CountBufferUpload(const BufferMetal& buffer, uint64_t bytes);
+
+    FixedBlockPool m_AsyncDataPool;
+    BufferUploadCount m_BufferUploads[2] = {};
+    MetalClearShaders* m_ClearShaders = nullptr;           // owned, made on the first clear in a pass
     float m_ClearColors[kMaxColorRenderTargets][4] = {};
     float m_ClearDepth = 0.0f;
     uint32_t m_ClearStencil = 0;

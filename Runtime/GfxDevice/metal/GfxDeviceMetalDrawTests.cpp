@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetalTestFixture.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/Testing/Rendering/MetalTestPrograms.h"
+#include "Runtime/GfxDevice/metal/MetalClearShaders.h"
 #include "Runtime/GfxDevice/metal/MetalConstantBuffers.h"
 #include "Runtime/GfxDevice/metal/MetalGraphicsCaps.h"
 #include "Runtime/Testing/LogRecorder.h"
@@ -434,5 +435,52 @@ TEST_F(GfxDeviceMetalDrawTest, ANewPassSendsTheStoredStencilReferenceAgain)
     ASSERT_EQ(CallsNamed("setStencilReferenceValue:").size(), 1u);
     EXPECT_EQ(CallsNamed("setStencilReferenceValue:")[0]->arguments[0], 5u);
     EXPECT_EQ(CallsNamed("setDepthStencilState:").size(), 1u);
+}
+}
+
+namespace
+{
+TEST_F(GfxDeviceMetalDrawTest, AClearInThePassDrawsWithTheClearProgramsThenRestoresWhatWasBound)
+{
+    Bind();
+    StencilStateDesc stencil;
+    stencil.front = {3, 0, 0, 0};
+    m_Device->SetStencilState(m_Device->CreateStencilState(stencil), 5);
+    RasterStateDesc raster;
+    raster.cullMode = 1;
+    m_Device->SetRasterState(m_Device->CreateRasterState(raster));
+    m_Device->SetWireframe(true);
+    Draw({Range(kPrimitiveTriangles, 0, 0, 3)});
+    const std::shared_ptr<MTLRenderPipelineState> ownPipeline = Render().State().pipeline;
+    ASSERT_NE(ownPipeline, nullptr);
+    const uint64_t key = m_VertexParameters.constantBuffers[0].GetKey();
+    float constants[16];
+    for (int i = 0; i < 16; ++i)
+        constants[i] = float(i + 100);
+    m_Device->SetConstantBufferData(key, constants, sizeof(constants));
+
+    m_Device->Clear(kGfxClearColor, ColorRGBAf(0, 1, 0, 1), 1.0f, 0);
+    ASSERT_NE(m_Device->GetClearShaders(), nullptr);
+    EXPECT_EQ(m_Device->GetClearShaders()->vertexProgram->GetName(), "Hidden/InternalClearMetal");
+    EXPECT_EQ(DrawCount(), 2u);
+    const std::vector<const MTLEncodedCall*> pipelines = CallsNamed("setRenderPipelineState:");
+    ASSERT_EQ(pipelines.size(), 2u);
+    EXPECT_EQ(Render().State().pipeline->Label(), "Hidden/InternalClearMetal");
+    EXPECT_EQ(Render().State().cullMode, uint32_t(MTLCullModeNone));
+    EXPECT_EQ(Render().State().triangleFillMode, uint32_t(MTLTriangleFillModeFill));
+
+    // The device's programs and their constants are back, and the next draw sends its own state.
+    EXPECT_EQ(m_Device->GetBoundProgram(1), m_Vertex.get());
+    EXPECT_EQ(m_Device->GetBoundProgram(2), m_Fragment.get());
+    EXPECT_TRUE(m_Device->GetWireframe());
+    EXPECT_EQ(m_Device->GetStencilRef(), 5);
+    const int32_t index = m_Device->GetConstantBuffers().FindConstantBuffer(key);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(std::memcmp(m_Device->GetConstantBuffers().ContentsOf(index), constants, sizeof(constants)), 0);
+    Draw({Range(kPrimitiveTriangles, 0, 0, 3)});
+    EXPECT_EQ(Render().State().pipeline, ownPipeline);
+    EXPECT_EQ(Render().State().triangleFillMode, uint32_t(MTLTriangleFillModeLines));
+    EXPECT_EQ(Render().State().cullMode, uint32_t(MTLCullModeFront));
+    EXPECT_EQ(Render().State().frontStencilReference, 5u);
 }
 }

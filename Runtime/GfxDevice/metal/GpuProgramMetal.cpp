@@ -152,9 +152,10 @@ std::shared_ptr<MTLFunction> GpuProgramMetal::GetFunction(uint64_t remapKey)
     return function;
 }
 
-std::shared_ptr<MTLLibrary> GpuProgramMetal::CompileLibrary(const char* source, size_t length, uint64_t remapKey)
+std::shared_ptr<MTLLibrary> GpuProgramMetal::CompileLibrary(const char* source, size_t length, uint64_t remapKey, MTLDevice* device)
 {
-    MTLDevice* device = GetMetalDevice();
+    if (device == nullptr)
+        device = GetMetalDevice();
     if (device == nullptr)
         return nullptr;
     MTLCompileOptions options;

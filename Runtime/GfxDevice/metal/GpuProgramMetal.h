@@ -13,6 +13,7 @@
 class GfxDeviceMetal;
 class MetalConstantBufferManager;
 class MTLComputePipelineState;
+class MTLDevice;
 class MTLFunction;
 class MTLLibrary;
 class MTLRenderPipelineState;
@@ -55,8 +56,9 @@ public:
     // The entry function compiled with the key (cached), or null.
     std::shared_ptr<MTLFunction> GetFunction(uint64_t remapKey);
     // Null when the source does not compile; the compiler's messages and the source are printed
-    // whenever it has any, also with a library (warnings).
-    std::shared_ptr<MTLLibrary> CompileLibrary(const char* source, size_t length, uint64_t remapKey);
+    // whenever it has any, also with a library (warnings). On the current Metal device unless one
+    // is given.
+    static std::shared_ptr<MTLLibrary> CompileLibrary(const char* source, size_t length, uint64_t remapKey, MTLDevice* device = nullptr);
     // Null, with a message, when the library lacks the function.
     static std::shared_ptr<MTLFunction> GetEntryPointFunction(const MTLLibrary& library, const char* name);
     const std::shared_ptr<MTLFunction>& GetPatchKernel() const { return m_PatchKernel; }

@@ -9,6 +9,9 @@
 #include "Platform/Metal/MTLLibrary.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/metal/MetalBufferBindings.h"
 #include "Runtime/GfxDevice/metal/MetalEncoderState.h"
 #include "Runtime/GfxDevice/metal/MetalFrame.h"
 #include "Runtime/GfxDevice/metal/MetalGraphicsCaps.h"
@@ -88,15 +91,11 @@ bool MetalBlitter::CreateProgram(MTLDevice& device)
 {
     Reset();
     m_ProgramDevice = device.Census();
-    std::shared_ptr<MTLCompileError> error;
-    std::shared_ptr<MTLLibrary> library = device.NewLibraryWithSource(kBlitSource, MTLCompileOptions(), &error);
+    std::shared_ptr<MTLLibrary> library = GpuProgramMetal::CompileLibrary(kBlitSource, std::strlen(kBlitSource), kMetalIdentityRemapKey, &device);
     if (library == nullptr)
-    {
-        LogFormatted(kLogModeError, 0, __LINE__, "Metal: the blit program did not compile: %s", error != nullptr ? error->localizedDescription.c_str() : "");
         return false;
-    }
-    m_VertexFunction = library->NewFunctionWithName("vprog");
-    m_FragmentFunction = library->NewFunctionWithName("fshader");
+    m_VertexFunction = GpuProgramMetal::GetEntryPointFunction(*library, "vprog");
+    m_FragmentFunction = GpuProgramMetal::GetEntryPointFunction(*library, "fshader");
     m_QuadVertices = NewBufferOn(&device, kQuadVertices, sizeof(kQuadVertices), false);
     m_QuadIndices = NewBufferOn(&device, kQuadIndices, sizeof(kQuadIndices), false);
     m_VertexDescriptor.attributes[0] = {MTLVertexFormatFloat4, 0, 0};
@@ -183,7 +182,12 @@ void MetalBlitter::Blit(GfxDevice* device, std::shared_ptr<MTLTexture> source, u
     {
         encoder->SetRenderPipelineState(m_Pipeline);
         encoder->SetCullMode(MTLCullModeNone);
-        encoder->SetVertexBuffer(m_QuadVertices, 0, 0);
+        // Through the device's bindings, so that its next draws know what slot 0 holds; the shell
+        // presenting without a device binds through bindings of its own.
+        GfxDeviceMetal* metal = GetGfxDeviceMetal();
+        MetalBufferBindings shellBindings;
+        MetalBufferBindings& bindings = metal != nullptr ? metal->GetBufferBindings() : shellBindings;
+        bindings.SetBuffer(1, 0, m_QuadVertices, 0, true);
         encoder->SetFragmentTexture(source, 0);
         encoder->DrawIndexedPrimitives(MTLPrimitiveTypeTriangle, 6, MTLIndexTypeUInt16, m_QuadIndices, 0, 1);
     }

@@ -93,6 +93,9 @@ TEST_F(MetalBlitterTest, KeepAspectBlitClearsToOpaqueBlackAndDrawsIntoACentredVi
     EXPECT_EQ(viewports.back().arguments, (std::vector<uint64_t>{0, 25, 100, 50, 0, 1}));
     EXPECT_EQ(BlitCalls("drawIndexedPrimitives:indexCount:indexType:indexBuffer:indexBufferOffset:instanceCount:").size(), 1u);
     EXPECT_FALSE(Encoder().PassOpen());
+    // The quad went through the device's bindings, so its next draw knows what slot 0 holds.
+    ASSERT_EQ(BlitCalls("setVertexBuffer:offset:atIndex:").size(), 1u);
+    EXPECT_NE(device.GetBufferBindings().BufferAt(1, 0), nullptr);
     RunFrame();
     const std::vector<uint8_t> black = {0, 0, 0, 255}, orange(kOrange, kOrange + 4);
     for (uint64_t y : {0, 24, 75, 99})

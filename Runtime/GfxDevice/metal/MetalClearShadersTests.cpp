@@ -5,6 +5,7 @@
 
 #include "Platform/Metal/MTLCommandEncoder.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetalTestFixture.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
 #include "Runtime/Testing/Rendering/MetalBuiltinShaderStages.h"
 
@@ -114,5 +115,41 @@ TEST_F(MetalClearInPassTest, ClearInAPassWritesOnlyWhatItClearsWithinTheViewport
         setup.depth = m_Depth;
         m_Device->SetRenderTargetsImpl(setup);
     }
+}
+}
+
+namespace
+{
+TEST_F(MetalClearInPassTest, TheClearProgramsAreMadeOnceWithRecordsTheMatrixUploadFills)
+{
+    ASSERT_TRUE(m_Device->CreateMetalClearShaders());
+    const MetalClearShaders* shaders = m_Device->GetClearShaders();
+    ASSERT_NE(shaders, nullptr);
+    ASSERT_NE(shaders->vertexProgram, nullptr);
+    ASSERT_NE(shaders->fragmentProgram, nullptr);
+    const GpuProgramMetal* vertex = shaders->vertexProgram.get();
+    EXPECT_TRUE(m_Device->CreateMetalClearShaders());
+    EXPECT_EQ(shaders->vertexProgram.get(), vertex) << "made once";
+    EXPECT_EQ(vertex->GetName(), "Hidden/InternalClearMetal");
+    EXPECT_EQ(shaders->fragmentProgram->GetName(), "Hidden/InternalClearMetal");
+    EXPECT_EQ(vertex->GetProgramStage(), 1);
+    EXPECT_EQ(shaders->fragmentProgram->GetProgramStage(), 2);
+    EXPECT_EQ(vertex->channelMask, 9u);
+    for (int32_t channel = 0; channel < kGpuProgramAttributeCount; ++channel)
+        EXPECT_EQ(vertex->attributeIndices[channel], channel == 0 || channel == 3 ? channel : -1) << channel;
+
+    const GpuProgramParameters& parameters = shaders->vertexParameters;
+    ASSERT_EQ(parameters.constantBuffers.size(), 1u);
+    const ConstantBuffer& globals = parameters.constantBuffers[0];
+    EXPECT_EQ(globals.size, 128);
+    EXPECT_EQ(globals.bindIndex, 0);
+    EXPECT_EQ(globals.kind, 2);
+    const BuiltinMatrixSlot& objectToWorld = parameters.builtinMatrixSlots[kBuiltinSlotObjectToWorld];
+    const BuiltinMatrixSlot& viewProjection = parameters.builtinMatrixSlots[kBuiltinSlotMatrixVP];
+    EXPECT_EQ(objectToWorld.index, 0);
+    EXPECT_EQ(viewProjection.index, 64);
+    EXPECT_EQ(objectToWorld.cbKey, globals.GetKey());
+    EXPECT_EQ(viewProjection.cbKey, globals.GetKey());
+    EXPECT_TRUE(shaders->fragmentParameters.constantBuffers.empty());
 }
 }
