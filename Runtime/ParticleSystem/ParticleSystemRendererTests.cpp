@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
+#include "Runtime/ParticleSystem/IParticleSystem.h"
 #include "Runtime/SerializedData/TypeTrees/TypeTree.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Rendering/MeshFixtures.h"
@@ -334,4 +337,18 @@ TEST_F(ParticleRendererTest, MeshModeCountsUVSetsUpToTheHighestPresent)
     m_Renderer->UpdateCachedMeshes();
     m_Renderer->BuildVertexLayout(false);
     EXPECT_EQ(kParticleStreamEnd, m_Renderer->GetVertexLayout().streams[0]);
+}
+
+TEST(ParticleRendererUpdate, RendererUpdateFirstCompletesTheParticleJobs)
+{
+    struct CountingParticles : IParticleSystem
+    {
+        void PrepareForRendering() override { ++calls; }
+        int calls = 0;
+    } counting;
+    IParticleSystem* installed = GetIParticleSystem();
+    SetIParticleSystem(&counting);
+    UpdateAllRenderers();
+    SetIParticleSystem(installed);
+    EXPECT_EQ(1, counting.calls);
 }
