@@ -2,10 +2,16 @@
 
 #include <cstdint>
 
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/ParticleSystem/ParticleVertexLayout.h"
 
+class ParticleArrays;
+class Renderer;
+class UVModule;
+struct ParticleSystemModules;
 struct SpriteFrameData;
 
 // Bits of ParticleGeometryContext::sheetFlags.
@@ -84,4 +90,27 @@ struct ParticleJobScratch
     const uint32_t* colors = nullptr;               // packed r, g, b, a
     const float* sheetFrames = nullptr;             // in [0, 1) along the sheet; null without a sheet
     const ParticleSortEntry* drawOrder = nullptr;   // null when unsorted; past the count the last entry repeats
+};
+
+// Whether the texture sheet changes over a particle's life, so that each particle needs its own
+// sheet position.
+bool IsParticleSheetAnimated(const UVModule& uv);
+// Main thread, before the frame's geometry work: the module's sprite frames and texture on the
+// renderer, then the sheet word, frame count and tile sizes of the context and the module data
+// the generators read. The sheet feeds no texture coordinate when the module's channel mask is 0.
+void PrepareParticleSheet(UVModule& uv, Renderer& renderer, ParticleGeometryContext& context, ParticleSheetModuleData& sheet);
+
+// The per-particle values of one geometry job, for the count rounded up to 4; reused from frame
+// to frame.
+class ParticleScratchBuffers
+{
+public:
+    explicit ParticleScratchBuffers(MemLabelId label);
+    // Colours through the colour modules (linear when asked) and, with an animated sheet, sheet
+    // positions; no draw order. Empty for no particles.
+    ParticleJobScratch Fill(ParticleSystemModules& modules, const ParticleArrays& particles, bool linearColor);
+
+private:
+    dynamic_array<uint32_t, 16> m_Colors;
+    dynamic_array<float, 16> m_Frames;
 };

@@ -207,12 +207,12 @@ void LoadGroup(QuadGroup& group, size_t first, const ParticleArrays& particles, 
     }
 }
 
-inline Lanes3 Transform(const Lanes3* columns, const Lanes3& v) { return columns[0] * v.x + columns[1] * v.y + columns[2] * v.z; }
+inline Lanes3 Apply(const Lanes3* columns, const Lanes3& v) { return columns[0] * v.x + columns[1] * v.y + columns[2] * v.z; }
 
 // Sizes, pivot offsets and the screen-size clamp; dead particles collapse onto their pivot.
 void SizeGroup(QuadGroup& group, const QuadConstants& constants, const ParticleSheetModuleData& sheet, float frameCount, bool spriteMode, bool widthOnly)
 {
-    group.center = Transform(constants.sim, group.position) + constants.sim[3];
+    group.center = Apply(constants.sim, group.position) + constants.sim[3];
     const Float4 depth = constants.depthPlane[0] * group.position.x + constants.depthPlane[1] * group.position.y
         + constants.depthPlane[2] * group.position.z + constants.depthPlane[3];
     group.spriteX = group.sizeX;
@@ -302,8 +302,8 @@ void BuildCorners(QuadGroup& group, const QuadConstants& constants, const Partic
     {
         const Lanes3 forward = UnitOr(group.velocity, unitZ);
         const Lanes3 side { -forward.y, forward.x, SplatFloat4(0.0f) };
-        const Lanes3 across = UnitOr(Transform(constants.sim, side), unitX);
-        const Lanes3 along = Transform(constants.sim, forward);
+        const Lanes3 across = UnitOr(Apply(constants.sim, side), unitX);
+        const Lanes3 along = Apply(constants.sim, forward);
         const Lanes3 up = Cross(along, across);
         RotateAndPlace<Rotation3D>(group, across * constants.scaleX, up * constants.scaleY, along * constants.scaleZ);
     }
@@ -316,8 +316,8 @@ void BuildCorners(QuadGroup& group, const QuadConstants& constants, const Partic
         const Lanes3 g1 = constants.planeUp * (group.halfY * cosineA) - constants.planeRight * (group.halfX * sineA);
         const Lanes3 pivot = constants.frame[0] * group.pivotX + constants.frame[1] * (group.pivotZ * cosine - group.pivotY * sine)
             + constants.frame[2] * (group.pivotY * cosine + group.pivotZ * sine);
-        const Lanes3 w0 = Transform(constants.frame, g0);
-        const Lanes3 w1 = Transform(constants.frame, g1);
+        const Lanes3 w0 = Apply(constants.frame, g0);
+        const Lanes3 w1 = Apply(constants.frame, g1);
         group.corner[0] = group.center + w0 + pivot;
         group.corner[1] = group.center + w1 + pivot;
         group.corner[2] = group.center - w0 + pivot;
@@ -327,7 +327,7 @@ void BuildCorners(QuadGroup& group, const QuadConstants& constants, const Partic
     }
     else
     {
-        const Lanes3 relative = Transform(constants.velocityToView, group.velocity) - constants.relativeCameraVelocity;
+        const Lanes3 relative = Apply(constants.velocityToView, group.velocity) - constants.relativeCameraVelocity;
         const Float4 speedSquared = Dot(relative, relative);
         const Int4 moving = speedSquared > SplatFloat4(kDegenerateSquared);
         const Float4 inverseSpeed = moving ? RsqrtFloat4(moving ? speedSquared : SplatFloat4(1.0f)) : SplatFloat4(0.0f);
@@ -342,8 +342,8 @@ void BuildCorners(QuadGroup& group, const QuadConstants& constants, const Partic
         const Lanes3 headAcross = head + side * (constants.pivotX * 2.0f);
         const Lanes3 tailAcross = tail + side * (constants.pivotX * 2.0f);
         const Lanes3 sideWorld = constants.frame[0] * side.x + constants.frame[1] * side.y;
-        const Lanes3 headWorld = Transform(constants.viewAxes, headAcross) + constants.viewOrigin;
-        const Lanes3 tailWorld = Transform(constants.viewAxes, tailAcross) + constants.viewOrigin;
+        const Lanes3 headWorld = Apply(constants.viewAxes, headAcross) + constants.viewOrigin;
+        const Lanes3 tailWorld = Apply(constants.viewAxes, tailAcross) + constants.viewOrigin;
         group.corner[0] = headWorld + sideWorld;
         group.corner[1] = tailWorld + sideWorld;
         group.corner[2] = tailWorld - sideWorld;
@@ -473,7 +473,7 @@ uint8_t* WriteCustomGroup(uint8_t* cursor, const QuadGroup& group, const QuadCon
     const bool hasTangent = slots.slots[kParticleStreamTangent] != nullptr;
     const bool hasColor = slots.slots[kParticleStreamColor] != nullptr;
     const Lanes3 tangent = UnitOrZero(group.corner[1] - group.corner[0]);
-    const Lanes3 worldVelocity = Transform(constants.sim, group.velocity);
+    const Lanes3 worldVelocity = Apply(constants.sim, group.velocity);
     const Float4 speed = SqrtFloat4(Dot(worldVelocity, worldVelocity));
     for (int lane = 0; lane < 4; ++lane)
     {

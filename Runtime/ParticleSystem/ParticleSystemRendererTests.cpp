@@ -11,6 +11,10 @@
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/ParticleSystem/IParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleGeometryContext.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/modules/ModuleTestParticles.h"
+#include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 #include "Runtime/SerializedData/TypeTrees/TypeTree.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Rendering/MeshFixtures.h"
@@ -351,4 +355,42 @@ TEST(ParticleRendererUpdate, RendererUpdateFirstCompletesTheParticleJobs)
     UpdateAllRenderers();
     SetIParticleSystem(installed);
     EXPECT_EQ(1, counting.calls);
+}
+
+TEST_F(ParticleRendererTest, SheetPreparationHandsTheTextureSheetToTheGenerators)
+{
+    auto* system = static_cast<ParticleSystem*>(AddComponentUnchecked(*m_Owner, &ParticleSystem::s_TypeRecord));
+    UVModule& uv = system->GetModules().uv;
+    uv.enabled = true;
+    uv.tilesX = 4;
+    uv.tilesY = 2;
+    uv.frameOverTime.minMaxState = kMinMaxCurveScalar;
+    uv.frameOverTime.scalar = 0.6875f;
+    uv.flipV = 0.5f;
+    ParticleGeometryContext context;
+    ParticleSheetModuleData sheet;
+    PrepareParticleSheet(uv, *m_Renderer, context, sheet);
+    EXPECT_EQ(4u | 2u << kParticleSheetTilesYShift | 0x3Fu << 24 | kParticleSheetOn | kParticleSheetFlipOn, context.sheetFlags);
+    EXPECT_EQ(8.0f, context.sheetFrameCount);
+    EXPECT_EQ(0.25f, context.tileWidth);
+    EXPECT_EQ(0.5f, context.tileHeight);
+    EXPECT_FALSE(sheet.spriteMode);
+    EXPECT_EQ(0.5f, sheet.flipV);
+
+    uv.uvChannelMask = 0;  // feeding no coordinate: neither animation nor flips
+    PrepareParticleSheet(uv, *m_Renderer, context, sheet);
+    EXPECT_EQ(4u | 2u << kParticleSheetTilesYShift, context.sheetFlags);
+
+    ParticleArrays& particles = system->GetParticles();
+    MakeTestParticles(particles, 3);
+    particles.color[1] = 0x80402010u;
+    ParticleScratchBuffers buffers(kMemTempJobAlloc);
+    const ParticleJobScratch scratch = buffers.Fill(system->GetModules(), particles, false);
+    ASSERT_NE(nullptr, scratch.sheetFrames);
+    EXPECT_EQ(0x80402010u, scratch.colors[1]);
+    EXPECT_NEAR(0.6875f, scratch.sheetFrames[2], 1e-6f);
+    EXPECT_EQ(nullptr, scratch.drawOrder);
+
+    uv.tilesX = uv.tilesY = 1;  // a one-tile sheet has no per-particle position
+    EXPECT_EQ(nullptr, buffers.Fill(system->GetModules(), particles, false).sheetFrames);
 }
