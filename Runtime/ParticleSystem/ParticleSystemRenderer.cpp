@@ -5,22 +5,29 @@
 #include <cstring>
 #include <limits>
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Messaging/MessageHandler.h"
 #include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/Registration/ClassRegistration.h"
+#include "Runtime/Camera/Culling/CullingGeometry.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
+#include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Stored/StoredVector4.h"
 #include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Tintrix/RuntimeShader.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformHierarchy.h"
 
 TypeRecord ParticleSystemRenderer::s_TypeRecord {};
 
@@ -76,6 +83,41 @@ uint32_t MeshUVSetCount(const Mesh& mesh)
 bool MeshHasChannel(const Mesh& mesh, int32_t channel)
 {
     return mesh.GetSharedData().vertexData.channels.channels[channel].IsValid();
+}
+
+ParticleSystem* FindSystem(GameObject& gameObject)
+{
+    return static_cast<ParticleSystem*>(gameObject.QueryComponentByType(&ParticleSystem::s_TypeRecord));
+}
+
+// The particle bounds of the system in world terms and in the system's own terms.
+void ComputeParticleBounds(ParticleSystem& system, int32_t renderAlignment, AABB& world, AABB& local)
+{
+    const ParticleSystemState& state = system.GetState();
+    const AABB particles((state.boundsMin + state.boundsMax) * 0.5f, (state.boundsMax - state.boundsMin) * 0.5f);
+    if (system.GetMainSettings().moveWithTransform == kSimulationSpaceWorld)
+    {
+        world = particles;
+        local = TransformAABB(particles, state.m_WorldToSimulation);
+        return;
+    }
+    local = particles;
+    Matrix4x4f emitter = state.m_EmitterMatrix;
+    if (renderAlignment == kParticleSpaceView)
+    {
+        // View-facing quads turn with the camera, so the box grows with the largest scale on every axis.
+        const Vector3f& scale = state.m_EmitterScale;
+        const float largest = std::max(scale.x, std::max(scale.y, scale.z));
+        const float axes[3] = { scale.x, scale.y, scale.z };
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            if (axes[axis] <= 1e-9f)
+                continue;
+            for (int row = 0; row < 3; ++row)
+                emitter.Get(row, axis) *= largest / axes[axis];
+        }
+    }
+    world = TransformAABB(particles, emitter);
 }
 }
 
@@ -136,6 +178,45 @@ void ParticleSystemRenderer::CleanupBeforeDestroy()
 {
     ClearMeshCache();
     Super::CleanupBeforeDestroy();
+}
+
+void ParticleSystemRenderer::SetRenderingEnabled(bool enabled)
+{
+    if (GameObject* gameObject = GetGameObjectPtr())
+    {
+        if (ParticleSystem* system = FindSystem(*gameObject))
+            system->SetTransformInterest(enabled);
+    }
+    Super::SetRenderingEnabled(enabled);
+}
+
+void ParticleSystemRenderer::UpdateTransformAndBounds(RendererJobData* data, uint32_t, const TransformAccess* transforms, const uint64_t* changeMasks, uint32_t count)
+{
+    for (uint32_t entry = 0; entry < count; ++entry)
+    {
+        const TransformAccess& access = transforms[entry];
+        Transform* transform = access.hierarchy->transforms[access.index];
+        GameObject* gameObject = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+        auto* renderer = gameObject != nullptr ? static_cast<ParticleSystemRenderer*>(gameObject->QueryComponentByType(&s_TypeRecord)) : nullptr;
+        if (renderer == nullptr)
+            continue;
+        Matrix4x4f world;
+        ComputeWorldMatrix(*access.hierarchy, access.index, world);
+        AABB worldBounds(Vector3f(world.Get(0, 3), world.Get(1, 3), world.Get(2, 3)), Vector3f(0, 0, 0));
+        AABB localBounds(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+        if (ParticleSystem* system = FindSystem(*gameObject))
+        {
+            const bool followsOwnTransform = system->GetMainSettings().moveWithTransform != kSimulationSpaceCustom;
+            if ((changeMasks[entry] & ParticleSystem::GetTransformInterestMask()) != 0 && followsOwnTransform)
+                system->UpdateEmitterTransform();
+            ComputeParticleBounds(*system, renderer->m_RenderAlignment, worldBounds, localBounds);
+        }
+        renderer->m_LocalAABB = localBounds;
+        WriteRendererTransform(*renderer, world, TransformAccess::GetWorldScaleKind(access) & ~4u, *data);
+        renderer->m_WorldAABB = worldBounds;
+        if (data->sceneBounds != nullptr && renderer->IsInScene())
+            data->sceneBounds[renderer->GetSceneHandle()] = worldBounds;
+    }
 }
 
 void ParticleSystemRenderer::CheckConsistency()
@@ -377,10 +458,13 @@ void ParticleSystemRenderer::InitializeClass()
         if (Mesh* mesh = data.GetData<Mesh*>())
             static_cast<ParticleSystemRenderer*>(receiver)->OnMeshDeleted(*mesh);
     }, nullptr);
+    GetRendererUpdateManager().RegisterRendererType(kRendererParticleSystem, ParticleSystem::GetTransformInterestMask(), UpdateTransformAndBounds,
+        CreateGenericRendererJobData, CreateGenericSingleRendererJobData, DestroyGenericRendererJobData);
 }
 
 void ParticleSystemRenderer::CleanupClass()
 {
+    GetRendererUpdateManager().UnregisterRendererType(kRendererParticleSystem);
 }
 
 void RegisterParticleSystemRendererType()

@@ -11,6 +11,8 @@
 
 class Mesh;
 class MeshVertexFormat;
+struct RendererJobData;
+struct TransformAccess;
 
 enum ParticleSystemRenderMode : uint16_t
 {
@@ -58,6 +60,8 @@ public:
     void CheckConsistency() override;
     void Reset() override;
     void ResetDefaults() override;
+    // The particle system's transform interest follows, so its emitter is kept current.
+    void SetRenderingEnabled(bool enabled) override;
 
     enum { kMeshSlotCount = 4 };
     // The mesh slots that resolve to a live mesh.
@@ -86,6 +90,10 @@ public:
 
     // The user stream list from `count` kinds; past 45 the rest is dropped. Clears the layout hash.
     void SetVertexStreams(const uint8_t* streams, uint32_t count);
+
+    // The renderer update of changed transforms: world matrix and the bounds of the system's
+    // particles (a point at the transform without a system); main thread.
+    static void UpdateTransformAndBounds(RendererJobData* data, uint32_t jobIndex, const TransformAccess* transforms, const uint64_t* changeMasks, uint32_t count);
 
     static void InitializeClass();
     static void CleanupClass();

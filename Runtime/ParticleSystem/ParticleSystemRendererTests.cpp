@@ -8,17 +8,20 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/ParticleSystem/IParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleGeometryContext.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/modules/ModuleTestParticles.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 #include "Runtime/SerializedData/TypeTrees/TypeTree.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Rendering/MeshFixtures.h"
 #include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -393,4 +396,39 @@ TEST_F(ParticleRendererTest, SheetPreparationHandsTheTextureSheetToTheGenerators
 
     uv.tilesX = uv.tilesY = 1;  // a one-tile sheet has no per-particle position
     EXPECT_EQ(nullptr, buffers.Fill(system->GetModules(), particles, false).sheetFrames);
+}
+
+TEST_F(ParticleRendererTest, TransformUpdateTakesTheParticleBoundsOrAPointWithoutASystem)
+{
+    Transform* transform = m_Owner->QueryTransform();
+    transform->SetLocalPosition(Vector3f(1, 2, 3));
+    GetRendererUpdateManager().UpdateSingleRenderer(*m_Renderer);
+    EXPECT_EQ(Vector3f(1, 2, 3), m_Renderer->m_WorldAABB.m_Center);
+    EXPECT_EQ(Vector3f(0, 0, 0), m_Renderer->m_WorldAABB.m_Extent);
+    EXPECT_EQ(Vector3f(1, 2, 3), Vector3f(m_Renderer->m_WorldMatrix.Get(0, 3), m_Renderer->m_WorldMatrix.Get(1, 3), m_Renderer->m_WorldMatrix.Get(2, 3)));
+
+    struct Case { int32_t space; Vector3f center; Vector3f extent; };
+    const Case cases[] = {
+        { kSimulationSpaceWorld, Vector3f(0, 1, 0), Vector3f(1, 1, 1) },  // the particles' own box
+        { kSimulationSpaceLocal, Vector3f(5, 3, 3), Vector3f(2, 2, 2) },  // carried by the emitter, scaled by 2
+    };
+    auto* system = static_cast<ParticleSystem*>(AddComponentUnchecked(*m_Owner, &ParticleSystem::s_TypeRecord));
+    transform->SetLocalScale(Vector3f(2, 2, 2));
+    for (const Case& c : cases)
+    {
+        system->GetMainSettings().moveWithTransform = c.space;
+        system->GetState().boundsMin = Vector3f(-1, 0, -1);
+        system->GetState().boundsMax = Vector3f(1, 2, 1);
+        transform->SetLocalPosition(Vector3f(0, 0, 0));
+        transform->SetLocalPosition(Vector3f(5, 1, 3));
+        system->UpdateEmitterTransform();  // a stopped system has no transform interest of its own
+        GetRendererUpdateManager().UpdateSingleRenderer(*m_Renderer);
+        EXPECT_EQ(c.center, m_Renderer->m_WorldAABB.m_Center) << c.space;
+        EXPECT_EQ(c.extent, m_Renderer->m_WorldAABB.m_Extent) << c.space;
+    }
+    // With the system's transform interest the update brings its emitter up to date itself.
+    m_Renderer->SetRenderingEnabled(true);
+    transform->SetLocalPosition(Vector3f(7, 1, 3));
+    GetRendererUpdateManager().UpdateSingleRenderer(*m_Renderer);
+    EXPECT_EQ(Vector3f(7, 3, 3), m_Renderer->m_WorldAABB.m_Center);
 }
