@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Graphics/TriangleStripToList.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Stored/StoredVector4.h"
 #include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
@@ -262,7 +263,25 @@ void ParticleSystemRenderer::ClearMeshCache()
     {
         m_CachedMeshes[slot] = nullptr;
         m_MeshLinks[slot].Clear();
+        m_StripTriangles[slot].clear();
     }
+}
+
+void ParticleSystemRenderer::CopyStripAsTriangles(const Mesh& mesh, int32_t slot)
+{
+    const SharedMeshData& data = mesh.GetSharedData();
+    const SubMesh& subMesh = data.subMeshes[0];
+    if (subMesh.topology != kPrimitiveTriangleStrip)
+        return;
+    const bool wide = data.indexFormat != kIndexFormat16;
+    const size_t indexBytes = wide ? 4 : 2;
+    if (size_t(subMesh.firstByte) + size_t(subMesh.indexCount) * indexBytes > data.indexBuffer.size())
+        return;
+    const uint8_t* first = data.indexBuffer.data() + subMesh.firstByte;
+    if (wide)
+        AppendStripAsTriangles32(reinterpret_cast<const uint32_t*>(first), subMesh.indexCount, m_StripTriangles[slot]);
+    else
+        AppendStripAsTriangles16(reinterpret_cast<const uint16_t*>(first), subMesh.indexCount, m_StripTriangles[slot]);
 }
 
 void ParticleSystemRenderer::UpdateCachedMeshes()
@@ -288,6 +307,7 @@ void ParticleSystemRenderer::UpdateCachedMeshes()
             continue;
         }
         m_CachedMeshes[next] = mesh;
+        CopyStripAsTriangles(*mesh, next);
         m_MeshLinks[next].SetTarget(mesh->GetUserList());
         GrowMeshBounds(mesh->GetBounds());
         ++next;
@@ -311,6 +331,7 @@ void ParticleSystemRenderer::OnMeshDeleted(Mesh& mesh)
             continue;
         m_CachedMeshes[slot] = nullptr;
         m_MeshLinks[slot].Clear();
+        m_StripTriangles[slot].clear();
     }
     m_LayoutHash = 0;
 }

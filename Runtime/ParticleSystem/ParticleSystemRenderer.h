@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Math/Geometry/AABB.h"
 #include "Runtime/Math/Vector3f.h"
@@ -73,6 +74,8 @@ public:
     // Every cache slot holding the mesh is cleared and unlinked.
     void OnMeshDeleted(Mesh& mesh);
     Mesh* GetCachedMesh(int32_t slot) const { return m_CachedMeshes[slot]; }
+    // The triangles of a cached mesh whose submesh is a strip, three indices each; else empty.
+    const dynamic_array<uint32_t>& GetStripTriangles(int32_t slot) const { return m_StripTriangles[slot]; }
     const MinMaxAABB& GetMeshBounds() const { return m_MeshBounds; }
     // "_MaskInteractionEnabled" in the renderer's own property sheet: 1 with a mask interaction.
     void UpdateMaskInteractionProperty();
@@ -121,6 +124,7 @@ private:
     void ClampSettings();
     void ClearMeshCache();
     void GrowMeshBounds(const AABB& bounds);
+    void CopyStripAsTriangles(const Mesh& mesh, int32_t slot);
     template<class TransferFunction>
     void TransferVertexStreams(TransferFunction& transfer);
     template<class TransferFunction>
@@ -131,6 +135,7 @@ private:
     MeshVertexFormat* m_VertexFormat = nullptr;  // shared, lives as long as the format manager
     MinMaxAABB m_MeshBounds;
     Mesh* m_CachedMeshes[kMeshSlotCount] = {};
+    dynamic_array<uint32_t> m_StripTriangles[kMeshSlotCount];
     UserListNode m_MeshLinks[kMeshSlotCount] = { UserListNode(this), UserListNode(this), UserListNode(this), UserListNode(this) };
 };
 

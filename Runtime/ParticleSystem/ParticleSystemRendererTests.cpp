@@ -18,6 +18,8 @@
 #include "Runtime/ParticleSystem/modules/ModuleTestParticles.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 #include "Runtime/SerializedData/TypeTrees/TypeTree.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Rendering/MeshFixtures.h"
 #include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
@@ -431,4 +433,41 @@ TEST_F(ParticleRendererTest, TransformUpdateTakesTheParticleBoundsOrAPointWithou
     transform->SetLocalPosition(Vector3f(7, 1, 3));
     GetRendererUpdateManager().UpdateSingleRenderer(*m_Renderer);
     EXPECT_EQ(Vector3f(7, 3, 3), m_Renderer->m_WorldAABB.m_Center);
+}
+
+TEST_F(ParticleRendererTest, LoadPublishesWhetherTheRendererInteractsWithMasks)
+{
+    FastPropertyName name;
+    name.Init("_MaskInteractionEnabled");
+    for (int32_t interaction : { 0, 1, 2 })
+    {
+        m_Renderer->m_MaskInteraction = interaction;
+        m_Renderer->AwakeFromLoad(0);
+        const ShaderPropertySheet* sheet = m_Renderer->m_CustomProperties;
+        ASSERT_NE(nullptr, sheet);
+        const int32_t index = sheet->FindPropertyIndex(name.index, kShaderPropertyFloat);
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(interaction != 0 ? 1.0f : 0.0f, sheet->GetFloatAt(index)) << interaction;
+    }
+}
+
+TEST_F(ParticleRendererTest, StripMeshesAreCachedWithTheirTrianglesAsAList)
+{
+    SubMesh strip;
+    strip.indexCount = 4;
+    strip.vertexCount = 4;
+    strip.topology = kPrimitiveTriangleStrip;
+    Mesh* list = MakeMesh(0.0f);
+    std::vector<TestMeshVertex> vertices = MakeTestVertices(4);
+    Mesh* stripped = CreateBoundedTestMesh(vertices, { 0, 1, 2, 3 }, { strip });
+    m_Meshes.push_back(stripped);
+    m_Renderer->m_Meshes[0] = PPtr<Mesh>(list);
+    m_Renderer->m_Meshes[1] = PPtr<Mesh>(stripped);
+    m_Renderer->UpdateCachedMeshes();
+    EXPECT_TRUE(m_Renderer->GetStripTriangles(0).empty());
+    const dynamic_array<uint32_t>& triangles = m_Renderer->GetStripTriangles(1);
+    // The second triangle swaps its first two indices to keep the winding of the first.
+    EXPECT_EQ((std::vector<uint32_t> { 0, 1, 2, 2, 1, 3 }), std::vector<uint32_t>(triangles.begin(), triangles.end()));
+    DestroyMesh(stripped);
+    EXPECT_TRUE(m_Renderer->GetStripTriangles(1).empty());
 }
