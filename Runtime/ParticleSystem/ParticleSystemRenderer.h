@@ -8,6 +8,7 @@
 #include "Runtime/Math/Geometry/AABB.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/ParticleSystem/ParticleVertexLayout.h"
+#include "Runtime/ParticleSystem/Update/ParticleSystemUpdate.h"
 #include "Runtime/SerializedData/UserList.h"
 
 class Mesh;
@@ -90,6 +91,12 @@ public:
     void InvalidateLayout() { m_LayoutHash = 0; }
     const ParticleVertexLayout& GetVertexLayout() const { return m_Layout; }
     MeshVertexFormat* GetVertexFormat() const { return m_VertexFormat; }
+    // What the particle storage must keep for this renderer: rotation axes for meshes, the noise
+    // the built layout's streams read.
+    ParticleRendererNeeds GetParticleNeeds() const
+    {
+        return ParticleRendererNeeds { m_RenderMode == kParticleRenderMesh, m_Layout.usesAccumulatedNoise, m_Layout.usesCurrentNoise };
+    }
 
     // The user stream list from `count` kinds; past 45 the rest is dropped. Clears the layout hash.
     void SetVertexStreams(const uint8_t* streams, uint32_t count);

@@ -15,6 +15,7 @@
 #include "Runtime/ParticleSystem/ParticleGeometryContext.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/Update/ParticleSystemUpdateJobData.h"
 #include "Runtime/ParticleSystem/modules/ModuleTestParticles.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 #include "Runtime/SerializedData/TypeTrees/TypeTree.h"
@@ -470,4 +471,23 @@ TEST_F(ParticleRendererTest, StripMeshesAreCachedWithTheirTrianglesAsAList)
     EXPECT_EQ((std::vector<uint32_t> { 0, 1, 2, 2, 1, 3 }), std::vector<uint32_t>(triangles.begin(), triangles.end()));
     DestroyMesh(stripped);
     EXPECT_TRUE(m_Renderer->GetStripTriangles(1).empty());
+}
+
+TEST_F(ParticleRendererTest, UpdateJobsTakeWhatTheRendererNeedsOfTheParticles)
+{
+    auto* system = static_cast<ParticleSystem*>(AddComponentUnchecked(*m_Owner, &ParticleSystem::s_TypeRecord));
+    m_Renderer->m_UseCustomVertexStreams = true;
+    const uint8_t streams[] = { kParticleStreamPosition, kParticleStreamNoiseB2 };
+    m_Renderer->SetVertexStreams(streams, 2);
+    m_Renderer->BuildVertexLayout(false);
+    ParticleSystemUpdateJobData* job = CreateUpdateJobData(*system, 0.0f);
+    EXPECT_FALSE(job->rendererNeeds.meshParticles);
+    EXPECT_FALSE(job->rendererNeeds.accumulatedNoise);
+    EXPECT_TRUE(job->rendererNeeds.currentNoise);
+    DestroyUpdateJobData(job);
+
+    m_Renderer->m_RenderMode = kParticleRenderMesh;
+    job = CreateUpdateJobData(*system, 0.0f);
+    EXPECT_TRUE(job->rendererNeeds.meshParticles);
+    DestroyUpdateJobData(job);
 }

@@ -4,7 +4,9 @@
 #include <new>
 
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 
 ParticleSystemUpdateJobData::ParticleSystemUpdateJobData(ParticleSystem& owner, float delta)
@@ -13,6 +15,9 @@ ParticleSystemUpdateJobData::ParticleSystemUpdateJobData(ParticleSystem& owner, 
           dynamic_array<ParticleSubEmitterEntry>(kMemTempJobAlloc), dynamic_array<ParticleSubEmitterEntry>(kMemTempJobAlloc),
           dynamic_array<ParticleSubEmitterEntry>(kMemTempJobAlloc) }
 {
+    GameObject* gameObject = owner.GetGameObjectPtr();
+    if (auto* renderer = gameObject != nullptr ? static_cast<ParticleSystemRenderer*>(gameObject->QueryComponentByType(&ParticleSystemRenderer::s_TypeRecord)) : nullptr)
+        rendererNeeds = renderer->GetParticleNeeds();
     const SubModule& sub = owner.GetModules().sub;
     const int32_t capacity = sub.MaxSubEmitterCount();
     if (!sub.enabled || capacity == 0)
