@@ -62,7 +62,7 @@ Vector3f Column(const Matrix4x4f& m, int column) { return Vector3f(m.Get(0, colu
 // x, y and z of a frame axis scaled by the first, third and second scale factor.
 Vector3f ScaleAxis(const Vector3f& axis, const Vector3f& scale) { return Vector3f(axis.x * scale.x, axis.y * scale.z, axis.z * scale.y); }
 
-// Per-call values of a generator, read by every group.
+// Per-call values of a generator, read by every batch.
 struct QuadConstants
 {
     Lanes3 sim[4];          // columns of simToWorld
@@ -160,8 +160,8 @@ QuadConstants PrepareConstants(const ParticleGeometryContext& context, const Par
     return constants;
 }
 
-// Four particles on their way to sixteen vertices.
-struct QuadGroup
+// Four particles on their way to sixteen vertices, one per lane.
+struct QuadBatch
 {
     uint32_t particle[4];
     uint32_t seed[4];
@@ -177,9 +177,9 @@ struct QuadGroup
     uint8_t uvCorner[4][4];  // per lane, per corner
 };
 
-// The particles of group `first`: in draw order when there is one; lanes past the count repeat
+// The particles of batch `first`: in draw order when there is one; lanes past the count repeat
 // the last particle, so nothing past the live particles is read.
-void LoadGroup(QuadGroup& group, size_t first, const ParticleArrays& particles, const ParticleJobScratch& scratch, bool rotation3D)
+void LoadQuadBatch(QuadBatch& batch, size_t first, const ParticleArrays& particles, const ParticleJobScratch& scratch, bool rotation3D)
 {
     const size_t last = particles.Count() - 1;
     const ParticleFloats* sizes = particles.usesAnimatedSize ? particles.animatedSize : particles.startSize;
@@ -188,168 +188,168 @@ void LoadGroup(QuadGroup& group, size_t first, const ParticleArrays& particles, 
     {
         const size_t place = std::min(first + lane, last);
         const uint32_t p = scratch.drawOrder != nullptr ? std::min<uint32_t>(scratch.drawOrder[place].index, static_cast<uint32_t>(last)) : static_cast<uint32_t>(place);
-        group.particle[lane] = p;
-        group.seed[lane] = particles.seed[p];
+        batch.particle[lane] = p;
+        batch.seed[lane] = particles.seed[p];
         const float multiplier = particles.usesSpeedModifier ? particles.speedModifier[p] : 1.0f;
-        group.position.x[lane] = particles.position[0][p];
-        group.position.y[lane] = particles.position[1][p];
-        group.position.z[lane] = particles.position[2][p];
-        group.velocity.x[lane] = (particles.velocity[0][p] + particles.animatedVelocity[0][p]) * multiplier;
-        group.velocity.y[lane] = (particles.velocity[1][p] + particles.animatedVelocity[1][p]) * multiplier;
-        group.velocity.z[lane] = (particles.velocity[2][p] + particles.animatedVelocity[2][p]) * multiplier;
-        group.rotation[0][lane] = rotation3D ? particles.rotation[0][p] : 0.0f;
-        group.rotation[1][lane] = rotation3D ? particles.rotation[1][p] : 0.0f;
-        group.rotation[2][lane] = particles.rotation[2][p];
-        group.sizeX[lane] = sizes[0][p];
-        group.sizeY[lane] = sizeY[p];
-        group.age[lane] = particles.agePercent[p];
-        group.frame[lane] = scratch.sheetFrames != nullptr ? scratch.sheetFrames[p] : 0.0f;
+        batch.position.x[lane] = particles.position[0][p];
+        batch.position.y[lane] = particles.position[1][p];
+        batch.position.z[lane] = particles.position[2][p];
+        batch.velocity.x[lane] = (particles.velocity[0][p] + particles.animatedVelocity[0][p]) * multiplier;
+        batch.velocity.y[lane] = (particles.velocity[1][p] + particles.animatedVelocity[1][p]) * multiplier;
+        batch.velocity.z[lane] = (particles.velocity[2][p] + particles.animatedVelocity[2][p]) * multiplier;
+        batch.rotation[0][lane] = rotation3D ? particles.rotation[0][p] : 0.0f;
+        batch.rotation[1][lane] = rotation3D ? particles.rotation[1][p] : 0.0f;
+        batch.rotation[2][lane] = particles.rotation[2][p];
+        batch.sizeX[lane] = sizes[0][p];
+        batch.sizeY[lane] = sizeY[p];
+        batch.age[lane] = particles.agePercent[p];
+        batch.frame[lane] = scratch.sheetFrames != nullptr ? scratch.sheetFrames[p] : 0.0f;
     }
 }
 
 inline Lanes3 Apply(const Lanes3* columns, const Lanes3& v) { return columns[0] * v.x + columns[1] * v.y + columns[2] * v.z; }
 
 // Sizes, pivot offsets and the screen-size clamp; dead particles collapse onto their pivot.
-void SizeGroup(QuadGroup& group, const QuadConstants& constants, const ParticleSheetModuleData& sheet, float frameCount, bool spriteMode, bool widthOnly)
+void SizeQuadBatch(QuadBatch& batch, const QuadConstants& constants, const ParticleSheetModuleData& sheet, float frameCount, bool spriteMode, bool widthOnly)
 {
-    group.center = Apply(constants.sim, group.position) + constants.sim[3];
-    const Float4 depth = constants.depthPlane[0] * group.position.x + constants.depthPlane[1] * group.position.y
-        + constants.depthPlane[2] * group.position.z + constants.depthPlane[3];
-    group.spriteX = group.sizeX;
-    group.spriteY = group.sizeY;
-    group.pivotX = constants.pivotX * group.sizeX;
-    group.pivotY = constants.pivotY * group.sizeY;
-    group.pivotZ = constants.pivotZ * group.sizeX;
+    batch.center = Apply(constants.sim, batch.position) + constants.sim[3];
+    const Float4 depth = constants.depthPlane[0] * batch.position.x + constants.depthPlane[1] * batch.position.y
+        + constants.depthPlane[2] * batch.position.z + constants.depthPlane[3];
+    batch.spriteX = batch.sizeX;
+    batch.spriteY = batch.sizeY;
+    batch.pivotX = constants.pivotX * batch.sizeX;
+    batch.pivotY = constants.pivotY * batch.sizeY;
+    batch.pivotZ = constants.pivotZ * batch.sizeX;
     if (spriteMode)
     {
         for (int lane = 0; lane < 4; ++lane)
         {
-            const int32_t frame = std::clamp(static_cast<int32_t>(std::floor(frameCount * group.frame[lane])), 0, static_cast<int32_t>(sheet.spriteCount) - 1);
+            const int32_t frame = std::clamp(static_cast<int32_t>(std::floor(frameCount * batch.frame[lane])), 0, static_cast<int32_t>(sheet.spriteCount) - 1);
             const SpriteFrameData& sprite = sheet.sprites[frame];
-            group.spriteX[lane] *= sprite.sizeScale[0];
-            group.spriteY[lane] *= sprite.sizeScale[1];
-            group.pivotX[lane] += sprite.pivotOffset[0] * group.spriteX[lane];
-            group.pivotY[lane] += sprite.pivotOffset[1] * group.spriteY[lane];
+            batch.spriteX[lane] *= sprite.sizeScale[0];
+            batch.spriteY[lane] *= sprite.sizeScale[1];
+            batch.pivotX[lane] += sprite.pivotOffset[0] * batch.spriteX[lane];
+            batch.pivotY[lane] += sprite.pivotOffset[1] * batch.spriteY[lane];
         }
     }
-    const Float4 largest = widthOnly ? MaxFloat4(group.spriteX, SplatFloat4(0.000001f)) : MaxFloat4(MaxFloat4(group.spriteX, group.spriteY), SplatFloat4(0.000001f));
+    const Float4 largest = widthOnly ? MaxFloat4(batch.spriteX, SplatFloat4(0.000001f)) : MaxFloat4(MaxFloat4(batch.spriteX, batch.spriteY), SplatFloat4(0.000001f));
     const Float4 low = constants.minOffset + constants.minSlope * depth;
     const Float4 high = constants.maxOffset + constants.maxSlope * depth;
     Float4 half = low < SplatFloat4(0.0f) ? SplatFloat4(0.0f) : MaxFloat4(largest, low) * 0.5f;
     half = high >= SplatFloat4(0.0f) ? MinFloat4(half, high * 0.5f) : half;
     const Float4 ratio = half / largest;
-    const Int4 dead = group.age >= SplatFloat4(100.0f);
-    group.halfX = dead ? SplatFloat4(0.0f) : group.spriteX * ratio;
-    group.halfY = dead ? SplatFloat4(0.0f) : group.spriteY * ratio;
+    const Int4 dead = batch.age >= SplatFloat4(100.0f);
+    batch.halfX = dead ? SplatFloat4(0.0f) : batch.spriteX * ratio;
+    batch.halfY = dead ? SplatFloat4(0.0f) : batch.spriteY * ratio;
 }
 
 // Corners from rotated axes R, U and the normal direction N.
-void CommonCorners(QuadGroup& group, const Lanes3& right, const Lanes3& up, const Lanes3& normal)
+void CommonCorners(QuadBatch& batch, const Lanes3& right, const Lanes3& up, const Lanes3& normal)
 {
-    const Lanes3 depth = normal * group.pivotZ;
-    const Lanes3 top = up * (group.pivotY + group.halfY) + depth;
-    const Lanes3 bottom = up * (group.pivotY - group.halfY) + depth;
-    const Lanes3 left = right * (group.pivotX - group.halfX);
-    const Lanes3 rightSide = right * (group.pivotX + group.halfX);
-    group.corner[0] = group.center + left + top;
-    group.corner[1] = group.center + rightSide + top;
-    group.corner[2] = group.center + rightSide + bottom;
-    group.corner[3] = group.center + left + bottom;
-    group.offset0 = group.corner[0] - group.center;
-    group.offset1 = group.corner[1] - group.center;
+    const Lanes3 depth = normal * batch.pivotZ;
+    const Lanes3 top = up * (batch.pivotY + batch.halfY) + depth;
+    const Lanes3 bottom = up * (batch.pivotY - batch.halfY) + depth;
+    const Lanes3 left = right * (batch.pivotX - batch.halfX);
+    const Lanes3 rightSide = right * (batch.pivotX + batch.halfX);
+    batch.corner[0] = batch.center + left + top;
+    batch.corner[1] = batch.center + rightSide + top;
+    batch.corner[2] = batch.center + rightSide + bottom;
+    batch.corner[3] = batch.center + left + bottom;
+    batch.offset0 = batch.corner[0] - batch.center;
+    batch.offset1 = batch.corner[1] - batch.center;
 }
 
 // Turns the unrotated basis (A, B, N0) by the particle's rotation and places the corners.
 template<bool Rotation3D>
-void RotateAndPlace(QuadGroup& group, const Lanes3& a, const Lanes3& b, const Lanes3& n0)
+void RotateAndPlace(QuadBatch& batch, const Lanes3& a, const Lanes3& b, const Lanes3& n0)
 {
     if constexpr (!Rotation3D)
     {
         Float4 sine, cosine;
-        SinCosFloat4(group.rotation[2], sine, cosine);
-        CommonCorners(group, a * cosine - b * sine, a * sine + b * cosine, n0);
+        SinCosFloat4(batch.rotation[2], sine, cosine);
+        CommonCorners(batch, a * cosine - b * sine, a * sine + b * cosine, n0);
     }
     else
     {
         // Ry(-ty) Rx(-tx) Rz(-tz); its columns are the coefficients of R, U and N on (A, B, N0).
         Float4 sx, cx, sy, cy, sz, cz;
-        SinCosFloat4(-group.rotation[0], sx, cx);
-        SinCosFloat4(-group.rotation[1], sy, cy);
-        SinCosFloat4(-group.rotation[2], sz, cz);
+        SinCosFloat4(-batch.rotation[0], sx, cx);
+        SinCosFloat4(-batch.rotation[1], sy, cy);
+        SinCosFloat4(-batch.rotation[2], sz, cz);
         const Lanes3 column0 { cy * cz + sy * sx * sz, cx * sz, -sy * cz + cy * sx * sz };
         const Lanes3 column1 { -cy * sz + sy * sx * cz, cx * cz, sy * sz + cy * sx * cz };
         const Lanes3 column2 { sy * cx, -sx, cy * cx };
         auto combine = [&](const Lanes3& c) { return a * c.x + b * c.y + n0 * c.z; };
-        CommonCorners(group, combine(column0), combine(column1), combine(column2));
+        CommonCorners(batch, combine(column0), combine(column1), combine(column2));
     }
 }
 
 template<QuadConstruction Construction, bool Rotation3D>
-void BuildCorners(QuadGroup& group, const QuadConstants& constants, const ParticleRendererSettings& settings)
+void BuildCorners(QuadBatch& batch, const QuadConstants& constants, const ParticleRendererSettings& settings)
 {
     const Lanes3 unitX { SplatFloat4(1.0f), SplatFloat4(0.0f), SplatFloat4(0.0f) };
     const Lanes3 unitZ { SplatFloat4(0.0f), SplatFloat4(0.0f), SplatFloat4(1.0f) };
     if constexpr (Construction == kQuadFrame)
-        RotateAndPlace<Rotation3D>(group, constants.frame[0], constants.frame[1], constants.frame[2]);
+        RotateAndPlace<Rotation3D>(batch, constants.frame[0], constants.frame[1], constants.frame[2]);
     else if constexpr (Construction == kQuadFacing)
     {
-        const Lanes3 direction = UnitOr(group.center - constants.viewOrigin, unitZ);
+        const Lanes3 direction = UnitOr(batch.center - constants.viewOrigin, unitZ);
         const Lanes3 across = UnitOr(Cross(constants.cameraUp, direction), unitX);
         const Lanes3 up = Cross(direction, across);
-        RotateAndPlace<Rotation3D>(group, across * constants.scaleX, up * constants.scaleY, direction * constants.scaleZ);
+        RotateAndPlace<Rotation3D>(batch, across * constants.scaleX, up * constants.scaleY, direction * constants.scaleZ);
     }
     else if constexpr (Construction == kQuadVelocity)
     {
-        const Lanes3 forward = UnitOr(group.velocity, unitZ);
+        const Lanes3 forward = UnitOr(batch.velocity, unitZ);
         const Lanes3 side { -forward.y, forward.x, SplatFloat4(0.0f) };
         const Lanes3 across = UnitOr(Apply(constants.sim, side), unitX);
         const Lanes3 along = Apply(constants.sim, forward);
         const Lanes3 up = Cross(along, across);
-        RotateAndPlace<Rotation3D>(group, across * constants.scaleX, up * constants.scaleY, along * constants.scaleZ);
+        RotateAndPlace<Rotation3D>(batch, across * constants.scaleX, up * constants.scaleY, along * constants.scaleZ);
     }
     else if constexpr (Construction == kQuadPlane)
     {
         Float4 sine, cosine, sineA, cosineA;
-        SinCosFloat4(group.rotation[2], sine, cosine);
-        SinCosFloat4(group.rotation[2] + 0.78539819f, sineA, cosineA);
-        const Lanes3 g0 = constants.planeRight * (group.halfX * cosineA) + constants.planeUp * (group.halfY * sineA);
-        const Lanes3 g1 = constants.planeUp * (group.halfY * cosineA) - constants.planeRight * (group.halfX * sineA);
-        const Lanes3 pivot = constants.frame[0] * group.pivotX + constants.frame[1] * (group.pivotZ * cosine - group.pivotY * sine)
-            + constants.frame[2] * (group.pivotY * cosine + group.pivotZ * sine);
+        SinCosFloat4(batch.rotation[2], sine, cosine);
+        SinCosFloat4(batch.rotation[2] + 0.78539819f, sineA, cosineA);
+        const Lanes3 g0 = constants.planeRight * (batch.halfX * cosineA) + constants.planeUp * (batch.halfY * sineA);
+        const Lanes3 g1 = constants.planeUp * (batch.halfY * cosineA) - constants.planeRight * (batch.halfX * sineA);
+        const Lanes3 pivot = constants.frame[0] * batch.pivotX + constants.frame[1] * (batch.pivotZ * cosine - batch.pivotY * sine)
+            + constants.frame[2] * (batch.pivotY * cosine + batch.pivotZ * sine);
         const Lanes3 w0 = Apply(constants.frame, g0);
         const Lanes3 w1 = Apply(constants.frame, g1);
-        group.corner[0] = group.center + w0 + pivot;
-        group.corner[1] = group.center + w1 + pivot;
-        group.corner[2] = group.center - w0 + pivot;
-        group.corner[3] = group.center - w1 + pivot;
-        group.offset0 = w0;
-        group.offset1 = w1;
+        batch.corner[0] = batch.center + w0 + pivot;
+        batch.corner[1] = batch.center + w1 + pivot;
+        batch.corner[2] = batch.center - w0 + pivot;
+        batch.corner[3] = batch.center - w1 + pivot;
+        batch.offset0 = w0;
+        batch.offset1 = w1;
     }
     else
     {
-        const Lanes3 relative = Apply(constants.velocityToView, group.velocity) - constants.relativeCameraVelocity;
+        const Lanes3 relative = Apply(constants.velocityToView, batch.velocity) - constants.relativeCameraVelocity;
         const Float4 speedSquared = Dot(relative, relative);
         const Int4 moving = speedSquared > SplatFloat4(kDegenerateSquared);
         const Float4 inverseSpeed = moving ? RsqrtFloat4(moving ? speedSquared : SplatFloat4(1.0f)) : SplatFloat4(0.0f);
-        const Lanes3 fromCamera = group.center - constants.viewOrigin;
+        const Lanes3 fromCamera = batch.center - constants.viewOrigin;
         const Lanes3 centerInView { Dot(constants.inverseView[0], fromCamera), Dot(constants.inverseView[1], fromCamera), Dot(constants.inverseView[2], fromCamera) };
-        const Lanes3 head = centerInView + relative * (constants.pivotY * 2.0f * group.spriteY * inverseSpeed);
-        const Float4 stretch = constants.velocityScale + constants.lengthScale * constants.scaleX * group.spriteY * inverseSpeed;
+        const Lanes3 head = centerInView + relative * (constants.pivotY * 2.0f * batch.spriteY * inverseSpeed);
+        const Float4 stretch = constants.velocityScale + constants.lengthScale * constants.scaleX * batch.spriteY * inverseSpeed;
         const Lanes3 tail = head - relative * stretch;
         const Lanes3 normal = Cross(tail, head);
         const Lanes3 flat { normal.x, normal.y, SplatFloat4(0.0f) };
-        const Lanes3 side = UnitOrZero(flat) * group.halfX;
+        const Lanes3 side = UnitOrZero(flat) * batch.halfX;
         const Lanes3 headAcross = head + side * (constants.pivotX * 2.0f);
         const Lanes3 tailAcross = tail + side * (constants.pivotX * 2.0f);
         const Lanes3 sideWorld = constants.frame[0] * side.x + constants.frame[1] * side.y;
         const Lanes3 headWorld = Apply(constants.viewAxes, headAcross) + constants.viewOrigin;
         const Lanes3 tailWorld = Apply(constants.viewAxes, tailAcross) + constants.viewOrigin;
-        group.corner[0] = headWorld + sideWorld;
-        group.corner[1] = tailWorld + sideWorld;
-        group.corner[2] = tailWorld - sideWorld;
-        group.corner[3] = headWorld - sideWorld;
-        group.offset0 = sideWorld;
-        group.offset1 = sideWorld;
+        batch.corner[0] = headWorld + sideWorld;
+        batch.corner[1] = tailWorld + sideWorld;
+        batch.corner[2] = tailWorld - sideWorld;
+        batch.corner[3] = headWorld - sideWorld;
+        batch.offset0 = sideWorld;
+        batch.offset1 = sideWorld;
     }
     (void)settings;
 }
@@ -386,33 +386,54 @@ void SheetCorners(float (&corners)[4][2], int32_t frame, float value, const Part
     SetRectCorners(corners, left, bottom, left + context.tileWidth, bottom + context.tileHeight);
 }
 
-void ComputeSheetUVs(QuadGroup& group, const ParticleGeometryContext& context, const ParticleSheetModuleData& sheet, bool customStreams)
+// The tiles of four lanes of a grid sheet: `frame` floored, `value` the position the row is taken from.
+void GridCorners(float (*table)[4][2], Float4 frame, Float4 value, const ParticleGeometryContext& context)
 {
+    const Float4 across = SplatFloat4(static_cast<float>(context.sheetFlags & kParticleSheetTilesXMask));
+    const Float4 row = FloorFloat4(value / across);
+    const Float4 left = context.tileWidth * (frame - across * row);
+    const Float4 bottom = (1.0f - context.tileHeight) - context.tileHeight * row;
+    for (int lane = 0; lane < 4; ++lane)
+        SetRectCorners(table[lane], left[lane], bottom[lane], left[lane] + context.tileWidth, bottom[lane] + context.tileHeight);
+}
+
+void ComputeSheetUVs(QuadBatch& batch, const ParticleGeometryContext& context, const ParticleSheetModuleData& sheet, bool customStreams)
+{
+    if (!sheet.spriteMode)
+    {
+        const Float4 value = context.sheetFrameCount * batch.frame;
+        const Float4 frame = FloorFloat4(value);
+        if ((context.sheetFlags & kParticleSheetFeedsUV) != 0)
+            GridCorners(batch.uv, frame, value, context);
+        if (customStreams && (context.sheetFlags & kParticleSheetFeedsUV2) != 0)
+            GridCorners(batch.uv2, frame + 1.0f, value + 1.0f, context);
+        return;
+    }
     for (int lane = 0; lane < 4; ++lane)
     {
-        const float value = context.sheetFrameCount * group.frame[lane];
+        const float value = context.sheetFrameCount * batch.frame[lane];
         const int32_t frame = static_cast<int32_t>(std::floor(value));
         if ((context.sheetFlags & kParticleSheetFeedsUV) != 0)
-            SheetCorners(group.uv[lane], frame, value, context, sheet);
+            SheetCorners(batch.uv[lane], frame, value, context, sheet);
         if (customStreams && (context.sheetFlags & kParticleSheetFeedsUV2) != 0)
         {
             int32_t next = frame + 1;
             if (sheet.spriteMode && static_cast<float>(next) >= context.sheetFrameCount)
                 next = 0;
-            SheetCorners(group.uv2[lane], next, value + 1.0f, context, sheet);
+            SheetCorners(batch.uv2[lane], next, value + 1.0f, context, sheet);
         }
     }
 }
 
-void ComputeFlips(QuadGroup& group, const ParticleSheetModuleData& sheet)
+void ComputeFlips(QuadBatch& batch, const ParticleSheetModuleData& sheet)
 {
     for (int lane = 0; lane < 4; ++lane)
     {
-        const bool flipX = sheet.flipU > ParticleSeedRandom(group.seed[lane], kFlipXSalt);
-        const bool flipY = sheet.flipV > ParticleSeedRandom(group.seed[lane], kFlipYSalt);
+        const bool flipX = sheet.flipU > ParticleSeedRandom(batch.seed[lane], kFlipXSalt);
+        const bool flipY = sheet.flipV > ParticleSeedRandom(batch.seed[lane], kFlipYSalt);
         const uint8_t mask = static_cast<uint8_t>((flipX ? 1 : 0) ^ (flipY ? 3 : 0));
         for (uint8_t corner = 0; corner < 4; ++corner)
-            group.uvCorner[lane][corner] = corner ^ mask;
+            batch.uvCorner[lane][corner] = corner ^ mask;
     }
 }
 
@@ -425,30 +446,30 @@ inline float* Put3(float* out, const Lanes3& v, int lane)
 }
 
 // Corner normals: the base plus the weighted unit offset, the opposite corners mirrored.
-void CornerNormals(const QuadGroup& group, const QuadConstants& constants, Lanes3 (&normals)[4])
+void CornerNormals(const QuadBatch& batch, const QuadConstants& constants, Lanes3 (&normals)[4])
 {
-    const Lanes3 unit0 = UnitOrZero(group.offset0) * constants.normalCornerWeight;
-    const Lanes3 unit1 = UnitOrZero(group.offset1) * constants.normalCornerWeight;
+    const Lanes3 unit0 = UnitOrZero(batch.offset0) * constants.normalCornerWeight;
+    const Lanes3 unit1 = UnitOrZero(batch.offset1) * constants.normalCornerWeight;
     normals[0] = constants.normalBase + unit0;
     normals[1] = constants.normalBase + unit1;
     normals[2] = constants.normalBase - unit0;
     normals[3] = constants.normalBase - unit1;
 }
 
-uint8_t* WriteFixedGroup(uint8_t* cursor, const QuadGroup& group, const QuadConstants& constants, const uint32_t* colors)
+uint8_t* WriteQuadBatch(uint8_t* cursor, const QuadBatch& batch, const QuadConstants& constants, const uint32_t* colors)
 {
     Lanes3 normals[4];
-    CornerNormals(group, constants, normals);
+    CornerNormals(batch, constants, normals);
     for (int lane = 0; lane < 4; ++lane)
     {
-        const uint32_t color = colors[group.particle[lane]];
+        const uint32_t color = colors[batch.particle[lane]];
         for (int corner = 0; corner < 4; ++corner)
         {
             float* out = reinterpret_cast<float*>(cursor);
-            out = Put3(out, group.corner[corner], lane);
+            out = Put3(out, batch.corner[corner], lane);
             out = Put3(out, normals[corner], lane);
             std::memcpy(out, &color, 4);
-            const float* uv = group.uv[lane][group.uvCorner[lane][corner]];
+            const float* uv = batch.uv[lane][batch.uvCorner[lane][corner]];
             out[1] = uv[0];
             out[2] = uv[1];
             cursor += 36;
@@ -464,29 +485,29 @@ struct CustomWrite
     uint32_t stride;
 };
 
-uint8_t* WriteCustomGroup(uint8_t* cursor, const QuadGroup& group, const QuadConstants& constants, const uint32_t* colors, const CustomWrite& custom)
+uint8_t* WriteQuadBatchWithStreams(uint8_t* cursor, const QuadBatch& batch, const QuadConstants& constants, const uint32_t* colors, const CustomWrite& custom)
 {
     Lanes3 normals[4];
-    CornerNormals(group, constants, normals);
+    CornerNormals(batch, constants, normals);
     const ParticleStreamSlots& slots = custom.slots;
     const bool hasNormal = slots.slots[kParticleStreamNormal] != nullptr;
     const bool hasTangent = slots.slots[kParticleStreamTangent] != nullptr;
     const bool hasColor = slots.slots[kParticleStreamColor] != nullptr;
-    const Lanes3 tangent = UnitOrZero(group.corner[1] - group.corner[0]);
-    const Lanes3 worldVelocity = Apply(constants.sim, group.velocity);
+    const Lanes3 tangent = UnitOrZero(batch.corner[1] - batch.corner[0]);
+    const Lanes3 worldVelocity = Apply(constants.sim, batch.velocity);
     const Float4 speed = SqrtFloat4(Dot(worldVelocity, worldVelocity));
     for (int lane = 0; lane < 4; ++lane)
     {
-        const uint32_t p = group.particle[lane];
+        const uint32_t p = batch.particle[lane];
         if (float* center = slots.At(kParticleStreamCenter, p, custom.stride))
-            Put3(center, group.center, lane);
+            Put3(center, batch.center, lane);
         if (float* velocity = slots.At(kParticleStreamVelocity, p, custom.stride))
             Put3(velocity, worldVelocity, lane);
         if (float* speedSlot = slots.At(kParticleStreamSpeed, p, custom.stride))
             *speedSlot = speed[lane];
         for (int corner = 0; corner < 4; ++corner)
         {
-            float* out = Put3(reinterpret_cast<float*>(cursor), group.corner[corner], lane);
+            float* out = Put3(reinterpret_cast<float*>(cursor), batch.corner[corner], lane);
             if (hasNormal)
                 out = Put3(out, normals[corner], lane);
             if (hasTangent)
@@ -499,11 +520,11 @@ uint8_t* WriteCustomGroup(uint8_t* cursor, const QuadGroup& group, const QuadCon
             cursor = reinterpret_cast<uint8_t*>(out);
             if (custom.stride == 0)
                 continue;
-            const uint8_t uvCorner = group.uvCorner[lane][corner];
+            const uint8_t uvCorner = batch.uvCorner[lane][corner];
             if (float* uv = slots.At(kParticleStreamUV, p, custom.stride))
-                std::memcpy(uv, group.uv[lane][uvCorner], 8);
+                std::memcpy(uv, batch.uv[lane][uvCorner], 8);
             if (float* uv2 = slots.At(kParticleStreamUV2, p, custom.stride))
-                std::memcpy(uv2, group.uv2[lane][uvCorner], 8);
+                std::memcpy(uv2, batch.uv2[lane][uvCorner], 8);
             if (float* index = slots.At(kParticleStreamCornerIndex, p, custom.stride))
                 *index = static_cast<float>(corner);
             std::memcpy(cursor, custom.block + size_t(p) * custom.stride, custom.stride);
@@ -559,24 +580,24 @@ void GenerateQuads(uint8_t*& cursor, const ParticleGeometryContext& context, con
     const bool sheetOn = (context.sheetFlags & kParticleSheetOn) != 0;
     const bool spriteMode = sheetOn && sheet.spriteMode && sheet.spriteCount > 0;
     const bool flips = (context.sheetFlags & kParticleSheetFlipOn) != 0;
-    QuadGroup group;
-    SetDefaultCorners(group.uv);
-    SetDefaultCorners(group.uv2);
+    QuadBatch batch;
+    SetDefaultCorners(batch.uv);
+    SetDefaultCorners(batch.uv2);
     for (int lane = 0; lane < 4; ++lane)
         for (uint8_t corner = 0; corner < 4; ++corner)
-            group.uvCorner[lane][corner] = corner;
+            batch.uvCorner[lane][corner] = corner;
     ParticleSheetModuleData usedSheet = sheet;
     usedSheet.spriteMode = spriteMode;
     for (size_t first = 0; first < count; first += 4)
     {
-        LoadGroup(group, first, particles, scratch, Rotation3D);
-        SizeGroup(group, constants, usedSheet, context.sheetFrameCount, spriteMode, Construction == kQuadStretched);
-        BuildCorners<Construction, Rotation3D>(group, constants, settings);
+        LoadQuadBatch(batch, first, particles, scratch, Rotation3D);
+        SizeQuadBatch(batch, constants, usedSheet, context.sheetFrameCount, spriteMode, Construction == kQuadStretched);
+        BuildCorners<Construction, Rotation3D>(batch, constants, settings);
         if (flips)
-            ComputeFlips(group, sheet);
+            ComputeFlips(batch, sheet);
         if (sheetOn)
-            ComputeSheetUVs(group, context, usedSheet, custom);
-        cursor = custom ? WriteCustomGroup(cursor, group, constants, scratch.colors, customWrite) : WriteFixedGroup(cursor, group, constants, scratch.colors);
+            ComputeSheetUVs(batch, context, usedSheet, custom);
+        cursor = custom ? WriteQuadBatchWithStreams(cursor, batch, constants, scratch.colors, customWrite) : WriteQuadBatch(cursor, batch, constants, scratch.colors);
     }
 }
 
