@@ -22,6 +22,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/Player/SingleStepPlayerLoop.h"
 #include "Runtime/Testing/Rendering/MeshFixtures.h"
 #include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 #include "Runtime/Transform/Transform.h"
@@ -298,6 +299,25 @@ TEST_F(ParticleRendererTest, MeshWithSeveralSubmeshesIsReportedAndLeftOut)
     EXPECT_EQ(1u, log.WithPrefix("Particle system meshes will only work with exactly one (1) sub mesh").size());
     EXPECT_EQ(plain, m_Renderer->GetCachedMesh(0));
     EXPECT_EQ(nullptr, m_Renderer->GetCachedMesh(1));
+}
+
+TEST_F(ParticleRendererTest, MeshWithoutCpuDataInTheGameLoopIsReportedAndDropped)
+{
+    Mesh* locked = MakeMesh(0.0f);
+    locked->SetName("Locked");
+    locked->m_IsReadable = false;
+    m_Owner->SetName("Sparks");
+    m_Renderer->m_Meshes[1] = PPtr<Mesh>(locked);
+    m_Renderer->UpdateCachedMeshes();
+    EXPECT_EQ(locked, m_Renderer->GetCachedMesh(0)) << "outside the game loop the data is still there";
+
+    static ParticleSystemRenderer* s_Renderer = nullptr;
+    s_Renderer = m_Renderer;
+    LogRecorder log;
+    RunSingleStepPlayerLoopFrame([] { s_Renderer->UpdateCachedMeshes(); });
+    EXPECT_EQ(1u, log.WithPrefix("No mesh data available for mesh Locked on particle system Sparks. Make sure Read/Write Enabled").size());
+    EXPECT_EQ(nullptr, m_Renderer->GetCachedMesh(0));
+    EXPECT_TRUE(m_Renderer->m_Meshes[1].IsNull());
 }
 
 TEST_F(ParticleRendererTest, LayoutIsRebuiltOnlyOnceItsHashWasCleared)
