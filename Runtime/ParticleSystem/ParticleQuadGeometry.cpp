@@ -285,7 +285,7 @@ void RotateAndPlace(QuadBatch& batch, const Lanes3& a, const Lanes3& b, const La
 }
 
 template<QuadConstruction Construction, bool Rotation3D>
-void BuildCorners(QuadBatch& batch, const QuadConstants& constants, const ParticleRendererSettings& settings)
+void BuildCorners(QuadBatch& batch, const QuadConstants& constants)
 {
     const Lanes3 unitX { SplatFloat4(1.0f), SplatFloat4(0.0f), SplatFloat4(0.0f) };
     const Lanes3 unitZ { SplatFloat4(0.0f), SplatFloat4(0.0f), SplatFloat4(1.0f) };
@@ -351,7 +351,6 @@ void BuildCorners(QuadBatch& batch, const QuadConstants& constants, const Partic
         batch.offset0 = sideWorld;
         batch.offset1 = sideWorld;
     }
-    (void)settings;
 }
 
 void SetDefaultCorners(float (*table)[4][2])
@@ -592,7 +591,7 @@ void GenerateQuads(uint8_t*& cursor, const ParticleGeometryContext& context, con
     {
         LoadQuadBatch(batch, first, particles, scratch, Rotation3D);
         SizeQuadBatch(batch, constants, usedSheet, context.sheetFrameCount, spriteMode, Construction == kQuadStretched);
-        BuildCorners<Construction, Rotation3D>(batch, constants, settings);
+        BuildCorners<Construction, Rotation3D>(batch, constants);
         if (flips)
             ComputeFlips(batch, sheet);
         if (sheetOn)

@@ -4,6 +4,11 @@
 
 #include <vector>
 
+#ifndef XXH_INLINE_ALL
+#define XXH_INLINE_ALL
+#endif
+#include <xxhash.h>
+
 #include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
 #include "Runtime/Testing/LogRecorder.h"
 
@@ -146,4 +151,5 @@ TEST(ParticleVertexLayout, HashKeysTheWholeListArea)
     EXPECT_EQ(ComputeParticleLayoutHash(a.streams), ComputeParticleLayoutHash(CustomLayout({ kParticleStreamPosition, kParticleStreamColor }).streams));
     EXPECT_NE(ComputeParticleLayoutHash(a.streams), ComputeParticleLayoutHash(b.streams));
     EXPECT_NE(0u, ComputeParticleLayoutHash(a.streams));
+    EXPECT_EQ(XXH32(a.streams, kParticleStreamListSize, 0x8f37154bu), ComputeParticleLayoutHash(a.streams));  // the key render nodes share
 }
