@@ -20,6 +20,7 @@
 #include "Runtime/Math/Stored/StoredVector4.h"
 #include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/Shaders/FastPropertyName.h"

@@ -14,6 +14,7 @@
 #include "Runtime/ParticleSystem/IParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleGeometryContext.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/Update/ParticleSystemUpdateJobData.h"
 #include "Runtime/ParticleSystem/modules/ModuleTestParticles.h"

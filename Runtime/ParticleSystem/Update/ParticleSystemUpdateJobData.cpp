@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/ParticleSystem/Update/ParticleArrays.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 
 ParticleSystemUpdateJobData::ParticleSystemUpdateJobData(ParticleSystem& owner, float delta)
