@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/ParticleSystem/ParticleGeometryTestFixture.h"
+#include "Runtime/Math/Quaternionf.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 
 namespace
@@ -96,6 +97,18 @@ TEST_F(ParticleQuadTest, FacingAndVelocityQuadsTurnTowardsTheCameraAndAlongTheMo
     m_Settings.renderAlignment = kParticleSpaceVelocity;
     m_Particles.velocity[1][0] = 3.0f;
     ExpectAt(Generate()[0], Vector3f(5.5f, 0, 0.5f), "moving up");
+}
+
+TEST_F(ParticleQuadTest, VelocityQuadsOfALocalSystemTurnWithTheEmitter)
+{
+    // The emitter turned a quarter about z and moved: storage x is world y.
+    m_Context.simToWorld.SetRotationTranslation(Vector3f(10, 0, 0), Quaternionf(0, 0, 0.70710677f, 0.70710677f));
+    m_Settings.renderAlignment = kParticleSpaceVelocity;
+    SetPosition(0, Vector3f(1, 0, 0));
+    m_Particles.velocity[0][0] = 2.0f;
+    const std::vector<QuadVertex> vertices = Generate();
+    ExpectAt(vertices[0], Vector3f(10.5f, 1, 0.5f), "left-top");
+    ExpectAt(vertices[2], Vector3f(9.5f, 1, -0.5f), "right-bottom");
 }
 
 TEST_F(ParticleQuadTest, SystemScaleStretchesTheFrameAxesComponentwise)
