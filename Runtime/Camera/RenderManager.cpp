@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/IntermediateRendererRegistry.h"
@@ -19,6 +20,7 @@
 #include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/ParticleSystem/IParticleSystem.h"
 
 namespace
 {
@@ -362,6 +364,9 @@ RenderManager& GetRenderManager()
 
 void UpdateAllRenderers()
 {
+    // Particle update jobs write what the particle renderers' bounds and geometry read.
+    if (IParticleSystem* particles = GetIParticleSystem())
+        particles->PrepareForRendering();
     RendererScene& scene = GetRendererScene();
     RendererUpdateManager& updates = GetRendererUpdateManager();
     updates.UpdateRendererTypes(scene);

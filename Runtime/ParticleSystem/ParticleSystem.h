@@ -145,6 +145,8 @@ public:
     JobFence m_UpdateJobFence;
 
     static TransformChangeSystemHandle s_TRSInterest;
+    // The bit of s_TRSInterest in transform-change masks; 0 before the class is initialised.
+    static uint64_t GetTransformInterestMask() { return s_TRSInterest >= 0 ? uint64_t(1) << s_TRSInterest : 0; }
     static TransformHierarchySystemHandle s_HierarchyInterest;
 
 private:

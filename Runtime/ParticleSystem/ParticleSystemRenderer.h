@@ -3,22 +3,147 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Math/Geometry/AABB.h"
+#include "Runtime/Math/Vector3f.h"
+#include "Runtime/ParticleSystem/ParticleVertexLayout.h"
+#include "Runtime/ParticleSystem/Update/ParticleSystemUpdate.h"
+#include "Runtime/SerializedData/UserList.h"
 
 class Mesh;
+class MeshVertexFormat;
+struct RendererJobData;
+struct TransformAccess;
 
-// Draws the particles of its game object's particle system.
+enum ParticleSystemRenderMode : uint16_t
+{
+    kParticleRenderBillboard = 0,
+    kParticleRenderStretch = 1,
+    kParticleRenderHorizontalBillboard = 2,
+    kParticleRenderVerticalBillboard = 3,
+    kParticleRenderMesh = 4,
+    kParticleRenderNone = 5,
+};
+
+enum ParticleSystemSortMode : uint16_t
+{
+    kParticleSortNone = 0,
+    kParticleSortByDistance = 1,
+    kParticleSortByRemainingLifetimeDescending = 2,
+    kParticleSortByRemainingLifetimeAscending = 3,
+};
+
+enum ParticleSystemRenderSpace : int32_t
+{
+    kParticleSpaceView = 0,
+    kParticleSpaceWorld = 1,
+    kParticleSpaceLocal = 2,
+    kParticleSpaceFacing = 3,
+    kParticleSpaceVelocity = 4,
+};
+
+// Draws the particles of its game object's particle system: the drawing settings, a cache of
+// the meshes of mesh mode and the vertex layout those settings give. Main thread only; the
+// geometry jobs read copies.
 class ParticleSystemRenderer : public Renderer
 {
     DECLARE_OBJECT_CLASS(ParticleSystemRenderer, Renderer)
 public:
-    explicit ParticleSystemRenderer(MemLabelId label) : Renderer(label) {}
+    explicit ParticleSystemRenderer(MemLabelId label);
+    ~ParticleSystemRenderer() override;
+
+    // Stored after the Renderer part, version 6; older versions are upgraded on reading.
+    DECLARE_OBJECT_SERIALIZE()
+
+    void AwakeFromLoad(int32_t mode) override;
+    void CleanupBeforeDestroy() override;
+    // Size clamps kept ordered and non-negative, normal direction within 0-1.
+    void CheckConsistency() override;
+    void Reset() override;
+    void ResetDefaults() override;
+    // The particle system's transform interest follows, so its emitter is kept current.
+    void SetRenderingEnabled(bool enabled) override;
 
     enum { kMeshSlotCount = 4 };
-    // The meshes among the slots that resolve.
+    // The mesh slots that resolve to a live mesh.
     int32_t GetMeshCount() const;
+    // The valid meshes of the slots packed to the front, linked to this renderer, and the union
+    // of their bounds; meshes without CPU data or with other than one submesh are reported and
+    // left out.
+    void UpdateCachedMeshes();
+    // Every cache slot holding the mesh is cleared and unlinked.
+    void OnMeshDeleted(Mesh& mesh);
+    Mesh* GetCachedMesh(int32_t slot) const { return m_CachedMeshes[slot]; }
+    // The triangles of a cached mesh whose submesh is a strip, three indices each; else empty.
+    const dynamic_array<uint32_t>& GetStripTriangles(int32_t slot) const { return m_StripTriangles[slot]; }
+    const MinMaxAABB& GetMeshBounds() const { return m_MeshBounds; }
+    // "_MaskInteractionEnabled" in the renderer's own property sheet: 1 with a mask interaction.
+    void UpdateMaskInteractionProperty();
 
-    PPtr<Mesh> m_Meshes[kMeshSlotCount];  // particle shapes; null slots are skipped
+    // Rebuilds the layout when its hash is 0 or `force` is set.
+    void BuildVertexLayout(bool force);
+    bool CanUseGPUInstancing() const;
+    // Bytes of one instance record and of its stream part, over the effective stream list.
+    void ComputeInstanceStride(uint32_t& instanceStride, uint32_t& streamBytes) const;
+    // 0 until the next BuildVertexLayout.
+    uint32_t GetLayoutHash() const { return m_LayoutHash; }
+    void InvalidateLayout() { m_LayoutHash = 0; }
+    const ParticleVertexLayout& GetVertexLayout() const { return m_Layout; }
+    MeshVertexFormat* GetVertexFormat() const { return m_VertexFormat; }
+    // What the particle storage must keep for this renderer: rotation axes for meshes, the noise
+    // the built layout's streams read.
+    ParticleRendererNeeds GetParticleNeeds() const
+    {
+        return ParticleRendererNeeds { m_RenderMode == kParticleRenderMesh, m_Layout.usesAccumulatedNoise, m_Layout.usesCurrentNoise };
+    }
+
+    // The user stream list from `count` kinds; past 45 the rest is dropped. Clears the layout hash.
+    void SetVertexStreams(const uint8_t* streams, uint32_t count);
+
+    // The renderer update of changed transforms: world matrix and the bounds of the system's
+    // particles (a point at the transform without a system); main thread.
+    static void UpdateTransformAndBounds(RendererJobData* data, uint32_t jobIndex, const TransformAccess* transforms, const uint64_t* changeMasks, uint32_t count);
+
+    static void InitializeClass();
+    static void CleanupClass();
+
+    uint16_t m_RenderMode = kParticleRenderBillboard;
+    uint16_t m_SortMode = kParticleSortNone;
+    float m_MinParticleSize = 0.0f;
+    float m_MaxParticleSize = 0.5f;
+    float m_CameraVelocityScale = 0.0f;
+    float m_VelocityScale = 0.0f;
+    float m_LengthScale = 2.0f;
+    float m_SortingFudge = 0.0f;
+    float m_NormalDirection = 1.0f;    // 0 spherical to 1 flat billboard normals
+    int32_t m_RenderAlignment = kParticleSpaceView;
+    Vector3f m_Pivot = Vector3f(0.0f, 0.0f, 0.0f);  // in particle-size units
+    bool m_UseCustomVertexStreams = false;
+    bool m_EnableGPUInstancing = true;
+    bool m_ApplyActiveColorSpace = true;
+    uint8_t m_VertexStreams[kParticleStreamListSize] = {};  // kinds ended by kParticleStreamEnd
+    PPtr<Mesh> m_Meshes[kMeshSlotCount];  // "m_Mesh", "m_Mesh1", ...; null slots are skipped
+    int32_t m_MaskInteraction = 0;        // 0 none, 1 visible inside, 2 visible outside
+
+private:
+    void ResetParticleFields();
+    void ClampSettings();
+    void ClearMeshCache();
+    void GrowMeshBounds(const AABB& bounds);
+    void CopyStripAsTriangles(const Mesh& mesh, int32_t slot);
+    template<class TransferFunction>
+    void TransferVertexStreams(TransferFunction& transfer);
+    template<class TransferFunction>
+    void UpgradeOlderVersion(TransferFunction& transfer);
+
+    uint32_t m_LayoutHash = 0;   // 0: the layout must be rebuilt
+    ParticleVertexLayout m_Layout;
+    MeshVertexFormat* m_VertexFormat = nullptr;  // shared, lives as long as the format manager
+    MinMaxAABB m_MeshBounds;
+    Mesh* m_CachedMeshes[kMeshSlotCount] = {};
+    dynamic_array<uint32_t> m_StripTriangles[kMeshSlotCount];
+    UserListNode m_MeshLinks[kMeshSlotCount] = { UserListNode(this), UserListNode(this), UserListNode(this), UserListNode(this) };
 };
 
 void RegisterParticleSystemRendererType();

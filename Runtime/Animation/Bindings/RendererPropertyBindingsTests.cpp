@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Runtime/Animation/Bindings/GenericBinding.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
+#include "Runtime/GI/IEnlighten.h"
 #include "Runtime/Animation/Bindings/RendererMaterialAnimationBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"

@@ -23,6 +23,7 @@
 #include "Runtime/Graphics/Mesh/Vertices/TransformVertices.h"
 #include "Runtime/Graphics/Mesh/Vertices/VertexData.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Graphics/Sprites/MaskInteractionStencil.h"
 #include "Runtime/Graphics/Sprites/SpriteRenderer.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -99,20 +100,11 @@ bool IsCompleteMesh(const SharedMeshData& mesh)
     return mesh.subMeshes.size() == 1 && IndexCountOf(mesh) != 0;
 }
 
-StencilStateDesc MaskStencilDesc(int32_t maskInteraction)
-{
-    StencilStateDesc desc;
-    desc.stencilEnable = 1;
-    desc.writeMask = 0;
-    desc.front.func = desc.back.func = maskInteraction == kSpriteMaskVisibleInside ? 4 : 5;
-    return desc;
-}
-
 void ApplyMaskStencil(GfxDevice& device, int32_t maskInteraction)
 {
     if (maskInteraction != kSpriteMaskVisibleInside && maskInteraction != kSpriteMaskVisibleOutside)
         return;
-    device.SetStencilState(device.CreateStencilState(MaskStencilDesc(maskInteraction)), 1);
+    ApplyMaskInteractionStencilState(device, CreateMaskInteractionStencilState(device, maskInteraction));
 }
 
 uint32_t PackNodeColor(const ColorRGBAf& color)

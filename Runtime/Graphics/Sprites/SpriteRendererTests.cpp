@@ -19,6 +19,7 @@
 #include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/RenderNode.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/Sprites/MaskInteractionStencil.h"
 #include "Runtime/Graphics/Sprites/SpriteRenderData.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -356,6 +357,23 @@ TEST_F(SpriteRendererTest, AnInstancingPassHandsTheNodesToTheDeviceWhichGetsEach
     record = *queue.nodes[0].meshData;
     record.sharedData = &empty;
     EXPECT_FALSE(SpriteRenderer::FillSpriteInstanceDraw(record, int32_t(channels), 0, buffers, range));
+}
+
+TEST_F(SpriteRendererTest, MaskInteractionStatesTestTheMaskReadOnlyAndAreSetWithReferenceOne)
+{
+    struct Case { int32_t interaction; uint8_t enable, writeMask, func; };
+    const Case cases[] = { { 0, 0, 255, 8 }, { 1, 1, 0, 4 }, { 2, 1, 0, 5 } };
+    for (const Case& c : cases)
+    {
+        ApplyMaskInteractionStencilState(*device, CreateMaskInteractionStencilState(*device, c.interaction));
+        const auto& [state, reference] = device->applied.back();
+        EXPECT_EQ(c.enable, state.stencilEnable) << c.interaction;
+        EXPECT_EQ(255, state.readMask) << c.interaction;
+        EXPECT_EQ(c.writeMask, state.writeMask) << c.interaction;
+        EXPECT_EQ(c.func, state.front.func) << c.interaction;
+        EXPECT_EQ(c.func, state.back.func) << c.interaction;
+        EXPECT_EQ(1, reference) << c.interaction;
+    }
 }
 
 TEST_F(SpriteRendererTest, IncompleteMeshesAndExtraMaterialsDrawNothingAndWarn)

@@ -316,7 +316,7 @@ void UpdateSystem(ParticleSystemUpdateJobData& job, uint32_t flags, int32_t rayc
     }
     float delta = job.deltaTime;
     MeasureEmitterVelocity(state, delta);
-    UpdateParticleAttributes(modules, state, particles, ParticleRendererNeeds());
+    UpdateParticleAttributes(modules, state, particles, job.rendererNeeds);
 
     delta *= std::max(settings.simulationSpeed, 0.0f);
     const bool fixedSteps = (flags & kParticleUpdateFixedSteps) != 0;

@@ -4,7 +4,10 @@
 #include <new>
 
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/ParticleSystem/Update/ParticleArrays.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 
 ParticleSystemUpdateJobData::ParticleSystemUpdateJobData(ParticleSystem& owner, float delta)
@@ -21,6 +24,9 @@ ParticleSystemUpdateJobData::ParticleSystemUpdateJobData(ParticleSystem& owner, 
         modules.trigger.CollectColliders(triggerColliders);
     if (modules.lights.enabled)
         modules.lights.AcquireTemplateLight();
+    GameObject* gameObject = owner.GetGameObjectPtr();
+    if (auto* renderer = gameObject != nullptr ? static_cast<ParticleSystemRenderer*>(gameObject->QueryComponentByType(&ParticleSystemRenderer::s_TypeRecord)) : nullptr)
+        rendererNeeds = renderer->GetParticleNeeds();
     const SubModule& sub = owner.GetModules().sub;
     const int32_t capacity = sub.MaxSubEmitterCount();
     if (!sub.enabled || capacity == 0)

@@ -4,6 +4,7 @@
 
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Math/Vector3f.h"
+#include "Runtime/ParticleSystem/Update/ParticleSystemUpdate.h"
 #include "Runtime/ParticleSystem/modules/CollisionContacts.h"
 #include "Runtime/ParticleSystem/modules/SubModule.h"
 
@@ -46,6 +47,7 @@ struct ParticleSystemUpdateJobData
     float maximumParticleTimestep = 0.03f;
     float fixedTimestep = 0.02f;
     Vector3f gravity = Vector3f::zero;  // world space
+    ParticleRendererNeeds rendererNeeds;  // from the renderer on the system's game object
     // Each distinct enabled sub-emitter once, then the emitters by kind (deaths are kind 2).
     dynamic_array<ParticleSubEmitterJob> subEmitters;
     dynamic_array<ParticleSubEmitterEntry> subEmittersByType[kSubEmitterTypeCount];

@@ -16,10 +16,6 @@
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
-#include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
-#include "Runtime/BaseClasses/Managers/ManagerContext.h"
-#include "Runtime/Input/TimeManager.h"
-#include "Platform/iOS/System/Uptime.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/SerializedShader.h"
@@ -34,6 +30,7 @@
 #include "Runtime/ParticleSystem/modules/ShapeTextureSampler.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Objects/RecordingComponent.h"
+#include "Runtime/Testing/Player/SingleStepPlayerLoop.h"
 #include "Runtime/Testing/Rendering/MeshFixtures.h"
 
 namespace
@@ -187,20 +184,8 @@ TEST(ShapeMeshSurface, UnreadableMeshInThePlayerLoopIsDroppedWithAWarning)
     shape.type = kShapeMesh;
     shape.m_Mesh = PPtr<Mesh>(quad.mesh);
     s_Shape = &shape;
-    // One frame of a loop whose only step resolves the source.
-    HoldUptime();
-    ClearAllPlayerLoops();
-    const PlayerLoopStepTable saved = GetPlayerLoopStepTable();
-    std::memset(&GetPlayerLoopStepTable(), 0, sizeof(PlayerLoopStepTable));
-    Object* savedTime = GetManagerFromContext(kTimeManagerSlot);
-    SetManagerInContext(kTimeManagerSlot, nullptr);
-    GetPlayerLoopStepTable().nativeSteps[0] = [] { s_Shape->ResolveSurfaceSource(); };
     LogRecorder log;
-    PlayerLoop();
-    ClearAllPlayerLoops();
-    GetPlayerLoopStepTable() = saved;
-    SetManagerInContext(kTimeManagerSlot, savedTime);
-    ReleaseUptime();
+    RunSingleStepPlayerLoopFrame([] { s_Shape->ResolveSurfaceSource(); });
 
     EXPECT_EQ(1u, log.WithPrefix("Mesh Locked requires Read/Write Enabled to be set in the importer to work on the particle system shape module").size());
     EXPECT_TRUE(shape.m_Mesh.IsNull());
