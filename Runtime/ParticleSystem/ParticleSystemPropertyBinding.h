@@ -13,6 +13,7 @@
 #include "Runtime/ParticleSystem/modules/SizeBySpeedModule.h"
 #include "Runtime/ParticleSystem/modules/SizeModule.h"
 #include "Runtime/ParticleSystem/modules/UVModule.h"
+#include "Runtime/ParticleSystem/modules/VelocityModule.h"
 
 class ParticleSystem;
 
@@ -53,6 +54,7 @@ private:
     SizeBySpeedModulePropertyBindings m_SizeBySpeed;
     SizeModulePropertyBindings m_Size;
     UVModulePropertyBindings m_UV;
+    VelocityModulePropertyBindings m_Velocity;
 };
 
 // The program's one binding, made and registered for the ParticleSystem class (kind 27) by the

@@ -40,6 +40,7 @@ const ExpectedTable kExpectedTables[] = {
     { "SizeBySpeedModule", Make<SizeBySpeedModulePropertyBindings>, 9, 1 },
     { "SizeModule", Make<SizeModulePropertyBindings>, 7, 1 },
     { "UVModule", Make<UVModulePropertyBindings>, 5, 1 },
+    { "VelocityModule", Make<VelocityModulePropertyBindings>, 23, 1 },
 };
 
 class ParticleSystemPropertyBindingTest : public ::testing::Test

@@ -32,6 +32,9 @@ struct ModuleCurveLanes
         else
             return EvaluateCurveByKeys4(*curve, t, r);
     }
+    // Four values in the curve's own variant, chosen per call: the general path for a curve
+    // read apart from the kernel variant of its group.
+    Float4 EvaluateOwn4(Float4 t, Float4 r) const;
     // One value, whatever the variant; for single-particle evaluations.
     float Evaluate(float t, float r) const;
 
@@ -40,6 +43,22 @@ struct ModuleCurveLanes
     float scalar;
     float minScalar;
     OptimizedMinMaxCurve forms;  // set for the optimized variants only
+};
+
+// The integral over normalized age 0-t of a curve, four particles at a time, in the curve's own
+// variant; the forms are integrated once at construction.
+class IntegratedCurveLanes
+{
+public:
+    explicit IntegratedCurveLanes(const MinMaxCurve& curve);
+    Float4 Evaluate4(Float4 t, Float4 r) const;
+
+private:
+    MinMaxCurveEvalClass m_Variant;
+    float m_Scalar;
+    float m_MinScalar;
+    OptimizedMinMaxCurve m_Forms;
+    MinMaxCurveEvalCache m_Cache;
 };
 
 // Whether values of a variant depend on the time, and whether on the random value (the curve
@@ -70,6 +89,9 @@ void DispatchCurveVariant(MinMaxCurveEvalClass variant, Body&& body)
 
 // ParticleSeedRandom of four seeds with one salt.
 Float4 ParticleSeedRandom4(const uint32_t* seeds, uint32_t salt);
+// ParticleRandomValue 1 to `count` (at most 3) of four seeds with one salt, in one pass of the
+// generator.
+void ParticleRandomValues4(const uint32_t* seeds, uint32_t salt, Float4* values, int count);
 
 // |velocity + animated velocity| of particles [group, group + 4): the squared length times its
 // refined reciprocal square root, exactly 0 at rest.
