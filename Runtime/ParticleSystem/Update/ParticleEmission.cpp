@@ -124,7 +124,8 @@ size_t EmitParticles(const ParticleEmitContext& system, ParticleArrays& particle
         system.modules.shape.Emit(particles, shape);
     }
     ApplyStartSpeedAndInheritVelocity(system.modules, particles, first, emitterVelocity, t, worldSpace);
-    UpdateRotationModules(system.modules, particles, first, particles.Count());
+    const VelocityModuleStep velocity { system.settings, system.state, emissionStep, true, rateCount };
+    UpdateRotationModules(system.modules, particles, first, particles.Count(), &velocity);
     CatchUp(system.state, particles, first, added, emitterVelocity, emissionStep, extraCatchUp, rateCount);
     UpdateSizes(system.modules, particles, first, particles.Count());
     if (system.job != nullptr && system.modules.sub.enabled)

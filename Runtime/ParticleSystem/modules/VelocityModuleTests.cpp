@@ -16,6 +16,8 @@
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
 #include "Runtime/ParticleSystem/Update/ParticleSimulationStep.h"
+#include "Runtime/ParticleSystem/Update/ParticleSystemUpdate.h"
+#include "Runtime/ParticleSystem/Update/ParticleSystemUpdateJobData.h"
 #include "Runtime/ParticleSystem/modules/ModuleTestParticles.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 #include "Runtime/ParticleSystem/modules/VelocityOrbitalKernels.h"
@@ -698,4 +700,47 @@ TEST_F(VelocityBindingTest, ScalarWritesKeepTheOptimizedBitOfTheNewState)
     EXPECT_EQ(1.5f, EvaluateMinMaxCurve(module.radial, 0.5f, 0.0f));  // the default ramp, times 3
     EXPECT_FALSE(module.x.IsOptimized());
     EXPECT_EQ(2.0f, m_Binding.GetFloat(*m_System, "VelocityModule.x.scalar"));
+}
+
+namespace
+{
+typedef ParticleModuleBindingTest VelocitySystemTest;
+
+void UpdateSystemOnce(ParticleSystem& system, float delta, uint32_t flags)
+{
+    ParticleSystemUpdateJobData* job = CreateUpdateJobData(system, delta);
+    job->maximumParticleTimestep = 0.05f;
+    UpdateSystem(*job, flags, 0);
+    DestroyUpdateJobData(job);
+}
+}
+
+TEST_F(VelocitySystemTest, TheSystemsUpdateCarriesEveryParticleByTheModulesVelocity)
+{
+    for (uint32_t flags : { 0u, uint32_t(kParticleUpdateProcedural) })
+    {
+        ParticleSystemModules& modules = m_System->GetModules();
+        m_System->GetParticles().Clear();
+        m_System->GetState().steps.clear();
+        modules.shape.enabled = false;
+        modules.initial.startSpeed.Reset(kMinMaxCurveScalar, 0.0f);
+        modules.initial.startLifetime.Reset(kMinMaxCurveScalar, 4.0f);
+        modules.emission.rateOverTime.Reset(kMinMaxCurveScalar, 20.0f);
+        modules.velocity.enabled = true;
+        modules.velocity.x.Reset(kMinMaxCurveScalar, 3.0f);
+        for (int frame = 0; frame < 5; ++frame)
+            UpdateSystemOnce(*m_System, 0.1f, flags);
+        const ParticleArrays& particles = m_System->GetParticles();
+        ASSERT_GT(particles.Count(), 4u) << flags;
+        for (size_t index = 0; index < particles.Count(); ++index)
+        {
+            const float age = particles.agePercent[index] * 0.01f / particles.invStartLifetime[index];
+            EXPECT_NEAR(3.0f * age, particles.position[0][index], 1e-4f) << "flags " << flags << ", particle " << index;
+            EXPECT_NEAR(0.0f, particles.position[1][index], 1e-6f) << "flags " << flags << ", particle " << index;
+        }
+    }
+    // The estimated box holds the whole lifetime's travel.
+    m_System->GetState().m_IsProcedural = true;
+    UpdateSystemOnce(*m_System, 0.1f, kParticleUpdateProcedural);
+    EXPECT_LE(12.0f, m_System->GetState().boundsMax.x);
 }
