@@ -11,7 +11,7 @@ ModuleCurveLanes::ModuleCurveLanes(MinMaxCurve& source)
 
 Float4 ModuleCurveLanes::EvaluateOwn4(Float4 t, Float4 r) const
 {
-    Float4 values;
+    Float4 values = SplatFloat4(0.0f);
     DispatchCurveVariant(variant, [&]<MinMaxCurveEvalClass V>() { values = Evaluate4<V>(t, r); });
     return values;
 }
@@ -60,26 +60,6 @@ Float4 ParticleSeedRandom4(const uint32_t* seeds, uint32_t salt)
     const UInt4 w = s * 1790253981u + 1900727103u;
     const UInt4 bits = (w ^ (w >> 19) ^ t ^ (t >> 8)) & 0x7FFFFFu;
     return __builtin_convertvector(bits, Float4) * SplatFloat4(RandomBitsToUnitFloat(1));
-}
-
-void ParticleRandomValues4(const uint32_t* seeds, uint32_t salt, Float4* values, int count)
-{
-    UInt4 x;
-    __builtin_memcpy(&x, seeds, sizeof(x));
-    x += salt;
-    UInt4 y = x * 1812433253u + 1u;
-    UInt4 z = y * 1812433253u + 1u;
-    UInt4 w = z * 1812433253u + 1u;
-    const Float4 unit = SplatFloat4(RandomBitsToUnitFloat(1));
-    for (int draw = 0; draw < count; ++draw)
-    {
-        const UInt4 m = x ^ (x << 11);
-        x = y;
-        y = z;
-        z = w;
-        w = w ^ (w >> 19) ^ m ^ (m >> 8);
-        values[draw] = __builtin_convertvector(w & 0x7FFFFFu, Float4) * unit;
-    }
 }
 
 Float4 ParticleSpeed4(const ParticleArrays& particles, size_t group)

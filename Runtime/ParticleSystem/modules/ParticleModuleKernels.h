@@ -89,9 +89,28 @@ void DispatchCurveVariant(MinMaxCurveEvalClass variant, Body&& body)
 
 // ParticleSeedRandom of four seeds with one salt.
 Float4 ParticleSeedRandom4(const uint32_t* seeds, uint32_t salt);
-// ParticleRandomValue 1 to `count` (at most 3) of four seeds with one salt, in one pass of the
-// generator.
-void ParticleRandomValues4(const uint32_t* seeds, uint32_t salt, Float4* values, int count);
+// ParticleRandomValue 1 to `count` of four seeds with one salt, in one pass of the generator.
+// Inline: the velocity kernels draw up to seven values per group of four.
+inline void ParticleRandomValues4(const uint32_t* seeds, uint32_t salt, Float4* values, int count)
+{
+    UInt4 x;
+    __builtin_memcpy(&x, seeds, sizeof(x));
+    x += salt;
+    UInt4 y = x * 1812433253u + 1u;
+    UInt4 z = y * 1812433253u + 1u;
+    UInt4 w = z * 1812433253u + 1u;
+    const Float4 unit = SplatFloat4(__builtin_bit_cast(float, 0x34000001u));  // as RandomBitsToUnitFloat
+    for (int draw = 0; draw < count; ++draw)
+    {
+        const UInt4 m = x ^ (x << 11);
+        x = y;
+        y = z;
+        z = w;
+        w = w ^ (w >> 19) ^ m ^ (m >> 8);
+        // 23 bits: the signed conversion is exact and cheaper than the unsigned one.
+        values[draw] = __builtin_convertvector((Int4)(w & 0x7FFFFFu), Float4) * unit;
+    }
+}
 
 // |velocity + animated velocity| of particles [group, group + 4): the squared length times its
 // refined reciprocal square root, exactly 0 at rest.

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <string>
 
+#include "Runtime/BaseClasses/Registration/EngineRegistration.h"
 #include "Runtime/Math/Geometry/AABB.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Quaternionf.h"
@@ -55,33 +56,7 @@ struct OlderVelocityNode
 // A curve that a kernel reads in `variant`, its values around `base`.
 void MakeCurve(MinMaxCurve& curve, MinMaxCurveEvalClass variant, float base)
 {
-    switch (variant)
-    {
-        case kMinMaxCurveEvalConstant:
-            curve.Reset(kMinMaxCurveScalar, base);
-            break;
-        case kMinMaxCurveEvalTwoConstants:
-            curve.Reset(kMinMaxCurveTwoScalars, base);
-            curve.minScalar = -0.5f * base;
-            break;
-        case kMinMaxCurveEvalOptimizedCurve:
-            curve.Reset(kMinMaxCurveSingleCurve, base);
-            AssignKeys(curve.GetMaxCurve(), { Keyframe(0.0f, 0.5f), Keyframe(1.0f, 1.5f) });
-            break;
-        case kMinMaxCurveEvalTwoOptimizedCurves:
-            curve.Reset(kMinMaxCurveTwoCurves, base);
-            AssignKeys(curve.GetMaxCurve(), { Keyframe(0.0f, 1.0f), Keyframe(1.0f, 2.0f) });
-            AssignKeys(curve.GetMinCurve(), { Keyframe(0.0f, -1.0f), Keyframe(1.0f, 0.0f) });
-            break;
-        case kMinMaxCurveEvalCurve:
-            // Too many keys for the polynomial form.
-            curve.Reset(kMinMaxCurveTwoCurves, base);
-            AssignKeys(curve.GetMaxCurve(), { Keyframe(0.0f, 1.0f), Keyframe(0.3f, 2.0f), Keyframe(0.6f, 0.5f), Keyframe(1.0f, 1.5f) });
-            AssignKeys(curve.GetMinCurve(), { Keyframe(0.0f, 0.0f), Keyframe(0.4f, -1.0f), Keyframe(0.7f, 0.5f), Keyframe(1.0f, 0.0f) });
-            break;
-    }
-    curve.SetOptimized(curve.BuildCurves());
-    ASSERT_EQ(variant, GetMinMaxCurveEvalClass(curve));
+    ASSERT_TRUE(MakeCurveOfVariant(curve, variant, base)) << variant;
 }
 
 Matrix4x4f RotationAboutZ(float turns, float scale, const Vector3f& translation)
@@ -743,4 +718,36 @@ TEST_F(VelocitySystemTest, TheSystemsUpdateCarriesEveryParticleByTheModulesVeloc
     m_System->GetState().m_IsProcedural = true;
     UpdateSystemOnce(*m_System, 0.1f, kParticleUpdateProcedural);
     EXPECT_LE(12.0f, m_System->GetState().boundsMax.x);
+}
+
+TEST_F(VelocityBindingTest, EveryRowIsFoundByTheCrcOfItsNameAtTheIndexOfItsCurve)
+{
+    const char* curves[] = { "x", "y", "z", "orbitalX", "orbitalY", "orbitalZ", "orbitalOffsetX", "orbitalOffsetY", "orbitalOffsetZ", "radial",
+        "speedModifier" };
+    const char* sheetCurves[] = { "frameOverTime", "startFrame" };
+    struct Table
+    {
+        const char* module;
+        const char* const* curves;
+        int32_t curveCount;
+    };
+    for (const Table& table : { Table { "VelocityModule", curves, 11 }, Table { "UVModule", sheetCurves, 2 } })
+    {
+        const BoundPropertyEntry* enabled = m_Binding.FindEntry(ParticlePropertyKey((std::string(table.module) + ".enabled").c_str()));
+        ASSERT_NE(nullptr, enabled) << table.module;
+        EXPECT_EQ(0, enabled->index);
+        EXPECT_EQ(&PlainTypes::Bool, enabled->valueType);
+        for (int32_t k = 0; k < table.curveCount; ++k)
+        {
+            for (int32_t half = 0; half < 2; ++half)
+            {
+                const std::string name = std::string(table.module) + "." + table.curves[k] + (half == 0 ? ".scalar" : ".minScalar");
+                const BoundPropertyEntry* entry = m_Binding.FindEntry(ParticlePropertyKey(name.c_str()));
+                ASSERT_NE(nullptr, entry) << name;
+                EXPECT_EQ(2 * k + 1 + half, entry->index) << name;
+                EXPECT_EQ(enabled->binding, entry->binding) << name;
+                EXPECT_EQ(&PlainTypes::Float, entry->valueType) << name;
+            }
+        }
+    }
 }
