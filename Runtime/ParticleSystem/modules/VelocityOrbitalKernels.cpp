@@ -37,6 +37,21 @@ Float4 Transform3(const Vector4f* c, Float4 x, Float4 y, Float4 z, int row)
     return x * (&c[0].x)[row] + y * (&c[1].x)[row] + z * (&c[2].x)[row];
 }
 
+// The sines and cosines of the three angles a constant orbit turns by in one step.
+struct SineCosines
+{
+    Float4 sx, cx, sy, cy, sz, cz;
+
+    static SineCosines Of(const ModuleCurveLanes (&orbital)[3], Float4 dt)
+    {
+        SineCosines t;
+        SinCosFloat4(orbital[0].scalar * dt, t.sx, t.cx);
+        SinCosFloat4(orbital[1].scalar * dt, t.sy, t.cy);
+        SinCosFloat4(orbital[2].scalar * dt, t.sz, t.cz);
+        return t;
+    }
+};
+
 template<MinMaxCurveEvalClass O, MinMaxCurveEvalClass F, MinMaxCurveEvalClass R>
 void UpdateOrbital(const OrbitalInputs& in, ParticleArrays& particles, size_t first, size_t end)
 {
@@ -44,6 +59,9 @@ void UpdateOrbital(const OrbitalInputs& in, ParticleArrays& particles, size_t fi
     const Float4 h = ReciprocalFloat4(dt);
     const bool speedModified = particles.usesSpeedModifier;
     constexpr bool readsTime = VariantReadsTime(O) || VariantReadsTime(F) || VariantReadsTime(R);
+    SineCosines fixedTurn {};
+    if (O == kMinMaxCurveEvalConstant && !speedModified)
+        fixedTurn = SineCosines::Of(in.orbital, dt);
     for (size_t group = first; group < end; group += 4)
     {
         const uint32_t* seeds = particles.seed.data() + group;
@@ -63,10 +81,14 @@ void UpdateOrbital(const OrbitalInputs& in, ParticleArrays& particles, size_t fi
                 w *= s;
             rho *= s;
         }
-        Float4 sx, cx, sy, cy, sz, cz;
-        SinCosFloat4(omega[0] * dt, sx, cx);
-        SinCosFloat4(omega[1] * dt, sy, cy);
-        SinCosFloat4(omega[2] * dt, sz, cz);
+        // Constant angular speeds turn every group by the same angles unless a modifier scales them.
+        Float4 sx = fixedTurn.sx, cx = fixedTurn.cx, sy = fixedTurn.sy, cy = fixedTurn.cy, sz = fixedTurn.sz, cz = fixedTurn.cz;
+        if (!(O == kMinMaxCurveEvalConstant && !speedModified))
+        {
+            SinCosFloat4(omega[0] * dt, sx, cx);
+            SinCosFloat4(omega[1] * dt, sy, cy);
+            SinCosFloat4(omega[2] * dt, sz, cz);
+        }
 
         const Float4 wx = LoadFloat4(particles.position[0].data() + group);
         const Float4 wy = LoadFloat4(particles.position[1].data() + group);
