@@ -192,6 +192,31 @@ TEST(VelocityModuleRecord, StoredCurvesReadBackWithTheirOptimizedBitsRebuilt)
     }
 }
 
+TEST(VelocityModuleRecord, TheStoredFieldsComeInDeclarationOrder)
+{
+    VelocityNode node;
+    TypeTree tree;
+    BuildTypeTree(node, tree);
+    const char* names[] = { "enabled", "x", "y", "z", "orbitalX", "orbitalY", "orbitalZ", "orbitalOffsetX", "orbitalOffsetY", "orbitalOffsetZ",
+        "radial", "speedModifier", "inWorldSpace" };
+    TypeTreeIterator field = tree.Root().Children();
+    for (const char* name : names)
+    {
+        ASSERT_FALSE(field.IsNull()) << name;
+        EXPECT_STREQ(name, field.Name());
+        const bool flag = std::string(name) == "enabled" || std::string(name) == "inWorldSpace";
+        EXPECT_STREQ(flag ? "bool" : "MinMaxCurve", field.Type()) << name;
+        if (flag)
+        {
+            EXPECT_EQ(1, field.GetNode().m_ByteSize) << name;
+        }
+        field = field.Next();
+    }
+    EXPECT_TRUE(field.IsNull());
+    // No flags of its own beyond the alignment that follows it.
+    EXPECT_EQ(0u, FindTypeTreeNode(tree, "inWorldSpace").GetNode().m_MetaFlag & ~uint32_t(kTransferMetaFlagAlignBytes));
+}
+
 TEST(VelocityModuleRecord, AnOlderLayoutWithoutTheSpaceFlagKeepsTheFlagInMemory)
 {
     OlderVelocityNode older;
@@ -380,6 +405,22 @@ TEST(VelocityModuleOrbital, OrbitsAndPushesCoverTheStepsDisplacement)
         f.SetPosition(0, test.position);
         f.Step(0.5f);
         ExpectNear(test.expected, f.Animated(0), 1e-6f * 4.0f, test.name);
+    }
+
+    // Each lane turns by its own step, as new particles do over their share of the emission step.
+    {
+        VelocityFixture lanes;
+        lanes.module.orbitalZ.Reset(kMinMaxCurveScalar, kPi);
+        const float steps[4] = { 0.5f, 0.25f, 0.1f, 1.0f };
+        for (size_t index = 0; index < 4; ++index)
+            lanes.SetPosition(index, Vector3f(1.0f, 0.0f, 0.0f));
+        lanes.module.Update(lanes.settings, lanes.state, lanes.particles, 0, 4, Float4 { steps[0], steps[1], steps[2], steps[3] });
+        for (size_t index = 0; index < 4; ++index)
+        {
+            const float angle = kPi * steps[index];
+            const Vector3f expected((std::cos(angle) - 1.0f) / steps[index], std::sin(angle) / steps[index], 0.0f);
+            ExpectNear(expected, lanes.Animated(index), 1e-5f, "lane " + std::to_string(index));
+        }
     }
 
     // The integration (times the modifier and dt) carries the particle a quarter turn.
