@@ -124,17 +124,19 @@ void UpdateOrbital(const OrbitalInputs& in, ParticleArrays& particles, size_t fi
     }
 }
 
+// The second and first dispatch levels: the leaf by the radial curve's variant, and the second
+// level by the offset group's.
 template<MinMaxCurveEvalClass O, MinMaxCurveEvalClass F>
-void DispatchRadial(MinMaxCurveEvalClass radial, const OrbitalInputs& in, ParticleArrays& particles, size_t first, size_t end)
+void DispatchOffset(MinMaxCurveEvalClass radial, const OrbitalInputs& in, ParticleArrays& particles, size_t first, size_t end)
 {
     DispatchCurveVariant(radial, [&]<MinMaxCurveEvalClass R>() { UpdateOrbital<O, F, R>(in, particles, first, end); });
 }
 
 template<MinMaxCurveEvalClass O>
-void DispatchOffset(MinMaxCurveEvalClass offset, MinMaxCurveEvalClass radial, const OrbitalInputs& in, ParticleArrays& particles,
+void DispatchOrbital(MinMaxCurveEvalClass offset, MinMaxCurveEvalClass radial, const OrbitalInputs& in, ParticleArrays& particles,
     size_t first, size_t end)
 {
-    DispatchCurveVariant(offset, [&]<MinMaxCurveEvalClass F>() { DispatchRadial<O, F>(radial, in, particles, first, end); });
+    DispatchCurveVariant(offset, [&]<MinMaxCurveEvalClass F>() { DispatchOffset<O, F>(radial, in, particles, first, end); });
 }
 }
 
@@ -161,5 +163,5 @@ void AddOrbitalVelocity(VelocityModule& module, ParticleArrays& particles, size_
     const MinMaxCurveEvalClass offsetVariant = GetCurveGroupVariant(offset, 3);
     const MinMaxCurveEvalClass radialVariant = GetMinMaxCurveEvalClass(module.radial);
     DispatchCurveVariant(GetCurveGroupVariant(orbital, 3),
-        [&]<MinMaxCurveEvalClass O>() { DispatchOffset<O>(offsetVariant, radialVariant, in, particles, first, end); });
+        [&]<MinMaxCurveEvalClass O>() { DispatchOrbital<O>(offsetVariant, radialVariant, in, particles, first, end); });
 }
