@@ -87,8 +87,6 @@ void DispatchCurveVariant(MinMaxCurveEvalClass variant, Body&& body)
     }
 }
 
-// ParticleSeedRandom of four seeds with one salt.
-Float4 ParticleSeedRandom4(const uint32_t* seeds, uint32_t salt);
 // ParticleRandomValue 1 to `count` of four seeds with one salt, in one pass of the generator.
 // Inline: the velocity kernels draw up to seven values per group of four.
 inline void ParticleRandomValues4(const uint32_t* seeds, uint32_t salt, Float4* values, int count)
@@ -110,6 +108,14 @@ inline void ParticleRandomValues4(const uint32_t* seeds, uint32_t salt, Float4* 
         // 23 bits: the signed conversion is exact and cheaper than the unsigned one.
         values[draw] = __builtin_convertvector((Int4)(w & 0x7FFFFFu), Float4) * unit;
     }
+}
+
+// ParticleSeedRandom of four seeds with one salt.
+inline Float4 ParticleSeedRandom4(const uint32_t* seeds, uint32_t salt)
+{
+    Float4 value;
+    ParticleRandomValues4(seeds, salt, &value, 1);
+    return value;
 }
 
 // |velocity + animated velocity| of particles [group, group + 4): the squared length times its

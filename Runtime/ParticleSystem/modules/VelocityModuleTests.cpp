@@ -354,7 +354,7 @@ TEST(VelocityModuleSpeedModifier, EachParticleKeepsOneValueInRangeForLife)
     EXPECT_TRUE(bare.particles.speedModifier.empty());
 }
 
-TEST(VelocityModuleRandom, TheFourLaneDrawsAreTheGeneratorsFirstThreeFloats)
+TEST(ParticleRandomValues, TheFourLaneDrawsAreTheScalarGeneratorsFirstFloats)
 {
     alignas(16) const uint32_t seeds[4] = { 0u, 1u, 0x9E3779B9u, 0xFFFFFFFFu };
     Float4 values[3];
@@ -362,7 +362,7 @@ TEST(VelocityModuleRandom, TheFourLaneDrawsAreTheGeneratorsFirstThreeFloats)
     const Float4 first = ParticleSeedRandom4(seeds, kVelocityOrbitalSalt);
     for (int lane = 0; lane < 4; ++lane)
     {
-        EXPECT_EQ(first[lane], values[0][lane]);
+        EXPECT_EQ(ParticleSeedRandom(seeds[lane], kVelocityOrbitalSalt), first[lane]) << lane;
         for (int k = 1; k <= 3; ++k)
             EXPECT_EQ(ParticleRandomValue(seeds[lane], kVelocityOrbitalSalt, k), values[k - 1][lane]) << lane << ", draw " << k;
     }
