@@ -16,6 +16,7 @@
 #include "Runtime/ParticleSystem/modules/SizeModule.h"
 #include "Runtime/ParticleSystem/modules/TriggerModule.h"
 #include "Runtime/ParticleSystem/modules/UVModule.h"
+#include "Runtime/ParticleSystem/modules/VelocityModule.h"
 
 class ParticleSystem;
 
@@ -59,6 +60,7 @@ private:
     SizeModulePropertyBindings m_Size;
     TriggerModulePropertyBindings m_Trigger;
     UVModulePropertyBindings m_UV;
+    VelocityModulePropertyBindings m_Velocity;
 };
 
 // The program's one binding, made and registered for the ParticleSystem class (kind 27) by the

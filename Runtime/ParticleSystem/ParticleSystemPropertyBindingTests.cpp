@@ -43,6 +43,7 @@ const ExpectedTable kExpectedTables[] = {
     { "SizeModule", Make<SizeModulePropertyBindings>, 7, 1 },
     { "TriggerModule", Make<TriggerModulePropertyBindings>, 2, 1 },
     { "UVModule", Make<UVModulePropertyBindings>, 5, 1 },
+    { "VelocityModule", Make<VelocityModulePropertyBindings>, 23, 1 },
 };
 
 class ParticleSystemPropertyBindingTest : public ::testing::Test

@@ -138,9 +138,17 @@ float RandomBitsToUnitFloat(uint32_t draw)
 
 float ParticleSeedRandom(uint32_t seed, uint32_t salt)
 {
+    return ParticleRandomValue(seed, salt, 1);
+}
+
+float ParticleRandomValue(uint32_t seed, uint32_t salt, int k)
+{
     RandomState random;
     random.SetSeed(seed + salt);
-    return RandomBitsToUnitFloat(random.Get());
+    uint32_t draw = 0;
+    for (int index = 0; index < k; ++index)
+        draw = random.Get();
+    return RandomBitsToUnitFloat(draw);
 }
 
 MinMaxCurveEvalClass GetMinMaxCurveEvalClass(const MinMaxCurve& curve)

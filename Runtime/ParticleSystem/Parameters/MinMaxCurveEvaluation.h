@@ -25,6 +25,8 @@ MinMaxCurveEvalClass GetMinMaxCurveEvalClass(const MinMaxCurve& curve);
 // A particle's random value for one parameter: the first float in [0, 1] of a xorshift generator
 // seeded with seed + salt; the largest draw gives exactly 1.
 float ParticleSeedRandom(uint32_t seed, uint32_t salt);
+// The k-th float (k from 1) of that generator; ParticleSeedRandom is the first.
+float ParticleRandomValue(uint32_t seed, uint32_t salt, int k);
 // The float of a generator's draw: its low 23 bits times one unit above 2^-23.
 float RandomBitsToUnitFloat(uint32_t draw);
 

@@ -126,7 +126,8 @@ size_t EmitParticles(const ParticleEmitContext& system, ParticleArrays& particle
     if (system.modules.lights.enabled)
         system.modules.lights.SelectParticles(particles, first, added);
     ApplyStartSpeedAndInheritVelocity(system.modules, particles, first, emitterVelocity, t, worldSpace);
-    UpdateRotationModules(system.modules, particles, first, particles.Count());
+    const VelocityModuleStep velocity { system.settings, system.state, emissionStep, true, rateCount };
+    UpdateRotationModules(system.modules, particles, first, particles.Count(), &velocity);
     CatchUp(system.state, particles, first, added, emitterVelocity, emissionStep, extraCatchUp, rateCount);
     UpdateSizes(system.modules, particles, first, particles.Count());
     if (system.job != nullptr && system.modules.sub.enabled)

@@ -146,5 +146,7 @@ void UpdateProcedural(ParticleSystemModules& modules, const ParticleSystemMainSe
     particles.Resize(count);
     if (modules.rotation.enabled)
         modules.rotation.IntegrateAgedParticles(particles, SplatFloat4(modules.initial.randomizeRotationDirection));
+    if (modules.velocity.enabled)
+        modules.velocity.IntegrateProcedural(settings, state, particles);
     UpdateSizes(modules, particles, 0, count);
 }

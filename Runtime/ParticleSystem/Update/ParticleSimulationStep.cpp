@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "Runtime/ParticleSystem/ParticleSubEmitterEmission.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
+#include "Runtime/ParticleSystem/Update/ParticleEmission.h"
 #include "Runtime/ParticleSystem/Update/ParticleSystemUpdateJobData.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 
@@ -83,6 +85,22 @@ void Turn(ParticleArrays& particles, size_t from, Float4 step)
         }
     }
 }
+
+void StepVelocityModule(VelocityModule& module, const VelocityModuleStep& step, ParticleArrays& particles, size_t first, size_t end)
+{
+    if (!step.birthShares)
+    {
+        module.Update(step.settings, step.state, particles, first, end, SplatFloat4(step.step));
+        return;
+    }
+    for (size_t group = first; group < end; group += 4)
+    {
+        Float4 lived;
+        for (size_t lane = 0; lane < 4; ++lane)
+            lived[lane] = step.step * BirthFraction(step.state.emission.spacing, step.state.emission.carry, group + lane - first, step.rateCount);
+        module.Update(step.settings, step.state, particles, group, std::min(group + 4, end), lived);
+    }
+}
 }
 
 void KillParticle(ParticleArrays& particles, size_t index, size_t& count)
@@ -111,12 +129,14 @@ void UpdateSizes(ParticleSystemModules& modules, ParticleArrays& particles, size
         modules.sizeBySpeed.Update(particles, first, end, modules.size.enabled);
 }
 
-void UpdateRotationModules(ParticleSystemModules& modules, ParticleArrays& particles, size_t first, size_t end)
+void UpdateRotationModules(ParticleSystemModules& modules, ParticleArrays& particles, size_t first, size_t end, const VelocityModuleStep* velocity)
 {
     const Float4 flip = SplatFloat4(modules.initial.randomizeRotationDirection);
     if (modules.rotation.enabled)
         modules.rotation.Update(particles, flip, first, end);
-    // Velocity-changing modules, when they run, come between the two.
+    // Velocity-changing modules come between the two.
+    if (velocity != nullptr && modules.velocity.enabled)
+        StepVelocityModule(modules.velocity, *velocity, particles, first, end);
     if (modules.rotationBySpeed.enabled)
         modules.rotationBySpeed.Update(particles, flip, first, end);
 }
@@ -127,7 +147,15 @@ void SimulateStep(ParticleSystemModules& modules, float t, const Vector3f& gravi
     const Float4 steps = SplatFloat4(step);
     const bool rotationModules = modules.rotation.enabled || modules.rotationBySpeed.enabled;
     modules.initial.UpdateGravity(particles, from, particles.Count(), steps, gravity, t, rotationModules);
-    UpdateRotationModules(modules, particles, from, particles.Count());
+    if (job != nullptr)
+    {
+        const VelocityModuleStep velocity { *job->mainSettings, *job->state, step };
+        UpdateRotationModules(modules, particles, from, particles.Count(), &velocity);
+    }
+    else
+    {
+        UpdateRotationModules(modules, particles, from, particles.Count());
+    }
     const TrailModule& trail = modules.trail;
     const bool particleTrails = trail.enabled && trail.mode == 0;
     IntegrateAndAge(particles, from, steps, particleTrails && !trail.dieWithParticles, trackedCount, job);

@@ -5,6 +5,8 @@
 #include "Runtime/Math/Float4.h"
 
 class ParticleArrays;
+struct ParticleSystemMainSettings;
+struct ParticleSystemState;
 struct ParticleSystemUpdateJobData;
 struct ParticleSystemModules;
 struct Vector3f;
@@ -27,8 +29,22 @@ void IntegrateAndAge(ParticleArrays& particles, size_t from, Float4 step, bool k
 // module on top of it (or on the start sizes), each when enabled.
 void UpdateSizes(ParticleSystemModules& modules, ParticleArrays& particles, size_t first, size_t end);
 
-// The rotation modules' angular speeds added to [first, end), each when enabled.
-void UpdateRotationModules(ParticleSystemModules& modules, ParticleArrays& particles, size_t first, size_t end);
+// What the velocity module's step reads besides the particles: the system's spaces and the step.
+// With `birthShares` the particles are new ones, each living its birth share of the step (rate
+// particles spread over `rateCount`), so the module runs four particles at a time.
+struct VelocityModuleStep
+{
+    const ParticleSystemMainSettings& settings;
+    const ParticleSystemState& state;
+    float step;
+    bool birthShares = false;
+    size_t rateCount = 0;
+};
+
+// The rotation modules' angular speeds added to [first, end), each when enabled, with the
+// velocity module's step between the two when `velocity` is given and the module enabled.
+void UpdateRotationModules(ParticleSystemModules& modules, ParticleArrays& particles, size_t first, size_t end,
+    const VelocityModuleStep* velocity = nullptr);
 
 // One simulation step of the particles from `from`: the modules' per-step work (gravity first,
 // then rotation), ageing, motion and removal, then the modules that react to the new places and

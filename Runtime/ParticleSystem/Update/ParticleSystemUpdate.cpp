@@ -275,6 +275,12 @@ void EstimateBounds(const ParticleSystemModules& modules, const ParticleSystemMa
     box.m_Max.z = std::max({0.0f, travel[0], travel[1]});
     if (modules.shape.enabled)
         modules.shape.CalculateEmissionBounds(box, state.m_ShapeScale, travel);
+    if (modules.velocity.enabled)
+    {
+        const MinMaxAABB velocity = modules.velocity.CalculateVelocityBounds(state.m_WorldToSimulation, lifetime);
+        box.m_Min += velocity.m_Min;
+        box.m_Max += velocity.m_Max;
+    }
     Vector3f fall = gravity * (0.5f * lifetime * lifetime * modules.initial.gravityModifier.scalar);
     if (settings.moveWithTransform != kSimulationSpaceWorld)
     {

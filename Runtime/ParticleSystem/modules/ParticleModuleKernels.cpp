@@ -9,21 +9,45 @@ ModuleCurveLanes::ModuleCurveLanes(MinMaxCurve& source)
         forms.Init(source);
 }
 
+Float4 ModuleCurveLanes::EvaluateOwn4(Float4 t, Float4 r) const
+{
+    Float4 values = SplatFloat4(0.0f);
+    DispatchCurveVariant(variant, [&]<MinMaxCurveEvalClass V>() { values = Evaluate4<V>(t, r); });
+    return values;
+}
+
+IntegratedCurveLanes::IntegratedCurveLanes(const MinMaxCurve& curve)
+    : m_Variant(GetMinMaxCurveEvalClass(curve)), m_Scalar(curve.scalar), m_MinScalar(curve.minScalar)
+{
+    if (m_Variant == kMinMaxCurveEvalOptimizedCurve || m_Variant == kMinMaxCurveEvalTwoOptimizedCurves)
+    {
+        m_Forms.Init(curve);
+        m_Forms.Integrate();
+    }
+    else if (m_Variant == kMinMaxCurveEvalCurve)
+    {
+        m_Cache.Init(curve);
+        m_Cache.Integrate();
+    }
+}
+
+Float4 IntegratedCurveLanes::Evaluate4(Float4 t, Float4 r) const
+{
+    auto blend = [r](Float4 low, Float4 high) { return low + (high - low) * r; };
+    switch (m_Variant)
+    {
+        case kMinMaxCurveEvalConstant: return m_Scalar * t;
+        case kMinMaxCurveEvalTwoConstants: return (m_MinScalar + (m_Scalar - m_MinScalar) * r) * t;
+        case kMinMaxCurveEvalOptimizedCurve: return m_Forms.max.EvaluateIntegrated4(t);
+        case kMinMaxCurveEvalTwoOptimizedCurves: return blend(m_Forms.min.EvaluateIntegrated4(t), m_Forms.max.EvaluateIntegrated4(t));
+        case kMinMaxCurveEvalCurve: break;
+    }
+    return blend(EvaluateIntegratedCurveSegments(m_Cache.min, t), EvaluateIntegratedCurveSegments(m_Cache.max, t));
+}
+
 float ModuleCurveLanes::Evaluate(float t, float r) const
 {
     return EvaluateMinMaxCurve(*curve, t, r);
-}
-
-Float4 ParticleSeedRandom4(const uint32_t* seeds, uint32_t salt)
-{
-    // The generator's first draw with its seeding folded in.
-    UInt4 s;
-    __builtin_memcpy(&s, seeds, sizeof(s));
-    s += salt;
-    const UInt4 t = s ^ (s << 11);
-    const UInt4 w = s * 1790253981u + 1900727103u;
-    const UInt4 bits = (w ^ (w >> 19) ^ t ^ (t >> 8)) & 0x7FFFFFu;
-    return __builtin_convertvector(bits, Float4) * SplatFloat4(RandomBitsToUnitFloat(1));
 }
 
 Float4 ParticleSpeed4(const ParticleArrays& particles, size_t group)

@@ -32,6 +32,9 @@ struct ModuleCurveLanes
         else
             return EvaluateCurveByKeys4(*curve, t, r);
     }
+    // Four values in the curve's own variant, chosen per call: the general path for a curve
+    // read apart from the kernel variant of its group.
+    Float4 EvaluateOwn4(Float4 t, Float4 r) const;
     // One value, whatever the variant; for single-particle evaluations.
     float Evaluate(float t, float r) const;
 
@@ -40,6 +43,22 @@ struct ModuleCurveLanes
     float scalar;
     float minScalar;
     OptimizedMinMaxCurve forms;  // set for the optimized variants only
+};
+
+// The integral over normalized age 0-t of a curve, four particles at a time, in the curve's own
+// variant; the forms are integrated once at construction.
+class IntegratedCurveLanes
+{
+public:
+    explicit IntegratedCurveLanes(const MinMaxCurve& curve);
+    Float4 Evaluate4(Float4 t, Float4 r) const;
+
+private:
+    MinMaxCurveEvalClass m_Variant;
+    float m_Scalar;
+    float m_MinScalar;
+    OptimizedMinMaxCurve m_Forms;
+    MinMaxCurveEvalCache m_Cache;
 };
 
 // Whether values of a variant depend on the time, and whether on the random value (the curve
@@ -68,8 +87,36 @@ void DispatchCurveVariant(MinMaxCurveEvalClass variant, Body&& body)
     }
 }
 
+// ParticleRandomValue 1 to `count` of four seeds with one salt, in one pass of the generator.
+// Inline: the velocity kernels draw up to seven values per group of four.
+inline void ParticleRandomValues4(const uint32_t* seeds, uint32_t salt, Float4* values, int count)
+{
+    UInt4 x;
+    __builtin_memcpy(&x, seeds, sizeof(x));
+    x += salt;
+    UInt4 y = x * 1812433253u + 1u;
+    UInt4 z = y * 1812433253u + 1u;
+    UInt4 w = z * 1812433253u + 1u;
+    const Float4 unit = SplatFloat4(__builtin_bit_cast(float, 0x34000001u));  // as RandomBitsToUnitFloat
+    for (int draw = 0; draw < count; ++draw)
+    {
+        const UInt4 m = x ^ (x << 11);
+        x = y;
+        y = z;
+        z = w;
+        w = w ^ (w >> 19) ^ m ^ (m >> 8);
+        // 23 bits: the signed conversion is exact and cheaper than the unsigned one.
+        values[draw] = __builtin_convertvector((Int4)(w & 0x7FFFFFu), Float4) * unit;
+    }
+}
+
 // ParticleSeedRandom of four seeds with one salt.
-Float4 ParticleSeedRandom4(const uint32_t* seeds, uint32_t salt);
+inline Float4 ParticleSeedRandom4(const uint32_t* seeds, uint32_t salt)
+{
+    Float4 value;
+    ParticleRandomValues4(seeds, salt, &value, 1);
+    return value;
+}
 
 // |velocity + animated velocity| of particles [group, group + 4): the squared length times its
 // refined reciprocal square root, exactly 0 at rest.

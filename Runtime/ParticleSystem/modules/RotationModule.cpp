@@ -2,7 +2,6 @@
 
 #include "Runtime/BaseClasses/Registration/EngineRegistration.h"
 #include "Runtime/ParticleSystem/Parameters/ClampedFieldTransfer.h"
-#include "Runtime/ParticleSystem/Parameters/CurveSegmentCache.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/modules/ParticleRotationKernel.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
@@ -22,48 +21,6 @@ const ModulePropertyRow kRotationRows[] = {
     { "RotationModule.curve.minScalar", &PlainTypes::Float, 6 },
 };
 constexpr int32_t kRotationRowCount = int32_t(sizeof(kRotationRows) / sizeof(kRotationRows[0]));
-
-// The integral over normalized age 0-t of one axis's angular speed, four particles at a time.
-class IntegratedSpeed
-{
-public:
-    explicit IntegratedSpeed(MinMaxCurve& curve)
-        : m_Variant(GetMinMaxCurveEvalClass(curve)), m_Scalar(curve.scalar), m_MinScalar(curve.minScalar)
-    {
-        if (m_Variant == kMinMaxCurveEvalOptimizedCurve || m_Variant == kMinMaxCurveEvalTwoOptimizedCurves)
-        {
-            m_Forms.Init(curve);
-            m_Forms.Integrate();
-        }
-        else if (m_Variant == kMinMaxCurveEvalCurve)
-        {
-            m_Cache.Init(curve);
-            m_Cache.Integrate();
-        }
-    }
-
-    Float4 Evaluate4(Float4 t, Float4 r) const
-    {
-        switch (m_Variant)
-        {
-            case kMinMaxCurveEvalConstant: return m_Scalar * t;
-            case kMinMaxCurveEvalTwoConstants: return (m_MinScalar + (m_Scalar - m_MinScalar) * r) * t;
-            case kMinMaxCurveEvalOptimizedCurve: return m_Forms.max.EvaluateIntegrated4(t);
-            case kMinMaxCurveEvalTwoOptimizedCurves: return Blend(m_Forms.min.EvaluateIntegrated4(t), m_Forms.max.EvaluateIntegrated4(t), r);
-            case kMinMaxCurveEvalCurve: break;
-        }
-        return Blend(EvaluateIntegratedCurveSegments(m_Cache.min, t), EvaluateIntegratedCurveSegments(m_Cache.max, t), r);
-    }
-
-private:
-    static Float4 Blend(Float4 low, Float4 high, Float4 r) { return low + (high - low) * r; }
-
-    MinMaxCurveEvalClass m_Variant;
-    float m_Scalar;
-    float m_MinScalar;
-    OptimizedMinMaxCurve m_Forms;
-    MinMaxCurveEvalCache m_Cache;
-};
 
 AxisCurvesProperties PropertiesOf(RotationModule& module)
 {
@@ -118,7 +75,7 @@ void RotationModule::IntegrateAgedParticles(ParticleArrays& particles, Float4 fl
     const size_t count = particles.Count();
     for (int axis = separateAxes && particles.usesRotation3D ? 0 : 2; axis < 3; ++axis)
     {
-        const IntegratedSpeed integral(*curves[axis]);
+        const IntegratedCurveLanes integral(*curves[axis]);
         float* rotation = particles.rotation[axis].data();
         for (size_t group = 0; group < count; group += 4)
         {
