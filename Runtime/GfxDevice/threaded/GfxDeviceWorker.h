@@ -38,6 +38,7 @@ public:
     void SetDevice(GfxDevice* device) { m_Device = device; }
     GfxDevice* GetDevice() const { return m_Device; }
     bool HasThread() const { return m_Thread != nullptr; }
+    const Thread* GetThread() const { return m_Thread; }
     int32_t GetLastCommand() const { return m_LastCommand; }
     uint32_t GetFenceCounter() const { return m_FenceCounter; }
     // Tests: start the fence count elsewhere.
