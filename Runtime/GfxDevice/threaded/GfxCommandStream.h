@@ -62,6 +62,7 @@ enum GfxCommand : uint32_t
     kGfxCommandEndBufferWrite = 10123,
     kGfxCommandDrawBuffers = 10126,
     kGfxCommandBeginDynamicVBOFrame = 10130,
+    kGfxCommandCallDisplayList = 10131,
     kGfxCommandEndOfList = 10132,
     kGfxCommandAllocRenderSurface = 10141,
     kGfxCommandDeallocRenderSurface = 10143,

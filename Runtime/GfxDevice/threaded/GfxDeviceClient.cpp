@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Programs/GpuProgram.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
@@ -31,6 +32,9 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, int32_t streamSize)
         m_Stream = NewObjectWithLabel<ThreadedStreamBuffer>(kMemGfxThread, ThreadedStreamBuffer::kModeThreaded, streamSize, kMemGfxDevice);
         m_Writer.SetStream(m_Stream);
     }
+    m_RecordingStream = NewObjectWithLabel<ThreadedStreamBuffer>(kMemGfxThread, ThreadedStreamBuffer::kModeGrowable, 0, kMemGfxDevice);
+    m_Contexts[0].stream = m_Stream;
+    m_Contexts[1].stream = m_RecordingStream;
     ResetMatrices();
     m_ActiveCubeFace = -1;
     m_ActiveMipLevel = 0;
@@ -47,14 +51,12 @@ GfxDeviceClient::~GfxDeviceClient()
     if (m_RealDevice != nullptr)
         DestroyBuiltinParamValues();
     if (m_Worker->HasThread() && m_RealDevice != nullptr)
-    {
-        m_Writer.WriteCommand(kGfxCommandQuit);
-        WaitForCommandDone();
-    }
+        SendAndWait(kGfxCommandQuit);
     delete m_Worker;
     if (m_DestroyRealDevice && IsRealGfxDevice() && &GetRealGfxDevice() == m_RealDevice)
         DestroyRealGfxDevice();
     DeleteObjectWithLabel(m_Stream, kMemGfxThread);
+    DeleteObjectWithLabel(m_RecordingStream, kMemGfxThread);
     DeleteObjectWithLabel(static_cast<ClientSurfaceRecord*>(m_BackBufferColor), kMemGfxDevice);
     DeleteObjectWithLabel(static_cast<ClientSurfaceRecord*>(m_BackBufferDepth), kMemGfxDevice);
     m_BackBufferColor = m_BackBufferDepth = nullptr;
@@ -154,10 +156,83 @@ void GfxDeviceClient::WriteCommandAndPublish(GfxCommand command)
     m_Writer.Publish();
 }
 
-void GfxDeviceClient::WaitForCommandDone()
+void GfxDeviceClient::SendAndWait(GfxCommand command)
 {
-    m_Writer.Publish();
+    GfxCommandWriter mainStream(m_Stream);
+    mainStream.WriteCommand(command);
+    mainStream.Publish();
     m_Worker->commandDone.Wait();
+}
+
+bool GfxDeviceClient::BeginRecording()
+{
+    if (m_RecordingDepth != 0)
+    {
+        LogFormatted(kLogModeError, 0, __LINE__, "BeginRecording: a display list is being recorded already");
+        return false;
+    }
+    RecordContext& recording = m_Contexts[1];
+    std::copy(m_Context->stageActive, m_Context->stageActive + kShaderStageCount, recording.stageActive);
+    recording.shadersSet = false;
+    recording.stencilRef = 0;
+    recording.notRecordable = false;
+    m_RecordingDepth = 1;
+    m_IsRecording = true;
+    m_Context = &recording;
+    m_Writer.SetStream(recording.stream);
+    m_Serialize = true;
+    return true;
+}
+
+bool GfxDeviceClient::EndRecording(ThreadedDisplayList** out)
+{
+    *out = nullptr;
+    if (m_RecordingDepth == 0)
+    {
+        LogFormatted(kLogModeError, 0, __LINE__, "EndRecording: no display list is being recorded");
+        return false;
+    }
+    RecordContext& recording = *m_Context;
+    m_Writer.WriteCommand(kGfxCommandEndOfList);
+    ThreadedDisplayList* list = NewObjectWithLabel<ThreadedDisplayList>(kMemGfxDevice, recording.stream->GetBuffer(), size_t(recording.stream->GetDataSize()));
+    list->shadersSet = recording.shadersSet;
+    std::copy(recording.stageActive, recording.stageActive + kShaderStageCount, list->stageActive);
+    list->stencilRef = recording.stencilRef;
+    const bool recordable = !recording.notRecordable;
+    recording.stream->ResetReadWrite();
+    recording = RecordContext{ recording.stream };
+    m_RecordingDepth = 0;
+    m_IsRecording = false;
+    m_Context = &m_Contexts[0];
+    m_Writer.SetStream(m_Stream);
+    m_Serialize = m_Threaded && m_ThreadOwnershipCount == 0;
+    // What was recorded has not been performed yet.
+    CallDisplayList(*list);
+    if (!recordable)
+    {
+        list->Release();
+        return false;
+    }
+    *out = list;
+    return true;
+}
+
+void GfxDeviceClient::CallDisplayList(ThreadedDisplayList& list)
+{
+    if (m_Serialize)
+    {
+        list.Retain();
+        m_Writer.WriteCommand(kGfxCommandCallDisplayList);
+        m_Writer.WritePointer(&list);
+        m_Writer.Publish();
+    }
+    else
+    {
+        m_Worker->ReplayDisplayList(list);
+    }
+    if (list.shadersSet)
+        std::copy(list.stageActive, list.stageActive + kShaderStageCount, m_Context->stageActive);
+    SetStencilRef(list.stencilRef);
 }
 
 void GfxDeviceClient::InvalidateState()
@@ -273,6 +348,12 @@ void GfxDeviceClient::SetDepthState(const DeviceDepthState* state)
         return m_RealDevice->SetDepthState(RealStateOf<ClientStateRecord<DepthStateDesc, DeviceDepthState>>(state));
     m_Writer.WriteCommand(kGfxCommandSetDepthState);
     m_Writer.WritePointer(state);
+}
+
+void GfxDeviceClient::SetStencilRef(int32_t stencilRef)
+{
+    m_StencilRef = stencilRef;
+    m_Context->stencilRef = stencilRef;
 }
 
 void GfxDeviceClient::SetStencilState(const DeviceStencilState* state, int32_t stencilRef)
@@ -428,7 +509,8 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(int32_t type, const dynamic_array<
 void GfxDeviceClient::SetShadersMainThread(GpuProgram* const programs[kShaderStageCount], const ShaderPropertySheet* properties, const ShaderPropertySheet* globals)
 {
     for (int32_t stage = 0; stage < kShaderStageCount; ++stage)
-        m_StageActive[stage] = programs[stage] != nullptr;
+        m_Context->stageActive[stage] = programs[stage] != nullptr;
+    m_Context->shadersSet = true;
     WithRealDevice([&](GfxDevice& device) { device.SetShadersMainThread(programs, properties, globals); });
 }
 
@@ -436,7 +518,8 @@ void GfxDeviceClient::SetShadersPrepared(GpuProgram* const programs[kShaderStage
     const uint8_t* values, const size_t offsets[kShaderStageCount], size_t totalSize)
 {
     for (int32_t stage = 0; stage < kShaderStageCount; ++stage)
-        m_StageActive[stage] = programs[stage] != nullptr;
+        m_Context->stageActive[stage] = programs[stage] != nullptr;
+    m_Context->shadersSet = true;
     if (!m_Serialize)
     {
         if (m_RealDevice->IsThreadable())
@@ -485,7 +568,7 @@ void GfxDeviceClient::SetShadersPrepared(GpuProgram* const programs[kShaderStage
 
 bool GfxDeviceClient::IsShaderActive(int32_t shaderStage)
 {
-    return shaderStage >= 0 && shaderStage < kShaderStageCount && m_StageActive[shaderStage];
+    return shaderStage >= 0 && shaderStage < kShaderStageCount && m_Context->stageActive[shaderStage];
 }
 
 void GfxDeviceClient::DestroySubProgram(Tintrix::SubProgram* subProgram)
@@ -824,6 +907,7 @@ void GfxDeviceClient::UploadTexture2D(TextureID texture, int32_t dimension, cons
         return m_RealDevice->UploadTexture2D(texture, dimension, data, size, width, height, format, mipCount, uploadFlags, storeValue);
     if (!m_Serialize)
         return WithRealDevice([&](GfxDevice& device) { device.UploadTexture2D(texture, dimension, data, size, width, height, format, mipCount, uploadFlags, storeValue); });
+    MarkNotRecordable();
     m_Writer.WriteCommand(kGfxCommandUploadTexture2D);
     m_Writer.WriteRecord(GfxCmdUploadTexture2D{ texture, uint32_t(dimension), uint32_t(size), uint32_t(width), uint32_t(height), uint32_t(format),
         uint32_t(mipCount), uploadFlags, uint32_t(storeValue) });
@@ -930,10 +1014,11 @@ void GfxDeviceClient::FlushCommands()
 
 void GfxDeviceClient::FinishRendering()
 {
+    if (m_RecordingDepth != 0)
+        return MarkNotRecordable();
     if (!m_Serialize)
         return m_RealDevice->FinishRendering();
-    m_Writer.WriteCommand(kGfxCommandFinishRendering);
-    WaitForCommandDone();
+    SendAndWait(kGfxCommandFinishRendering);
 }
 
 uint32_t GfxDeviceClient::InsertCPUFence()
@@ -973,11 +1058,10 @@ void GfxDeviceClient::AcquireThreadOwnership()
         return;
     if (m_ThreadOwnershipCount++ >= 1)
         return;
-    m_Writer.WriteCommand(kGfxCommandAcquireThreadOwnership);
-    WaitForCommandDone();
+    SendAndWait(kGfxCommandAcquireThreadOwnership);
     m_RealDevice->AcquireThreadOwnership();
     SetRealGfxDeviceThreadOwner(GetCurrentThreadID());
-    m_Serialize = false;
+    m_Serialize = m_RecordingDepth != 0;
 }
 
 void GfxDeviceClient::ReleaseThreadOwnership()
@@ -988,8 +1072,7 @@ void GfxDeviceClient::ReleaseThreadOwnership()
         return;
     m_RealDevice->ReleaseThreadOwnership();
     m_Serialize = true;
-    m_Writer.WriteCommand(kGfxCommandReleaseThreadOwnership);
-    WaitForCommandDone();
+    SendAndWait(kGfxCommandReleaseThreadOwnership);
 }
 
 bool GfxDeviceClient::ReadScreenPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgba32)

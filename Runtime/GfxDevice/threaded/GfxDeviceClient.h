@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 
 class GfxDeviceWorker;
+class ThreadedDisplayList;
 class ThreadedStreamBuffer;
 
 // The device rendering code talks to when the threading mode is not direct. It sits in front of
@@ -77,6 +78,18 @@ public:
     static int32_t ScaleTargetSize(const RenderSurfaceBase& surface, int32_t size, float scale);
     void SetLastCPUFenceForTest(uint32_t fence) { m_LastCPUFence = fence; }
 
+    // Until EndRecording the calls are written into a display list instead of being performed.
+    // One recording at a time: false, with an error, while one is open.
+    bool BeginRecording();
+    // Ends the recording and performs it once. The list (one reference, the caller's) comes back
+    // unless a recorded call cannot be performed again (texture uploads, program destruction,
+    // calls the client makes on the real device itself): then out is null and the result false.
+    bool EndRecording(ThreadedDisplayList** out);
+    bool IsRecording() const { return m_RecordingDepth != 0; }
+    // Performs a list: queued for the render thread, or replayed here without one. Afterwards
+    // the client's active stages and stencil reference are the list's.
+    void CallDisplayList(ThreadedDisplayList& list);
+
     void InvalidateState() override;
     void BeginPluginEvent() override {}
     void EndPluginEvent() override {}
@@ -93,7 +106,7 @@ public:
     void SetRasterState(const DeviceRasterState* state) override;
     void SetDepthState(const DeviceDepthState* state) override;
     void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
-    void SetStencilRef(int32_t stencilRef) override { m_StencilRef = stencilRef; }
+    void SetStencilRef(int32_t stencilRef) override;
     void SetSRGBWrite(bool enable) override;
     bool GetSRGBWrite() override { return m_SRGBWrite; }
     void SetUserWindingFlip(bool flip) override;
@@ -208,14 +221,27 @@ private:
             bool taken;
             ~Ownership() { if (taken) client.ReleaseThreadOwnership(); }
         } ownership{ *this, m_Serialize && m_Threaded };
+        MarkNotRecordable();
         if (ownership.taken)
             AcquireThreadOwnership();
         return call(*m_RealDevice);
     }
     template<class Desc, class Real>
     const Real* CreateState(StateMap<Desc, Real>& map, const Desc& desc, GfxCommand command, const Real* (GfxDevice::*create)(const Desc&));
+    // Where the context of the present recording depth writes and what it remembers.
+    struct RecordContext
+    {
+        ThreadedStreamBuffer* stream = nullptr;
+        bool notRecordable = false;
+        bool shadersSet = false;
+        bool stageActive[kShaderStageCount] = {};
+        int32_t stencilRef = 0;
+    };
     void WriteCommandAndPublish(GfxCommand command);
-    void WaitForCommandDone();
+    // A command on the render thread's own stream that waits until it has been performed.
+    void SendAndWait(GfxCommand command);
+    // Calls that cannot be replayed refuse the recording they happen in.
+    void MarkNotRecordable() { m_Context->notRecordable |= m_RecordingDepth != 0; }
     void MarkReplacedTargets(const GfxRenderTargetSetup& setup);
     void CheckTargetDimensions(const GfxRenderTargetSetup& setup);
     bool CreateRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format, GfxCommand command, bool color);
@@ -236,7 +262,10 @@ private:
     RectInt m_Viewport = {};
     RectInt m_ScissorRect = {};
     int32_t m_ScissorState = -1;           // -1 unknown, 0 off, 1 on
-    bool m_StageActive[kShaderStageCount] = {};
+    RecordContext m_Contexts[2];
+    RecordContext* m_Context = &m_Contexts[0];
+    ThreadedStreamBuffer* m_RecordingStream = nullptr;   // owned; growable
+    int32_t m_RecordingDepth = 0;
     ClientSurfaceRecord* m_ActiveColorSurfaces[kMaxColorRenderTargets] = {};
     ClientSurfaceRecord* m_ActiveDepthSurface = nullptr;
     int32_t m_ActiveColorCount = 1;

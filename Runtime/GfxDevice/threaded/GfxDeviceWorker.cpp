@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Threads/Thread.h"
@@ -84,6 +85,17 @@ void GfxDeviceWorker::Run(ThreadedStreamBuffer* stream)
             sincePublish = 0;
             reader.Publish();
         }
+    }
+}
+
+void GfxDeviceWorker::ReplayDisplayList(ThreadedDisplayList& list)
+{
+    const dynamic_array<uint8_t>& bytes = list.GetRecordedBytes();
+    ThreadedStreamBuffer recorded(bytes.data(), int32_t(bytes.size()));
+    GfxCommandReader reader(&recorded);
+    // Past the bytes the read-only stream answers 0, an unknown id that ends the replay too.
+    while (!RunCommand(reader) && m_LastCommand != 0)
+    {
     }
 }
 
@@ -325,6 +337,14 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader)
             device.BeginDynamicVBOFrame(reader.ReadU32());
             reader.Publish();
             break;
+        case kGfxCommandCallDisplayList:
+        {
+            ThreadedDisplayList* list = reader.ReadPointer<ThreadedDisplayList>();
+            ReplayDisplayList(*list);
+            list->Release();
+            reader.Publish();
+            break;
+        }
         case kGfxCommandEndOfList:
             reader.Publish();
             m_LastCommand = int32_t(id);

@@ -8,6 +8,7 @@
 class GfxDevice;
 class GfxCommandReader;
 class Thread;
+class ThreadedDisplayList;
 class ThreadedStreamBuffer;
 
 // The render thread "VorelGfxDeviceWorker": reads the threaded client's command stream and
@@ -31,6 +32,8 @@ public:
     virtual int32_t GetThreadPriority() const { return 5; }
     // One command; true when it ends the run.
     bool RunCommand(GfxCommandReader& reader);
+    // Performs a list's recorded commands up to its end marker, here and now.
+    void ReplayDisplayList(ThreadedDisplayList& list);
 
     // Gives the real device to a new render thread (256 KB temporary block, priority 5). The
     // device is set before.
