@@ -6,6 +6,7 @@
 
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO/DynamicVBO.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Geometry/Rect.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
@@ -61,6 +62,8 @@ enum GfxCommand : uint32_t
     kGfxCommandUpdateBuffer = 10122,
     kGfxCommandEndBufferWrite = 10123,
     kGfxCommandDrawBuffers = 10126,
+    kGfxCommandReleaseDynamicChunk = 10128,
+    kGfxCommandDrawDynamicChunk = 10129,
     kGfxCommandBeginDynamicVBOFrame = 10130,
     kGfxCommandCallDisplayList = 10131,
     kGfxCommandEndOfList = 10132,
@@ -159,6 +162,30 @@ struct GfxCmdTextures
     int32_t count;
 };
 static_assert(sizeof(GfxCmdTextures) == 8);
+
+// A released chunk of dynamic geometry: its sizes and the client's chunk record; the vertex and
+// (when counted) index bytes follow in the chunked form.
+struct GfxCmdReleaseDynamicChunk
+{
+    uint32_t vertexStride;
+    uint32_t indexSize;
+    uint32_t vertexCount;
+    uint32_t indexCount;
+    uint32_t topology;
+    uint32_t filler;
+    DynamicVBOChunkHandle chunk;
+};
+static_assert(sizeof(GfxCmdReleaseDynamicChunk) == 56);
+
+// A draw of a released chunk; rangeCount ranges follow, none for one range over the chunk.
+struct GfxCmdDrawDynamicChunk
+{
+    uint64_t declaration;
+    DynamicVBOChunkHandle chunk;
+    uint32_t rangeCount;
+    uint32_t filler;
+};
+static_assert(sizeof(GfxCmdDrawDynamicChunk) == 48);
 
 enum : int32_t
 {

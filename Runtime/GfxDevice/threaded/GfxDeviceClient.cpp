@@ -1108,5 +1108,5 @@ bool GfxDeviceClient::IsPresentSupported()
 
 DynamicVBO* GfxDeviceClient::CreateDynamicVBO()
 {
-    return NewObjectWithLabel<ThreadedDynamicVBO>(m_MemLabel, *m_RealDevice, m_Threaded);
+    return NewObjectWithLabel<ThreadedDynamicVBO>(m_MemLabel, *this, *m_RealDevice);
 }

@@ -59,6 +59,8 @@ public:
     bool IsSerializing() const { return m_Serialize; }
     // The stream the render thread reads; null without one.
     ThreadedStreamBuffer* GetThreadedStream() const { return m_Stream; }
+    // Where recorded commands go now: the render thread's stream or the open recording.
+    ThreadedStreamBuffer* GetCurrentStream() const { return m_Writer.GetStream(); }
     // Binds the stage programs with values the caller prepared for them (one blob, offsets per
     // stage), for a real device that takes prepared values.
     void SetShadersPrepared(GpuProgram* const programs[kShaderStageCount], GpuProgramParameters* const parameters[kShaderStageCount],

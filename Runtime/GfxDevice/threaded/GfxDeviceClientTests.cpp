@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
 #include "Runtime/Testing/LogRecorder.h"
@@ -94,6 +96,21 @@ void RunScriptedFrames(GfxDevice& device)
         device.UpdateBuffer(vertices, vertexBytes.data(), frame);
         device.DisableScissor();
         device.DrawNullGeometry(kPrimitiveTriangles, 3, 1);
+        DynamicVBO* geometry = device.GetDynamicVBO();
+        ASSERT_NE(geometry, nullptr);
+        DynamicVBOChunkHandle chunk;
+        ASSERT_TRUE(geometry->GetChunk(12, 4, 2, 6, kPrimitiveTriangles, &chunk));
+        for (int32_t i = 0; i < 12; ++i)
+            static_cast<float*>(chunk.vbPtr)[i] = float(i + frame);
+        memcpy(chunk.ibPtr, indexData, sizeof(indexData));
+        geometry->ReleaseChunk(chunk, 4, 6);
+        geometry->DrawChunk(chunk, nullptr, nullptr, 0);
+        ASSERT_TRUE(geometry->GetChunk(12, 3, 2, 0, kPrimitiveTriangles, &chunk));
+        memset(chunk.vbPtr, frame, 36);
+        geometry->ReleaseChunk(chunk, 3, 0);
+        DrawBuffersRange chunkRange;
+        chunkRange.vertexCount = 3;
+        geometry->DrawChunk(chunk, nullptr, &chunkRange, 1);
         GfxRenderTargetSetup back;
         back.colorCount = 1;
         back.color[0] = device.GetBackBufferColorSurface();
@@ -136,6 +153,8 @@ TEST(GfxDeviceClient, ScriptedFramesMakeTheSameDeviceCallsDirectPassedThroughAnd
     CallLogDevice direct;
     RunScriptedFrames(direct);
     ASSERT_GT(direct.log.size(), 60u);
+    // The dynamic geometry reached the device: two draws of lent buffers a frame.
+    EXPECT_EQ(std::count_if(direct.log.begin(), direct.log.end(), [](const std::string& line) { return line.rfind("DrawBuffers null 2 unknown", 0) == 0 || line.rfind("DrawBuffers unknown", 0) == 0; }), 6);
 
     for (bool threaded : { false, true })
     {

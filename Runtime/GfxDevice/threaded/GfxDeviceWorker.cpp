@@ -333,6 +333,12 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader)
             reader.Publish();
             break;
         }
+        case kGfxCommandReleaseDynamicChunk:
+            ReleaseDynamicChunk(reader);
+            break;
+        case kGfxCommandDrawDynamicChunk:
+            DrawDynamicChunk(reader);
+            break;
         case kGfxCommandBeginDynamicVBOFrame:
             device.BeginDynamicVBOFrame(reader.ReadU32());
             reader.Publish();
@@ -462,5 +468,57 @@ void GfxDeviceWorker::SetShaders(GfxCommandReader& reader)
         }
     }
     m_Device->ClearTransformChanged();
+    reader.Publish();
+}
+
+namespace
+{
+bool SameChunk(const DynamicVBOChunkHandle& a, const DynamicVBOChunkHandle& b)
+{
+    return a.chunkId == b.chunkId && a.frameWord == b.frameWord;
+}
+}
+
+void GfxDeviceWorker::ReleaseDynamicChunk(GfxCommandReader& reader)
+{
+    const GfxCmdReleaseDynamicChunk record = reader.ReadRecord<GfxCmdReleaseDynamicChunk>();
+    ThreadedStreamBuffer& stream = *reader.GetStream();
+    DynamicVBO* vbo = m_Device->IsValidState() ? m_Device->GetDynamicVBO() : nullptr;
+    DynamicVBOChunkHandle chunk = record.chunk;
+    const bool stored = vbo != nullptr
+        && vbo->GetChunk(record.vertexStride, record.vertexCount, record.indexSize, record.indexCount, int32_t(record.topology), &chunk);
+    // Without a chunk the bytes are still read, to give their ring space back.
+    stream.ReadChunked(stored ? chunk.vbPtr : nullptr, int32_t(record.vertexCount * record.vertexStride), false, 4, kGfxStreamChunkSize);
+    if (record.indexCount != 0)
+        stream.ReadChunked(stored ? chunk.ibPtr : nullptr, int32_t(record.indexCount * record.indexSize), false, 4, kGfxStreamChunkSize);
+    if (stored)
+    {
+        vbo->ReleaseChunk(chunk, record.vertexCount, record.indexCount);
+        m_ChunkPairs[m_NextChunkPair++ % kChunkPairCount] = ChunkPair{ record.chunk, chunk };
+    }
+    reader.Publish();
+}
+
+void GfxDeviceWorker::DrawDynamicChunk(GfxCommandReader& reader)
+{
+    const GfxCmdDrawDynamicChunk record = reader.ReadRecord<GfxCmdDrawDynamicChunk>();
+    const DrawBuffersRange* ranges = static_cast<const DrawBuffersRange*>(reader.ReadArray(size_t(record.rangeCount) * sizeof(DrawBuffersRange), 4));
+    if (m_Device->IsValidState())
+    {
+        DynamicVBOChunkHandle chunk = record.chunk;
+        // The newest pair first: a client handle may be used again within its frame.
+        for (uint32_t age = 1; age <= kChunkPairCount; ++age)
+        {
+            const ChunkPair& pair = m_ChunkPairs[(m_NextChunkPair - age) % kChunkPairCount];
+            if (SameChunk(pair.client, record.chunk))
+            {
+                chunk = pair.real;
+                break;
+            }
+        }
+        if (DynamicVBO* vbo = m_Device->GetDynamicVBO())
+            vbo->DrawChunk(chunk, reinterpret_cast<VertexDeclaration*>(uintptr_t(record.declaration)), record.rangeCount != 0 ? ranges : nullptr,
+                int32_t(record.rangeCount));
+    }
     reader.Publish();
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO/DynamicVBO.h"
 #include "Runtime/Threads/Semaphore.h"
 
 class GfxDevice;
@@ -57,6 +58,18 @@ private:
     void SetRenderTargets(GfxCommandReader& reader);
     void CreateRenderSurfacePlatform(GfxCommandReader& reader, bool color);
     void SetShaders(GfxCommandReader& reader);
+    void ReleaseDynamicChunk(GfxCommandReader& reader);
+    void DrawDynamicChunk(GfxCommandReader& reader);
+
+    // The real chunks made for the client's latest chunk records, for their draws.
+    struct ChunkPair
+    {
+        DynamicVBOChunkHandle client;
+        DynamicVBOChunkHandle real;
+    };
+    enum { kChunkPairCount = 16 };
+    ChunkPair m_ChunkPairs[kChunkPairCount];
+    uint32_t m_NextChunkPair = 0;
 
     dynamic_array<uint8_t> m_PayloadScratch;   // a chunked payload; freed after its command
     int32_t m_LastCommand = 0;

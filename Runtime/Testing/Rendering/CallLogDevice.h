@@ -82,8 +82,15 @@ public:
         const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration*) override
     {
         std::string line = Format("DrawBuffers %s %d", Name(indexBuffer).c_str(), indexSize);
+        // Buffers that dynamic geometry lends for one draw have no name; their bytes tell them apart.
+        if (indexBuffer != nullptr)
+            line += " " + Bytes(GetBufferData(indexBuffer), indexBuffer->desc.size);
         for (int32_t i = 0; i < streamCount; ++i)
+        {
             line += Format(" %s/%u", Name(streams[i].buffer).c_str(), streams[i].stride);
+            if (streams[i].buffer != nullptr)
+                line += " " + Bytes(GetBufferData(streams[i].buffer), streams[i].buffer->desc.size);
+        }
         for (int32_t i = 0; i < rangeCount; ++i)
             line += Format(" [%d %d %d %d]", ranges[i].topology, ranges[i].firstIndexByte, ranges[i].indexCount, ranges[i].vertexCount);
         Log(line);
