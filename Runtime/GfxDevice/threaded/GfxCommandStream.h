@@ -41,6 +41,7 @@ enum GfxCommand : uint32_t
     kGfxCommandDisableScissor = 10031,
     kGfxCommandSetTextures = 10032,
     kGfxCommandSetTextureParams = 10034,
+    kGfxCommandSetShaderPropertiesCopied = 10035,
     kGfxCommandSetShadersMainThread = 10037,
     kGfxCommandSetConstantBufferData = 10039,
     kGfxCommandCreateColorRenderSurfacePlatform = 10062,

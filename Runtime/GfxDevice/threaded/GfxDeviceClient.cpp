@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {
@@ -493,7 +494,14 @@ void GfxDeviceClient::SetTextureParams(TextureID texture, const GfxTextureSampli
 
 void GfxDeviceClient::SetShaderPropertiesCopied(const ShaderPropertySheet& properties)
 {
-    WithRealDevice([&](GfxDevice& device) { device.SetShaderPropertiesCopied(properties); });
+    if (!m_Serialize)
+        return m_RealDevice->SetShaderPropertiesCopied(properties);
+    // The sheet travels in its flat form, written straight into the stream.
+    const size_t size = properties.GetBlobSize();
+    m_Writer.WriteCommand(kGfxCommandSetShaderPropertiesCopied);
+    m_Writer.WriteP64(size);
+    if (void* destination = m_Writer.Reserve((size + 3) & ~size_t(3), 4))
+        properties.WriteBlob(static_cast<uint8_t*>(destination));
 }
 
 void GfxDeviceClient::SetShaderPropertiesShared(ShaderPropertySheet* properties)

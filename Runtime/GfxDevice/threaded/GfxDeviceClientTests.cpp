@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Rendering/CallLogDevice.h"
 
@@ -86,6 +87,10 @@ void RunScriptedFrames(GfxDevice& device)
         device.SetTextureParams(TextureID{ 902 }, sampling);
         const float values[8] = { 1, 2, 3, float(frame), 5, 6, 7, 8 };
         device.SetConstantBufferData((uint64_t(32) << 32) | 77, values, sizeof(values));
+        ShaderPropertySheet sheet(kMemTempAlloc);
+        sheet.SetFloat(601, float(frame), 0);
+        sheet.SetVector(602, Vector4f(1, 2, 3, float(frame)), 0);
+        device.SetShaderPropertiesCopied(sheet);
         VertexStreamSource stream;
         stream.buffer = vertices;
         stream.stride = 12;

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Threads/Thread.h"
 
 namespace
@@ -216,6 +217,17 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader)
             const GfxCmdTextureParams& record = reader.ReadRecord<GfxCmdTextureParams>();
             device.SetTextureParams(record.texture, record.params);
             reader.Publish();
+            break;
+        }
+        case kGfxCommandSetShaderPropertiesCopied:
+        {
+            const uint64_t size = reader.ReadP64();
+            const uint8_t* blob = static_cast<const uint8_t*>(reader.ReadBytes(size));
+            ShaderPropertySheet sheet(kMemTempAlloc);
+            if (sheet.ReadBlobView(blob, size))
+                device.SetShaderPropertiesCopied(sheet);
+            else
+                LogFormatted(kLogModeError, 0, __LINE__, "SetShaderPropertiesCopied: malformed property sheet of %llu bytes", (unsigned long long)size);
             break;
         }
         case kGfxCommandSetShadersMainThread:

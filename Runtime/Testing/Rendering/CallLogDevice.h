@@ -8,6 +8,7 @@
 
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Strings/StringUtility.h"
 
 // A null device that logs every call that changes what is drawn, one line each with its
@@ -51,6 +52,12 @@ public:
         for (int32_t i = 0; i < count; ++i)
             line += Format(" %d:%u", textures[i].textureIndex, textures[i].textureID.m_ID);
         Log(line);
+    }
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override
+    {
+        std::vector<uint8_t> blob(properties.GetBlobSize());
+        properties.WriteBlob(blob.data());
+        Log(Format("SetShaderPropertiesCopied %d %s", properties.GetPropertyCount(), Bytes(blob.data(), blob.size()).c_str()));
     }
     void SetTextureParams(TextureID texture, const GfxTextureSamplingParams& params) override { Log(Format("SetTextureParams %u %d %d", texture.m_ID, params.filter, params.anisotropy)); }
     void SetConstantBufferData(uint64_t key, const void* data, size_t size) override
