@@ -73,6 +73,8 @@ enum GfxCommand : uint32_t
     kGfxCommandReleaseThreadOwnership = 10144,
     kGfxCommandAcquireThreadOwnership = 10145,
     kGfxCommandDrawNullGeometry = 10182,
+    kGfxCommandDestroyGpuProgram = 10187,
+    kGfxCommandCreateGpuProgram = 10198,
 };
 
 // Fixed records of the commands, 4-aligned unless they hold 64-bit fields.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "PlatformDependent/iPhonePlayer/Display/GpuProgramRequests.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/DynamicScaleSurfaceRegistry.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -511,7 +512,20 @@ void GfxDeviceClient::SetShaderPropertiesShared(ShaderPropertySheet* properties)
 
 GpuProgram* GfxDeviceClient::CreateGpuProgram(int32_t type, const dynamic_array<uint8_t>& source, GpuProgramCreationParams& params)
 {
-    return WithRealDevice([&](GfxDevice& device) { return device.CreateGpuProgram(type, source, params); });
+    if (!m_Threaded || IsRealGfxDeviceThreadOwner())
+        return m_RealDevice->CreateGpuProgram(type, source, params);
+    // Made on the render thread, which serves the request when the command reaches it.
+    GpuProgram* program = nullptr;
+    GpuProgramRequest* request = QueueGpuProgramRequest(m_Worker->programRequests, type, source.data(), source.size(),
+        reinterpret_cast<uintptr_t>(&params), &program);
+    if (request == nullptr)
+        return nullptr;
+    GfxCommandWriter mainStream(m_Stream);
+    mainStream.WriteCommand(kGfxCommandCreateGpuProgram);
+    mainStream.Publish();
+    request->done.Wait();
+    DeleteGpuProgramRequest(request);
+    return program;
 }
 
 void GfxDeviceClient::SetShadersMainThread(GpuProgram* const programs[kShaderStageCount], const ShaderPropertySheet* properties, const ShaderPropertySheet* globals)
@@ -586,7 +600,12 @@ void GfxDeviceClient::DestroySubProgram(Tintrix::SubProgram* subProgram)
 
 void GfxDeviceClient::DestroyGpuProgram(GpuProgram* program)
 {
-    WithRealDevice([&](GfxDevice& device) { device.DestroyGpuProgram(program); });
+    MarkNotRecordable();
+    if (!m_Threaded || IsRealGfxDeviceThreadOwner())
+        return m_RealDevice->DestroyGpuProgram(program);
+    m_Writer.WriteCommand(kGfxCommandDestroyGpuProgram);
+    m_Writer.WritePointer(program);
+    m_Writer.Publish();
 }
 
 void GfxDeviceClient::SetConstantBufferData(uint64_t cbKey, const void* data, size_t size)

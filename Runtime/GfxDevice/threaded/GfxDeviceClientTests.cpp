@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Programs/GpuProgram.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -286,7 +287,6 @@ TEST(GfxDeviceClient, NestedOwnershipReachesTheRenderThreadOnlyAtTheOutermostPai
 {
     ClientFixture fixture(true);
     GfxDeviceClient& client = *fixture.client;
-    client.FinishRendering();   // the render thread runs and holds the device
     const int acquiredAtStart = fixture.real.acquired.load();
     client.AcquireThreadOwnership();
     EXPECT_FALSE(client.IsSerializing());
@@ -354,4 +354,49 @@ TEST(GfxDeviceClient, EndFrameOutsideAFrameAndAnUnchangedInvertRecordNothing)
     fixture.client->SetInvertProjectionMatrix(false);
     fixture.client->FlushCommands();
     EXPECT_EQ(stream.GetWrittenTotal(), 4);
+}
+
+namespace
+{
+// Notes which thread makes and destroys programs.
+class ProgramThreadDevice : public CallLogDevice
+{
+public:
+    GpuProgram* CreateGpuProgram(int32_t type, const dynamic_array<uint8_t>& source, GpuProgramCreationParams& params) override
+    {
+        (void)params;
+        creator = GetCurrentThreadID();
+        lastType = type;
+        lastSourceSize = source.size();
+        return new GpuProgram();
+    }
+    void DestroyGpuProgram(GpuProgram* program) override
+    {
+        destroyer = GetCurrentThreadID();
+        delete program;
+    }
+    ThreadId creator = {};
+    ThreadId destroyer = {};
+    int32_t lastType = 0;
+    size_t lastSourceSize = 0;
+};
+}
+
+TEST(GfxDeviceClient, ProgramsAskedForOnTheMainThreadAreMadeOnTheRenderThread)
+{
+    ProgramThreadDevice real;
+    GfxDeviceClient client(true);
+    client.SetRealDevice(&real);
+    client.GetWorker()->StartThread();
+    dynamic_array<uint8_t> source(kMemTempAlloc);
+    source.resize_initialized(40, 7);
+    GpuProgramCreationParams params;
+    GpuProgram* program = client.CreateGpuProgram(9, source, params);
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(real.lastType, 9);
+    EXPECT_EQ(real.lastSourceSize, 40u);
+    EXPECT_FALSE(pthread_equal(real.creator, GetCurrentThreadID()));
+    client.DestroyGpuProgram(program);
+    client.FinishRendering();
+    EXPECT_TRUE(pthread_equal(real.destroyer, real.creator));
 }

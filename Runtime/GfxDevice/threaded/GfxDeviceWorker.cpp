@@ -1,6 +1,9 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 
 #include "Platform/Metal/AutoreleasePool.h"
+#include "PlatformDependent/iPhonePlayer/Display/GpuProgramRequests.h"
+#include "Runtime/GfxDevice/Programs/GpuProgram.h"
+#include "Runtime/Threads/AtomicQueue.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -22,6 +25,16 @@ enum : int32_t
 
 typedef GfxDeviceClient::ClientSurfaceRecord ClientSurface;
 
+// The device whose programs the render thread is making; creation functions take no context.
+thread_local GfxDevice* t_ProgramDevice = nullptr;
+
+GpuProgram* CreateProgramOnWorkerDevice(int32_t kind, const dynamic_array<uint8_t>& bytes, uint64_t argument)
+{
+    GpuProgramCreationParams own;
+    GpuProgramCreationParams& params = argument != 0 ? *reinterpret_cast<GpuProgramCreationParams*>(uintptr_t(argument)) : own;
+    return t_ProgramDevice->CreateGpuProgram(kind, bytes, params);
+}
+
 typedef GfxDeviceClient::ClientStateRecord<BlendStateDesc, DeviceBlendState> BlendRecord;
 typedef GfxDeviceClient::ClientStateRecord<DepthStateDesc, DeviceDepthState> DepthRecord;
 typedef GfxDeviceClient::ClientStateRecord<StencilStateDesc, DeviceStencilState> StencilRecord;
@@ -29,7 +42,8 @@ typedef GfxDeviceClient::ClientStateRecord<RasterStateDesc, DeviceRasterState> R
 }
 
 GfxDeviceWorker::GfxDeviceWorker(ThreadedStreamBuffer* mainStream)
-    : m_PayloadScratch(kMemTempAlloc)
+    : programRequests(CreateAtomicQueue(kMemThread))
+    , m_PayloadScratch(kMemTempAlloc)
     , m_MainStream(mainStream)
 {
 }
@@ -45,6 +59,7 @@ GfxDeviceWorker::~GfxDeviceWorker()
         if (m_Device != nullptr)
             m_Device->AcquireThreadOwnership();
     }
+    DestroyAtomicQueue(programRequests, kMemThread);
 }
 
 void GfxDeviceWorker::StartThread()
@@ -55,6 +70,8 @@ void GfxDeviceWorker::StartThread()
     m_Device->ReleaseThreadOwnership();
     m_Thread->SetPriority(GetThreadPriority());
     m_Thread->Start(ThreadEntry, this, 0, GetThreadAffinity());
+    // Until the render thread holds the device, the calling thread would still pass as its owner.
+    commandDone.Wait();
 }
 
 void* GfxDeviceWorker::ThreadEntry(void* data)
@@ -64,6 +81,7 @@ void* GfxDeviceWorker::ThreadEntry(void* data)
     SetRealGfxDeviceThreadOwner(GetCurrentThreadID());
     if (worker.m_Device->IsThreadable())
         static_cast<GfxThreadableDevice*>(worker.m_Device)->AfterDeviceCreated(true);
+    worker.commandDone.Signal();
     worker.Run(worker.m_MainStream);
     return nullptr;
 }
@@ -393,6 +411,16 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader)
             device.ReleaseThreadOwnership();
             reader.Publish();
             commandDone.Signal();
+            break;
+        case kGfxCommandCreateGpuProgram:
+            t_ProgramDevice = &device;
+            ServeGpuProgramRequests(programRequests, CreateProgramOnWorkerDevice);
+            t_ProgramDevice = nullptr;
+            reader.Publish();
+            break;
+        case kGfxCommandDestroyGpuProgram:
+            device.DestroyGpuProgram(reader.ReadPointer<GpuProgram>());
+            reader.Publish();
             break;
         case kGfxCommandDrawNullGeometry:
         {

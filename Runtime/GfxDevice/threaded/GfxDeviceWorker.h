@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/Mesh/DynamicVBO/DynamicVBO.h"
 #include "Runtime/Threads/Semaphore.h"
 
+class AtomicQueue;
 class GfxDevice;
 class GfxCommandReader;
 class Thread;
@@ -36,8 +37,8 @@ public:
     // Performs a list's recorded commands up to its end marker, here and now.
     void ReplayDisplayList(ThreadedDisplayList& list);
 
-    // Gives the real device to a new render thread (256 KB temporary block, priority 5). The
-    // device is set before.
+    // Gives the real device to a new render thread (256 KB temporary block, priority 5) and
+    // returns once the thread holds it. The device is set before.
     void StartThread();
     void SetDevice(GfxDevice* device) { m_Device = device; }
     GfxDevice* GetDevice() const { return m_Device; }
@@ -51,6 +52,7 @@ public:
     Semaphore presentDone;    // after a present whose record asks for it
     Semaphore fenceReached;   // once per CPU fence
     Semaphore commandDone;    // once per command whose writer waits
+    AtomicQueue* programRequests;   // GPU programs other threads want made here
 
 private:
     static void* ThreadEntry(void* worker);
