@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
+#include "Platform/Metal/AutoreleasePool.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Testing/LogRecorder.h"
@@ -167,5 +169,45 @@ TEST(GfxDeviceWorker, NullConstantBufferDataTravelsAsSizeZeroWithoutPayload)
         GfxCommandWriter(&stream).Publish();
         client.GetWorker()->Run(&stream);
         EXPECT_EQ(device.log, std::vector<std::string>{ "SetConstantBufferData 4d null 0 -" });
+    }
+}
+
+namespace
+{
+// Autoreleases one reference per wireframe command and notes how many the thread's pools hold.
+class AutoreleasingDevice : public CallLogDevice
+{
+public:
+    explicit AutoreleasingDevice(int32_t renderer) { m_Renderer = renderer; }
+    void SetWireframe(bool) override
+    {
+        AutoreleaseReference(std::make_shared<int>(1));
+        held.push_back(AutoreleasedObjectCount());
+    }
+    std::vector<size_t> held;
+};
+}
+
+TEST(GfxDeviceWorker, UnderMetalEveryCommandRunsInAnAutoreleasePoolOfItsOwn)
+{
+    const struct { int32_t renderer; size_t held; } cases[] = { { kGfxRendererMetal, 1 }, { kGfxRendererOpenGLES3x, 0 } };
+    for (const auto& c : cases)
+    {
+        ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 4096, kMemGfxDevice);
+        GfxCommandWriter writer(&stream);
+        AutoreleasingDevice device(c.renderer);
+        GfxDeviceWorker worker(&stream);
+        worker.SetDevice(&device);
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            writer.WriteCommand(kGfxCommandSetWireframe);
+            writer.WriteU32(1);
+        }
+        writer.WriteCommand(kGfxCommandEndOfList);
+        writer.Publish();
+        worker.Run(&stream);
+        // Each pool was emptied when its command ended; without pools nothing is held at all.
+        EXPECT_EQ(device.held, std::vector<size_t>(3, c.held)) << c.renderer;
+        EXPECT_EQ(AutoreleasedObjectCount(), 0u);
     }
 }
