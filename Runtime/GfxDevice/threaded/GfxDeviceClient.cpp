@@ -930,11 +930,9 @@ void GfxDeviceClient::SetRenderTargetsImpl(const GfxRenderTargetSetup& setup)
 void GfxDeviceClient::UploadTexture2D(TextureID texture, int32_t dimension, const uint8_t* data, size_t size, int32_t width, int32_t height,
     int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t storeValue)
 {
-    if (!m_Serialize && !m_Threaded)
-        return m_RealDevice->UploadTexture2D(texture, dimension, data, size, width, height, format, mipCount, uploadFlags, storeValue);
-    if (!m_Serialize)
-        return WithRealDevice([&](GfxDevice& device) { device.UploadTexture2D(texture, dimension, data, size, width, height, format, mipCount, uploadFlags, storeValue); });
     MarkNotRecordable();
+    if (!m_Serialize)
+        return m_RealDevice->UploadTexture2D(texture, dimension, data, size, width, height, format, mipCount, uploadFlags, storeValue);
     m_Writer.WriteCommand(kGfxCommandUploadTexture2D);
     m_Writer.WriteRecord(GfxCmdUploadTexture2D{ texture, uint32_t(dimension), uint32_t(size), uint32_t(width), uint32_t(height), uint32_t(format),
         uint32_t(mipCount), uploadFlags, uint32_t(storeValue) });
@@ -1029,7 +1027,7 @@ void GfxDeviceClient::BeginDynamicVBOFrame(uint32_t frame)
 
 bool GfxDeviceClient::IsValidState()
 {
-    return m_RealDevice == nullptr || WithRealDevice([](GfxDevice& device) { return device.IsValidState(); });
+    return m_RealDevice == nullptr || m_RealDevice->IsValidState();
 }
 
 void GfxDeviceClient::FlushCommands()
