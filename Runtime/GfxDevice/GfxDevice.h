@@ -723,6 +723,8 @@ public:
     int32_t GetRenderer() const { return m_Renderer; }
     int32_t GetMaxBufferedFrames() const { return m_MaxBufferedFrames; }
     bool IsThreadable() const { return m_IsThreadable; }
+    // The threaded client in front of the real device.
+    bool IsThreadedClient() const { return m_ThreadedClient; }
     int32_t GetSinglePassStereoMode() const { return m_SinglePassStereoMode; }
     StereoDeviceState& GetStereoDeviceState() { return m_Stereo; }
     const GfxDeviceStats& GetFrameStats() const { return m_FrameStats; }

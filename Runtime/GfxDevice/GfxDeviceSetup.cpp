@@ -6,6 +6,9 @@
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Graphics/AsyncGPUReadbackManager.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO/DynamicVBO.h"
 #include "Runtime/Misc/Settings/BootConfig.h"
@@ -134,12 +137,26 @@ GfxDevice* CreateRealGfxDevice(int32_t renderer)
 GfxDevice* CreateGfxDevice(int32_t renderer, uint32_t flags)
 {
     (void)flags;
-    // The threaded client does not exist yet: every mode runs the real device directly.
-    s_GfxThreadingMode = kGfxThreadingModeDirect;
+    if (s_GfxThreadingMode == kGfxThreadingModeDirect)
+    {
+        GfxDevice* real = CreateRealGfxDevice(renderer);
+        SetRealGfxDevice(real);
+        SetRealGfxDeviceThreadOwner(GetCurrentThreadID());
+        return real;
+    }
+    const bool threaded = IsGfxThreaded();
+    PrintToConsole("GfxDevice: creating device client; threaded=%d\n", threaded ? 1 : 0);
     GfxDevice* real = CreateRealGfxDevice(renderer);
+    if (real == nullptr)
+        return nullptr;
+    GfxDeviceClient* client = NewObjectWithLabel<GfxDeviceClient>(kMemGfxDevice, threaded);
     SetRealGfxDevice(real);
-    SetRealGfxDeviceThreadOwner(GetCurrentThreadID());
-    return real;
+    client->SetRealDevice(real, true);
+    if (real->IsThreadable())
+        static_cast<GfxThreadableDevice*>(real)->AfterDeviceCreated(false);
+    if (threaded)
+        client->GetWorker()->StartThread();
+    return client;
 }
 
 GfxDevice* CreateGfxDeviceWithThreadingMode(int32_t renderer, uint32_t flags)
@@ -160,7 +177,7 @@ GfxDevice* InitializeGfxDevice()
     GfxDevice* device = CreateGfxDeviceWithThreadingMode(renderer, 0);
     if (device == nullptr)
         return nullptr;
-    PublishGfxDevice(device, device);
+    PublishGfxDevice(device, IsRealGfxDevice() ? &GetRealGfxDevice() : device);
     InitializeGlobalShaderPassContext();
     if (s_GfxThreadingMode == kGfxThreadingModeDirect)
         SetRealGfxDeviceThreadOwner(GetCurrentThreadID());

@@ -47,8 +47,9 @@ void SetRealGfxDeviceThreadOwner(ThreadId thread);
 
 // The back end for the renderer, or null; records the calling thread as its owner.
 GfxDevice* CreateRealGfxDevice(int32_t renderer);
-// The current device for the present threading mode. Until the threaded client exists every
-// mode runs direct and the mode becomes 0.
+// The current device for the present threading mode: the real device in mode 0; otherwise a
+// threaded client in front of it, whose render thread runs in modes 2 to 4. Null when the real
+// device cannot be made.
 GfxDevice* CreateGfxDevice(int32_t renderer, uint32_t flags);
 // Adjusts the threading mode for the renderer and creates the device; on failure the mode
 // read before is put back.

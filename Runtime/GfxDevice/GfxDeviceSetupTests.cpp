@@ -6,6 +6,10 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Misc/Settings/BootConfig.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 
@@ -144,6 +148,46 @@ TEST(GfxDeviceSetup, DirectModePublishesOneDeviceAsCurrentAndReal)
     GetGlobalCallbacks().graphicsCapsKnown.Unregister(capsFinal);
     GetGlobalCallbacks().afterGfxDeviceCreated.Unregister(created);
     GetGlobalCallbacks().beforeGfxDeviceCreated.Unregister(beforeCreation);
+}
+
+TEST(GfxDeviceSetup, ClientModesPutAClientInFrontAndStartTheRenderThreadOnlyWhenThreaded)
+{
+    if (IsGfxDevice())
+        GTEST_SKIP() << "the engine runtime owns the device";
+    SetGfxBackendFactory(kGfxRendererMetal, MakeNullBackend);
+    ScopedShellInterface shell;
+    const struct { const char* key; bool threaded; } cases[] = { { "force-gfx-mt", true }, { "force-gfx-st", false } };
+    for (const auto& c : cases)
+    {
+        GetBootConfig().Set(c.key, "1");
+        ConsoleCapture console;
+        GfxDevice* device = InitializeGfxDeviceForShellAPI(4);
+        ASSERT_NE(device, nullptr);
+        EXPECT_TRUE(console.Contains(c.threaded ? "GfxDevice: creating device client; threaded=1\n" : "GfxDevice: creating device client; threaded=0\n"));
+        ASSERT_TRUE(device->IsThreadedClient());
+        GfxDeviceClient& client = static_cast<GfxDeviceClient&>(*device);
+        EXPECT_EQ(&GetRealGfxDevice(), s_MadeDevice);
+        EXPECT_EQ(client.GetRealDevice(), s_MadeDevice);
+        EXPECT_EQ(GetGfxThreadingMode(), c.threaded ? 2 : 1);
+        const Thread* thread = client.GetWorker()->GetThread();
+        ASSERT_EQ(thread != nullptr, c.threaded);
+        if (thread != nullptr)
+        {
+            EXPECT_STREQ(thread->m_Name, "VorelGfxDeviceWorker");
+            EXPECT_EQ(thread->GetPriority(), 5);
+            EXPECT_EQ(thread->m_TempAllocatorBlockSize, 256u * 1024u);
+            // A round trip through the render thread, which owns the real device meanwhile.
+            device->FinishRendering();
+            EXPECT_FALSE(IsRealGfxDeviceThreadOwner());
+        }
+        DestroyGfxDevice();
+        EXPECT_FALSE(IsGfxDevice());
+        EXPECT_FALSE(IsRealGfxDevice());
+        EXPECT_TRUE(IsRealGfxDeviceThreadOwner());
+        GetBootConfig().Set(c.key, "0");
+    }
+    SetGfxBackendFactory(kGfxRendererMetal, nullptr);
+    SetGfxThreadingMode(0);
 }
 
 TEST(GfxDeviceSetup, AFailingBackendGivesNoDeviceAndKeepsTheModeRead)

@@ -280,6 +280,7 @@ struct GfxBuffer
 {
     GfxBufferDesc desc;
     GfxBufferLink liveLink;
+    void* clientData = nullptr;   // the threaded client's write record; null where the real device is used alone
 };
 
 // What a geometry job writes into: the mapped vertex and index memory (null when there is none

@@ -74,15 +74,25 @@ public:
 
     // Writing: reserve and fill values, then SubmitWrite once per complete command.
     // Null only when a stream without a reader thread has no room.
-    void* GetWritePointer(int32_t size);
+    void* GetWritePointer(int32_t size) { return GetWritePointer(size, 1); }
+    // An item of an alignment of 4 or 8: an 8-aligned item starts at the position rounded up to
+    // a multiple of 8, the skipped bytes carrying nothing; the reader passes the same alignment.
+    void* GetWritePointer(int32_t size, int32_t alignment);
     template<class T> void Write(const T& value);
     void SubmitWrite();
 
     // Reading mirrors writing: the same sizes in the same order, ReleaseRead once per command.
     // Null only when a stream without a writer thread has no more bytes.
-    const void* GetReadPointer(int32_t size);
+    const void* GetReadPointer(int32_t size) { return GetReadPointer(size, 1); }
+    const void* GetReadPointer(int32_t size, int32_t alignment);
     template<class T> T Read();
     void ReleaseRead();
+
+    // The largest payload written in one piece: half the ring when threaded, else unlimited.
+    int32_t GetMaxInlineSize() const { return m_MaxChunk; }
+    // The published totals (over all laps, wrapping), for tests and the worker's publication.
+    int32_t GetWrittenTotal() const { return m_WriteTotal.load(std::memory_order_acquire); }
+    int32_t GetConsumedTotal() const { return m_ReadTotal.load(std::memory_order_acquire); }
 
     void SetReaderSleepHook(SleepHook hook) { m_ReaderSleepHook = hook; }
     void SetWriterSleepHook(SleepHook hook) { m_WriterSleepHook = hook; }
@@ -135,9 +145,10 @@ private:
     SideState m_Writer;  // otherWaiting: the reader sleeps
 };
 
-inline void* ThreadedStreamBuffer::GetWritePointer(int32_t size)
+inline void* ThreadedStreamBuffer::GetWritePointer(int32_t size, int32_t alignment)
 {
-    uint64_t request = MakeRequest(m_Writer.position, m_Writer.position + size);
+    const int32_t start = (m_Writer.position + alignment - 1) & -alignment;
+    uint64_t request = MakeRequest(start, start + size);
     if (m_Writer.end < RequestEnd(request))
     {
         request = MakeWriteSpace(request);
@@ -163,9 +174,10 @@ inline void ThreadedStreamBuffer::SubmitWrite()
         NotifyReader();
 }
 
-inline const void* ThreadedStreamBuffer::GetReadPointer(int32_t size)
+inline const void* ThreadedStreamBuffer::GetReadPointer(int32_t size, int32_t alignment)
 {
-    uint64_t request = MakeRequest(m_Reader.position, m_Reader.position + size);
+    const int32_t start = (m_Reader.position + alignment - 1) & -alignment;
+    uint64_t request = MakeRequest(start, start + size);
     if (m_Reader.end < RequestEnd(request))
     {
         request = WaitForReadData(request);

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/Programs/GpuProgram.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -90,9 +91,9 @@ int32_t ApplyNormalPass(PassState& state, int32_t stateKey, const ShaderProperty
     GpuProgram* gpuPrograms[kPassStageCount];
     for (int32_t stage = 0; stage < kPassStageCount; ++stage)
         gpuPrograms[stage] = programs[stage] != nullptr ? programs[stage]->GetGpuProgram() : nullptr;
-    if (device.IsThreadable())
+    GfxDevice* real = device.IsThreadedClient() ? static_cast<GfxDeviceClient&>(device).GetRealDevice() : &device;
+    if (real != nullptr && real->IsThreadable())
     {
-        GfxThreadableDevice& threadable = static_cast<GfxThreadableDevice&>(device);
         // Every stage's values go into one blob before any offset is turned into a pointer:
         // appending a later stage may move it.
         dynamic_array<uint8_t> values(kMemTempAlloc);
@@ -104,10 +105,19 @@ int32_t ApplyNormalPass(PassState& state, int32_t stateKey, const ShaderProperty
             offsets[stage] = values.size();
             programs[stage]->GetParameters().PrepareValuesForStage(materialSheet, &context.properties, values, 0, nullptr, nullptr);
         }
+        GpuProgramParameters* parameters[kPassStageCount] = {};
         for (int32_t stage = 0; stage < kPassStageCount; ++stage)
+            parameters[stage] = programs[stage] != nullptr ? &programs[stage]->GetParameters() : nullptr;
+        if (device.IsThreadedClient())
         {
-            if (programs[stage] != nullptr)
-                threadable.SetShadersThreadable(gpuPrograms[stage], &programs[stage]->GetParameters(), values.data() + offsets[stage]);
+            static_cast<GfxDeviceClient&>(device).SetShadersPrepared(gpuPrograms, parameters, values.data(), offsets, values.size());
+        }
+        else
+        {
+            GfxThreadableDevice& threadable = static_cast<GfxThreadableDevice&>(device);
+            for (int32_t stage = 0; stage < kPassStageCount; ++stage)
+                if (programs[stage] != nullptr)
+                    threadable.SetShadersThreadable(gpuPrograms[stage], parameters[stage], values.data() + offsets[stage]);
         }
     }
     else

@@ -1,0 +1,227 @@
+// The main thread's CPU time a frame of N draws costs on the Metal device over the stand-in (its
+// encoders counting their calls), called directly (mode 0) or through the threaded client whose
+// render thread replays the frame (mode 2). A draw: two state sets, 256 bytes of shader values
+// for two stages, a 128-byte constant-buffer write and the draw; the frame is presented. The
+// figures: 5,000 draws in mode 2 take at most half the main-thread time of mode 0, and in mode 2
+// 5,000 draws stay within 11 times 500. The manual time is the main thread's CPU time; the
+// counters give the whole frame's wall time and the main-thread cost of one command.
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <memory>
+#include <vector>
+
+#include "Benchmarks/BenchmarkSupport.h"
+#include "Benchmarks/MetalBenchmarkWorld.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Testing/Rendering/MetalTestPrograms.h"
+
+namespace
+{
+constexpr int kBlendStates = 16;
+constexpr int kConstantBytes = 128;
+constexpr int kStageValueBytes = 128;
+constexpr int kCommandsPerDraw = 5;
+
+const char* kVertexSource = R"(
+struct In { float3 position [[attribute(0)]]; };
+vertex float4 vs_main(In in [[stage_in]], constant float4* globals [[buffer(0)]]) { return globals[0] + float4(in.position, 1); }
+)";
+const char* kFragmentSource = "fragment half4 fs_main() { return 1; }\n";
+
+MTLDeviceConfiguration CountingDevice()
+{
+    MTLDeviceConfiguration configuration;
+    configuration.countEncodedCallsOnly = true;
+    return configuration;
+}
+
+double ThreadSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+double WallSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// The Metal device with programs, targets and a vertex buffer; draws go to `target`, the real
+// device or a client in front of it.
+struct FrameWorld : MetalBenchmarkWorld
+{
+    std::unique_ptr<GpuProgramMetal> vertex = MakeMetalTestProgram(kGpuProgramMetalVertex, "vs_main", kVertexSource);
+    std::unique_ptr<GpuProgramMetal> fragment = MakeMetalTestProgram(kGpuProgramMetalFragment, "fs_main", kFragmentSource);
+    GpuProgramParameters vertexParameters;
+    GpuProgramParameters fragmentParameters;
+    std::unique_ptr<GfxDeviceClient> client;
+    GfxDevice* target = nullptr;
+    RenderSurfaceBase* color = nullptr;
+    RenderSurfaceBase* depth = nullptr;
+    GfxBuffer* vertices = nullptr;
+    VertexDeclaration* declaration = nullptr;
+    const DeviceBlendState* blends[kBlendStates] = {};
+    const DeviceDepthState* depthState = nullptr;
+    uint64_t constantsKey = 0;
+    dynamic_array<uint8_t> values = dynamic_array<uint8_t>(kMemTempAlloc);
+    size_t offsets[kShaderStageCount] = {};
+
+    explicit FrameWorld(bool threaded) : MetalBenchmarkWorld(CountingDevice())
+    {
+        ConstantBuffer globals;
+        globals.nameId = 901;
+        globals.size = kConstantBytes;
+        globals.bindIndex = 0;
+        constantsKey = globals.GetKey();
+        vertexParameters.constantBuffers.push_back(globals);
+        target = gfx;
+        if (threaded)
+        {
+            client = std::make_unique<GfxDeviceClient>(true);
+            client->SetRealDevice(gfx);
+            client->GetWorker()->StartThread();
+            target = client.get();
+        }
+        color = target->CreateRenderColorSurface(target->CreateTextureID(), 4, 4, 1, 1, 2, 0, 0);
+        depth = target->CreateRenderDepthSurface(target->CreateTextureID(), 4, 4, 1, 1, 2, 2, 0);
+        VertexChannelsInfo channels;
+        std::memset(&channels, 0, sizeof(channels));
+        channels.channels[0] = {0, 0, 0, 3};
+        declaration = target->GetVertexDeclaration(channels);
+        GfxBufferDesc desc;
+        desc.size = 36;
+        desc.stride = 12;
+        vertices = target->CreateBuffer(desc);
+        target->InitializeBuffer(vertices, nullptr, 0);
+        for (int index = 0; index < kBlendStates; ++index)
+        {
+            BlendStateDesc blend;
+            blend.targets[0] = {15, uint8_t(index % 11), uint8_t(index / 11), 1, 0, 0, 0, 0};
+            blends[index] = target->CreateBlendState(blend);
+        }
+        depthState = target->CreateDepthState(DepthStateDesc());
+        // Each stage's values: what its parameters read of an empty sheet, padded to 128 bytes.
+        ShaderPropertySheet sheet(kMemTempAlloc);
+        offsets[1] = 0;
+        vertexParameters.PrepareValues(sheet, values);
+        values.resize_initialized(kStageValueBytes, 0);
+        offsets[2] = values.size();
+        fragmentParameters.PrepareValues(sheet, values);
+        values.resize_initialized(2 * kStageValueBytes, 0);
+    }
+
+    ~FrameWorld()
+    {
+        target->DeleteBuffer(vertices);
+        target->DestroyRenderSurface(color);
+        target->DestroyRenderSurface(depth);
+        target->FinishRendering();
+        client.reset();
+        gfx->EndRenderPass(false);
+        gfx->SetShadersThreadable(nullptr, nullptr, nullptr);
+        vertex.reset();
+        fragment.reset();
+    }
+
+    void SetShaders()
+    {
+        GpuProgram* programs[kShaderStageCount] = { nullptr, vertex.get(), fragment.get() };
+        GpuProgramParameters* parameters[kShaderStageCount] = { nullptr, &vertexParameters, &fragmentParameters };
+        if (client != nullptr)
+            return client->SetShadersPrepared(programs, parameters, values.data(), offsets, values.size());
+        for (int32_t stage = 1; stage <= 2; ++stage)
+            gfx->SetShadersThreadable(programs[stage], parameters[stage], values.data() + offsets[stage]);
+    }
+
+    void Frame(int64_t draws, const std::vector<float>& constants)
+    {
+        target->BeginFrame();
+        GfxRenderTargetSetup setup;
+        setup.color[0] = color;
+        setup.colorCount = 1;
+        setup.depth = depth;
+        target->SetRenderTargets(setup);
+        const VertexStreamSource stream = {vertices, 12, 0};
+        DrawBuffersRange range;
+        range.vertexCount = 3;
+        for (int64_t draw = 0; draw < draws; ++draw)
+        {
+            target->SetBlendState(blends[draw % kBlendStates]);
+            target->SetDepthState(depthState);
+            SetShaders();
+            target->SetConstantBufferData(constantsKey, &constants[size_t(draw % 16) * (kConstantBytes / 4)], kConstantBytes);
+            target->DrawBuffers(nullptr, 2, &stream, 1, &range, 1, declaration);
+        }
+        target->EndFrame();
+        target->PresentFrame();
+    }
+};
+
+std::vector<float> Constants()
+{
+    std::vector<float> constants(16 * kConstantBytes / 4);
+    for (size_t index = 0; index < constants.size(); ++index)
+        constants[index] = float(index);
+    return constants;
+}
+
+void ThreadedDeviceFrames(benchmark::State& state)
+{
+    const int64_t mode = state.range(0);
+    const int64_t draws = state.range(1);
+    FrameWorld world(mode == 2);
+    const std::vector<float> constants = Constants();
+    world.Frame(draws, constants);   // every pipeline compiled before timing
+    world.target->FinishRendering();
+    double wall = 0.0;
+    double cpu = 0.0;
+    for (auto _ : state)
+    {
+        const double cpuStart = ThreadSeconds();
+        const double wallStart = WallSeconds();
+        world.Frame(draws, constants);
+        const double frameCpu = ThreadSeconds() - cpuStart;
+        state.SetIterationTime(frameCpu);
+        cpu += frameCpu;
+        wall += WallSeconds() - wallStart;
+    }
+    world.target->FinishRendering();
+    if (world.gfx->GetFrameStats().drawCalls == 0)
+        state.SkipWithError("the draws did not reach the encoder");
+    state.counters["frame_wall_us"] = benchmark::Counter(wall * 1e6 / double(state.iterations()));
+    state.counters["command_cpu_ns"] = benchmark::Counter(cpu * 1e9 / (double(draws * kCommandsPerDraw) * double(state.iterations())));
+    state.SetItemsProcessed(state.iterations() * draws);
+}
+BENCHMARK(ThreadedDeviceFrames)->ArgNames({"mode", "draws"})->Args({0, 500})->Args({0, 5000})->Args({2, 500})->Args({2, 5000})
+    ->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void PrintSummary(const MedianCollector& times)
+{
+    times.PrintSpeedUp("5,000 draws, mode 2 vs mode 0 (main thread)", "ThreadedDeviceFrames/mode:0/draws:5000/manual_time",
+        "ThreadedDeviceFrames/mode:2/draws:5000/manual_time");
+}
+
+void PrintLimits(const MedianCollector& times)
+{
+    times.PrintRatioWithinLimit("5,000 draws: mode 2, mode 0", "ThreadedDeviceFrames/mode:0/draws:5000/manual_time",
+        "ThreadedDeviceFrames/mode:2/draws:5000/manual_time", 0.5);
+    times.PrintRatioWithinLimit("mode 2: 5,000 draws, 500 draws", "ThreadedDeviceFrames/mode:2/draws:500/manual_time",
+        "ThreadedDeviceFrames/mode:2/draws:5000/manual_time", 11.0);
+}
+}
+
+int main(int argc, char** argv)
+{
+    BenchmarkProgram program;
+    program.defaultRepetitions = 3;
+    program.summary = PrintSummary;
+    program.limits = PrintLimits;
+    return RunBenchmarks(argc, argv, program);
+}

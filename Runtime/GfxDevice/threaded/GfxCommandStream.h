@@ -1,0 +1,280 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO/DynamicVBO.h"
+#include "Runtime/Math/Matrix4x4f.h"
+#include "Runtime/Math/Geometry/Rect.h"
+#include "Runtime/Threads/ThreadedStreamBuffer.h"
+
+// The wire format between the threaded device client and the render thread: a command id, then
+// the command's items in a fixed order. The stream carries no lengths, so the writer and the
+// reader below are the only code that places items, and the records here are the only layouts.
+enum GfxCommand : uint32_t
+{
+    kGfxCommandInvalidateState = 10001,
+    kGfxCommandSetMaxBufferedFrames = 10002,
+    kGfxCommandClear = 10003,
+    kGfxCommandSetUserWindingFlip = 10004,
+    kGfxCommandSetCullModeOverride = 10005,
+    kGfxCommandSetInvertProjectionMatrix = 10006,
+    kGfxCommandCreateBlendState = 10008,
+    kGfxCommandCreateDepthState = 10009,
+    kGfxCommandCreateStencilState = 10010,
+    kGfxCommandCreateRasterState = 10011,
+    kGfxCommandSetBlendState = 10012,
+    kGfxCommandSetDepthState = 10013,
+    kGfxCommandSetStencilState = 10014,
+    kGfxCommandSetRasterState = 10015,
+    kGfxCommandSetSRGBWrite = 10016,
+    kGfxCommandSetWorldMatrix = 10017,
+    kGfxCommandSetViewMatrix = 10018,
+    kGfxCommandSetProjectionMatrix = 10019,
+    kGfxCommandUpdateViewProjectionMatrix = 10020,
+    kGfxCommandSetTransformWindingFlip = 10026,
+    kGfxCommandSetViewport = 10027,
+    kGfxCommandSetScissorRect = 10030,
+    kGfxCommandDisableScissor = 10031,
+    kGfxCommandSetTextures = 10032,
+    kGfxCommandSetTextureParams = 10034,
+    kGfxCommandSetShaderPropertiesCopied = 10035,
+    kGfxCommandSetShadersMainThread = 10037,
+    kGfxCommandSetConstantBufferData = 10039,
+    kGfxCommandCreateColorRenderSurfacePlatform = 10062,
+    kGfxCommandCreateDepthRenderSurfacePlatform = 10063,
+    kGfxCommandDestroyRenderSurfacePlatform = 10070,
+    kGfxCommandSetRenderTargetsImpl = 10073,
+    kGfxCommandUploadTexture2D = 10081,
+    kGfxCommandDeleteTexture = 10087,
+    kGfxCommandBeginFrame = 10093,
+    kGfxCommandEndFrame = 10094,
+    kGfxCommandPresentFrameForEye = 10095,
+    kGfxCommandFlushCommands = 10097,
+    kGfxCommandFinishRendering = 10098,
+    kGfxCommandInsertCPUFence = 10099,
+    kGfxCommandSetWireframe = 10118,
+    kGfxCommandQuit = 10119,
+    kGfxCommandInitializeBuffer = 10120,
+    kGfxCommandDeleteBuffer = 10121,
+    kGfxCommandUpdateBuffer = 10122,
+    kGfxCommandEndBufferWrite = 10123,
+    kGfxCommandDrawBuffers = 10126,
+    kGfxCommandReleaseDynamicChunk = 10128,
+    kGfxCommandDrawDynamicChunk = 10129,
+    kGfxCommandBeginDynamicVBOFrame = 10130,
+    kGfxCommandCallDisplayList = 10131,
+    kGfxCommandEndOfList = 10132,
+    kGfxCommandAllocRenderSurface = 10141,
+    kGfxCommandDeallocRenderSurface = 10143,
+    kGfxCommandReleaseThreadOwnership = 10144,
+    kGfxCommandAcquireThreadOwnership = 10145,
+    kGfxCommandDrawNullGeometry = 10182,
+    kGfxCommandDestroyGpuProgram = 10187,
+    kGfxCommandCreateGpuProgram = 10198,
+};
+
+// Fixed records of the commands, 4-aligned unless they hold 64-bit fields.
+struct GfxCmdClear
+{
+    uint32_t clearFlags;
+    float color[4];
+    float depth;
+    uint32_t stencil;
+};
+static_assert(sizeof(GfxCmdClear) == 28);
+
+struct GfxCmdRenderSurfacePlatform
+{
+    uint32_t format;
+    uint32_t filler;
+    uint64_t surface;    // the client surface record
+};
+static_assert(sizeof(GfxCmdRenderSurfacePlatform) == 16);
+
+struct GfxCmdConstantBufferData
+{
+    uint64_t cbKey;
+    uint64_t size;       // 0 when the data is null; no payload follows then
+};
+static_assert(sizeof(GfxCmdConstantBufferData) == 16);
+
+struct GfxCmdUploadTexture2D
+{
+    TextureID texture;
+    uint32_t dimension, size, width, height, format, mipCount, uploadFlags, storeValue;
+};
+static_assert(sizeof(GfxCmdUploadTexture2D) == 36);
+
+struct GfxCmdUpdateBuffer
+{
+    uint64_t buffer;
+    uint32_t flags;
+    uint32_t hasData;
+};
+static_assert(sizeof(GfxCmdUpdateBuffer) == 16);
+
+struct GfxCmdEndBufferWrite
+{
+    uint64_t buffer;
+    uint64_t offset;
+    uint64_t bytesWritten;
+};
+static_assert(sizeof(GfxCmdEndBufferWrite) == 24);
+
+struct GfxCmdDrawBuffers
+{
+    uint64_t indexBuffer;
+    uint32_t indexSize;      // 2 or 4
+    uint32_t streamCount;
+    uint32_t rangeCount;
+    uint32_t filler;
+    uint64_t declaration;
+};
+static_assert(sizeof(GfxCmdDrawBuffers) == 32);
+
+struct GfxCmdPresent
+{
+    uint8_t noPresentPending;   // 1: the render thread signals the present to the waiting client
+    uint8_t filler[3];
+    int32_t eye;                // -1 every display
+    uint32_t presentCount;
+};
+static_assert(sizeof(GfxCmdPresent) == 12);
+
+struct GfxCmdDrawNullGeometry
+{
+    int32_t topology;
+    int32_t vertexCount;
+    int32_t instanceCount;
+};
+static_assert(sizeof(GfxCmdDrawNullGeometry) == 12);
+
+struct GfxCmdTextureParams
+{
+    TextureID texture;
+    GfxTextureSamplingParams params;
+};
+
+struct GfxCmdTextures
+{
+    uint32_t stage;
+    int32_t count;
+};
+static_assert(sizeof(GfxCmdTextures) == 8);
+
+// A released chunk of dynamic geometry: its sizes and the client's chunk record; the vertex and
+// (when counted) index bytes follow in the chunked form.
+struct GfxCmdReleaseDynamicChunk
+{
+    uint32_t vertexStride;
+    uint32_t indexSize;
+    uint32_t vertexCount;
+    uint32_t indexCount;
+    uint32_t topology;
+    uint32_t filler;
+    DynamicVBOChunkHandle chunk;
+};
+static_assert(sizeof(GfxCmdReleaseDynamicChunk) == 56);
+
+// A draw of a released chunk; rangeCount ranges follow, none for one range over the chunk.
+struct GfxCmdDrawDynamicChunk
+{
+    uint64_t declaration;
+    DynamicVBOChunkHandle chunk;
+    uint32_t rangeCount;
+    uint32_t filler;
+};
+static_assert(sizeof(GfxCmdDrawDynamicChunk) == 48);
+
+enum : int32_t
+{
+    kGfxStreamSize = 8 * 1024 * 1024,
+    kGfxStreamChunkSize = 4096,
+};
+
+// Writes commands in place into the stream. Nothing is visible to the reader before Publish.
+class GfxCommandWriter
+{
+public:
+    explicit GfxCommandWriter(ThreadedStreamBuffer* stream = nullptr) : m_Stream(stream) {}
+    void SetStream(ThreadedStreamBuffer* stream) { m_Stream = stream; }
+    ThreadedStreamBuffer* GetStream() const { return m_Stream; }
+
+    // One item at the position, or at the position rounded up to 8 for an 8-aligned one; an item
+    // that would pass the ring's end starts at 0. size is a multiple of 4.
+    void* Reserve(size_t size, int32_t alignment) { return m_Stream->GetWritePointer(int32_t(size), alignment); }
+    void WriteCommand(GfxCommand id) { WriteU32(id); }
+    void WriteU32(uint32_t value) { Store(&value, 4, 4); }
+    // One 4-byte item whose first byte holds the value.
+    void WriteU8(uint8_t value) { WriteU32(value); }
+    void WriteF32(float value) { Store(&value, 4, 4); }
+    void WriteP64(uint64_t value) { Store(&value, 8, 8); }
+    void WritePointer(const void* pointer) { WriteP64(reinterpret_cast<uintptr_t>(pointer)); }
+    template<class T> void WriteRecord(const T& record)
+    {
+        Store(&record, sizeof(T), alignof(T) >= 8 ? 8 : 4);
+    }
+    // An array item; a zero-length array still takes its alignment step.
+    void WriteArray(const void* data, size_t bytes, int32_t alignment) { Store(data, bytes, alignment); }
+    // Raw bytes rounded up to 4.
+    void WriteBytes(const void* data, size_t bytes) { Store(data, bytes, 4); }
+    // Bulk data: by address when byReference; inline up to the stream's largest inline size;
+    // larger ones in 4,096-byte pieces after a leading length, so they pass any ring.
+    void WritePayload(const void* data, size_t size, bool byReference);
+    // Makes everything written visible and wakes a sleeping reader.
+    void Publish() { m_Stream->SubmitWrite(); }
+
+private:
+    void Store(const void* data, size_t bytes, int32_t alignment)
+    {
+        const size_t rounded = (bytes + 3) & ~size_t(3);
+        void* destination = Reserve(rounded, alignment);
+        if (destination != nullptr && bytes != 0)
+            memcpy(destination, data, bytes);
+    }
+
+    ThreadedStreamBuffer* m_Stream;
+};
+
+// Reads the items in place, mirroring GfxCommandWriter step for step. Pointers into the ring are
+// valid only until the next publication of the consumed total.
+class GfxCommandReader
+{
+public:
+    explicit GfxCommandReader(ThreadedStreamBuffer* stream) : m_Stream(stream) {}
+    ThreadedStreamBuffer* GetStream() const { return m_Stream; }
+
+    const void* Read(size_t size, int32_t alignment) { return m_Stream->GetReadPointer(int32_t((size + 3) & ~size_t(3)), alignment); }
+    uint32_t ReadU32() { return Load<uint32_t>(4); }
+    uint8_t ReadU8() { return uint8_t(ReadU32()); }
+    float ReadF32() { return Load<float>(4); }
+    uint64_t ReadP64() { return Load<uint64_t>(8); }
+    template<class T> T* ReadPointer() { return reinterpret_cast<T*>(uintptr_t(ReadP64())); }
+    template<class T> const T& ReadRecord() { return *static_cast<const T*>(Read(sizeof(T), alignof(T) >= 8 ? 8 : 4)); }
+    const void* ReadArray(size_t bytes, int32_t alignment) { return Read(bytes, alignment); }
+    const void* ReadBytes(size_t bytes) { return Read(bytes, 4); }
+    // The payload's bytes, in the ring or (chunked) in scratch.
+    const void* ReadPayload(size_t size, bool byReference, dynamic_array<uint8_t>& scratch);
+    // Gives the ring space back, wakes a waiting writer and frees the scratch.
+    void ReleasePayload(dynamic_array<uint8_t>& scratch)
+    {
+        Publish();
+        scratch.clear_dealloc();
+    }
+    void Publish() { m_Stream->ReleaseRead(); }
+
+private:
+    template<class T> T Load(int32_t alignment)
+    {
+        T value{};
+        if (const void* source = m_Stream->GetReadPointer(int32_t(sizeof(T)), alignment))
+            memcpy(&value, source, sizeof(T));
+        return value;
+    }
+
+    ThreadedStreamBuffer* m_Stream;
+};

@@ -1,0 +1,281 @@
+#pragma once
+
+#include <cstring>
+#include <map>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+
+class GfxDeviceWorker;
+class ThreadedDisplayList;
+class ThreadedStreamBuffer;
+
+// The device rendering code talks to when the threading mode is not direct. It sits in front of
+// the real device and either calls it at once (pass-through: no render thread, or the calling
+// thread owns the real device) or writes the call as a command that the render thread performs
+// later. It answers on the calling thread whatever callers query back (viewport, scissor, active
+// targets, flags) and hands out its own records for objects the render thread makes later.
+// Used by one thread at a time; it takes no lock of its own.
+class GfxDeviceClient : public GfxDevice
+{
+public:
+    // What the client returns for a state object: the description, then the real object (null
+    // until the render thread has made it). Records live until the client is destroyed.
+    template<class Desc, class Real>
+    struct ClientStateRecord
+    {
+        Desc desc;
+        const Real* realState = nullptr;
+    };
+    // The surface record handed out for every surface; its head is a RenderSurfaceBase with
+    // isClientRecord set.
+    struct ClientSurfaceRecord : RenderSurfaceBase
+    {
+        RenderSurfaceBase* realSurface = nullptr;   // the real device's record, null until made
+        int32_t wrapperValue = 0;
+        int32_t usageMark = 0;                      // 0 none, 1 cleared, 2 drawn to, 3 replaced while marked
+    };
+    // The write a BeginBufferWrite opened on the client; all zero when none is open.
+    struct BufferWriteRecord
+    {
+        void* memory = nullptr;
+        size_t offset = 0;
+        size_t size = 0;
+    };
+
+    // threaded: a render thread replays the stream (modes 2 to 4); otherwise every call passes
+    // through. The real device is bound afterwards with SetRealDevice.
+    GfxDeviceClient(bool threaded, int32_t streamSize = kGfxStreamSize);
+    // With a render thread, tells it to leave its loop and waits for it. The real device is not
+    // touched.
+    ~GfxDeviceClient() override;
+
+    // destroyWithClient: the client destroys the published real device once its render thread
+    // has ended (the device made by CreateGfxDevice).
+    void SetRealDevice(GfxDevice* device, bool destroyWithClient = false);
+    GfxDevice* GetRealDevice() const { return m_RealDevice; }
+    GfxDeviceWorker* GetWorker() const { return m_Worker; }
+    bool IsThreaded() const { return m_Threaded; }
+    bool IsSerializing() const { return m_Serialize; }
+    // The stream the render thread reads; null without one.
+    ThreadedStreamBuffer* GetThreadedStream() const { return m_Stream; }
+    // Where recorded commands go now: the render thread's stream or the open recording.
+    ThreadedStreamBuffer* GetCurrentStream() const { return m_Writer.GetStream(); }
+    // Binds the stage programs with values the caller prepared for them (one blob, offsets per
+    // stage), for a real device that takes prepared values.
+    void SetShadersPrepared(GpuProgram* const programs[kShaderStageCount], GpuProgramParameters* const parameters[kShaderStageCount],
+        const uint8_t* values, const size_t offsets[kShaderStageCount], size_t totalSize);
+    static RenderSurfaceBase* GetRealSurface(RenderSurfaceBase* surface);
+    // The real state object behind a client state record; null for null.
+    template<class Record>
+    static auto RealStateOf(const void* state) { return state != nullptr ? static_cast<const Record*>(state)->realState : nullptr; }
+    // Copies the client record's description into its real record before the real device makes
+    // the surface; null when there is no real record.
+    static RenderSurfaceBase* PrepareRealSurface(ClientSurfaceRecord& record);
+    // Replaces the client records of a set-up by their real records, each real record resolving
+    // into its client's resolve target; an entry without a real record becomes the real back
+    // buffer of its kind.
+    static void TranslateTargets(GfxDevice& realDevice, GfxRenderTargetSetup& setup);
+    // A target size as drawn: a dynamically scaled surface's size times the scale, rounded up.
+    static int32_t ScaleTargetSize(const RenderSurfaceBase& surface, int32_t size, float scale);
+    void SetLastCPUFenceForTest(uint32_t fence) { m_LastCPUFence = fence; }
+
+    // Until EndRecording the calls are written into a display list instead of being performed.
+    // One recording at a time: false, with an error, while one is open.
+    bool BeginRecording();
+    // Ends the recording and performs it once. The list (one reference, the caller's) comes back
+    // unless a recorded call cannot be performed again (texture uploads, program destruction,
+    // calls the client makes on the real device itself): then out is null and the result false.
+    bool EndRecording(ThreadedDisplayList** out);
+    bool IsRecording() const { return m_RecordingDepth != 0; }
+    // Performs a list: queued for the render thread, or replayed here without one. Afterwards
+    // the client's active stages and stencil reference are the list's.
+    void CallDisplayList(ThreadedDisplayList& list);
+
+    void InvalidateState() override;
+    void BeginPluginEvent() override {}
+    void EndPluginEvent() override {}
+    int32_t GetDeviceLevel() override;
+    void SetMaxBufferedFrames(int32_t frames) override;
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil) override;
+    void SetInvertProjectionMatrix(bool enable) override;
+
+    const DeviceBlendState* CreateBlendState(const BlendStateDesc& desc) override;
+    const DeviceDepthState* CreateDepthState(const DepthStateDesc& desc) override;
+    const DeviceStencilState* CreateStencilState(const StencilStateDesc& desc) override;
+    const DeviceRasterState* CreateRasterState(const RasterStateDesc& desc) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
+    void SetStencilRef(int32_t stencilRef) override;
+    void SetSRGBWrite(bool enable) override;
+    bool GetSRGBWrite() override { return m_SRGBWrite; }
+    void SetUserWindingFlip(bool flip) override;
+    void SetCullModeOverride(int32_t cullMode) override;
+    void SetWireframe(bool enable) override;
+    bool GetWireframe() override { return m_Wireframe; }
+
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    void UpdateViewProjectionMatrix() override;
+    void SetTransformWindingFlip(bool flip) override;
+    void SetViewport(const RectInt& rect) override;
+    RectInt GetViewport() override { return m_Viewport; }
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() override { return m_ScissorState == 1; }
+    RectInt GetScissorRect() override { return m_ScissorRect; }
+
+    void SetTextures(int32_t shaderStage, int32_t count, const GfxTextureParam* textures) override;
+    void SetTextureParams(TextureID texture, const GfxTextureSamplingParams& params) override;
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    void SetShaderPropertiesShared(ShaderPropertySheet* properties) override;
+    GpuProgram* CreateGpuProgram(int32_t type, const dynamic_array<uint8_t>& source, GpuProgramCreationParams& params) override;
+    void SetShadersMainThread(GpuProgram* const programs[kShaderStageCount], const ShaderPropertySheet* properties, const ShaderPropertySheet* globals) override;
+    bool IsShaderActive(int32_t shaderStage) override;
+    void DestroySubProgram(Tintrix::SubProgram* subProgram) override;
+    void DestroyGpuProgram(GpuProgram* program) override;
+    void SetConstantBufferData(uint64_t cbKey, const void* data, size_t size) override;
+
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
+    void InitializeBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override;
+    GfxBuffer* GetDefaultVertexBuffer(int32_t kind, int32_t vertexCount) override;
+    void DrawBuffers(GfxBuffer* indexBuffer, int32_t indexSize, const VertexStreamSource* streams, int32_t streamCount,
+        const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration) override;
+    void DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount) override;
+    void SyncPendingGfxJobs() override;
+
+    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    void DiscardContents(RenderSurfaceBase*& surface) override;
+    RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) override;
+    RenderSurfaceBase* GetActiveRenderDepthSurface() override;
+    int32_t GetActiveRenderTargetCount() override;
+    int32_t GetActiveRenderTargetWidth() override;
+    int32_t GetActiveRenderTargetHeight() override;
+    bool IsActiveRenderTargetBackBuffer() override;
+    int32_t GetRenderSurfaceRecordSize(bool color) override { (void)color; return int32_t(sizeof(ClientSurfaceRecord)); }
+    RenderSurfaceBase* AllocRenderSurface(bool color) override;
+    void DeallocRenderSurface(RenderSurfaceBase* surface) override;
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format) override;
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    bool IsRenderTargetSizeSupported(int32_t width, int32_t height) override;
+    void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) override;
+
+    void UploadTexture2D(TextureID texture, int32_t dimension, const uint8_t* data, size_t size, int32_t width, int32_t height,
+        int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t storeValue) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t size, int32_t mip, int32_t x, int32_t y,
+        int32_t width, int32_t height, int32_t format) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, int32_t faceDataSize, int32_t faceSize,
+        int32_t format, int32_t mipCount, uint32_t flags) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, size_t size, int32_t width, int32_t height, int32_t depth,
+        int32_t format, int32_t mipCount, uint32_t flags) override;
+    void DeleteTexture(TextureID texture) override;
+
+    bool IsReadyForFrame() override;
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentFrame() override { PresentFrameForEye(-1); }
+    void PresentFrameForEye(int32_t eye) override;
+    void BeginDynamicVBOFrame(uint32_t frame) override;
+    bool IsValidState() override;
+    void FlushCommands() override;
+    void FinishRendering() override;
+    uint32_t InsertCPUFence() override;
+    uint32_t GetNextCPUFence() override;
+    void WaitOnCPUFence(uint32_t fence) override;
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
+
+    bool ReadScreenPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgba32) override;
+    bool ReadPixels(ImageReference& image, int32_t x, int32_t y, int32_t width, int32_t height, int32_t destinationX, int32_t destinationY) override;
+    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y, int32_t width, int32_t height) override;
+    void BeforeDrawCall() override;
+    bool IsPresentSupported() override;
+    bool NeedsFrameSync() override { return m_NeedsFrameSync; }
+    bool IsFramePresented() override { return true; }
+    DynamicVBO* CreateDynamicVBO() override;
+
+private:
+    template<class Desc, class Real>
+    struct DescLess
+    {
+        bool operator()(const Desc& a, const Desc& b) const { return memcmp(&a, &b, sizeof(Desc)) < 0; }
+    };
+    template<class Desc, class Real>
+    using StateMap = std::map<Desc, ClientStateRecord<Desc, Real>, DescLess<Desc, Real>>;
+
+    // Calls on the real device that have no command of their own: directly when not serializing,
+    // otherwise while the calling thread holds the real device, after everything recorded before.
+    template<class Call>
+    auto WithRealDevice(Call&& call)
+    {
+        struct Ownership
+        {
+            GfxDeviceClient& client;
+            bool taken;
+            ~Ownership() { if (taken) client.ReleaseThreadOwnership(); }
+        } ownership{ *this, m_Serialize && m_Threaded };
+        MarkNotRecordable();
+        if (ownership.taken)
+            AcquireThreadOwnership();
+        return call(*m_RealDevice);
+    }
+    template<class Desc, class Real>
+    const Real* CreateState(StateMap<Desc, Real>& map, const Desc& desc, GfxCommand command, const Real* (GfxDevice::*create)(const Desc&));
+    // Where the context of the present recording depth writes and what it remembers.
+    struct RecordContext
+    {
+        ThreadedStreamBuffer* stream = nullptr;
+        bool notRecordable = false;
+        bool shadersSet = false;
+        bool stageActive[kShaderStageCount] = {};
+        int32_t stencilRef = 0;
+    };
+    void WriteCommandAndPublish(GfxCommand command);
+    // A command on the render thread's own stream that waits until it has been performed.
+    void SendAndWait(GfxCommand command);
+    // Calls that cannot be replayed refuse the recording they happen in.
+    void MarkNotRecordable() { m_Context->notRecordable |= m_RecordingDepth != 0; }
+    void MarkReplacedTargets(const GfxRenderTargetSetup& setup);
+    void CheckTargetDimensions(const GfxRenderTargetSetup& setup);
+    bool CreateRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format, GfxCommand command, bool color);
+    ClientSurfaceRecord* MakeSurfaceRecord(bool color, MemLabelId label);
+    void ResetMatrices();
+
+    GfxDeviceWorker* m_Worker = nullptr;   // owned; its thread runs only when threaded
+    GfxDevice* m_RealDevice = nullptr;     // not owned
+    bool m_DestroyRealDevice = false;
+    bool m_Threaded;
+    bool m_Serialize;                      // class S operations are recorded
+    ThreadedStreamBuffer* m_Stream = nullptr;   // owned; the render thread's, null without one
+    GfxCommandWriter m_Writer;
+    StateMap<BlendStateDesc, DeviceBlendState> m_BlendStates;
+    StateMap<DepthStateDesc, DeviceDepthState> m_DepthStates;
+    StateMap<StencilStateDesc, DeviceStencilState> m_StencilStates;
+    StateMap<RasterStateDesc, DeviceRasterState> m_RasterStates;
+    RectInt m_Viewport = {};
+    RectInt m_ScissorRect = {};
+    int32_t m_ScissorState = -1;           // -1 unknown, 0 off, 1 on
+    RecordContext m_Contexts[2];
+    RecordContext* m_Context = &m_Contexts[0];
+    ThreadedStreamBuffer* m_RecordingStream = nullptr;   // owned; growable
+    int32_t m_RecordingDepth = 0;
+    ClientSurfaceRecord* m_ActiveColorSurfaces[kMaxColorRenderTargets] = {};
+    ClientSurfaceRecord* m_ActiveDepthSurface = nullptr;
+    int32_t m_ActiveColorCount = 1;
+    int32_t m_ThreadOwnershipCount = 0;
+    uint32_t m_LastCPUFence = 0;           // 0 is never a fence
+    bool m_NeedsFrameSync = false;
+    uint32_t m_PresentCount = 0;
+    bool m_PresentPending = false;
+    bool m_Wireframe = false;
+    bool m_SRGBWrite = false;
+};

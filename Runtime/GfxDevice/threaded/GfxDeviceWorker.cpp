@@ -1,0 +1,564 @@
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+
+#include "Platform/Metal/AutoreleasePool.h"
+#include "PlatformDependent/iPhonePlayer/Display/GpuProgramRequests.h"
+#include "Runtime/GfxDevice/Programs/GpuProgram.h"
+#include "Runtime/Threads/AtomicQueue.h"
+#include "Runtime/Allocator/Memory.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/Math/Color/ColorRGBAf.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Threads/Thread.h"
+
+namespace
+{
+enum : int32_t
+{
+    kPublishEveryCommands = 64,
+    kWorkerTempBlockSize = 256 * 1024,
+};
+
+typedef GfxDeviceClient::ClientSurfaceRecord ClientSurface;
+
+// The device whose programs the render thread is making; creation functions take no context.
+thread_local GfxDevice* t_ProgramDevice = nullptr;
+
+GpuProgram* CreateProgramOnWorkerDevice(int32_t kind, const dynamic_array<uint8_t>& bytes, uint64_t argument)
+{
+    GpuProgramCreationParams own;
+    GpuProgramCreationParams& params = argument != 0 ? *reinterpret_cast<GpuProgramCreationParams*>(uintptr_t(argument)) : own;
+    return t_ProgramDevice->CreateGpuProgram(kind, bytes, params);
+}
+
+typedef GfxDeviceClient::ClientStateRecord<BlendStateDesc, DeviceBlendState> BlendRecord;
+typedef GfxDeviceClient::ClientStateRecord<DepthStateDesc, DeviceDepthState> DepthRecord;
+typedef GfxDeviceClient::ClientStateRecord<StencilStateDesc, DeviceStencilState> StencilRecord;
+typedef GfxDeviceClient::ClientStateRecord<RasterStateDesc, DeviceRasterState> RasterRecord;
+}
+
+GfxDeviceWorker::GfxDeviceWorker(ThreadedStreamBuffer* mainStream)
+    : programRequests(CreateAtomicQueue(kMemThread))
+    , m_PayloadScratch(kMemTempAlloc)
+    , m_MainStream(mainStream)
+{
+}
+
+GfxDeviceWorker::~GfxDeviceWorker()
+{
+    if (m_Thread != nullptr)
+    {
+        m_Thread->Join(true);
+        DeleteObjectWithLabel(m_Thread, kMemThread);
+        m_Thread = nullptr;
+        SetRealGfxDeviceThreadOwner(GetCurrentThreadID());
+        if (m_Device != nullptr)
+            m_Device->AcquireThreadOwnership();
+    }
+    DestroyAtomicQueue(programRequests, kMemThread);
+}
+
+void GfxDeviceWorker::StartThread()
+{
+    m_Thread = NewObjectWithLabel<Thread>(kMemThread);
+    m_Thread->m_Name = "VorelGfxDeviceWorker";
+    m_Thread->m_TempAllocatorBlockSize = kWorkerTempBlockSize;
+    m_Device->ReleaseThreadOwnership();
+    m_Thread->SetPriority(GetThreadPriority());
+    m_Thread->Start(ThreadEntry, this, 0, GetThreadAffinity());
+    // Until the render thread holds the device, the calling thread would still pass as its owner.
+    commandDone.Wait();
+}
+
+void* GfxDeviceWorker::ThreadEntry(void* data)
+{
+    GfxDeviceWorker& worker = *static_cast<GfxDeviceWorker*>(data);
+    worker.m_Device->AcquireThreadOwnership();
+    SetRealGfxDeviceThreadOwner(GetCurrentThreadID());
+    if (worker.m_Device->IsThreadable())
+        static_cast<GfxThreadableDevice*>(worker.m_Device)->AfterDeviceCreated(true);
+    worker.commandDone.Signal();
+    worker.Run(worker.m_MainStream);
+    return nullptr;
+}
+
+void GfxDeviceWorker::Run(ThreadedStreamBuffer* stream)
+{
+    GfxCommandReader reader(stream);
+    const bool autoreleasePools = m_Device != nullptr && m_Device->GetRenderer() == kGfxRendererMetal;
+    int32_t sincePublish = 0;
+    for (;;)
+    {
+        const size_t pool = autoreleasePools ? AutoreleasePoolPush() : 0;
+        const bool done = RunCommand(reader);
+        if (autoreleasePools)
+            AutoreleasePoolPop(pool);
+        if (done)
+            return;
+        if (++sincePublish == kPublishEveryCommands)
+        {
+            sincePublish = 0;
+            reader.Publish();
+        }
+    }
+}
+
+void GfxDeviceWorker::ReplayDisplayList(ThreadedDisplayList& list)
+{
+    const dynamic_array<uint8_t>& bytes = list.GetRecordedBytes();
+    ThreadedStreamBuffer recorded(bytes.data(), int32_t(bytes.size()));
+    GfxCommandReader reader(&recorded);
+    // Past the bytes the read-only stream answers 0, an unknown id that ends the replay too.
+    while (!RunCommand(reader) && m_LastCommand != 0)
+    {
+    }
+}
+
+void GfxDeviceWorker::ReportUnhandledCommand(int32_t id)
+{
+    LogFormatted(kLogModeError, 0, __LINE__, "Gfx command not handled: %d (Last command: %d)", id, m_LastCommand);
+}
+
+bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader)
+{
+    GfxDevice& device = *m_Device;
+    const uint32_t id = reader.ReadU32();
+    switch (id)
+    {
+        case kGfxCommandInvalidateState:
+            device.InvalidateState();
+            break;
+        case kGfxCommandSetMaxBufferedFrames:
+            device.SetMaxBufferedFrames(int32_t(reader.ReadU32()));
+            break;
+        case kGfxCommandClear:
+        {
+            const GfxCmdClear& clear = reader.ReadRecord<GfxCmdClear>();
+            const ColorRGBAf color(clear.color[0], clear.color[1], clear.color[2], clear.color[3]);
+            device.Clear(clear.clearFlags, color, clear.depth, clear.stencil);
+            reader.Publish();
+            break;
+        }
+        case kGfxCommandSetUserWindingFlip:
+            device.SetUserWindingFlip(reader.ReadU32() != 0);
+            break;
+        case kGfxCommandSetCullModeOverride:
+            device.SetCullModeOverride(int32_t(reader.ReadU32()));
+            break;
+        case kGfxCommandSetInvertProjectionMatrix:
+            device.SetInvertProjectionMatrix(reader.ReadU32() != 0);
+            break;
+        case kGfxCommandCreateBlendState:
+        {
+            auto* record = reader.ReadPointer<BlendRecord>();
+            record->realState = device.CreateBlendState(record->desc);
+            reader.Publish();
+            break;
+        }
+        case kGfxCommandCreateDepthState:
+        {
+            auto* record = reader.ReadPointer<DepthRecord>();
+            record->realState = device.CreateDepthState(record->desc);
+            reader.Publish();
+            break;
+        }
+        case kGfxCommandCreateStencilState:
+        {
+            auto* record = reader.ReadPointer<StencilRecord>();
+            record->realState = device.CreateStencilState(record->desc);
+            reader.Publish();
+            break;
+        }
+        case kGfxCommandCreateRasterState:
+        {
+            auto* record = reader.ReadPointer<RasterRecord>();
+            record->realState = device.CreateRasterState(record->desc);
+            reader.Publish();
+            break;
+        }
+        case kGfxCommandSetBlendState:
+            device.SetBlendState(GfxDeviceClient::RealStateOf<BlendRecord>(reader.ReadPointer<void>()));
+            break;
+        case kGfxCommandSetDepthState:
+            device.SetDepthState(GfxDeviceClient::RealStateOf<DepthRecord>(reader.ReadPointer<void>()));
+            break;
+        case kGfxCommandSetStencilState:
+        {
+            const void* record = reader.ReadPointer<void>();
+            const int32_t stencilRef = int32_t(reader.ReadU32());
+            device.SetStencilState(GfxDeviceClient::RealStateOf<StencilRecord>(record), stencilRef);
+            break;
+        }
+        case kGfxCommandSetRasterState:
+            device.SetRasterState(GfxDeviceClient::RealStateOf<RasterRecord>(reader.ReadPointer<void>()));
+            break;
+        case kGfxCommandSetSRGBWrite:
+            device.SetSRGBWrite(reader.ReadU32() != 0);
+            break;
+        case kGfxCommandSetWorldMatrix:
+            device.SetWorldMatrix(reader.ReadRecord<Matrix4x4f>());
+            break;
+        case kGfxCommandSetViewMatrix:
+            device.SetViewMatrix(reader.ReadRecord<Matrix4x4f>());
+            break;
+        case kGfxCommandSetProjectionMatrix:
+            device.SetProjectionMatrix(reader.ReadRecord<Matrix4x4f>());
+            break;
+        case kGfxCommandUpdateViewProjectionMatrix:
+            device.UpdateViewProjectionMatrix();
+            break;
+        case kGfxCommandSetTransformWindingFlip:
+            device.SetTransformWindingFlip(reader.ReadU8() != 0);
+            break;
+        case kGfxCommandSetViewport:
+            device.SetViewport(reader.ReadRecord<RectInt>());
+            break;
+        case kGfxCommandSetScissorRect:
+            device.SetScissorRect(reader.ReadRecord<RectInt>());
+            break;
+        case kGfxCommandDisableScissor:
+            device.DisableScissor();
+            break;
+        case kGfxCommandSetTextures:
+        {
+            const GfxCmdTextures header = reader.ReadRecord<GfxCmdTextures>();
+            const void* textures = reader.ReadArray(size_t(header.count) * sizeof(GfxTextureParam), 4);
+            device.SetTextures(int32_t(header.stage), header.count, static_cast<const GfxTextureParam*>(textures));
+            break;
+        }
+        case kGfxCommandSetTextureParams:
+        {
+            const GfxCmdTextureParams& record = reader.ReadRecord<GfxCmdTextureParams>();
+            device.SetTextureParams(record.texture, record.params);
+            reader.Publish();
+            break;
+        }
+        case kGfxCommandSetShaderPropertiesCopied:
+        {
+            const uint64_t size = reader.ReadP64();
+            const uint8_t* blob = static_cast<const uint8_t*>(reader.ReadBytes(size));
+            ShaderPropertySheet sheet(kMemTempAlloc);
+            if (sheet.ReadBlobView(blob, size))
+                device.SetShaderPropertiesCopied(sheet);
+            else
+                LogFormatted(kLogModeError, 0, __LINE__, "SetShaderPropertiesCopied: malformed property sheet of %llu bytes", (unsigned long long)size);
+            break;
+        }
+        case kGfxCommandSetShadersMainThread:
+            SetShaders(reader);
+            break;
+        case kGfxCommandSetConstantBufferData:
+        {
+            const GfxCmdConstantBufferData header = reader.ReadRecord<GfxCmdConstantBufferData>();
+            const void* data = header.size != 0 ? reader.ReadPayload(header.size, false, m_PayloadScratch) : nullptr;
+            device.SetConstantBufferData(header.cbKey, data, header.size);
+            reader.ReleasePayload(m_PayloadScratch);
+            break;
+        }
+        case kGfxCommandCreateColorRenderSurfacePlatform:
+            CreateRenderSurfacePlatform(reader, true);
+            break;
+        case kGfxCommandCreateDepthRenderSurfacePlatform:
+            CreateRenderSurfacePlatform(reader, false);
+            break;
+        case kGfxCommandDestroyRenderSurfacePlatform:
+            device.DestroyRenderSurfacePlatform(GfxDeviceClient::GetRealSurface(reader.ReadPointer<RenderSurfaceBase>()));
+            reader.Publish();
+            break;
+        case kGfxCommandSetRenderTargetsImpl:
+            SetRenderTargets(reader);
+            break;
+        case kGfxCommandUploadTexture2D:
+        {
+            const GfxCmdUploadTexture2D upload = reader.ReadRecord<GfxCmdUploadTexture2D>();
+            const void* data = reader.ReadPayload(upload.size, (upload.uploadFlags & 1) != 0, m_PayloadScratch);
+            device.UploadTexture2D(upload.texture, int32_t(upload.dimension), static_cast<const uint8_t*>(data), upload.size, int32_t(upload.width),
+                int32_t(upload.height), int32_t(upload.format), int32_t(upload.mipCount), upload.uploadFlags, int32_t(upload.storeValue));
+            reader.ReleasePayload(m_PayloadScratch);
+            break;
+        }
+        case kGfxCommandDeleteTexture:
+            device.DeleteTexture(TextureID{ reader.ReadU32() });
+            reader.Publish();
+            break;
+        case kGfxCommandBeginFrame:
+            device.BeginFrame();
+            break;
+        case kGfxCommandEndFrame:
+            device.EndFrame();
+            break;
+        case kGfxCommandPresentFrameForEye:
+        {
+            const GfxCmdPresent present = reader.ReadRecord<GfxCmdPresent>();
+            if (present.eye == -1)
+                device.PresentFrame();
+            else
+                device.PresentFrameForEye(present.eye);
+            if ((present.noPresentPending & 1) != 0)
+                presentDone.Signal();
+            reader.Publish();
+            break;
+        }
+        case kGfxCommandFlushCommands:
+            device.FlushCommands();
+            reader.Publish();
+            break;
+        case kGfxCommandFinishRendering:
+            device.FinishRendering();
+            reader.Publish();
+            commandDone.Signal();
+            break;
+        case kGfxCommandInsertCPUFence:
+            if (++m_FenceCounter == 0)
+                m_FenceCounter = 1;
+            reader.Publish();
+            fenceReached.Signal();
+            break;
+        case kGfxCommandSetWireframe:
+            device.SetWireframe(reader.ReadU32() != 0);
+            break;
+        case kGfxCommandQuit:
+            reader.Publish();
+            m_LastCommand = int32_t(id);
+            commandDone.Signal();
+            return true;
+        case kGfxCommandInitializeBuffer:
+        {
+            GfxBuffer* buffer = reader.ReadPointer<GfxBuffer>();
+            const bool hasData = reader.ReadU8() != 0;
+            const uint32_t flags = reader.ReadU32();
+            const void* data = hasData ? reader.ReadPayload(buffer->desc.size, (flags & 1) != 0, m_PayloadScratch) : nullptr;
+            device.InitializeBuffer(buffer, data, flags);
+            reader.ReleasePayload(m_PayloadScratch);
+            break;
+        }
+        case kGfxCommandUpdateBuffer:
+        {
+            const GfxCmdUpdateBuffer header = reader.ReadRecord<GfxCmdUpdateBuffer>();
+            GfxBuffer* buffer = reinterpret_cast<GfxBuffer*>(uintptr_t(header.buffer));
+            const void* data = header.hasData != 0 ? reader.ReadPayload(buffer->desc.size, (header.flags & 1) != 0, m_PayloadScratch) : nullptr;
+            device.UpdateBuffer(buffer, data, header.flags);
+            reader.ReleasePayload(m_PayloadScratch);
+            break;
+        }
+        case kGfxCommandDeleteBuffer:
+            device.DeleteBuffer(reader.ReadPointer<GfxBuffer>());
+            reader.Publish();
+            break;
+        case kGfxCommandEndBufferWrite:
+            EndBufferWrite(reader);
+            break;
+        case kGfxCommandDrawBuffers:
+        {
+            const GfxCmdDrawBuffers header = reader.ReadRecord<GfxCmdDrawBuffers>();
+            const void* streams = reader.ReadArray(size_t(header.streamCount) * sizeof(VertexStreamSource), 8);
+            const void* ranges = reader.ReadArray(size_t(header.rangeCount) * sizeof(DrawBuffersRange), 4);
+            device.DrawBuffers(reinterpret_cast<GfxBuffer*>(uintptr_t(header.indexBuffer)), int32_t(header.indexSize),
+                static_cast<const VertexStreamSource*>(streams), int32_t(header.streamCount), static_cast<const DrawBuffersRange*>(ranges),
+                int32_t(header.rangeCount), reinterpret_cast<VertexDeclaration*>(uintptr_t(header.declaration)));
+            reader.Publish();
+            break;
+        }
+        case kGfxCommandReleaseDynamicChunk:
+            ReleaseDynamicChunk(reader);
+            break;
+        case kGfxCommandDrawDynamicChunk:
+            DrawDynamicChunk(reader);
+            break;
+        case kGfxCommandBeginDynamicVBOFrame:
+            device.BeginDynamicVBOFrame(reader.ReadU32());
+            reader.Publish();
+            break;
+        case kGfxCommandCallDisplayList:
+        {
+            ThreadedDisplayList* list = reader.ReadPointer<ThreadedDisplayList>();
+            ReplayDisplayList(*list);
+            list->Release();
+            reader.Publish();
+            break;
+        }
+        case kGfxCommandEndOfList:
+            reader.Publish();
+            m_LastCommand = int32_t(id);
+            return true;
+        case kGfxCommandAllocRenderSurface:
+        {
+            ClientSurface* record = reader.ReadPointer<ClientSurface>();
+            const bool color = reader.ReadU8() != 0;
+            record->realSurface = device.AllocRenderSurface(color);
+            reader.Publish();
+            break;
+        }
+        case kGfxCommandDeallocRenderSurface:
+        {
+            ClientSurface* record = reader.ReadPointer<ClientSurface>();
+            device.DeallocRenderSurface(record->realSurface);
+            DeleteObjectWithLabel(record, kMemGfxThread);
+            reader.Publish();
+            break;
+        }
+        case kGfxCommandReleaseThreadOwnership:
+            device.AcquireThreadOwnership();
+            SetRealGfxDeviceThreadOwner(GetCurrentThreadID());
+            reader.Publish();
+            commandDone.Signal();
+            break;
+        case kGfxCommandAcquireThreadOwnership:
+            device.ReleaseThreadOwnership();
+            reader.Publish();
+            commandDone.Signal();
+            break;
+        case kGfxCommandCreateGpuProgram:
+            t_ProgramDevice = &device;
+            ServeGpuProgramRequests(programRequests, CreateProgramOnWorkerDevice);
+            t_ProgramDevice = nullptr;
+            reader.Publish();
+            break;
+        case kGfxCommandDestroyGpuProgram:
+            device.DestroyGpuProgram(reader.ReadPointer<GpuProgram>());
+            reader.Publish();
+            break;
+        case kGfxCommandDrawNullGeometry:
+        {
+            const GfxCmdDrawNullGeometry draw = reader.ReadRecord<GfxCmdDrawNullGeometry>();
+            device.DrawNullGeometry(draw.topology, draw.vertexCount, draw.instanceCount);
+            reader.Publish();
+            break;
+        }
+        default:
+            ReportUnhandledCommand(int32_t(id));
+            break;
+    }
+    m_LastCommand = int32_t(id);
+    return false;
+}
+
+void GfxDeviceWorker::EndBufferWrite(GfxCommandReader& reader)
+{
+    const GfxCmdEndBufferWrite header = reader.ReadRecord<GfxCmdEndBufferWrite>();
+    GfxBuffer* buffer = reinterpret_cast<GfxBuffer*>(uintptr_t(header.buffer));
+    const void* data = reader.ReadPayload(header.bytesWritten, false, m_PayloadScratch);
+    const uint64_t bufferSize = buffer->desc.size;
+    if (bufferSize < header.offset + header.bytesWritten || bufferSize < header.offset || bufferSize < header.bytesWritten)
+    {
+        LogFormatted(kLogModeError, 0, __LINE__, "Illegal offset/size in BeginBufferWrite()");
+    }
+    else if (void* destination = m_Device->BeginBufferWrite(buffer, header.offset, header.bytesWritten))
+    {
+        memcpy(destination, data, header.bytesWritten);
+        m_Device->EndBufferWrite(buffer, header.bytesWritten);
+    }
+    reader.ReleasePayload(m_PayloadScratch);
+}
+
+void GfxDeviceWorker::SetRenderTargets(GfxCommandReader& reader)
+{
+    GfxRenderTargetSetup setup = reader.ReadRecord<GfxRenderTargetSetup>();
+    GfxDeviceClient::TranslateTargets(*m_Device, setup);
+    m_Device->SetRenderTargets(setup);
+    reader.Publish();
+}
+
+void GfxDeviceWorker::CreateRenderSurfacePlatform(GfxCommandReader& reader, bool color)
+{
+    const GfxCmdRenderSurfacePlatform record = reader.ReadRecord<GfxCmdRenderSurfacePlatform>();
+    ClientSurface* client = reinterpret_cast<ClientSurface*>(uintptr_t(record.surface));
+    if (RenderSurfaceBase* real = GfxDeviceClient::PrepareRealSurface(*client))
+    {
+        const bool created = color ? m_Device->CreateColorRenderSurfacePlatform(real, int32_t(record.format))
+                                   : m_Device->CreateDepthRenderSurfacePlatform(real, int32_t(record.format));
+        if (!created)
+        {
+            real->flags |= kSurfaceCreateFailed;
+            client->flags |= kSurfaceCreateFailed;
+        }
+    }
+    reader.Publish();
+}
+
+void GfxDeviceWorker::SetShaders(GfxCommandReader& reader)
+{
+    struct Programs
+    {
+        uint64_t programs[kShaderStageCount];
+        uint64_t parameters[kShaderStageCount];
+    };
+    static_assert(sizeof(Programs) == 96);
+    const Programs record = reader.ReadRecord<Programs>();
+    const uint8_t* values[kShaderStageCount] = {};
+    for (int32_t stage = 0; stage < kShaderStageCount; ++stage)
+    {
+        if (record.programs[stage] == 0)
+            continue;
+        const uint32_t size = reader.ReadU32();
+        values[stage] = static_cast<const uint8_t*>(reader.ReadBytes(size));
+    }
+    if (m_Device->IsThreadable())
+    {
+        GfxThreadableDevice& threadable = static_cast<GfxThreadableDevice&>(*m_Device);
+        for (int32_t stage = 0; stage < kShaderStageCount; ++stage)
+        {
+            if (record.programs[stage] != 0)
+                threadable.SetShadersThreadable(reinterpret_cast<GpuProgram*>(uintptr_t(record.programs[stage])),
+                    reinterpret_cast<GpuProgramParameters*>(uintptr_t(record.parameters[stage])), values[stage]);
+        }
+    }
+    m_Device->ClearTransformChanged();
+    reader.Publish();
+}
+
+namespace
+{
+bool SameChunk(const DynamicVBOChunkHandle& a, const DynamicVBOChunkHandle& b)
+{
+    return a.chunkId == b.chunkId && a.frameWord == b.frameWord;
+}
+}
+
+void GfxDeviceWorker::ReleaseDynamicChunk(GfxCommandReader& reader)
+{
+    const GfxCmdReleaseDynamicChunk record = reader.ReadRecord<GfxCmdReleaseDynamicChunk>();
+    ThreadedStreamBuffer& stream = *reader.GetStream();
+    DynamicVBO* vbo = m_Device->IsValidState() ? m_Device->GetDynamicVBO() : nullptr;
+    DynamicVBOChunkHandle chunk = record.chunk;
+    const bool stored = vbo != nullptr
+        && vbo->GetChunk(record.vertexStride, record.vertexCount, record.indexSize, record.indexCount, int32_t(record.topology), &chunk);
+    // Without a chunk the bytes are still read, to give their ring space back.
+    stream.ReadChunked(stored ? chunk.vbPtr : nullptr, int32_t(record.vertexCount * record.vertexStride), false, 4, kGfxStreamChunkSize);
+    if (record.indexCount != 0)
+        stream.ReadChunked(stored ? chunk.ibPtr : nullptr, int32_t(record.indexCount * record.indexSize), false, 4, kGfxStreamChunkSize);
+    if (stored)
+    {
+        vbo->ReleaseChunk(chunk, record.vertexCount, record.indexCount);
+        m_ChunkPairs[m_NextChunkPair++ % kChunkPairCount] = ChunkPair{ record.chunk, chunk };
+    }
+    reader.Publish();
+}
+
+void GfxDeviceWorker::DrawDynamicChunk(GfxCommandReader& reader)
+{
+    const GfxCmdDrawDynamicChunk record = reader.ReadRecord<GfxCmdDrawDynamicChunk>();
+    const DrawBuffersRange* ranges = static_cast<const DrawBuffersRange*>(reader.ReadArray(size_t(record.rangeCount) * sizeof(DrawBuffersRange), 4));
+    if (m_Device->IsValidState())
+    {
+        DynamicVBOChunkHandle chunk = record.chunk;
+        // The newest pair first: a client handle may be used again within its frame.
+        for (uint32_t age = 1; age <= kChunkPairCount; ++age)
+        {
+            const ChunkPair& pair = m_ChunkPairs[(m_NextChunkPair - age) % kChunkPairCount];
+            if (SameChunk(pair.client, record.chunk))
+            {
+                chunk = pair.real;
+                break;
+            }
+        }
+        if (DynamicVBO* vbo = m_Device->GetDynamicVBO())
+            vbo->DrawChunk(chunk, reinterpret_cast<VertexDeclaration*>(uintptr_t(record.declaration)), record.rangeCount != 0 ? ranges : nullptr,
+                int32_t(record.rangeCount));
+    }
+    reader.Publish();
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO/DynamicVBO.h"
+#include "Runtime/Threads/Semaphore.h"
+
+class AtomicQueue;
+class GfxDevice;
+class GfxCommandReader;
+class Thread;
+class ThreadedDisplayList;
+class ThreadedStreamBuffer;
+
+// The render thread "VorelGfxDeviceWorker": reads the threaded client's command stream and
+// performs each command, in order, on the real device, storing the real objects into the
+// client's records and signalling the semaphores the client waits on. Without a thread it
+// exists only to be driven by hand (tests).
+class GfxDeviceWorker
+{
+public:
+    explicit GfxDeviceWorker(ThreadedStreamBuffer* mainStream);
+    // Joins the thread when there is one and gives the real device back to the calling thread.
+    virtual ~GfxDeviceWorker();
+    GfxDeviceWorker(const GfxDeviceWorker&) = delete;
+    GfxDeviceWorker& operator=(const GfxDeviceWorker&) = delete;
+
+    // Reads and performs commands until one ends the run, publishing the consumed total after
+    // every 64th command. Under Metal each command runs in its own autorelease pool.
+    virtual void Run(ThreadedStreamBuffer* stream);
+    virtual void ReportUnhandledCommand(int32_t id);
+    virtual int32_t GetThreadAffinity() const { return -1; }
+    virtual int32_t GetThreadPriority() const { return 5; }
+    // One command; true when it ends the run.
+    bool RunCommand(GfxCommandReader& reader);
+    // Performs a list's recorded commands up to its end marker, here and now.
+    void ReplayDisplayList(ThreadedDisplayList& list);
+
+    // Gives the real device to a new render thread (256 KB temporary block, priority 5) and
+    // returns once the thread holds it. The device is set before.
+    void StartThread();
+    void SetDevice(GfxDevice* device) { m_Device = device; }
+    GfxDevice* GetDevice() const { return m_Device; }
+    bool HasThread() const { return m_Thread != nullptr; }
+    const Thread* GetThread() const { return m_Thread; }
+    int32_t GetLastCommand() const { return m_LastCommand; }
+    uint32_t GetFenceCounter() const { return m_FenceCounter; }
+    // Tests: start the fence count elsewhere.
+    void SetFenceCounter(uint32_t value) { m_FenceCounter = value; }
+
+    Semaphore presentDone;    // after a present whose record asks for it
+    Semaphore fenceReached;   // once per CPU fence
+    Semaphore commandDone;    // once per command whose writer waits
+    AtomicQueue* programRequests;   // GPU programs other threads want made here
+
+private:
+    static void* ThreadEntry(void* worker);
+    void EndBufferWrite(GfxCommandReader& reader);
+    void SetRenderTargets(GfxCommandReader& reader);
+    void CreateRenderSurfacePlatform(GfxCommandReader& reader, bool color);
+    void SetShaders(GfxCommandReader& reader);
+    void ReleaseDynamicChunk(GfxCommandReader& reader);
+    void DrawDynamicChunk(GfxCommandReader& reader);
+
+    // The real chunks made for the client's latest chunk records, for their draws.
+    struct ChunkPair
+    {
+        DynamicVBOChunkHandle client;
+        DynamicVBOChunkHandle real;
+    };
+    enum { kChunkPairCount = 16 };
+    ChunkPair m_ChunkPairs[kChunkPairCount];
+    uint32_t m_NextChunkPair = 0;
+
+    dynamic_array<uint8_t> m_PayloadScratch;   // a chunked payload; freed after its command
+    int32_t m_LastCommand = 0;
+    GfxDevice* m_Device = nullptr;
+    Thread* m_Thread = nullptr;
+    ThreadedStreamBuffer* m_MainStream;
+    uint32_t m_FenceCounter = 0;               // the last fence passed; skips 0 when it wraps
+};
