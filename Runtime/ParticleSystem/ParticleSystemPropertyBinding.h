@@ -8,6 +8,7 @@
 #include "Runtime/ParticleSystem/modules/ColorModule.h"
 #include "Runtime/ParticleSystem/modules/EmissionModule.h"
 #include "Runtime/ParticleSystem/modules/InitialModule.h"
+#include "Runtime/ParticleSystem/modules/NoiseModule.h"
 #include "Runtime/ParticleSystem/modules/RotationBySpeedModule.h"
 #include "Runtime/ParticleSystem/modules/RotationModule.h"
 #include "Runtime/ParticleSystem/modules/SizeBySpeedModule.h"
@@ -48,6 +49,7 @@ private:
     ColorModulePropertyBindings m_Color;
     EmissionModulePropertyBindings m_Emission;
     InitialModulePropertyBindings m_Initial;
+    NoiseModulePropertyBindings m_Noise;
     RotationBySpeedModulePropertyBindings m_RotationBySpeed;
     RotationModulePropertyBindings m_Rotation;
     SizeBySpeedModulePropertyBindings m_SizeBySpeed;

@@ -35,6 +35,7 @@ const ExpectedTable kExpectedTables[] = {
     { "ColorModule", Make<ColorModulePropertyBindings>, 9, 1 },
     { "EmissionModule", Make<EmissionModulePropertyBindings>, 46, 1 },
     { "InitialModule", Make<InitialModulePropertyBindings>, 30, 1 },  // with the three main settings
+    { "NoiseModule", Make<NoiseModulePropertyBindings>, 25, 2 },
     { "RotationBySpeedModule", Make<RotationBySpeedModulePropertyBindings>, 9, 1 },
     { "RotationModule", Make<RotationModulePropertyBindings>, 7, 1 },
     { "SizeBySpeedModule", Make<SizeBySpeedModulePropertyBindings>, 9, 1 },

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/ParticleSystem/ParticleSubEmitterEmission.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
 #include "Runtime/ParticleSystem/Update/ParticleSystemUpdateJobData.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
@@ -109,6 +110,8 @@ void UpdateSizes(ParticleSystemModules& modules, ParticleArrays& particles, size
         modules.size.Update(particles, first, end);
     if (modules.sizeBySpeed.enabled)
         modules.sizeBySpeed.Update(particles, first, end, modules.size.enabled);
+    if (modules.noise.enabled)
+        modules.noise.UpdateSize(particles, modules.size.enabled || modules.sizeBySpeed.enabled, first, end);
 }
 
 void UpdateRotationModules(ParticleSystemModules& modules, ParticleArrays& particles, size_t first, size_t end)
@@ -128,6 +131,8 @@ void SimulateStep(ParticleSystemModules& modules, float t, const Vector3f& gravi
     const bool rotationModules = modules.rotation.enabled || modules.rotationBySpeed.enabled;
     modules.initial.UpdateGravity(particles, from, particles.Count(), steps, gravity, t, rotationModules);
     UpdateRotationModules(modules, particles, from, particles.Count());
+    if (job != nullptr && modules.noise.enabled)
+        modules.noise.Update(*job->mainSettings, particles, from, particles.Count(), steps, true, job->state->playbackTime);
     const TrailModule& trail = modules.trail;
     const bool particleTrails = trail.enabled && trail.mode == 0;
     IntegrateAndAge(particles, from, steps, particleTrails && !trail.dieWithParticles, trackedCount, job);
