@@ -23,7 +23,7 @@ ParticleSystemPropertyBinding::ParticleSystemPropertyBinding() : m_Entries(kMemP
 {
     // Registration order; modules without animatable rows yet are added with their tables.
     IParticleSystemModulePropertyBindings* bindings[] = { &m_ColorBySpeed, &m_Color, &m_Emission, &m_Initial, &m_Noise, &m_RotationBySpeed, &m_Rotation,
-        &m_SizeBySpeed, &m_Size, &m_UV };
+        &m_SizeBySpeed, &m_Size, &m_Trail, &m_UV };
     for (IParticleSystemModulePropertyBindings* binding : bindings)
         binding->RegisterProperties(m_Entries);
     std::sort(m_Entries.begin(), m_Entries.end(), [](const BoundPropertyEntry& a, const BoundPropertyEntry& b) { return a.key < b.key; });

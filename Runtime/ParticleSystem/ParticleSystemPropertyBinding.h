@@ -13,6 +13,7 @@
 #include "Runtime/ParticleSystem/modules/RotationModule.h"
 #include "Runtime/ParticleSystem/modules/SizeBySpeedModule.h"
 #include "Runtime/ParticleSystem/modules/SizeModule.h"
+#include "Runtime/ParticleSystem/modules/TrailModule.h"
 #include "Runtime/ParticleSystem/modules/UVModule.h"
 
 class ParticleSystem;
@@ -54,6 +55,7 @@ private:
     RotationModulePropertyBindings m_Rotation;
     SizeBySpeedModulePropertyBindings m_SizeBySpeed;
     SizeModulePropertyBindings m_Size;
+    TrailModulePropertyBindings m_Trail;
     UVModulePropertyBindings m_UV;
 };
 

@@ -40,6 +40,7 @@ const ExpectedTable kExpectedTables[] = {
     { "RotationModule", Make<RotationModulePropertyBindings>, 7, 1 },
     { "SizeBySpeedModule", Make<SizeBySpeedModulePropertyBindings>, 9, 1 },
     { "SizeModule", Make<SizeModulePropertyBindings>, 7, 1 },
+    { "TrailModule", Make<TrailModulePropertyBindings>, 27, 5 },
     { "UVModule", Make<UVModulePropertyBindings>, 5, 1 },
 };
 

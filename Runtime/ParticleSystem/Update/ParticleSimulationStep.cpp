@@ -133,9 +133,11 @@ void SimulateStep(ParticleSystemModules& modules, float t, const Vector3f& gravi
     UpdateRotationModules(modules, particles, from, particles.Count());
     if (job != nullptr && modules.noise.enabled)
         modules.noise.Update(*job->mainSettings, particles, from, particles.Count(), steps, true, job->state->playbackTime);
-    const TrailModule& trail = modules.trail;
+    TrailModule& trail = modules.trail;
     const bool particleTrails = trail.enabled && trail.mode == 0;
     IntegrateAndAge(particles, from, steps, particleTrails && !trail.dieWithParticles, trackedCount, job);
+    if (job != nullptr && particleTrails && particles.usesTrailHistory)
+        modules.trail.Update(*job->mainSettings, *job->state, particles, from, steps);
     UpdateSizes(modules, particles, from, particles.Count());
     if (particleTrails || particles.trailHistory.maxPointsPerParticle == 0)
         return;
