@@ -6,6 +6,7 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/ParticleSystem/modules/ColorBySpeedModule.h"
 #include "Runtime/ParticleSystem/modules/ColorModule.h"
+#include "Runtime/ParticleSystem/modules/CustomDataModule.h"
 #include "Runtime/ParticleSystem/modules/EmissionModule.h"
 #include "Runtime/ParticleSystem/modules/InitialModule.h"
 #include "Runtime/ParticleSystem/modules/NoiseModule.h"
@@ -48,6 +49,7 @@ private:
     // One binding object per module with animatable properties, in registration order.
     ColorBySpeedModulePropertyBindings m_ColorBySpeed;
     ColorModulePropertyBindings m_Color;
+    CustomDataModulePropertyBindings m_CustomData;
     EmissionModulePropertyBindings m_Emission;
     InitialModulePropertyBindings m_Initial;
     NoiseModulePropertyBindings m_Noise;

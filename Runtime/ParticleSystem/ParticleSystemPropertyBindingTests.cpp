@@ -33,6 +33,7 @@ std::unique_ptr<IParticleSystemModulePropertyBindings> Make() { return std::make
 const ExpectedTable kExpectedTables[] = {
     { "ColorBySpeedModule", Make<ColorBySpeedModulePropertyBindings>, 11, 1 },
     { "ColorModule", Make<ColorModulePropertyBindings>, 9, 1 },
+    { "CustomDataModule", Make<CustomDataModulePropertyBindings>, 33, 1 },
     { "EmissionModule", Make<EmissionModulePropertyBindings>, 46, 1 },
     { "InitialModule", Make<InitialModulePropertyBindings>, 30, 1 },  // with the three main settings
     { "NoiseModule", Make<NoiseModulePropertyBindings>, 25, 2 },

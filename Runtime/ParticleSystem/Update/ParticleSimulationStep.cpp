@@ -133,6 +133,9 @@ void SimulateStep(ParticleSystemModules& modules, float t, const Vector3f& gravi
     UpdateRotationModules(modules, particles, from, particles.Count());
     if (job != nullptr && modules.noise.enabled)
         modules.noise.Update(*job->mainSettings, particles, from, particles.Count(), steps, true, job->state->playbackTime);
+    // Custom data comes last in the module pass.
+    if (modules.customData.enabled)
+        modules.customData.Update(particles, from, particles.Count());
     TrailModule& trail = modules.trail;
     const bool particleTrails = trail.enabled && trail.mode == 0;
     IntegrateAndAge(particles, from, steps, particleTrails && !trail.dieWithParticles, trackedCount, job);

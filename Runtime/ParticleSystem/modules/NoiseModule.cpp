@@ -63,11 +63,11 @@ const ModulePropertyRow kNoiseRows[] = {
 };
 constexpr int32_t kNoiseRowCount = int32_t(sizeof(kNoiseRows) / sizeof(kNoiseRows[0]));
 
-float ClampFloat(float value, float low, float high)
+float ClampNoiseSetting(float value, float low, float high)
 {
     return value < low ? low : value > high ? high : value;
 }
-int32_t ClampInt(int32_t value, int32_t low, int32_t high)
+int32_t ClampNoiseCount(int32_t value, int32_t low, int32_t high)
 {
     return value < low ? low : value > high ? high : value;
 }
@@ -312,11 +312,11 @@ void NoiseModule::Reset()
 
 void NoiseModule::ClampSettings()
 {
-    frequency = ClampFloat(frequency, kMinimumFrequency, kMaximumFrequency);
-    octaves = ClampInt(octaves, 1, 4);
-    octaveMultiplier = ClampFloat(octaveMultiplier, 0.0f, 1.0f);
-    octaveScale = ClampFloat(octaveScale, 1.0f, 4.0f);
-    quality = ClampInt(quality, 0, 2);
+    frequency = ClampNoiseSetting(frequency, kMinimumFrequency, kMaximumFrequency);
+    octaves = ClampNoiseCount(octaves, 1, 4);
+    octaveMultiplier = ClampNoiseSetting(octaveMultiplier, 0.0f, 1.0f);
+    octaveScale = ClampNoiseSetting(octaveScale, 1.0f, 4.0f);
+    quality = ClampNoiseCount(quality, 0, 2);
     for (MinMaxCurve* curve : { &strength, &strengthY, &strengthZ, &scrollSpeed, &remap, &remapY, &remapZ })
         ClampCurveScalarsBounded(*curve, -kCurveValueLimit, kCurveValueLimit);
     for (MinMaxCurve* curve : { &positionAmount, &rotationAmount, &sizeAmount })
@@ -443,7 +443,7 @@ void NoiseModulePropertyBindings::RegisterProperties(dynamic_array<BoundProperty
 namespace
 {
 // The curve of a curve row, and whether the row is its minScalar; null for the other rows.
-MinMaxCurve* CurveOfRow(NoiseModule& module, int32_t index, bool& minScalar)
+MinMaxCurve* NoiseCurveOfRow(NoiseModule& module, int32_t index, bool& minScalar)
 {
     MinMaxCurve* const strengths[] = { &module.strength, &module.strengthY, &module.strengthZ };
     MinMaxCurve* const rest[] = { &module.scrollSpeed, &module.remap, &module.remapY, &module.remapZ, &module.positionAmount,
@@ -461,7 +461,7 @@ float NoiseModulePropertyBindings::GetFloat(ParticleSystem& system, int32_t inde
 {
     NoiseModule& module = system.GetModules().noise;
     bool minScalar = false;
-    if (const MinMaxCurve* curve = CurveOfRow(module, index, minScalar))
+    if (const MinMaxCurve* curve = NoiseCurveOfRow(module, index, minScalar))
         return minScalar ? curve->minScalar : curve->scalar;
     switch (index)
     {
@@ -481,7 +481,7 @@ void NoiseModulePropertyBindings::SetFloat(ParticleSystem& system, int32_t index
     system.SyncJobs(true);
     NoiseModule& module = system.GetModules().noise;
     bool minScalar = false;
-    if (MinMaxCurve* curve = CurveOfRow(module, index, minScalar))
+    if (MinMaxCurve* curve = NoiseCurveOfRow(module, index, minScalar))
     {
         // The amounts keep no range; the other curves stay within +-100000.
         const float limit = index >= 19 ? kUnboundedCurveValue : kCurveValueLimit;

@@ -16,6 +16,7 @@
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 #include "Runtime/SerializedData/TypeTrees/TypeTree.h"
 #include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {

@@ -16,8 +16,8 @@
 
 namespace
 {
-constexpr uint32_t kLifetimeSalt = 884714267u;
-constexpr uint32_t kRatioSalt = 2327835488u;
+constexpr uint32_t kTrailLifetimeSalt = 884714267u;
+constexpr uint32_t kTrailRatioSalt = 2327835488u;
 
 const ModulePropertyRow kTrailRows[] = {
     { "TrailModule.enabled", &PlainTypes::Bool, 0 },
@@ -50,11 +50,11 @@ const ModulePropertyRow kTrailRows[] = {
 };
 constexpr int32_t kTrailRowCount = int32_t(sizeof(kTrailRows) / sizeof(kTrailRows[0]));
 
-float ClampUnitValue(float value)
+float ClampTrailUnit(float value)
 {
     return value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
 }
-float NonNegative(float value)
+float TrailNonNegative(float value)
 {
     return value > 0.0f ? value : 0.0f;
 }
@@ -101,11 +101,11 @@ void TrailModule::Transfer(TransferFunction& transfer)
     mode = std::clamp(mode, 0, 1);
     pendingClear = pendingClear || mode != heldMode;
     transfer.Transfer(ratio, "ratio");
-    ratio = ClampUnitValue(ratio);
+    ratio = ClampTrailUnit(ratio);
     TransferMinMaxCurveField(transfer, lifetime, "lifetime");
     ClampCurveScalarsBounded(lifetime, 0.0f, 1.0f);
     transfer.Transfer(minVertexDistance, "minVertexDistance");
-    minVertexDistance = NonNegative(minVertexDistance);
+    minVertexDistance = TrailNonNegative(minVertexDistance);
     transfer.Transfer(textureMode, "textureMode");
     textureMode = std::clamp(textureMode, 0, 3);
     transfer.Transfer(ribbonCount, "ribbonCount");
@@ -135,7 +135,7 @@ template void TrailModule::Transfer(ConvertingBinaryRead&);
 float TrailModule::ParticleTrailLifetime(const ParticleArrays& particles, size_t index, const float* const sizes[3])
 {
     const float t = particles.agePercent[index] * 0.01f;
-    float value = EvaluateMinMaxCurve(lifetime, t, ParticleSeedRandom(particles.seed[index], kLifetimeSalt));
+    float value = EvaluateMinMaxCurve(lifetime, t, ParticleSeedRandom(particles.seed[index], kTrailLifetimeSalt));
     if (sizeAffectsLifetime)
     {
         float size = sizes[0][index];
@@ -191,7 +191,7 @@ void TrailModule::Update(const ParticleSystemMainSettings& settings, const Parti
         }
         if (ratio == 0.0f)
             continue;
-        if (ParticleSeedRandom(particles.seed[index], kRatioSalt) > ratio || particles.agePercent[index] >= 100.0f)
+        if (ParticleSeedRandom(particles.seed[index], kTrailRatioSalt) > ratio || particles.agePercent[index] >= 100.0f)
             continue;
 
         Vector3f position(particles.position[0][index], particles.position[1][index], particles.position[2][index]);
@@ -257,10 +257,10 @@ void TrailModulePropertyBindings::SetFloat(ParticleSystem& system, int32_t index
     switch (index)
     {
         case 0: module.enabled = PropertyValueToBool(value); return;
-        case 1: module.ratio = ClampUnitValue(value); return;
+        case 1: module.ratio = ClampTrailUnit(value); return;
         case 2: SetCurveScalarProperty(module.lifetime, value, 0.0f, 1.0f); return;
         case 3: SetCurveMinScalarProperty(module.lifetime, value, 0.0f, 1.0f); return;
-        case 4: module.minVertexDistance = NonNegative(value); return;
+        case 4: module.minVertexDistance = TrailNonNegative(value); return;
         case 5: module.dieWithParticles = PropertyValueToBool(value); return;
         case 6: module.sizeAffectsWidth = PropertyValueToBool(value); return;
         case 7: module.sizeAffectsLifetime = PropertyValueToBool(value); return;
