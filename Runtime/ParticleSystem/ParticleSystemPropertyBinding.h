@@ -12,6 +12,7 @@
 #include "Runtime/ParticleSystem/modules/NoiseModule.h"
 #include "Runtime/ParticleSystem/modules/RotationBySpeedModule.h"
 #include "Runtime/ParticleSystem/modules/RotationModule.h"
+#include "Runtime/ParticleSystem/modules/ShapeModulePropertyBindings.h"
 #include "Runtime/ParticleSystem/modules/SizeBySpeedModule.h"
 #include "Runtime/ParticleSystem/modules/SizeModule.h"
 #include "Runtime/ParticleSystem/modules/TrailModule.h"
@@ -55,6 +56,7 @@ private:
     NoiseModulePropertyBindings m_Noise;
     RotationBySpeedModulePropertyBindings m_RotationBySpeed;
     RotationModulePropertyBindings m_Rotation;
+    ShapeModulePropertyBindings m_Shape;
     SizeBySpeedModulePropertyBindings m_SizeBySpeed;
     SizeModulePropertyBindings m_Size;
     TrailModulePropertyBindings m_Trail;

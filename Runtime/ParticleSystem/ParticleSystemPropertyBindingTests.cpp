@@ -39,6 +39,7 @@ const ExpectedTable kExpectedTables[] = {
     { "NoiseModule", Make<NoiseModulePropertyBindings>, 25, 2 },
     { "RotationBySpeedModule", Make<RotationBySpeedModulePropertyBindings>, 9, 1 },
     { "RotationModule", Make<RotationModulePropertyBindings>, 7, 1 },
+    { "ShapeModule", Make<ShapeModulePropertyBindings>, 33, 4 },
     { "SizeBySpeedModule", Make<SizeBySpeedModulePropertyBindings>, 9, 1 },
     { "SizeModule", Make<SizeModulePropertyBindings>, 7, 1 },
     { "TrailModule", Make<TrailModulePropertyBindings>, 27, 5 },
