@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
 #include "Runtime/ParticleSystem/Parameters/MinMaxCurveEvaluation.h"
 #include "Runtime/ParticleSystem/modules/ModuleTestParticles.h"
+#include "Runtime/Testing/ChildProcess.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
@@ -393,4 +397,65 @@ TEST(NoiseModule, TheSizeChannelScalesAroundOneByTheCurrentNoise)
     module.UpdateSize(particles, false, 0, 4);
     EXPECT_EQ(0.0f, particles.animatedSize[0][0]);
     EXPECT_EQ(4.5f, particles.animatedSize[0][1]);
+}
+
+namespace
+{
+// FNV-1a over the attributes the noise update writes.
+uint64_t HashNoiseResults(const ParticleArrays& particles, size_t count)
+{
+    uint64_t hash = 14695981039346656037ull;
+    auto add = [&](const ParticleFloats& values) {
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(values.data());
+        for (size_t index = 0; index < count * sizeof(float); ++index)
+            hash = (hash ^ bytes[index]) * 1099511628211ull;
+    };
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        add(particles.currentNoise[axis]);
+        add(particles.accumulatedNoise[axis]);
+        add(particles.animatedVelocity[axis]);
+    }
+    add(particles.rotation[2]);
+    return hash;
+}
+}
+
+// The main queue is rebuilt with other worker counts, so this runs in a process of its own.
+TEST(NoiseModule, DISABLED_ChildUpdateWithWorkerCounts)
+{
+    ShutdownJobSystem();
+    ShutdownJobQueues();
+    for (int32_t workers : { 0, 1, 3 })
+    {
+        if (workers > 0)
+            CreateJobQueue("Vorel Job System", "Worker Thread", workers);
+        ParticleSystemMainSettings settings(kMemParticles);
+        NoiseModule module(kMemParticles);
+        module.enabled = true;
+        module.separateAxes = true;
+        module.octaves = 3;
+        module.rotationAmount.Reset(kMinMaxCurveScalar, 45.0f);
+        ParticleArrays particles(kMemParticles);
+        MakeSpreadParticles(particles, 3001);
+        for (int step = 0; step < 3; ++step)
+            module.Update(settings, particles, 0, 3001, SplatFloat4(0.02f), true, 0.25f);
+        printf("workers%d=%016llx\n", workers, static_cast<unsigned long long>(HashNoiseResults(particles, 3001)));
+        if (workers > 0)
+            DestroyJobQueue();
+    }
+    InitializeJobSystem();
+}
+
+TEST(NoiseModule, ResultsAreBitIdenticalWithZeroOneAndThreeWorkers)
+{
+    const ChildProcessResult child = RunTestInChildProcess("NoiseModule.DISABLED_ChildUpdateWithWorkerCounts");
+    ASSERT_EQ(0, child.exitCode) << child.output;
+    const size_t at0 = child.output.find("workers0=");
+    const size_t at1 = child.output.find("workers1=");
+    const size_t at3 = child.output.find("workers3=");
+    ASSERT_TRUE(at0 != std::string::npos && at1 != std::string::npos && at3 != std::string::npos) << child.output;
+    const std::string none = child.output.substr(at0 + 9, 16);
+    EXPECT_EQ(none, child.output.substr(at1 + 9, 16)) << child.output;
+    EXPECT_EQ(none, child.output.substr(at3 + 9, 16)) << child.output;
 }
