@@ -5,7 +5,10 @@
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/Parameters/MinMaxCurveEvaluation.h"
+#include "Runtime/ParticleSystem/Update/ParticleSystemUpdate.h"
+#include "Runtime/ParticleSystem/Update/ParticleSystemUpdateJobData.h"
 #include "Runtime/ParticleSystem/modules/ModuleTestParticles.h"
+#include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 #include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 namespace
@@ -284,4 +287,46 @@ TEST_F(TrailBindingTest, WritesKeepTheRangesAndNeverClearTheTrails)
     EXPECT_FALSE(module.pendingClear);
     TrailModulePropertyBindings bindings;
     EXPECT_EQ(0.0f, bindings.GetFloat(*m_System, 27));
+}
+
+namespace
+{
+// A system on a game object of its own, updated as its job does.
+class TrailSystemTest : public ParticleModuleBindingTest
+{
+protected:
+    void Update(float delta)
+    {
+        ParticleSystemUpdateJobData* job = CreateUpdateJobData(*m_System, delta);
+        job->maximumParticleTimestep = 1.0f;
+        UpdateSystem(*job, 0, 0);
+        DestroyUpdateJobData(job);
+    }
+};
+}
+
+TEST_F(TrailSystemTest, TheSystemsStepRecordsTrailsAndRunsTheNoiseAndCustomData)
+{
+    ParticleSystemModules& modules = m_System->GetModules();
+    modules.emission.rateOverTime.scalar = 4.0f;
+    modules.initial.startSpeed.scalar = 2.0f;
+    modules.trail.enabled = true;
+    modules.trail.minVertexDistance = 0.0f;
+    modules.noise.enabled = true;
+    modules.noise.sizeAmount.Reset(kMinMaxCurveScalar, 1.0f);  // asks the core for the current noise
+    modules.noise.scrollSpeed.Reset(kMinMaxCurveScalar, 1.0f);
+    modules.customData.enabled = true;
+    modules.customData.mode[0] = 1;
+    modules.customData.vector[0][0].Reset(kMinMaxCurveScalar, 6.0f);
+    for (int frame = 0; frame < 4; ++frame)
+        Update(0.25f);
+    const ParticleArrays& particles = m_System->GetParticles();
+    ASSERT_GT(particles.Count(), 1u);
+    ASSERT_TRUE(particles.usesTrailHistory && particles.usesCurrentNoise && particles.usesCustomData1);
+    EXPECT_GT(particles.trailHistory.pointCount[0], 1u);
+    EXPECT_NE(0.0f, particles.currentNoise[0][0]);
+    EXPECT_NE(particles.startSize[0][0], particles.animatedSize[0][0]);  // the noise size channel ran
+    EXPECT_EQ(6.0f, particles.customData1[0][0]);
+    EXPECT_GT(modules.noise.scrollOffset, 0.0f);
+    EXPECT_GT(modules.trail.clock, 0.0f);
 }
