@@ -5,8 +5,6 @@
 
 const int32_t kNoisePermutation[512] = { VOREL_NOISE_PERMUTATION, VOREL_NOISE_PERMUTATION };
 
-#undef VOREL_NOISE_PERMUTATION
-
 namespace
 {
 
@@ -20,12 +18,32 @@ const float kGradients2D[8][2] = {
 };
 
 // The twelve cube-edge directions and four repeats.
-const float kGradients3D[16][3] = {
+constexpr int8_t kGradients3D[16][3] = {
     { 1, 1, 0 }, { -1, 1, 0 }, { 1, -1, 0 }, { -1, -1, 0 },
     { 1, 0, 1 }, { -1, 0, 1 }, { 1, 0, -1 }, { -1, 0, -1 },
     { 0, 1, 1 }, { 0, -1, 1 }, { 0, 1, -1 }, { 0, -1, -1 },
     { 1, 1, 0 }, { -1, 1, 0 }, { 0, -1, 1 }, { 0, -1, -1 },
 };
+
+// The 3D gradient of every permutation entry, its x, y and z as signed bytes 0, 1 and 2 of one
+// word, so that a corner's last hash step and its gradient are one look-up.
+struct PackedGradientTable
+{
+    int32_t entries[512];
+};
+constexpr PackedGradientTable MakePackedGradients()
+{
+    constexpr int32_t permutation[256] = { VOREL_NOISE_PERMUTATION };
+    PackedGradientTable table {};
+    for (int index = 0; index < 512; ++index)
+    {
+        const int8_t* g = kGradients3D[permutation[index & 255] & 15];
+        table.entries[index] = int32_t(uint32_t(uint8_t(g[0])) | (uint32_t(uint8_t(g[1])) << 8) | (uint32_t(uint8_t(g[2])) << 16));
+    }
+    return table;
+}
+constexpr PackedGradientTable kPackedGradients3D = MakePackedGradients();
+#undef VOREL_NOISE_PERMUTATION
 
 // Floats at or beyond this magnitude are whole numbers already.
 constexpr float kWholeFloats = 8388608.0f;
@@ -64,17 +82,13 @@ inline Gradient2D4 Gradient2D(Int4 hash)
 }
 
 struct Gradient3D4 { Float4 x, y, z; };
-inline Gradient3D4 Gradient3D(Int4 hash)
+// The gradients of the permutation entries at four indices (each at most 511).
+inline Gradient3D4 Gradient3D(Int4 index)
 {
-    Gradient3D4 g;
-    for (int lane = 0; lane < 4; ++lane)
-    {
-        const float* row = kGradients3D[hash[lane] & 15];
-        g.x[lane] = row[0];
-        g.y[lane] = row[1];
-        g.z[lane] = row[2];
-    }
-    return g;
+    const Int4 packed = { kPackedGradients3D.entries[index[0]], kPackedGradients3D.entries[index[1]],
+        kPackedGradients3D.entries[index[2]], kPackedGradients3D.entries[index[3]] };
+    return { __builtin_convertvector((packed << 24) >> 24, Float4), __builtin_convertvector((packed << 16) >> 24, Float4),
+        __builtin_convertvector((packed << 8) >> 24, Float4) };
 }
 
 inline Float4 Lerp(Float4 a, Float4 b, Float4 t) { return a + t * (b - a); }
@@ -160,7 +174,7 @@ NoiseDerivatives4 NoiseDerivative4<3>(Float4 a, Float4 b, Float4 c, float f)
             const Int4 pab = Permute4(pa[j] + ib[k]);
             for (int l = 0; l < 2; ++l)
             {
-                const Gradient3D4 g = Gradient3D(Permute4(pab + ic[l]));
+                const Gradient3D4 g = Gradient3D(pab + ic[l]);
                 value[j][k][l] = g.x * (ta - float(j)) + g.y * (tb - float(k)) + g.z * (tc - float(l));
                 ga[j][k][l] = g.x;
                 gb[j][k][l] = g.y;

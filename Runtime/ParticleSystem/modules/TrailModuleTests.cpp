@@ -220,10 +220,25 @@ TEST(TrailModule, StoredValuesAreCorrectedAndAChangedModeOrSpaceClearsTheTrails)
     EXPECT_TRUE(read.module.worldSpace);
     EXPECT_TRUE(read.module.pendingClear);
 
-    // The same settings read again change nothing, so nothing is cleared.
-    read.module.pendingClear = false;
-    ASSERT_TRUE(ReadBinaryBytes(read, WriteBinaryBytes(read)));
-    EXPECT_FALSE(read.module.pendingClear);
+    // A read clears the trails when it changes the mode or the space the reader held.
+    struct Case { int32_t heldMode, storedMode; bool heldWorldSpace, storedWorldSpace, clears; };
+    const Case cases[] = {
+        { 0, 7, false, false, true },
+        { 0, 0, false, true, true },
+        { 1, 1, true, true, false },
+        { 1, 0, true, true, true },
+    };
+    for (const Case& test : cases)
+    {
+        TrailNode stored;
+        stored.module.mode = test.storedMode;
+        stored.module.worldSpace = test.storedWorldSpace;
+        TrailNode reader;
+        reader.module.mode = test.heldMode;
+        reader.module.worldSpace = test.heldWorldSpace;
+        ASSERT_TRUE(ReadBinaryBytes(reader, WriteBinaryBytes(stored)));
+        EXPECT_EQ(test.clears, reader.module.pendingClear) << test.storedMode << " " << test.storedWorldSpace;
+    }
 
     // A pending clear empties every ring at the next step, before anything is recorded.
     ParticleArrays particles(kMemParticles);
