@@ -49,14 +49,14 @@ constexpr PackedGradientTable kPackedGradients3D = MakePackedGradients();
 constexpr float kWholeFloats = 8388608.0f;
 
 // floor(x) in floating point: the truncation toward zero, minus 1 where it lies above x; lanes
-// too large for a 32-bit conversion are whole and kept.
+// too large for a 32-bit conversion are whole and kept, as are NaN and infinities.
 inline Float4 FloorFloat4(Float4 x)
 {
-    const Int4 whole = AbsFloat4(x) >= kWholeFloats;
-    const Float4 small = whole ? SplatFloat4(0.0f) : x;
+    const Int4 ordinary = AbsFloat4(x) < kWholeFloats;
+    const Float4 small = ordinary ? x : SplatFloat4(0.0f);
     Float4 truncated = __builtin_convertvector(__builtin_convertvector(small, Int4), Float4);
     truncated = truncated > small ? truncated - 1.0f : truncated;
-    return whole ? x : truncated;
+    return ordinary ? truncated : x;
 }
 
 inline Float4 Fade(Float4 t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
@@ -111,10 +111,13 @@ inline LatticeCoordinate Cell(Float4 q, float f)
 void NoiseLatticeCell4(Float4 x, Int4& index, Float4& t)
 {
     const Float4 cell = FloorFloat4(x);
-    t = x - cell;
+    // NaN and infinities have no cell: offset 0 in cell 0.
+    const Float4 offset = x - cell;
+    t = offset >= 0.0f && offset < 1.0f ? offset : SplatFloat4(0.0f);
     // cell modulo 256 while still a float: exact, since dividing by 256 keeps every bit.
     const Float4 reduced = cell - 256.0f * FloorFloat4(cell * (1.0f / 256.0f));
-    index = __builtin_convertvector(reduced, Int4) & kLatticeMask;
+    const Float4 wrapped = reduced >= 0.0f && reduced < 256.0f ? reduced : SplatFloat4(0.0f);
+    index = __builtin_convertvector(wrapped, Int4) & kLatticeMask;
 }
 
 template<>

@@ -73,6 +73,9 @@ TEST(NoiseField, CellsAreFoundByAFloatingPointFloorReducedModulo256)
         { -3.0e9f, 0, 0.0f },
         { 1.0e30f, 0, 0.0f },
         { -1.0e30f, 0, 0.0f },
+        { __builtin_huge_valf(), 0, 0.0f },
+        { -__builtin_huge_valf(), 0, 0.0f },
+        { __builtin_nanf(""), 0, 0.0f },
     };
     for (const Case& test : cases)
     {
