@@ -459,3 +459,31 @@ TEST(NoiseModule, ResultsAreBitIdenticalWithZeroOneAndThreeWorkers)
     EXPECT_EQ(none, child.output.substr(at1 + 9, 16)) << child.output;
     EXPECT_EQ(none, child.output.substr(at3 + 9, 16)) << child.output;
 }
+
+TEST_F(NoiseUpdateTest, FourOctavesWithoutWeightEqualOneOctaveAtEveryQuality)
+{
+    module.enabled = true;
+    module.separateAxes = true;
+    module.octaveMultiplier = 0.0f;
+    for (int32_t quality : { 0, 1, 2 })
+    {
+        module.quality = quality;
+        std::vector<float> single[3];
+        for (int32_t octaves : { 1, 4 })
+        {
+            MakeSpreadParticles(particles, 24);
+            module.octaves = octaves;
+            Update(0, 24);
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                if (octaves == 1)
+                {
+                    single[axis].assign(particles.currentNoise[axis].begin(), particles.currentNoise[axis].end());
+                    continue;
+                }
+                for (size_t index = 0; index < 24; ++index)
+                    EXPECT_EQ(single[axis][index], particles.currentNoise[axis][index]) << quality << " " << axis;
+            }
+        }
+    }
+}
