@@ -12,6 +12,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
 #include "Runtime/ParticleSystem/Parameters/MinMaxCurveEvaluation.h"
 #include "Runtime/ParticleSystem/modules/ModuleTestParticles.h"
+#include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 #include "Runtime/Testing/ChildProcess.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
