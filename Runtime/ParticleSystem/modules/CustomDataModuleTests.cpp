@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Runtime/ParticleSystem/Parameters/MinMaxCurveEvaluation.h"
 #include "Runtime/ParticleSystem/Update/ParticleSimulationStep.h"
 #include "Runtime/ParticleSystem/modules/ModuleTestParticles.h"
@@ -203,4 +205,23 @@ TEST_F(CustomDataBindingTest, ScalarsRescaleCurvesAndColoursAreStoredUnclamped)
     EXPECT_EQ(-1.0f, module.color[1].minColor.a);
     CustomDataModulePropertyBindings bindings;
     EXPECT_EQ(0.0f, bindings.GetFloat(*m_System, 33));
+}
+
+TEST(CustomDataModule, TheTypeTreeHoldsSevenFieldsPerStreamInOrder)
+{
+    CustomDataNode node;
+    TypeTree tree;
+    BuildTypeTree(node, tree);
+    const char* const order[] = { "mode0", "vectorComponentCount0", "color0", "vector0_0", "vector0_1", "vector0_2", "vector0_3",
+        "mode1", "vectorComponentCount1", "color1", "vector1_0", "vector1_1", "vector1_2", "vector1_3" };
+    const char* const types[] = { "int", "int", "MinMaxGradient", "MinMaxCurve" };
+    TypeTreeIterator field = FindTypeTreeNode(tree, "mode0");
+    for (size_t index = 0; index < sizeof(order) / sizeof(order[0]); ++index)
+    {
+        ASSERT_FALSE(field.IsNull()) << order[index];
+        EXPECT_STREQ(order[index], field.Name());
+        EXPECT_STREQ(types[std::min<size_t>(index % 7, 3)], field.Type()) << order[index];
+        field = field.Next();
+    }
+    EXPECT_TRUE(field.IsNull());
 }

@@ -488,3 +488,31 @@ TEST_F(NoiseUpdateTest, FourOctavesWithoutWeightEqualOneOctaveAtEveryQuality)
         }
     }
 }
+
+TEST(NoiseModule, TheTypeTreeNamesAndTypesEveryStoredField)
+{
+    NoiseNode node;
+    TypeTree tree;
+    BuildTypeTree(node, tree);
+    struct Field { const char* name; const char* type; const char* next; };
+    const Field fields[] = {
+        { "strengthZ", "MinMaxCurve", "separateAxes" },
+        { "separateAxes", "bool", "frequency" },
+        { "frequency", "float", "damping" },
+        { "octaves", "int", "octaveMultiplier" },
+        { "quality", "int", "scrollSpeed" },
+        { "remapEnabled", "bool", "positionAmount" },
+        { "sizeAmount", "MinMaxCurve", nullptr },
+    };
+    for (const Field& field : fields)
+    {
+        const TypeTreeIterator found = FindTypeTreeNode(tree, field.name);
+        ASSERT_FALSE(found.IsNull()) << field.name;
+        EXPECT_STREQ(field.type, found.Type()) << field.name;
+        if (field.next != nullptr)
+            EXPECT_STREQ(field.next, found.Next().Name()) << field.name;
+        else
+            EXPECT_TRUE(found.Next().IsNull()) << field.name;
+    }
+    EXPECT_TRUE(FindTypeTreeNode(tree, "scrollOffset").IsNull());
+}

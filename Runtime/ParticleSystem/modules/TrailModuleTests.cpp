@@ -345,3 +345,27 @@ TEST_F(TrailSystemTest, TheSystemsStepRecordsTrailsAndRunsTheNoiseAndCustomData)
     EXPECT_GT(modules.noise.scrollOffset, 0.0f);
     EXPECT_GT(modules.trail.clock, 0.0f);
 }
+
+TEST(TrailModule, TheTypeTreeStoresTheSettingsButNotTheRunTimeState)
+{
+    TrailNode node;
+    TypeTree tree;
+    BuildTypeTree(node, tree);
+    struct Field { const char* name; const char* type; const char* next; };
+    const Field fields[] = {
+        { "mode", "int", "ratio" },
+        { "lifetime", "MinMaxCurve", "minVertexDistance" },
+        { "ribbonCount", "int", "worldSpace" },
+        { "splitSubEmitterRibbons", "bool", "colorOverLifetime" },
+        { "widthOverTrail", "MinMaxCurve", "colorOverTrail" },
+    };
+    for (const Field& field : fields)
+    {
+        const TypeTreeIterator found = FindTypeTreeNode(tree, field.name);
+        ASSERT_FALSE(found.IsNull()) << field.name;
+        EXPECT_STREQ(field.type, found.Type()) << field.name;
+        EXPECT_STREQ(field.next, found.Next().Name()) << field.name;
+    }
+    EXPECT_TRUE(FindTypeTreeNode(tree, "pendingClear").IsNull());
+    EXPECT_TRUE(FindTypeTreeNode(tree, "clock").IsNull());
+}
