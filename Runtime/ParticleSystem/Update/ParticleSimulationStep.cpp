@@ -136,7 +136,7 @@ void SimulateStep(ParticleSystemModules& modules, float t, const Vector3f& gravi
     // Custom data comes last in the module pass.
     if (modules.customData.enabled)
         modules.customData.Update(particles, from, particles.Count());
-    TrailModule& trail = modules.trail;
+    const TrailModule& trail = modules.trail;
     const bool particleTrails = trail.enabled && trail.mode == 0;
     IntegrateAndAge(particles, from, steps, particleTrails && !trail.dieWithParticles, trackedCount, job);
     if (job != nullptr && particleTrails && particles.usesTrailHistory)
