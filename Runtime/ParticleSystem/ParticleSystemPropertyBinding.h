@@ -7,13 +7,17 @@
 #include "Runtime/ParticleSystem/modules/CollisionModule.h"
 #include "Runtime/ParticleSystem/modules/ColorBySpeedModule.h"
 #include "Runtime/ParticleSystem/modules/ColorModule.h"
+#include "Runtime/ParticleSystem/modules/CustomDataModule.h"
 #include "Runtime/ParticleSystem/modules/EmissionModule.h"
 #include "Runtime/ParticleSystem/modules/InitialModule.h"
 #include "Runtime/ParticleSystem/modules/LightsModule.h"
+#include "Runtime/ParticleSystem/modules/NoiseModule.h"
 #include "Runtime/ParticleSystem/modules/RotationBySpeedModule.h"
 #include "Runtime/ParticleSystem/modules/RotationModule.h"
+#include "Runtime/ParticleSystem/modules/ShapeModulePropertyBindings.h"
 #include "Runtime/ParticleSystem/modules/SizeBySpeedModule.h"
 #include "Runtime/ParticleSystem/modules/SizeModule.h"
+#include "Runtime/ParticleSystem/modules/TrailModule.h"
 #include "Runtime/ParticleSystem/modules/TriggerModule.h"
 #include "Runtime/ParticleSystem/modules/UVModule.h"
 #include "Runtime/ParticleSystem/modules/VelocityModule.h"
@@ -51,13 +55,17 @@ private:
     CollisionModulePropertyBindings m_Collision;
     ColorBySpeedModulePropertyBindings m_ColorBySpeed;
     ColorModulePropertyBindings m_Color;
+    CustomDataModulePropertyBindings m_CustomData;
     EmissionModulePropertyBindings m_Emission;
     InitialModulePropertyBindings m_Initial;
     LightsModulePropertyBindings m_Lights;
+    NoiseModulePropertyBindings m_Noise;
     RotationBySpeedModulePropertyBindings m_RotationBySpeed;
     RotationModulePropertyBindings m_Rotation;
+    ShapeModulePropertyBindings m_Shape;
     SizeBySpeedModulePropertyBindings m_SizeBySpeed;
     SizeModulePropertyBindings m_Size;
+    TrailModulePropertyBindings m_Trail;
     TriggerModulePropertyBindings m_Trigger;
     UVModulePropertyBindings m_UV;
     VelocityModulePropertyBindings m_Velocity;

@@ -34,13 +34,17 @@ const ExpectedTable kExpectedTables[] = {
     { "CollisionModule", Make<CollisionModulePropertyBindings>, 12, 1 },  // collidesWithDynamic bound as a float
     { "ColorBySpeedModule", Make<ColorBySpeedModulePropertyBindings>, 11, 1 },
     { "ColorModule", Make<ColorModulePropertyBindings>, 9, 1 },
+    { "CustomDataModule", Make<CustomDataModulePropertyBindings>, 33, 1 },
     { "EmissionModule", Make<EmissionModulePropertyBindings>, 46, 1 },
     { "InitialModule", Make<InitialModulePropertyBindings>, 30, 1 },  // with the three main settings
     { "LightsModule", Make<LightsModulePropertyBindings>, 10, 5 },
+    { "NoiseModule", Make<NoiseModulePropertyBindings>, 25, 2 },
     { "RotationBySpeedModule", Make<RotationBySpeedModulePropertyBindings>, 9, 1 },
     { "RotationModule", Make<RotationModulePropertyBindings>, 7, 1 },
+    { "ShapeModule", Make<ShapeModulePropertyBindings>, 33, 4 },
     { "SizeBySpeedModule", Make<SizeBySpeedModulePropertyBindings>, 9, 1 },
     { "SizeModule", Make<SizeModulePropertyBindings>, 7, 1 },
+    { "TrailModule", Make<TrailModulePropertyBindings>, 27, 5 },
     { "TriggerModule", Make<TriggerModulePropertyBindings>, 2, 1 },
     { "UVModule", Make<UVModulePropertyBindings>, 5, 1 },
     { "VelocityModule", Make<VelocityModulePropertyBindings>, 23, 1 },

@@ -127,6 +127,8 @@ void UpdateSizes(ParticleSystemModules& modules, ParticleArrays& particles, size
         modules.size.Update(particles, first, end);
     if (modules.sizeBySpeed.enabled)
         modules.sizeBySpeed.Update(particles, first, end, modules.size.enabled);
+    if (modules.noise.enabled)
+        modules.noise.UpdateSize(particles, modules.size.enabled || modules.sizeBySpeed.enabled, first, end);
 }
 
 void UpdateRotationModules(ParticleSystemModules& modules, ParticleArrays& particles, size_t first, size_t end, const VelocityModuleStep* velocity)
@@ -156,6 +158,11 @@ void SimulateStep(ParticleSystemModules& modules, float t, const Vector3f& gravi
     {
         UpdateRotationModules(modules, particles, from, particles.Count());
     }
+    if (job != nullptr && modules.noise.enabled)
+        modules.noise.Update(*job->mainSettings, particles, from, particles.Count(), steps, true, job->state->playbackTime);
+    // Custom data comes last in the module pass.
+    if (modules.customData.enabled)
+        modules.customData.Update(particles, from, particles.Count());
     const TrailModule& trail = modules.trail;
     const bool particleTrails = trail.enabled && trail.mode == 0;
     IntegrateAndAge(particles, from, steps, particleTrails && !trail.dieWithParticles, trackedCount, job);
@@ -165,6 +172,8 @@ void SimulateStep(ParticleSystemModules& modules, float t, const Vector3f& gravi
         modules.trigger.Update(*job, particles, from, steps);
     if (job != nullptr && modules.lights.enabled)
         modules.lights.Update(*job, particles, modules);
+    if (job != nullptr && particleTrails && particles.usesTrailHistory)
+        modules.trail.Update(*job->mainSettings, *job->state, particles, from, steps);
     UpdateSizes(modules, particles, from, particles.Count());
     if (particleTrails || particles.trailHistory.maxPointsPerParticle == 0)
         return;

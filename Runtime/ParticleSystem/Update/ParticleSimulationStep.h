@@ -26,7 +26,7 @@ void IntegrateAndAge(ParticleArrays& particles, size_t from, Float4 step, bool k
     const ParticleSystemUpdateJobData* job = nullptr);
 
 // The size pass over [first, end), first a multiple of 4: the size module, then the size-by-speed
-// module on top of it (or on the start sizes), each when enabled.
+// module on top of it (or on the start sizes), then the noise size channel, each when enabled.
 void UpdateSizes(ParticleSystemModules& modules, ParticleArrays& particles, size_t first, size_t end);
 
 // What the velocity module's step reads besides the particles: the system's spaces and the step.

@@ -195,9 +195,9 @@ void UpdateParticleAttributes(const ParticleSystemModules& modules, const Partic
         particles.EnableLightBits();
     if (modules.customData.enabled)
     {
-        if (modules.customData.mode0 != 0)
+        if (modules.customData.mode[0] != 0)
             particles.EnableCustomData(0);
-        if (modules.customData.mode1 != 0)
+        if (modules.customData.mode[1] != 0)
             particles.EnableCustomData(1);
     }
     if (modules.trail.enabled && modules.trail.splitSubEmitterRibbons)

@@ -1,27 +1,48 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/ParticleSystem/Parameters/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/Parameters/MinMaxGradient.h"
+#include "Runtime/ParticleSystem/modules/IParticleSystemModulePropertyBindings.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
 
+class ParticleArrays;
+
+// Two streams of per-particle data for the particle shader: each off, a vector of one to four
+// curves over the particle's lifetime, or a colour.
 class CustomDataModule : public ParticleSystemModule
 {
 public:
-    explicit CustomDataModule(MemLabelId label);
-    void ResetDefaults();
+    static constexpr int kStreamCount = 2;
+    static constexpr int kComponentCount = 4;
 
-    MinMaxCurve vector0_0;
-    MinMaxCurve vector0_1;
-    MinMaxCurve vector0_2;
-    MinMaxCurve vector0_3;
-    MinMaxCurve vector1_0;
-    MinMaxCurve vector1_1;
-    MinMaxCurve vector1_2;
-    MinMaxCurve vector1_3;
-    MinMaxGradient color0;
-    MinMaxGradient color1;
-    int32_t mode0 = 0;  // 0 off, 1 vector, 2 colour
-    int32_t mode1 = 0;
+    explicit CustomDataModule(MemLabelId label);
+    // Disabled; both streams off with four components, every curve constant 0, colours white.
+    void Reset();
+    void CheckConsistency() {}
+
+    static const char* GetTypeString() { return "CustomDataModule"; }
+    // Seven fields per stream, modes and component counts held in range afterwards.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    // Writes the streams' arrays: vector components for [first, end), first a multiple of 4, and
+    // colours for every particle of the system.
+    void Update(ParticleArrays& particles, size_t first, size_t end);
+
+    int32_t mode[kStreamCount];  // 0 off, 1 vector, 2 colour
+    int32_t vectorComponentCount[kStreamCount];  // 1-4, written in vector mode
+    MinMaxCurve vector[kStreamCount][kComponentCount];
+    MinMaxGradient color[kStreamCount];
+};
+
+// 33 rows: "enabled", the eight curves' scalars and both streams' colours.
+class CustomDataModulePropertyBindings : public IParticleSystemModulePropertyBindings
+{
+public:
+    void RegisterProperties(dynamic_array<BoundPropertyEntry>& list) override;
+    float GetFloat(ParticleSystem& system, int32_t index) override;
+    void SetFloat(ParticleSystem& system, int32_t index, float value) override;
 };

@@ -32,7 +32,7 @@ TEST(ParticleSystemModules, CurveModeParametersFreeTheirRecordsWithTheBlock)
     ParticleSystemModules* modules = CreateParticleBlock<ParticleSystemModules>(kMemParticles);
     modules->initial.startSize.Reset(kMinMaxCurveTwoCurves, 2.0f);
     modules->noise.sizeAmount.GetMaxCurve();
-    modules->customData.color1.Reset(kMinMaxGradientSingleGradient);
+    modules->customData.color[1].Reset(kMinMaxGradientSingleGradient);
     ParticleArrays* particles = CreateParticleBlock<ParticleArrays>(kMemParticles);
     ReleaseSharedParticleBlocks(particles, modules, kMemParticles);
     EXPECT_EQ(nullptr, particles);

@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Mesh/MeshSkinningData.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshSkinning.h"
+#include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/SerializedData/UserList.h"
 #include "Runtime/Transform/Transform.h"
