@@ -90,13 +90,6 @@ int32_t ComputeGIWorkerThreadCount(int32_t processorCount)
     return count > 1 ? count : 1;
 }
 
-void GILightSet::Clear()
-{
-    keys.clear();
-    unsorted = true;
-    hashDirty = true;
-}
-
 EnlightenRuntimeManager::EnlightenRuntimeManager()
     : m_ProcessorCount(::GetProcessorCount())
 {
@@ -123,6 +116,9 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
     m_OutputTextureRecords.clear();
     FreeWithLabel(m_EnvironmentBuffer, kMemGI);
     m_EnvironmentBuffer = nullptr;
+    if (m_FalloffTable != nullptr)
+        m_FalloffTable->Release();
+    m_FalloffTable = nullptr;
 }
 
 void EnlightenRuntimeManager::Shutdown()
@@ -216,68 +212,6 @@ void EnlightenRuntimeManager::UpdateWorkerProperties(bool forced)
     m_UpdateManager->QueueSetUpdateCounters(Enlighten::kUpdateAlways);
 }
 
-void EnlightenRuntimeManager::Update()
-{
-    m_SystemsDataReady = AreSystemsDataReady();
-    if (m_SceneLoadInProgress || m_UpdateManager == nullptr)
-        return;
-    if (NeedsUpdateManagerRebuild())
-        RebuildUpdateManager();
-    if (m_UpdateManager == nullptr)
-        return;
-    UpdateWorkerProperties(false);
-    m_UpdateManager->RunUpdateStep();
-    ++m_UpdateSteps;
-    UploadChangedOutputTextures();
-}
-
-void EnlightenRuntimeManager::UploadChangedOutputTextures()
-{
-    bool applied = false;
-    for (GIOutputTextureRecords::iterator it = m_OutputTextureRecords.begin(); it != m_OutputTextureRecords.end();)
-    {
-        OutputTextureRecord& record = *it->second;
-        if (record.userCount.load() <= 0 && record.secondCount.load() <= 0)
-        {
-            record.ReleaseTextures();
-            DeleteObjectWithLabel(it->second, kMemGI);
-            it = m_OutputTextureRecords.erase(it);
-            continue;
-        }
-        for (int32_t kind = 0; kind < OutputTextureRecord::kKindCount; ++kind)
-        {
-            Texture2D* texture = record.pending[kind] != 0 ? dynamic_cast<Texture2D*>(Object::IDToPointer(record.texture[kind])) : nullptr;
-            if (texture != nullptr)
-                texture->UploadTexture();
-            applied = applied || record.pending[kind] != 0;
-            record.pending[kind] = 0;
-        }
-        ++it;
-    }
-    if (applied)
-        ++m_TextureApplyPasses;
-}
-
-bool EnlightenRuntimeManager::UpdateRendererEmission(BaseRenderer*, const float*)
-{
-    return false;
-}
-
-bool EnlightenRuntimeManager::RequestAlbedoUpdate(int32_t)
-{
-    return false;
-}
-
-void EnlightenRuntimeManager::RequestAlbedoUpdateForAllSystems()
-{
-}
-
-void EnlightenRuntimeManager::InvalidateEnvironment()
-{
-    m_EnvironmentHash.hashData.u64[0] = ~uint64_t(0);
-    m_EnvironmentHash.hashData.u64[1] = ~uint64_t(0);
-}
-
 void EnlightenRuntimeManager::BeginSceneLoad()
 {
     m_SceneLoadInProgress = true;
@@ -285,11 +219,6 @@ void EnlightenRuntimeManager::BeginSceneLoad()
 
 void EnlightenRuntimeManager::EmptyHook()
 {
-}
-
-bool EnlightenRuntimeManager::SetEnvironmentData(const float*, int32_t)
-{
-    return false;
 }
 
 EnlightenRuntimeManager* GetEnlightenRuntimeManager()

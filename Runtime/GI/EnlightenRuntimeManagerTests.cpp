@@ -16,6 +16,7 @@
 #include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Runtime/Testing/Rendering/ScopedGraphicsCaps.h"
 
@@ -111,6 +112,7 @@ TEST(EnlightenRuntimeManager, OutputFormatFollowsFormat73Sampling)
 
 TEST(EnlightenRuntimeManager, AChangedFormatWorkerCountOrModeRebuildsAndResendsEverything)
 {
+    ScopedFixtureMonoManager scripting;  // real-time GI on: the features support real-time lightmaps
     EnsureRuntime();
     ScopedGIOutputFormat format;
     ScopedManager<GraphicsSettings, kGraphicsSettingsSlot> graphics;
@@ -150,14 +152,13 @@ TEST(EnlightenRuntimeManager, AChangedFormatWorkerCountOrModeRebuildsAndResendsE
         sent.hashData.u64[0] = 5;
         sent.hashData.u64[1] = 6;
         manager.SetEnvironmentHash(sent);
-        manager.GetLightSet().keys.push_back(sent);
+        manager.GetLightSet().Append({ sent, 1 });
         change.apply(graphics.Get(), lightmaps.Get());
         EXPECT_TRUE(manager.NeedsUpdateManagerRebuild()) << change.name;
         manager.Update();
         ASSERT_NE(manager.GetUpdateManager(), nullptr) << change.name;
         EXPECT_TRUE(change.builtWithIt(manager)) << change.name;
-        EXPECT_TRUE(manager.GetLightSet().keys.empty()) << change.name;
-        EXPECT_TRUE(manager.GetLightSet().unsorted && manager.GetLightSet().hashDirty) << change.name;
+        EXPECT_TRUE(manager.GetLightSet().GetEntries().empty()) << change.name;
         EXPECT_EQ(manager.GetEnvironmentHash().hashData.u64[0], 0u) << change.name;
         EXPECT_EQ(manager.GetEnvironmentHash().hashData.u64[1], 0u) << change.name;
         EXPECT_FALSE(manager.NeedsUpdateManagerRebuild()) << change.name;
@@ -170,8 +171,10 @@ TEST(EnlightenRuntimeManager, AChangedFormatWorkerCountOrModeRebuildsAndResendsE
 
 TEST(EnlightenRuntimeManager, TheFirstStepStartsTheKitThreadAndItsPool)
 {
+    ScopedFixtureMonoManager scripting;  // real-time GI on: the features support real-time lightmaps
     EnsureRuntime();
     ScopedManager<GraphicsSettings, kGraphicsSettingsSlot> graphics;
+    ScopedManager<LightmapSettings, kLightmapSettingsSlot> lightmaps;
     SetUsage(graphics.Get(), 25);
     ConsoleCapture console;
     {
@@ -194,6 +197,7 @@ TEST(EnlightenRuntimeManager, TheFirstStepStartsTheKitThreadAndItsPool)
 
 TEST(EnlightenRuntimeManager, WorkerPropertiesAreSentOnlyWhenTheSettingsChange)
 {
+    ScopedFixtureMonoManager scripting;  // real-time GI on: the features support real-time lightmaps
     EnsureRuntime();
     ScopedManager<LightmapSettings, kLightmapSettingsSlot> lightmaps;
     GISettings gi;

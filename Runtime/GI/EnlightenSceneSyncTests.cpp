@@ -25,6 +25,7 @@
 #include "Runtime/Math/Color/PackedColorRGBA.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 
@@ -79,6 +80,7 @@ protected:
     }
     Texture2D* AtlasTexture(int32_t kind) { return GetSystemOutputTexture(*m_Manager, m_Source.systems[0].dataHash, kind); }
 
+    ScopedFixtureMonoManager m_Scripting;  // real-time GI on: the features support real-time lightmaps
     TemporaryFolder m_Folder;
     ScopedManager<LightmapSettings, kLightmapSettingsSlot> m_Lightmaps;
     int32_t m_SavedFormat;
@@ -323,7 +325,7 @@ TEST_F(GISceneSyncTest, DebugTexturesShowTheLitInputPointsAndKeysFollowTheApplyP
     light.colour[0] = 0.5f;
     light.colour[1] = 0.25f;
     light.colour[2] = 1.0f;
-    light.direction[1] = 1.0f;
+    light.direction[1] = -1.0f;
     QueueLightCommand(m_Manager->GetUpdateManager(), light, { 77, 1 });
     const Hash128 guid = ToHash128(m_Source.systems[0].guid);
     const Hash128 chartingKey = GetGITextureKey(*m_Manager, guid, 0);

@@ -1,5 +1,7 @@
 #include "Runtime/Camera/Lighting/SharedLightData.h"
 
+#include "Runtime/GI/Enlighten/GILightInputs.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -266,8 +268,11 @@ int32_t SharedLightData::GetLightBakeKind() const
 
 void SharedLightData::RefreshFalloffTable()
 {
-    // Only a real-time GI manager owns a table, and this engine has none: records hold no table.
+    // The real-time GI manager's table, none while it does not exist.
+    VorelInputLightFalloffTable* table = GetGILightFalloffTable();
+    if (table != nullptr)
+        table->Retain();
     if (falloffTable != nullptr)
         falloffTable->Release();
-    falloffTable = nullptr;
+    falloffTable = table;
 }
