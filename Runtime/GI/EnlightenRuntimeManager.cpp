@@ -179,6 +179,9 @@ void EnlightenRuntimeManager::RebuildUpdateManager()
     if (LightProbes* probes = CurrentLightProbes())
         probes->m_Data.BuildProbeSetLookup(probeSetList);
     SyncWithDataCache(probeSetList);
+    // The systems write into new atlas textures: the lightmap settings must name them.
+    if (!m_SystemByGuid.empty())
+        PublishRealtimeLightmaps();
 }
 
 void EnlightenRuntimeManager::UpdateWorkerProperties(bool forced)
