@@ -186,6 +186,7 @@ bool RenderSkyboxEnvironment(Material& skybox, int32_t resolution, float* buffer
     for (int32_t face = 0; face < 6; ++face)
     {
         device.SetViewMatrix(FaceView(face));
+        device.UpdateViewProjectionMatrix();
         device.Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
         DrawFace(skybox, face, scope.context);
         device.ReadPixels(image, 0, 0, resolution, resolution, 0, 0);

@@ -36,7 +36,6 @@ constexpr uint32_t kHiddenHideFlags = 61;
 constexpr int32_t kMetaTarget8Bit = 0;
 constexpr int32_t kMetaTargetHalf = 2;
 constexpr int32_t kReadWriteLinear = 1;
-constexpr int32_t kReadWriteSRGB = 2;
 constexpr float kMaxOutputValue = 0.97f;
 
 enum MetaPassMode
@@ -50,7 +49,7 @@ struct MetaPassStatics
     int32_t oneOverOutputBoost = -1;
     int32_t maxOutputValue = -1;
     int32_t useLinearSpace = -1;
-    Material* standardMaterial = nullptr;
+    int32_t standardMaterial = 0;  // instance id; remade once it lost its shader
 };
 MetaPassStatics s_MetaPass;
 
@@ -98,12 +97,15 @@ MetaChoice ChooseFor(Material* material)
 
 Material* StandardDefaultMaterial()
 {
-    if (s_MetaPass.standardMaterial == nullptr)
-    {
-        if (Shader* standard = ScriptMapper::FindShader("Standard"))
-            s_MetaPass.standardMaterial = Material::CreateMaterial(standard, kHiddenHideFlags);
-    }
-    return s_MetaPass.standardMaterial;
+    Material* material = dynamic_cast<Material*>(Object::IDToPointer(s_MetaPass.standardMaterial));
+    Shader* standard = ScriptMapper::FindShader("Standard");
+    if (material != nullptr && material->GetShader() == standard)
+        return material;
+    if (material != nullptr)
+        Object::DestroySingleObject(material);
+    material = standard != nullptr ? Material::CreateMaterial(standard, kHiddenHideFlags) : nullptr;
+    s_MetaPass.standardMaterial = material != nullptr ? material->GetInstanceID() : 0;
+    return material;
 }
 
 MetaChoice DefaultMetaChoice()
@@ -232,6 +234,7 @@ struct SavedMetaState
         device.SetSRGBWrite(sRGBWrite);
         device.SetProjectionMatrix(projection);
         device.SetViewMatrix(view);
+        device.UpdateViewProjectionMatrix();
         device.SetWorldMatrix(world);
     }
 };
@@ -240,8 +243,10 @@ bool RenderMetaPass(MetaPassMode mode, const MetaPassRendererEntry* entries, int
 {
     const bool albedo = mode == kMetaAlbedo;
     RenderBufferManager& buffers = GetRenderBufferManager();
-    RenderTexture* target = buffers.GetTempBuffer(image.GetWidth(), image.GetHeight(), 0, albedo ? kMetaTarget8Bit : kMetaTargetHalf,
-                                                  albedo ? kReadWriteSRGB : kReadWriteLinear, 0, 1);
+    // Linear targets read back as they are: the device reads only an image of the target's own
+    // format, and the kit takes albedo bytes as linear reflectance.
+    RenderTexture* target
+        = buffers.GetTempBuffer(image.GetWidth(), image.GetHeight(), 0, albedo ? kMetaTarget8Bit : kMetaTargetHalf, kReadWriteLinear, 0, 1);
     if (target == nullptr)
         return false;
     GfxDevice& device = GetGfxDevice();
@@ -251,6 +256,7 @@ bool RenderMetaPass(MetaPassMode mode, const MetaPassRendererEntry* entries, int
     const SavedMetaState saved(device);
     device.SetSRGBWrite(albedo);
     RenderTexture::SetActive(target);
+    device.SetViewport(RectInt(0, 0, image.GetWidth(), image.GetHeight()));
     device.Clear(kGfxClearAll, albedo ? ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f) : ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
     Matrix4x4f projection;
     projection.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 1.0f);
@@ -258,6 +264,7 @@ bool RenderMetaPass(MetaPassMode mode, const MetaPassRendererEntry* entries, int
     identity.SetIdentity();
     device.SetProjectionMatrix(projection);
     device.SetViewMatrix(identity);
+    device.UpdateViewProjectionMatrix();
     device.SetWorldMatrix(identity);
 
     ShaderPassContext fallbackContext;
@@ -274,7 +281,8 @@ bool RenderMetaPass(MetaPassMode mode, const MetaPassRendererEntry* entries, int
     buffers.ReleaseTempBuffer(target);
     if (frameBegun)
         device.EndFrame();
-    if (albedo)
+    // A read in A, R, G, B order turns into R, G, B, A.
+    if (image.GetFormat() == kTexFormatARGB32)
     {
         uint8_t* texel = image.GetImageData();
         for (int32_t i = 0; i < image.GetWidth() * image.GetHeight(); ++i, texel += 4)
@@ -466,7 +474,7 @@ bool RenderAlbedo(int32_t width, int32_t height, const MetaPassRendererEntry* en
         return false;
     }
     InitMetaPassStatics();
-    Image image(width, height, kTexFormatARGB32);
+    Image image(width, height, kTexFormatRGBA32);
     if (!RenderMetaPass(kMetaAlbedo, entries, entryCount, image))
         return false;
     PostProcessRGBA32(image.GetImageData(), width, height, downsample, dilationPasses, static_cast<uint8_t*>(output), chartMap);
