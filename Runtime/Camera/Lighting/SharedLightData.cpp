@@ -1,7 +1,5 @@
 #include "Runtime/Camera/Lighting/SharedLightData.h"
 
-#include "Runtime/GI/Enlighten/GILightInputs.h"
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -10,6 +8,7 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Camera/Settings/GraphicsSettings.h"
+#include "Runtime/GI/Enlighten/GILightInputs.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Color/ColorSpaceConversion.h"
 #include "Runtime/Math/Color/ColorUtility.h"
