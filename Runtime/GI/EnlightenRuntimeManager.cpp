@@ -8,6 +8,11 @@
 #include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/BaseClasses/Registration/ModuleRegistry.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Lighting/FlareLayer.h"
+#include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Camera/RenderLayers/GUIElement.h"
+#include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/Settings/GraphicsSettings.h"
 #include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Runtime/Camera/Settings/LightmapSettings.h"
@@ -15,7 +20,12 @@
 #include "Runtime/GI/HLRTThreadGroup.h"
 #include "Runtime/GI/Enlighten/GISystemTextures.h"
 #include "Runtime/GI/Enlighten/OutputTextureRecord.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Sprites/SpriteRenderer.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
@@ -49,7 +59,24 @@ void CreateFromRegistry(void*)
 
 StaticInitRegistration s_Registration(CreateFromRegistry, nullptr, 0);
 
-const ModuleSpec kGIModuleSpec = { "GI", nullptr, 0 };
+// The component requirements the GI module registers; pairs of classes this build does not have
+// are left out, as their consumer would skip them.
+const ComponentDependency kGIRequirements[] = {
+    { &Camera::s_TypeRecord, &Transform::s_TypeRecord },
+    { &Light::s_TypeRecord, &Transform::s_TypeRecord },
+    { &Light::s_TypeRecord, &Transform::s_TypeRecord },
+    { &FlareLayer::s_TypeRecord, &Camera::s_TypeRecord },
+    { &Renderer::s_TypeRecord, &Transform::s_TypeRecord },
+    { &MeshFilter::s_TypeRecord, &Transform::s_TypeRecord },
+    { &SkinnedMeshRenderer::s_TypeRecord, &Transform::s_TypeRecord },
+    { &MeshRenderer::s_TypeRecord, &Transform::s_TypeRecord },
+    { &GUIElement::s_TypeRecord, &Transform::s_TypeRecord },
+    { &GUILayer::s_TypeRecord, &Camera::s_TypeRecord },
+    { &SpriteRenderer::s_TypeRecord, &Transform::s_TypeRecord },
+    { &SpriteRenderer::s_TypeRecord, &Transform::s_TypeRecord },
+};
+
+const ModuleSpec kGIModuleSpec = { "GI", kGIRequirements, sizeof(kGIRequirements) / sizeof(kGIRequirements[0]) };
 
 LightProbes* CurrentLightProbes()
 {
@@ -269,6 +296,11 @@ void DestroyEnlightenRuntime()
     PlayerLoopNativeFunction& step = GetPlayerLoopStepTable().nativeSteps[kPlayerLoopStepEnlightenRuntimeUpdate];
     if (step == RunEnlightenRuntimeUpdate)
         step = nullptr;
+}
+
+const ModuleSpec& GetGIStaticRegistrationTable()
+{
+    return kGIModuleSpec;
 }
 
 void RegisterGIModuleStatics()

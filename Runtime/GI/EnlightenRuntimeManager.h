@@ -13,6 +13,7 @@
 #include "Runtime/Utilities/Hash128.h"
 
 class AtlasedSystem;
+struct ModuleSpec;
 class EnlightenSceneMapping;
 class HLRTManager;
 class LightProbes;
@@ -207,6 +208,8 @@ bool IsEnlightenRuntimeCreated();
 // its player-loop step and its callbacks.
 void CreateEnlightenRuntime();
 void DestroyEnlightenRuntime();
+// The GI module's component requirements (component class, class it requires).
+const ModuleSpec& GetGIStaticRegistrationTable();
 // Enters the GI module in the module registry at start-up, before the static initialisers run
 // (which create the manager).
 void RegisterGIModuleStatics();

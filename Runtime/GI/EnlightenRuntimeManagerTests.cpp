@@ -1,17 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "Platform/GIKit/GeoAllocator.h"
 #include "Platform/GIKit/GeoArray.h"
 #include "Platform/GIKit/MultithreadCpuWorker.h"
 #include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/Registration/ModuleRegistry.h"
 #include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Runtime/Camera/Settings/GraphicsSettings.h"
 #include "Runtime/Camera/Settings/LightmapSettings.h"
 #include "Runtime/GI/EnlightenRuntimeManager.h"
 #include "Runtime/GI/HLRTManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Testing/ConsoleCapture.h"
@@ -306,4 +309,18 @@ TEST(EnlightenRuntimeManager, KitFailuresReachTheCentralLog)
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].message.find("objects in GeoArray::Init()"), std::string::npos);
     EXPECT_EQ(errors[0].type, kLogTypeError);
+}
+
+TEST(EnlightenRuntimeManager, TheModulesRequirementsNameRegisteredClasses)
+{
+    const ModuleSpec& table = GetGIStaticRegistrationTable();
+    EXPECT_STREQ(table.name, "GI");
+    ASSERT_EQ(table.dependencyCount, 12u);
+    for (uint32_t i = 0; i < table.dependencyCount; ++i)
+    {
+        ASSERT_NE(table.dependencies[i].component, nullptr) << i;
+        ASSERT_NE(table.dependencies[i].required, nullptr) << i;
+        const ComponentClassSet& required = GetRequiredComponentClasses(table.dependencies[i].component);
+        EXPECT_TRUE(std::binary_search(required.begin(), required.end(), table.dependencies[i].required)) << i;
+    }
 }
