@@ -62,11 +62,6 @@ void InitMetaPassStatics()
     s_MetaPass.useLinearSpace = InternGIPropertyName("vorel_UseLinearSpace");
 }
 
-struct MetaDrawItem
-{
-    Material* material;
-    int32_t subMesh;
-};
 
 // A material with the meta pass it draws and the subshader that pass is in.
 struct MetaChoice
@@ -147,9 +142,11 @@ const char* ObjectNameOf(int32_t instanceID)
     const Object* object = instanceID != 0 ? Object::IDToPointer(instanceID) : nullptr;
     return object != nullptr ? object->GetName() : "N/A";
 }
+}
 
-void BuildDrawList(const MeshRenderer& renderer, dynamic_array<MetaDrawItem>& items)
+void BuildMetaPassDrawList(const MeshRenderer& renderer, dynamic_array<MetaDrawItem>& items)
 {
+    items.clear();
     const int32_t first = renderer.m_StaticBatchFirstSubMesh;
     const int32_t batched = renderer.m_StaticBatchSubMeshCount;
     for (int32_t slot = 0; slot < renderer.GetMaterialCount(); ++slot)
@@ -162,6 +159,8 @@ void BuildDrawList(const MeshRenderer& renderer, dynamic_array<MetaDrawItem>& it
     }
 }
 
+namespace
+{
 void DrawItem(GfxDevice& device, ShaderPassContext& context, MetaPassMode mode, const MetaDrawItem& item, const MetaChoice& fallback,
               MeshRenderer& renderer, int32_t instanceID)
 {
@@ -205,8 +204,7 @@ void DrawMetaPassRenderers(GfxDevice& device, ShaderPassContext& context, MetaPa
         MeshRenderer* renderer = FindMeshRendererById(entries[i].renderer);
         if (renderer == nullptr)
             continue;
-        items.clear();
-        BuildDrawList(*renderer, items);
+        BuildMetaPassDrawList(*renderer, items);
         if (renderer->GetCachedMesh() == nullptr || items.empty())
             continue;
         SetLightmapSTs(device, entries[i].lightmapST);

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 
+#include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Math/Vector4f.h"
 
 class Material;
+class MeshRenderer;
 struct ChartMap;
 
 // One renderer of a GI system as the meta pass draws it.
@@ -28,6 +30,16 @@ bool RenderEmission(int32_t width, int32_t height, const MetaPassRendererEntry* 
 // The index of the last pass of the active subshader whose light mode is "META"; -1 when none
 // or without a shader.
 int32_t GetMetaPassIndex(Material& material);
+
+// One material slot of a renderer as the meta pass draws it.
+struct MetaDrawItem
+{
+    Material* material;  // may be null
+    int32_t subMesh;
+};
+// Refills items with the renderer's slots: slot i draws submesh firstSubMesh + i, a statically
+// batched renderer's slots past its submesh count the last of them.
+void BuildMetaPassDrawList(const MeshRenderer& renderer, dynamic_array<MetaDrawItem>& items);
 
 // The interned id of a shader property name.
 int32_t InternGIPropertyName(const char* text);

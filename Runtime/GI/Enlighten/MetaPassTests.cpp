@@ -4,9 +4,14 @@
 
 #include <vector>
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GI/Enlighten/ChartMap.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Math/Half.h"
+#include "Runtime/Misc/ComponentDependencies.h"
+#include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/Objects/RecordingComponent.h"
 
 namespace
 {
@@ -117,4 +122,23 @@ TEST(MetaPassPostProcess, AlbedoWithoutAGraphicsDeviceFails)
     uint8_t output[16];
     EXPECT_FALSE(RenderAlbedo(4, 4, nullptr, 0, output, 1, 1, nullptr));
     EXPECT_EQ(log.WithPrefix("Error: Global Illumination requires a graphics device to render albedo.").size(), 1u);
+}
+
+TEST(MetaPassDrawList, AStaticallyBatchedRendererRepeatsItsLastSubmesh)
+{
+    GameObject* gameObject = MakeGameObject("Batched");
+    MeshRenderer* renderer = static_cast<MeshRenderer*>(AddComponentByType(*gameObject, &MeshRenderer::s_TypeRecord, nullptr, nullptr));
+    renderer->SetMaterialCount(3);
+    dynamic_array<MetaDrawItem> items { kMemTempAlloc };
+    BuildMetaPassDrawList(*renderer, items);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[2].subMesh, 2);
+    EXPECT_EQ(items[2].material, nullptr);
+    renderer->SetStaticBatchInfo(4, 2);
+    BuildMetaPassDrawList(*renderer, items);
+    ASSERT_EQ(items.size(), 3u) << "refilled, not appended";
+    EXPECT_EQ(items[0].subMesh, 4);
+    EXPECT_EQ(items[1].subMesh, 5);
+    EXPECT_EQ(items[2].subMesh, 5);
+    DestroyObjectImmediate(gameObject);
 }
