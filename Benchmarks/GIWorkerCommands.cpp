@@ -22,7 +22,7 @@ void LightCommands(benchmark::State& state)
     manager->RunUpdateStep();  // starts the kit thread
     manager->QueueFlushAndWait();
     Enlighten::PointLight light {};
-    light.radius = 10.0f;
+    light.range = 10.0f;
     // Every light is known to the worker before the watch, so the loop only replaces records.
     for (int32_t i = 0; i < kLightCount; ++i)
         QueueLightCommand(manager, light, Geo::GeoGuid { 1, static_cast<uint64_t>(i) });

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "Platform/GIKit/GIKitAlbedo.h"
+
 namespace
 {
 // Every buffer starts with its element count, then the elements.
@@ -36,12 +38,12 @@ namespace Enlighten
 {
 int32_t CalcDynamicMaterialWorkspaceSize(const ClusterAlbedoWorkspaceMaterialData* material)
 {
-    return BufferSize(ClusterCountOf(material), kClusterMaterialBytes);
+    return BufferSize(ClusterCountOf(material), int32_t(sizeof(ClusterMaterialState)));
 }
 
 void* CreateDynamicMaterialWorkspace(const ClusterAlbedoWorkspaceMaterialData* material, void* memory)
 {
-    return BuildBuffer(ClusterCountOf(material), kClusterMaterialBytes, memory);
+    return BuildBuffer(ClusterCountOf(material), int32_t(sizeof(ClusterMaterialState)), memory);
 }
 
 int32_t CalcAlbedoBufferSize(const InputWorkspace* workspace)

@@ -182,20 +182,24 @@ float Dot(const float a[3], const float b[3])
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-float Falloff(const Enlighten::LightFalloffTable* table, float distance)
+float Falloff(const float* table, float distance)
 {
     if (table == nullptr)
         return 1.0f - distance;
-    const float at = distance * float(Enlighten::LightFalloffTable::kSampleCount - 1);
-    const int32_t below = static_cast<int32_t>(at);
-    if (below >= Enlighten::LightFalloffTable::kSampleCount - 1)
-        return table->samples[Enlighten::LightFalloffTable::kSampleCount - 1];
-    const float fraction = at - float(below);
-    return table->samples[below] + (table->samples[below + 1] - table->samples[below]) * fraction;
+    const float* at = Enlighten::kLightFalloffDistances;
+    for (int32_t i = 1; i + 1 < Enlighten::LightFalloffTable::kSampleCount; ++i)
+    {
+        if (distance < at[i + 1])
+            continue;
+        const float span = at[i] - at[i + 1];
+        const float fraction = span > 0.0f ? (at[i] - distance) / span : 0.0f;
+        return table[i] + (table[i + 1] - table[i]) * fraction;
+    }
+    return table[Enlighten::LightFalloffTable::kSampleCount - 1];
 }
 
 // The falloff of a light at a position, 0 when out of range or behind the surface.
-float LocalLightFactor(const float lightPosition[3], float radius, const Enlighten::LightFalloffTable* falloff, const float position[3],
+float LocalLightFactor(const float lightPosition[3], float radius, const float* falloff, const float position[3],
                        const float normal[3], float toLight[3])
 {
     for (int32_t axis = 0; axis < 3; ++axis)
@@ -209,6 +213,17 @@ float LocalLightFactor(const float lightPosition[3], float radius, const Enlight
 
 namespace Enlighten
 {
+const float kLightFalloffDistances[LightFalloffTable::kSampleCount] = { 1.0f, 1.0f, 0.68138516f, 0.5345225f, 0.44320264f, 0.37796447f,
+    0.32732683f, 0.2857143f, 0.25f, 0.2182179f, 0.18898223f, 0.1611646f, 0.13363062f, 0.10482848f, 0.071428575f, 0.0f };
+
+void FillDefaultLightFalloffTable(LightFalloffTable& table)
+{
+    table.samples[0] = table.samples[1] = 0.0f;
+    for (int32_t i = 2; i < LightFalloffTable::kSampleCount - 1; ++i)
+        table.samples[i] = 1.0f / (1.0f + 25.0f * kLightFalloffDistances[i] * kLightFalloffDistances[i]);
+    table.samples[LightFalloffTable::kSampleCount - 1] = 1.0f;
+}
+
 void AccumulateLight(const LightRecord& light, const float position[3], const float normal[3], float rgb[3])
 {
     float factor = 0.0f;
@@ -217,16 +232,16 @@ void AccumulateLight(const LightRecord& light, const float position[3], const fl
     if (light.kind == kLightDirectional)
     {
         colour = light.directional.colour;
-        factor = std::max(0.0f, Dot(normal, light.directional.direction));
+        factor = std::max(0.0f, -Dot(normal, light.directional.direction));
     }
     else if (light.kind == kLightPoint)
-        factor = LocalLightFactor(light.point.position, light.point.radius, light.point.falloff, position, normal, toLight);
+        factor = LocalLightFactor(light.point.position, light.point.range, light.point.falloffTable, position, normal, toLight);
     else
     {
         colour = light.spot.colour;
-        factor = LocalLightFactor(light.spot.position, light.spot.radius, light.spot.falloff, position, normal, toLight);
+        factor = LocalLightFactor(light.spot.position, light.spot.range, light.spot.falloffTable, position, normal, toLight);
         const float distance = std::sqrt(Dot(toLight, toLight));
-        if (factor > 0.0f && -Dot(toLight, light.spot.direction) / distance < light.spot.cosHalfAngle)
+        if (factor > 0.0f && -Dot(toLight, light.spot.direction) / distance < std::cos(light.spot.coneAngle * 0.5f))
             factor = 0.0f;
     }
     for (int32_t channel = 0; channel < 3; ++channel)

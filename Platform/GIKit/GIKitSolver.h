@@ -34,7 +34,7 @@ void WriteTexels(const std::vector<float>& values, const int32_t* samplePoints, 
 struct LightRecord;
 struct EnvironmentRecord;
 
-// Light arriving at a point with the given normal: directional lights by n.l, point and spot
+// Light arriving at a point with the given normal: directional lights by -n.d, point and spot
 // lights by their falloff at the normalised distance on the side facing them, spots only inside
 // their cone.
 void AccumulateLight(const LightRecord& light, const float position[3], const float normal[3], float rgb[3]);

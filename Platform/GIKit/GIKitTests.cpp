@@ -70,7 +70,7 @@ Enlighten::PointLight MakePointLight(float red)
     Enlighten::PointLight light {};
     light.type = Enlighten::kLightPoint;
     light.colour[0] = red;
-    light.radius = 1.0f;
+    light.range = 1.0f;
     return light;
 }
 
@@ -329,7 +329,7 @@ TEST_F(GIKitTest, SystemsSolveTheEnvironmentAndLightsIntoTheirTexturesAtTheCommi
         Enlighten::PointLight light {};
         light.colour[0] = light.colour[1] = light.colour[2] = 1.0f;
         light.position[1] = 1.0f;
-        light.radius = 4.0f;
+        light.range = 4.0f;
         Enlighten::EnqueueWorkerCommand(manager.GetWorker(), Enlighten::UpdateLightCommandGeneric<Enlighten::PointLight>(light, { 7, 7 }, 0));
         for (int32_t step = 0; step < 2; ++step)
         {

@@ -31,47 +31,61 @@ namespace Enlighten
 {
 class MultithreadCpuWorker;
 
-// The falloff curve shared by point and spot lights: intensity by distance over range, sampled
-// evenly from 0 to 1.
+// The falloff curve shared by point and spot lights: entry i is the intensity at the
+// normalised distance kLightFalloffDistances[i] (from 1 down to 0).
 struct LightFalloffTable
 {
-    static constexpr int32_t kSampleCount = 33;
+    static constexpr int32_t kSampleCount = 16;
     float samples[kSampleCount];
 };
+extern const float kLightFalloffDistances[LightFalloffTable::kSampleCount];
+// Entries 0 and 1 are 0, the rest fall off as 1 / (1 + 25 d^2) and entry 15 is 1.
+void FillDefaultLightFalloffTable(LightFalloffTable& table);
 
 enum LightKind : int32_t
 {
-    kLightDirectional = 0,
+    kLightSpot = 0,
     kLightPoint = 1,
-    kLightSpot = 2,
+    kLightDirectional = 2,
 };
 
-// Each light record starts with its LightKind.
+// Each light record starts with its LightKind. Directions are the way the light shines, unit
+// length; colours are linear.
 struct DirectionalLight
 {
     int32_t type = kLightDirectional;
-    float colour[3];
-    float direction[3];  // towards the light, unit length
+    uint8_t flag = 0;
+    uint64_t reserved = 0;
+    float direction[4] = {};  // w 0
+    float colour[4] = {};
+    int32_t reservedInt = -1;
 };
 
 struct PointLight
 {
     int32_t type = kLightPoint;
-    float colour[3];
-    float position[3];
-    float radius;
-    const LightFalloffTable* falloff;  // borrowed; null means linear falloff
+    uint8_t flag = 0;
+    uint64_t reserved = 0;
+    float position[4] = { 0, 0, 0, 1 };
+    float colour[4] = {};
+    int32_t reservedInt = 0;
+    float range = 0.0f;
+    const float* falloffTable = nullptr;  // borrowed, LightFalloffTable::kSampleCount floats; null means linear falloff
 };
 
 struct Spotlight
 {
     int32_t type = kLightSpot;
-    float colour[3];
-    float position[3];
-    float direction[3];    // the way the light shines, unit length
-    float radius;
-    float cosHalfAngle;    // points outside the cone get nothing
-    const LightFalloffTable* falloff;  // borrowed; null means linear falloff
+    uint8_t flag = 0;
+    uint64_t reserved = 0;
+    float position[4] = { 0, 0, 0, 1 };
+    float direction[4] = {};  // w 0
+    float colour[4] = {};
+    int32_t reservedInt = 0;
+    float range = 0.0f;
+    float coneAngle = 0.0f;       // full angle, radians; points outside get nothing
+    float innerConeAngle = 0.0f;  // full angle, radians, of the unattenuated core
+    const float* falloffTable = nullptr;  // borrowed; null means linear falloff
 };
 
 // What a light command hands to the worker; the record is copied before the call returns.
@@ -154,8 +168,8 @@ struct UpdateManagerWorkerProperties
 struct SystemAlbedoData
 {
     uint64_t reserved[2] = {0, 0};
-    const void* albedo = nullptr;    // per material cluster, 4 bytes (RGBA8)
-    const void* emissive = nullptr;  // per material cluster, 4 floats
+    const void* albedo = nullptr;    // counted buffer, per material cluster 4 bytes (RGBA8); GIKitAlbedo.h
+    const void* emissive = nullptr;  // counted buffer, per material cluster 4 floats
     const void* third = nullptr;
     uint8_t flag = 1;
 };

@@ -203,6 +203,12 @@ void MultithreadCpuUpdateManager::QueueEnvironmentRemoval(Geo::GeoGuid guid)
         QueueWorkerCall(m_Worker, &MultithreadCpuWorker::RemoveEnvironment, guid);
 }
 
+void MultithreadCpuUpdateManager::QueueRemoveLight(Geo::GeoGuid guid)
+{
+    if (m_Worker != nullptr)
+        QueueWorkerCall(m_Worker, &MultithreadCpuWorker::RemoveLight, guid);
+}
+
 void MultithreadCpuUpdateManager::QueueRefreshAll()
 {
     if (m_Worker != nullptr)

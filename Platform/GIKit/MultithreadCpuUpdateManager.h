@@ -59,6 +59,8 @@ public:
     // The worker reads the cube data through the pointer when the command runs.
     void QueueEnvironmentUpdate(Geo::GeoGuid guid, int32_t resolution, const float* data);
     void QueueEnvironmentRemoval(Geo::GeoGuid guid);
+    // An unknown GUID does nothing.
+    void QueueRemoveLight(Geo::GeoGuid guid);
     void QueueRefreshAll();
     void QueueSetUpdateCounters(int32_t counter);
 

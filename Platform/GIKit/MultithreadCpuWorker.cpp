@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Platform/GIKit/GIKitAlbedo.h"
 #include "Platform/GIKit/GeoAllocator.h"
 
 namespace
@@ -31,7 +32,7 @@ int32_t LightKindOf(const Enlighten::LightCommandDescriptor& descriptor)
 {
     int32_t kind = 0;
     std::memcpy(&kind, descriptor.record, sizeof(kind));
-    return kind >= Enlighten::kLightDirectional && kind <= Enlighten::kLightSpot ? kind : Enlighten::kLightPoint;
+    return kind >= Enlighten::kLightSpot && kind <= Enlighten::kLightDirectional ? kind : Enlighten::kLightPoint;
 }
 }
 
@@ -272,12 +273,15 @@ void MultithreadCpuWorker::SolveSystem(BaseSystem& system)
             continue;
         const int32_t cluster = texelClusters != nullptr ? texelClusters[texel] : 0;
         const float* normal = samplePoints + point * kSamplePointFloats + 3;
+        // A cluster past a buffer's count reflects fully and emits nothing.
+        const uint8_t* reflected = GetAlbedoEntry(albedo.albedo, cluster);
+        const float* emitting = GetEmissiveEntry(albedo.emissive, cluster);
         float seen[3];
         EnvironmentAlong(faceMeans, normal, seen);
         for (int32_t channel = 0; channel < 3; ++channel)
         {
-            const float reflect = albedo.albedo != nullptr ? static_cast<const uint8_t*>(albedo.albedo)[cluster * 4 + channel] / 255.0f : 1.0f;
-            const float emitted = albedo.emissive != nullptr ? static_cast<const float*>(albedo.emissive)[cluster * 4 + channel] : 0.0f;
+            const float reflect = reflected != nullptr ? reflected[channel] / 255.0f : 1.0f;
+            const float emitted = emitting != nullptr ? emitting[channel] : 0.0f;
             const float arriving = input != nullptr ? input[point * 3 + channel] : 0.0f;
             irradiance[static_cast<size_t>(texel) * 3 + static_cast<size_t>(channel)] = indirect * (seen[channel] + bounce * reflect * arriving + emitted);
             normals[static_cast<size_t>(texel) * 3 + static_cast<size_t>(channel)] = normal[channel];

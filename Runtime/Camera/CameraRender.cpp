@@ -22,6 +22,7 @@
 #include "Runtime/Camera/Lighting/FlareLayer.h"
 #include "Runtime/Camera/Lighting/FlareManager.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
+#include "Runtime/GI/Enlighten/GIDebugView.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
@@ -537,6 +538,8 @@ void Camera::SendAfterRenderMessages(uint32_t renderFlags)
         SendMessage(kPostRender, data);
         InvokeManagedCameraCallback(*this, kCoreCameraFireOnPostRender);
     }
+    if (HasGIDebugView() && GetEnabled())
+        RunGIDebugView(*GetGIDebugView());
     if (IsGfxDevice())
         GetGfxDevice().SetUserWindingFlip(false);
     Shader::ProcessPendingShaders();

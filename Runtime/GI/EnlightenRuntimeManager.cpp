@@ -8,6 +8,11 @@
 #include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/BaseClasses/Registration/ModuleRegistry.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Lighting/FlareLayer.h"
+#include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Camera/RenderLayers/GUIElement.h"
+#include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/Settings/GraphicsSettings.h"
 #include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Runtime/Camera/Settings/LightmapSettings.h"
@@ -15,7 +20,12 @@
 #include "Runtime/GI/HLRTThreadGroup.h"
 #include "Runtime/GI/Enlighten/GISystemTextures.h"
 #include "Runtime/GI/Enlighten/OutputTextureRecord.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Sprites/SpriteRenderer.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
@@ -49,7 +59,24 @@ void CreateFromRegistry(void*)
 
 StaticInitRegistration s_Registration(CreateFromRegistry, nullptr, 0);
 
-const ModuleSpec kGIModuleSpec = { "GI", nullptr, 0 };
+// The component requirements the GI module registers; pairs of classes this build does not have
+// are left out, as their consumer would skip them.
+const ComponentDependency kGIRequirements[] = {
+    { &Camera::s_TypeRecord, &Transform::s_TypeRecord },
+    { &Light::s_TypeRecord, &Transform::s_TypeRecord },
+    { &Light::s_TypeRecord, &Transform::s_TypeRecord },
+    { &FlareLayer::s_TypeRecord, &Camera::s_TypeRecord },
+    { &Renderer::s_TypeRecord, &Transform::s_TypeRecord },
+    { &MeshFilter::s_TypeRecord, &Transform::s_TypeRecord },
+    { &SkinnedMeshRenderer::s_TypeRecord, &Transform::s_TypeRecord },
+    { &MeshRenderer::s_TypeRecord, &Transform::s_TypeRecord },
+    { &GUIElement::s_TypeRecord, &Transform::s_TypeRecord },
+    { &GUILayer::s_TypeRecord, &Camera::s_TypeRecord },
+    { &SpriteRenderer::s_TypeRecord, &Transform::s_TypeRecord },
+    { &SpriteRenderer::s_TypeRecord, &Transform::s_TypeRecord },
+};
+
+const ModuleSpec kGIModuleSpec = { "GI", kGIRequirements, sizeof(kGIRequirements) / sizeof(kGIRequirements[0]) };
 
 LightProbes* CurrentLightProbes()
 {
@@ -90,13 +117,6 @@ int32_t ComputeGIWorkerThreadCount(int32_t processorCount)
     return count > 1 ? count : 1;
 }
 
-void GILightSet::Clear()
-{
-    keys.clear();
-    unsorted = true;
-    hashDirty = true;
-}
-
 EnlightenRuntimeManager::EnlightenRuntimeManager()
     : m_ProcessorCount(::GetProcessorCount())
 {
@@ -123,6 +143,9 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
     m_OutputTextureRecords.clear();
     FreeWithLabel(m_EnvironmentBuffer, kMemGI);
     m_EnvironmentBuffer = nullptr;
+    if (m_FalloffTable != nullptr)
+        m_FalloffTable->Release();
+    m_FalloffTable = nullptr;
 }
 
 void EnlightenRuntimeManager::Shutdown()
@@ -183,6 +206,9 @@ void EnlightenRuntimeManager::RebuildUpdateManager()
     if (LightProbes* probes = CurrentLightProbes())
         probes->m_Data.BuildProbeSetLookup(probeSetList);
     SyncWithDataCache(probeSetList);
+    // The systems write into new atlas textures: the lightmap settings must name them.
+    if (!m_SystemByGuid.empty())
+        PublishRealtimeLightmaps();
 }
 
 void EnlightenRuntimeManager::UpdateWorkerProperties(bool forced)
@@ -216,68 +242,6 @@ void EnlightenRuntimeManager::UpdateWorkerProperties(bool forced)
     m_UpdateManager->QueueSetUpdateCounters(Enlighten::kUpdateAlways);
 }
 
-void EnlightenRuntimeManager::Update()
-{
-    m_SystemsDataReady = AreSystemsDataReady();
-    if (m_SceneLoadInProgress || m_UpdateManager == nullptr)
-        return;
-    if (NeedsUpdateManagerRebuild())
-        RebuildUpdateManager();
-    if (m_UpdateManager == nullptr)
-        return;
-    UpdateWorkerProperties(false);
-    m_UpdateManager->RunUpdateStep();
-    ++m_UpdateSteps;
-    UploadChangedOutputTextures();
-}
-
-void EnlightenRuntimeManager::UploadChangedOutputTextures()
-{
-    bool applied = false;
-    for (GIOutputTextureRecords::iterator it = m_OutputTextureRecords.begin(); it != m_OutputTextureRecords.end();)
-    {
-        OutputTextureRecord& record = *it->second;
-        if (record.userCount.load() <= 0 && record.secondCount.load() <= 0)
-        {
-            record.ReleaseTextures();
-            DeleteObjectWithLabel(it->second, kMemGI);
-            it = m_OutputTextureRecords.erase(it);
-            continue;
-        }
-        for (int32_t kind = 0; kind < OutputTextureRecord::kKindCount; ++kind)
-        {
-            Texture2D* texture = record.pending[kind] != 0 ? dynamic_cast<Texture2D*>(Object::IDToPointer(record.texture[kind])) : nullptr;
-            if (texture != nullptr)
-                texture->UploadTexture();
-            applied = applied || record.pending[kind] != 0;
-            record.pending[kind] = 0;
-        }
-        ++it;
-    }
-    if (applied)
-        ++m_TextureApplyPasses;
-}
-
-bool EnlightenRuntimeManager::UpdateRendererEmission(BaseRenderer*, const float*)
-{
-    return false;
-}
-
-bool EnlightenRuntimeManager::RequestAlbedoUpdate(int32_t)
-{
-    return false;
-}
-
-void EnlightenRuntimeManager::RequestAlbedoUpdateForAllSystems()
-{
-}
-
-void EnlightenRuntimeManager::InvalidateEnvironment()
-{
-    m_EnvironmentHash.hashData.u64[0] = ~uint64_t(0);
-    m_EnvironmentHash.hashData.u64[1] = ~uint64_t(0);
-}
-
 void EnlightenRuntimeManager::BeginSceneLoad()
 {
     m_SceneLoadInProgress = true;
@@ -285,11 +249,6 @@ void EnlightenRuntimeManager::BeginSceneLoad()
 
 void EnlightenRuntimeManager::EmptyHook()
 {
-}
-
-bool EnlightenRuntimeManager::SetEnvironmentData(const float*, int32_t)
-{
-    return false;
 }
 
 EnlightenRuntimeManager* GetEnlightenRuntimeManager()
@@ -337,6 +296,11 @@ void DestroyEnlightenRuntime()
     PlayerLoopNativeFunction& step = GetPlayerLoopStepTable().nativeSteps[kPlayerLoopStepEnlightenRuntimeUpdate];
     if (step == RunEnlightenRuntimeUpdate)
         step = nullptr;
+}
+
+const ModuleSpec& GetGIStaticRegistrationTable()
+{
+    return kGIModuleSpec;
 }
 
 void RegisterGIModuleStatics()

@@ -7,16 +7,19 @@
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GI/Enlighten/GIDataCache.h"
+#include "Runtime/GI/Enlighten/LightSet.h"
 #include "Runtime/GI/IEnlighten.h"
 #include "Runtime/Math/SphericalHarmonics/SphericalHarmonicsL2.h"
 #include "Runtime/Utilities/Hash128.h"
 
 class AtlasedSystem;
+struct ModuleSpec;
 class EnlightenSceneMapping;
 class HLRTManager;
 class LightProbes;
 struct OutputTextureRecord;
 struct ProbeSetIndexMap;
+struct VorelInputLightFalloffTable;
 namespace Enlighten
 {
 class BaseProbeSet;
@@ -31,17 +34,6 @@ void UpdateGIOutputTextureFormat();
 
 // Pool threads for a processor count: the tier's realtimeGICPUUsage share of it, at least 1.
 int32_t ComputeGIWorkerThreadCount(int32_t processorCount);
-
-// The lights last sent to the kit.
-struct GILightSet
-{
-    dynamic_array<Hash128> keys { kMemGI };
-    bool unsorted = false;
-    bool hashDirty = false;
-
-    // Empties the set and marks it unsorted with a stale hash, so every light is sent again.
-    void Clear();
-};
 
 // A live probe set in the kit and the output version last seen of it.
 struct GIProbeSetEntry
@@ -82,9 +74,16 @@ public:
     int32_t GetEnvironmentResolution() override { return m_EnvironmentResolution; }
     bool SetEnvironmentData(const float* data, int32_t count) override;
 
-    // The per-frame step: rebuilds the update manager when needed, sends the worker properties
-    // and runs one kit update step. Paused while a scene load is in progress.
+    // The per-frame step: rebuilds the update manager when needed, then (unless a scene load is
+    // in progress or the kit worker is saturated) rebuilds albedo within 8 ms, sends the
+    // environment, lights and worker properties, issues albedo within 8 ms, runs the kit and
+    // brings its output in. Nothing at all while real-time GI is off.
     void Update();
+    // Sends the scene's environment when its hash changed; removes it when there is none.
+    void UpdateEnvironment();
+    // Brings the solver's lights in line with the scene's real-time lights.
+    void UpdateLights();
+    void ApplyLightChanges(const LightSetDiff& diff);
     bool NeedsUpdateManagerRebuild() const;
     void RebuildUpdateManager();
     // Sends the GI settings to the kit when they changed (always when forced).
@@ -95,11 +94,17 @@ public:
     int32_t GetProcessorCount() const { return m_ProcessorCount; }
     void SetProcessorCount(int32_t count) { m_ProcessorCount = count; }
     const Enlighten::UpdateManagerWorkerProperties& GetWorkerProperties() const { return m_WorkerProperties; }
-    GILightSet& GetLightSet() { return m_LightSet; }
+    LightSet& GetLightSet() { return m_LightSet; }
+    // The falloff table's holder, null until GetFalloffTable makes it.
+    VorelInputLightFalloffTable*& GetFalloffTableSlot() { return m_FalloffTable; }
     const Hash128& GetEnvironmentHash() const { return m_EnvironmentHash; }
     void SetEnvironmentHash(const Hash128& hash) { m_EnvironmentHash = hash; }
     Geo::GeoGuid GetEnvironmentId() const { return m_EnvironmentId; }
     bool IsSceneLoadInProgress() const { return m_SceneLoadInProgress; }
+    // AreSystemsDataReady as the last frame update sampled it.
+    bool GetSystemsDataReady() const { return m_SystemsDataReady; }
+    // The frame's time for full albedo rebuilds (8 ms unless changed).
+    void SetAlbedoRebuildBudget(int32_t milliseconds) { m_AlbedoRebuildBudget = milliseconds; }
     uint64_t GetUpdateSteps() const { return m_UpdateSteps; }
     const dynamic_array<SphericalHarmonicsL2>& GetProbeOutput() const { return m_ProbeOutput; }
 
@@ -111,6 +116,16 @@ public:
     const GIProbeSetByGuid& GetProbeSetByGuid() const { return m_ProbeSetByGuid; }
     GIOutputTextureRecords& GetOutputTextureRecords() { return m_OutputTextureRecords; }
     const dynamic_array<Hash128>& GetPendingAlbedoRequests() const { return m_PendingAlbedoRequests; }
+    const dynamic_array<Hash128>& GetPendingAlbedoIssues() const { return m_PendingAlbedoIssues; }
+    // Rebuilds the first pending systems until the queue is empty (true) or the budget is spent
+    // (false). Each request leaves the queue whatever its outcome.
+    bool ProcessPendingAlbedoRequests(int32_t budgetMilliseconds, const EnlightenSceneMapping& mapping);
+    // One full rebuild; on success the system waits to be issued.
+    void UpdateSystemAlbedo(const Hash128& guid, const EnlightenSceneMapping& mapping);
+    bool RebuildSystemAlbedo(const Hash128& guid, const EnlightenSceneMapping& mapping);
+    // Refreshes the system's albedo and emissive buffers and hands them to the kit; false
+    // (logged) without its data or buffers.
+    bool ApplyAlbedo(const Hash128& guid);
     uint32_t GetAlbedoIssuePasses() const { return m_AlbedoIssuePasses; }
     uint32_t GetTextureApplyPasses() const { return m_TextureApplyPasses; }
     // Null when no live system has the GUID.
@@ -138,9 +153,16 @@ private:
     void SyncProbeOutputBuffer(LightProbes* probes, ProbeSetIndexMap& probeSetList);
     void ResizeProbeOutput(int32_t count);
     void SyncWithDataCache(const ProbeSetIndexMap& probeSetList);
-    // Uploads the atlas textures whose pixels changed, once each, and frees the records no
-    // system uses any more.
-    void UploadChangedOutputTextures();
+    // The albedo rebuild under its backlog rule; false ends the frame's work.
+    bool RebuildAlbedoWithinBudget();
+    void IssueAlbedoUpdates();
+    void RunKitUpdate();
+    // Whether any probe set's output changed since the last frame.
+    bool RefreshProbeOutputVersions();
+    // Uploads each atlas texture the kit marked, once; whether any was marked.
+    bool UploadChangedOutputTextures();
+    void ReleaseUnusedOutputTextureRecords();
+    bool EnsureEnvironmentBuffer();
     void ReleaseRemovedSystemData(const HashSetDifference& difference);
     void ReleaseRemovedProbeSetData(const HashSetDifference& difference);
 
@@ -148,6 +170,9 @@ private:
     dynamic_array<Hash128> m_PendingAlbedoRequests { kMemGI };  // sorted GUIDs
     dynamic_array<Hash128> m_PendingAlbedoIssues { kMemGI };    // sorted GUIDs
     uint32_t m_AlbedoIssuePasses = 0;
+    size_t m_AlbedoBacklog = 0;     // m_PendingAlbedoRequests' size at the last frame
+    uint32_t m_AlbedoTimeOuts = 0;
+    int32_t m_AlbedoRebuildBudget = 8;  // milliseconds  // rebuild passes out of time since the last forced one
     uint32_t m_TextureApplyPasses = 0;
     GIDataCache m_DataCache;
     int32_t m_WorkerThreadCount = 1;
@@ -156,7 +181,8 @@ private:
     GIHashByHash m_DataHashByGuid;  // every live system and probe set
     GISystemByGuid m_SystemByGuid;  // the kit owns the systems
     GIOutputTextureRecords m_OutputTextureRecords;  // owned, label GI
-    GILightSet m_LightSet;
+    LightSet m_LightSet { kMemDefault };
+    VorelInputLightFalloffTable* m_FalloffTable = nullptr;  // one reference held
     GIProbeSetByGuid m_ProbeSetByGuid;
     dynamic_array<SphericalHarmonicsL2> m_ProbeOutput { kMemDynamicArray };  // one per light probe
     SortedHashMap m_LiveSystems { kMemDefault };    // data hash -> GUID
@@ -182,6 +208,8 @@ bool IsEnlightenRuntimeCreated();
 // its player-loop step and its callbacks.
 void CreateEnlightenRuntime();
 void DestroyEnlightenRuntime();
+// The GI module's component requirements (component class, class it requires).
+const ModuleSpec& GetGIStaticRegistrationTable();
 // Enters the GI module in the module registry at start-up, before the static initialisers run
 // (which create the manager).
 void RegisterGIModuleStatics();

@@ -1,21 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "Platform/GIKit/GeoAllocator.h"
 #include "Platform/GIKit/GeoArray.h"
 #include "Platform/GIKit/MultithreadCpuWorker.h"
 #include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/Registration/ModuleRegistry.h"
 #include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Runtime/Camera/Settings/GraphicsSettings.h"
 #include "Runtime/Camera/Settings/LightmapSettings.h"
 #include "Runtime/GI/EnlightenRuntimeManager.h"
 #include "Runtime/GI/HLRTManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Runtime/Testing/Rendering/ScopedGraphicsCaps.h"
 
@@ -111,6 +115,7 @@ TEST(EnlightenRuntimeManager, OutputFormatFollowsFormat73Sampling)
 
 TEST(EnlightenRuntimeManager, AChangedFormatWorkerCountOrModeRebuildsAndResendsEverything)
 {
+    ScopedFixtureMonoManager scripting;  // real-time GI on: the features support real-time lightmaps
     EnsureRuntime();
     ScopedGIOutputFormat format;
     ScopedManager<GraphicsSettings, kGraphicsSettingsSlot> graphics;
@@ -150,14 +155,13 @@ TEST(EnlightenRuntimeManager, AChangedFormatWorkerCountOrModeRebuildsAndResendsE
         sent.hashData.u64[0] = 5;
         sent.hashData.u64[1] = 6;
         manager.SetEnvironmentHash(sent);
-        manager.GetLightSet().keys.push_back(sent);
+        manager.GetLightSet().Append({ sent, 1 });
         change.apply(graphics.Get(), lightmaps.Get());
         EXPECT_TRUE(manager.NeedsUpdateManagerRebuild()) << change.name;
         manager.Update();
         ASSERT_NE(manager.GetUpdateManager(), nullptr) << change.name;
         EXPECT_TRUE(change.builtWithIt(manager)) << change.name;
-        EXPECT_TRUE(manager.GetLightSet().keys.empty()) << change.name;
-        EXPECT_TRUE(manager.GetLightSet().unsorted && manager.GetLightSet().hashDirty) << change.name;
+        EXPECT_TRUE(manager.GetLightSet().GetEntries().empty()) << change.name;
         EXPECT_EQ(manager.GetEnvironmentHash().hashData.u64[0], 0u) << change.name;
         EXPECT_EQ(manager.GetEnvironmentHash().hashData.u64[1], 0u) << change.name;
         EXPECT_FALSE(manager.NeedsUpdateManagerRebuild()) << change.name;
@@ -170,8 +174,10 @@ TEST(EnlightenRuntimeManager, AChangedFormatWorkerCountOrModeRebuildsAndResendsE
 
 TEST(EnlightenRuntimeManager, TheFirstStepStartsTheKitThreadAndItsPool)
 {
+    ScopedFixtureMonoManager scripting;  // real-time GI on: the features support real-time lightmaps
     EnsureRuntime();
     ScopedManager<GraphicsSettings, kGraphicsSettingsSlot> graphics;
+    ScopedManager<LightmapSettings, kLightmapSettingsSlot> lightmaps;
     SetUsage(graphics.Get(), 25);
     ConsoleCapture console;
     {
@@ -194,6 +200,7 @@ TEST(EnlightenRuntimeManager, TheFirstStepStartsTheKitThreadAndItsPool)
 
 TEST(EnlightenRuntimeManager, WorkerPropertiesAreSentOnlyWhenTheSettingsChange)
 {
+    ScopedFixtureMonoManager scripting;  // real-time GI on: the features support real-time lightmaps
     EnsureRuntime();
     ScopedManager<LightmapSettings, kLightmapSettingsSlot> lightmaps;
     GISettings gi;
@@ -302,4 +309,18 @@ TEST(EnlightenRuntimeManager, KitFailuresReachTheCentralLog)
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].message.find("objects in GeoArray::Init()"), std::string::npos);
     EXPECT_EQ(errors[0].type, kLogTypeError);
+}
+
+TEST(EnlightenRuntimeManager, TheModulesRequirementsNameRegisteredClasses)
+{
+    const ModuleSpec& table = GetGIStaticRegistrationTable();
+    EXPECT_STREQ(table.name, "GI");
+    ASSERT_EQ(table.dependencyCount, 12u);
+    for (uint32_t i = 0; i < table.dependencyCount; ++i)
+    {
+        ASSERT_NE(table.dependencies[i].component, nullptr) << i;
+        ASSERT_NE(table.dependencies[i].required, nullptr) << i;
+        const ComponentClassSet& required = GetRequiredComponentClasses(table.dependencies[i].component);
+        EXPECT_TRUE(std::binary_search(required.begin(), required.end(), table.dependencies[i].required)) << i;
+    }
 }

@@ -11,6 +11,7 @@
 #include "Runtime/GI/EnlightenRuntimeManager.h"
 #include "Runtime/GI/GIWorkerCommands.h"
 #include "Runtime/GI/HLRTManager.h"
+#include "Runtime/GI/Enlighten/GIBudgetClock.h"
 #include "Runtime/GI/Enlighten/GISystemTextures.h"
 #include "Runtime/GI/Enlighten/OutputTextureRecord.h"
 #include "Runtime/GI/Enlighten/VorelGPUTexture.h"
@@ -28,22 +29,6 @@ namespace
 constexpr int32_t kUnlimitedBudget = 0x7fffffff;
 constexpr int32_t kProbeCoefficients = 9;
 
-// Milliseconds on the platform's clock, truncated.
-class BudgetClock
-{
-public:
-    BudgetClock() : m_Start(Nanoseconds()) {}
-    int64_t ElapsedMilliseconds() const { return int64_t((Nanoseconds() - m_Start) / 1000000u); }
-
-private:
-    static uint64_t Nanoseconds()
-    {
-        mach_timebase_info_data_t timebase { 1, 1 };
-        mach_timebase_info(&timebase);
-        return mach_absolute_time() * timebase.numer / (timebase.denom != 0 ? timebase.denom : 1);
-    }
-    uint64_t m_Start;
-};
 
 void CollectSceneSystemHashes(const EnlightenSceneMapping& mapping, int32_t first, int32_t count, SortedHashSet& hashes)
 {
@@ -55,20 +40,6 @@ void CollectSceneProbeSetHashes(const EnlightenSceneMapping& mapping, SortedHash
 {
     for (const Hash128& hash : mapping.m_Probesets)
         hashes.Append(hash);
-}
-
-void InsertSorted(dynamic_array<Hash128>& guids, const Hash128& guid)
-{
-    Hash128* at = std::lower_bound(guids.begin(), guids.end(), guid, Hash128Less);
-    if (at == guids.end() || *at != guid)
-        guids.insert(at, guid);
-}
-
-void EraseSorted(dynamic_array<Hash128>& guids, const Hash128& guid)
-{
-    Hash128* at = std::lower_bound(guids.begin(), guids.end(), guid, Hash128Less);
-    if (at != guids.end() && *at == guid)
-        guids.erase(at);
 }
 
 const EnlightenSceneMapping& CurrentMapping()
@@ -213,7 +184,7 @@ bool EnlightenRuntimeManager::PreloadSceneGIData(int32_t budgetMilliseconds, int
 
 int32_t EnlightenRuntimeManager::LoadSystemsData(const core::string& folder, SortedHashSet& systems, int32_t budgetMilliseconds)
 {
-    const BudgetClock clock;
+    const GIBudgetClock clock;
     for (const Hash128& hash : systems.Items())
     {
         if (m_DataCache.FindSystemData(hash) != nullptr)
@@ -233,7 +204,7 @@ int32_t EnlightenRuntimeManager::LoadSystemsData(const core::string& folder, Sor
 
 int32_t EnlightenRuntimeManager::LoadProbeSetsData(const core::string& folder, SortedHashSet& probeSets, int32_t budgetMilliseconds)
 {
-    const BudgetClock clock;
+    const GIBudgetClock clock;
     for (const Hash128& hash : probeSets.Items())
     {
         if (m_DataCache.FindProbeSetData(hash) == nullptr)
@@ -267,7 +238,7 @@ void EnlightenRuntimeManager::RemoveSystem(const SortedHashMapEntry& live)
     m_DataHashByGuid.erase(guid);
     m_SystemByGuid.erase(guid);
     m_LiveSystems.Remove(live.key);
-    EraseSorted(m_PendingAlbedoIssues, guid);
+    EraseSortedHash(m_PendingAlbedoIssues, guid);
 }
 
 bool EnlightenRuntimeManager::AddSystem(const Hash128& dataHash, const EnlightenSceneMapping& mapping)
@@ -323,7 +294,7 @@ bool EnlightenRuntimeManager::AddSystem(const Hash128& dataHash, const Enlighten
     m_LiveSystems.Append({ dataHash, guid });
     m_SystemByGuid[guid] = system;
     m_DataHashByGuid[guid] = dataHash;
-    InsertSorted(m_PendingAlbedoRequests, guid);
+    InsertSortedHash(m_PendingAlbedoRequests, guid);
     return true;
 }
 

@@ -8,7 +8,10 @@
 #include "Platform/GIKit/GIKitTesting.h"
 #include "Platform/GIKit/GeoAllocator.h"
 #include "Platform/iOS/System/MachTime.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/Lighting/LightProbes.h"
+#include "Runtime/Camera/Settings/RenderSettings.h"
 #include "Runtime/Camera/Settings/LightmapSettings.h"
 #include "Runtime/GI/AtlasedSystem.h"
 #include "Runtime/GI/EnlightenRuntimeManager.h"
@@ -19,14 +22,22 @@
 #include "Runtime/GI/Enlighten/GISystemTextures.h"
 #include "Runtime/GI/Enlighten/GITextureJob.h"
 #include "Runtime/GI/Enlighten/OutputTextureRecord.h"
+#include "Runtime/GI/Enlighten/RadiosityData.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Textures/BuiltinTextures.h"
 #include "Runtime/Graphics/Textures/SharedTextureData.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Math/Color/PackedColorRGBA.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Misc/ComponentDependencies.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
+#include "Runtime/Testing/Objects/RecordingComponent.h"
 #include "Runtime/Testing/TemporaryFolder.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -79,6 +90,7 @@ protected:
     }
     Texture2D* AtlasTexture(int32_t kind) { return GetSystemOutputTexture(*m_Manager, m_Source.systems[0].dataHash, kind); }
 
+    ScopedFixtureMonoManager m_Scripting;  // real-time GI on: the features support real-time lightmaps
     TemporaryFolder m_Folder;
     ScopedManager<LightmapSettings, kLightmapSettingsSlot> m_Lightmaps;
     int32_t m_SavedFormat;
@@ -323,7 +335,7 @@ TEST_F(GISceneSyncTest, DebugTexturesShowTheLitInputPointsAndKeysFollowTheApplyP
     light.colour[0] = 0.5f;
     light.colour[1] = 0.25f;
     light.colour[2] = 1.0f;
-    light.direction[1] = 1.0f;
+    light.direction[1] = -1.0f;
     QueueLightCommand(m_Manager->GetUpdateManager(), light, { 77, 1 });
     const Hash128 guid = ToHash128(m_Source.systems[0].guid);
     const Hash128 chartingKey = GetGITextureKey(*m_Manager, guid, 0);
@@ -404,4 +416,164 @@ TEST_F(GISceneSyncTest, AProbeSetReachingPastTheLightProbesIsRefused)
         << "the addition and the sync with the cache that ends the call";
     EXPECT_EQ(m_Manager->GetLiveProbeSets().Size(), 1u);
     EXPECT_EQ(m_Manager->GetProbeOutput().size(), 5u);
+}
+
+TEST_F(GISceneSyncTest, ARebuiltUpdateManagerRepublishesTheAtlasTextures)
+{
+    Sync();
+    // Stale ids stand where the lightmap settings name the atlas before the rebuild.
+    LightmapTextureIDs stale;
+    stale.lightmap.m_ID = 9001;
+    stale.directional.m_ID = 9002;
+    stale.shadowMask.m_ID = 9003;
+    m_Lightmaps.Get().SetRealtimeLightmaps(&stale, 1);
+    SetGIOutputTextureFormat(22);
+    ASSERT_TRUE(m_Manager->NeedsUpdateManagerRebuild());
+    Step();
+    const dynamic_array<LightmapTextureIDs>& after = m_Lightmaps.Get().GetSharedData().m_RealtimeLightmapTextures;
+    ASSERT_EQ(after.size(), 1u);
+    ASSERT_NE(AtlasTexture(0), nullptr);
+    EXPECT_EQ(after[0].lightmap, AtlasTexture(0)->GetTextureID());
+    EXPECT_EQ(after[0].directional, AtlasTexture(1)->GetTextureID());
+}
+
+namespace
+{
+int32_t s_ProbesChangedCalls = 0;
+void CountProbesChanged()
+{
+    ++s_ProbesChangedCalls;
+}
+
+// The solved irradiance of system 0's first texel.
+void FirstTexel(Texture2D& atlas, float rgb[3])
+{
+    Enlighten::DecodeRGBM(atlas.GetSharedTextureData()->pixels.data(), rgb);
+}
+}
+
+TEST_F(GISceneSyncTest, TheSceneAmbientAndLightsReachTheAtlasAndProbes)
+{
+    ScopedManager<RenderSettings, kRenderSettingsSlot> render;
+    render.Get().m_AmbientMode = kAmbientFlat;
+    render.Get().m_AmbientSkyColor = ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f);
+    Sync();
+    GetGlobalCallbacks().lightsAndProbesChanged.Register(CountProbesChanged);
+    s_ProbesChangedCalls = 0;
+    for (int32_t frame = 0; frame < 3; ++frame)
+        Step();
+    float grey[3];
+    FirstTexel(*AtlasTexture(0), grey);
+    EXPECT_GT(grey[0], 0.1f);
+    EXPECT_NEAR(grey[0], grey[2], 0.05f);
+    const float greyProbe = m_Manager->GetProbeOutput()[0].sh[0];
+    EXPECT_GT(s_ProbesChangedCalls, 0);
+
+    render.Get().m_AmbientSkyColor = ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f);
+    for (int32_t frame = 0; frame < 3; ++frame)
+        Step();
+    float red[3];
+    FirstTexel(*AtlasTexture(0), red);
+    EXPECT_GT(red[0], grey[0] + 0.1f);
+    EXPECT_LT(red[2], 0.02f);
+    EXPECT_NE(m_Manager->GetProbeOutput()[0].sh[0], greyProbe);
+
+    // A point light above the upward-facing texels raises them.
+    GameObject* lamp = MakeGameObject("Lamp");
+    Light* light = static_cast<Light*>(AddComponentByType(*lamp, &Light::s_TypeRecord, nullptr, nullptr));
+    light->SetType(kLightPoint);
+    light->SetRange(100.0f);
+    light->SetColor(ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
+    lamp->QueryTransform()->SetPosition(Vector3f(0.0f, 1.0f, 0.0f));
+    for (int32_t frame = 0; frame < 3; ++frame)
+        Step();
+    float lit[3];
+    FirstTexel(*AtlasTexture(0), lit);
+    EXPECT_GT(lit[2], red[2] + 0.1f);
+    DestroyObjectImmediate(lamp);
+    GetGlobalCallbacks().lightsAndProbesChanged.Unregister(CountProbesChanged);
+}
+
+TEST_F(GISceneSyncTest, AFastEmissionUpdateLightsItsMaterialsTexelsWithoutDrawing)
+{
+    // System 0's one material cluster belongs to the renderer's material (its instance hash).
+    GameObject* gameObject = MakeGameObject("Glowing");
+    Renderer* renderer = static_cast<Renderer*>(AddComponentByType(*gameObject, &MeshRenderer::s_TypeRecord, nullptr, nullptr));
+    EnlightenRendererInformation information;
+    information.renderer = renderer->GetInstanceID();
+    information.systemId = 0;
+    information.instanceHash = ToHash128(m_Source.systems[0].guid);
+    Mapping().m_Renderers.push_back(information);
+    Mapping().m_Systems[0].rendererIndex = 0;
+    Mapping().m_Systems[0].rendererSize = 1;
+    Mapping().BuildRendererIndex();
+    Sync();
+    for (int32_t frame = 0; frame < 3; ++frame)
+        Step();
+    float before[3];
+    FirstTexel(*AtlasTexture(0), before);
+
+    const float colour[4] = { 1.0f, 0.0f, 0.0f, 1.0f };
+    ASSERT_TRUE(m_Manager->UpdateRendererEmission(renderer, colour));
+    EXPECT_EQ(m_Manager->GetPendingAlbedoIssues().size(), 1u);
+    const uint32_t issues = m_Manager->GetAlbedoIssuePasses();
+    for (int32_t frame = 0; frame < 3; ++frame)
+        Step();
+    EXPECT_TRUE(m_Manager->GetPendingAlbedoIssues().empty());
+    EXPECT_EQ(m_Manager->GetAlbedoIssuePasses(), issues + 1);
+    float glowing[3];
+    FirstTexel(*AtlasTexture(0), glowing);
+    EXPECT_GT(glowing[0], before[0] + 0.5f);
+    EXPECT_NEAR(glowing[1], before[1], 0.05f);
+
+    // Without a system in the mapping nothing is queued.
+    GameObject* other = MakeGameObject("Plain");
+    Renderer* plain = static_cast<Renderer*>(AddComponentByType(*other, &MeshRenderer::s_TypeRecord, nullptr, nullptr));
+    EXPECT_FALSE(m_Manager->UpdateRendererEmission(plain, colour));
+    EXPECT_FALSE(m_Manager->RequestAlbedoUpdate(plain->GetInstanceID()));
+    EXPECT_TRUE(m_Manager->GetPendingAlbedoIssues().empty());
+    EXPECT_TRUE(m_Manager->GetPendingAlbedoRequests().empty());
+    DestroyObjectImmediate(other);
+    DestroyObjectImmediate(gameObject);
+}
+
+TEST_F(GISceneSyncTest, RebuildsAndIssuesWithoutTheirInputsFailAndAreRetried)
+{
+    Sync();
+    // Without a graphics device every rebuild is dropped with the meta pass's error.
+    LogRecorder log;
+    m_Manager->RequestAlbedoUpdateForAllSystems();
+    m_Manager->RequestAlbedoUpdateForAllSystems();
+    EXPECT_EQ(m_Manager->GetPendingAlbedoRequests().size(), 2u) << "one entry per system";
+    Step();
+    EXPECT_TRUE(m_Manager->GetPendingAlbedoRequests().empty());
+    EXPECT_TRUE(m_Manager->GetPendingAlbedoIssues().empty());
+    EXPECT_EQ(log.WithPrefix("Error: Global Illumination requires a graphics device to render albedo.").size(), 2u);
+
+    // A system whose buffers are gone fails to issue every frame and stays queued.
+    const Hash128 guid = ToHash128(m_Source.systems[0].guid);
+    RadiosityData* data = m_Manager->GetDataCache().FindSystemData(m_Source.systems[0].dataHash);
+    ASSERT_NE(data, nullptr);
+    const float colour[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
+    GameObject* gameObject = MakeGameObject("Glowing");
+    Renderer* renderer = static_cast<Renderer*>(AddComponentByType(*gameObject, &MeshRenderer::s_TypeRecord, nullptr, nullptr));
+    EnlightenRendererInformation information;
+    information.renderer = renderer->GetInstanceID();
+    information.instanceHash = guid;
+    Mapping().m_Renderers.push_back(information);
+    Mapping().BuildRendererIndex();
+    ASSERT_TRUE(m_Manager->UpdateRendererEmission(renderer, colour));
+    void* albedo = data->albedoBuffer;
+    data->albedoBuffer = nullptr;
+    Step();
+    Step();
+    EXPECT_EQ(m_Manager->GetPendingAlbedoIssues().size(), 1u);
+    // Retried within each frame's issue budget, each attempt logged twice over.
+    const size_t attempts = log.WithPrefix("ApplyAlbedo: missing buffer... albedo:").size();
+    EXPECT_GE(attempts, 2u);
+    EXPECT_EQ(log.WithPrefix("Failed to issue albedo update.").size(), attempts);
+    data->albedoBuffer = albedo;
+    Step();
+    EXPECT_TRUE(m_Manager->GetPendingAlbedoIssues().empty());
+    DestroyObjectImmediate(gameObject);
 }

@@ -52,7 +52,7 @@ Enlighten::DirectionalLight Directional(float red)
 {
     Enlighten::DirectionalLight light {};
     light.colour[0] = red;
-    light.direction[1] = 1.0f;
+    light.direction[1] = -1.0f;
     return light;
 }
 }

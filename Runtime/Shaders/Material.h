@@ -136,6 +136,9 @@ public:
     const core::string& GetShaderKeywords() const { return m_ShaderKeywords; }
     // Stores the text as it stands; AwakeFromLoad parses it.
     void SetShaderKeywords(const char* keywords) { m_ShaderKeywords = keywords; }
+    // "m_LightmapFlags": bit 0 real-time emissive, bit 1 baked emissive, bit 2 no emission.
+    uint32_t GetLightmapFlags() const { return m_LightmapFlags; }
+    void SetLightmapFlags(uint32_t flags) { m_LightmapFlags = flags; }
     bool GetEnableInstancingVariants() const { return m_EnableInstancingVariants; }
     void SetEnableInstancingVariants(bool enable) { m_EnableInstancingVariants = enable; }
     void MarkHashesStale();

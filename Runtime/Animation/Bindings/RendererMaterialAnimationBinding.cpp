@@ -5,7 +5,9 @@
 #include "Runtime/Animation/Bindings/GenericBinding.h"
 #include "Runtime/Animation/Bindings/RendererAnimationBinding.h"
 #include "Runtime/BaseClasses/Registration/EngineRegistration.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/Containers/CoreString.h"
+#include "Runtime/GI/IEnlighten.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
@@ -71,6 +73,21 @@ bool ReadSheet(const ShaderPropertySheet& sheet, const MaterialProperty& propert
     return true;
 }
 
+// An animated emission colour of a renderer in a real-time lightmap reaches real-time GI.
+void SendEmissionToGI(Renderer& renderer, const ShaderPropertySheet& sheet, int32_t name)
+{
+    static FastPropertyName emission;
+    if (emission.index < 0)
+        emission.Init("_EmissionColor");
+    IEnlighten* gi = GetIEnlighten();
+    const int32_t index = sheet.FindPropertyIndex(name, kShaderPropertyVector);
+    if (name != emission.index || gi == nullptr || renderer.m_LightmapIndexDynamic == kNoLightmap || index < 0)
+        return;
+    float colour[4];
+    sheet.GetVectorAt(index, colour);
+    gi->UpdateRendererEmission(&renderer, colour);
+}
+
 bool ReadMaterial(Material& material, const MaterialProperty& property, float& value)
 {
     SharedMaterialData* data = material.EnsurePropertiesUpToDate();
@@ -117,6 +134,7 @@ void RendererMaterialAnimationBinding::SetFloatValue(const BoundValue& bound, fl
         break;
     case kColorComponent:
         sheet->SetVectorComponent(property.name, property.component, value, zero, kShaderPropertyFlagGamma);
+        SendEmissionToGI(*renderer, *sheet, property.name);
         break;
     case kFloat:
         sheet->SetFloat(property.name, value, 0);

@@ -10,6 +10,9 @@
 #include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/GI/IEnlighten.h"
 #include "Runtime/Animation/Bindings/RendererMaterialAnimationBinding.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
+#include "Runtime/Camera/Settings/LightmapSettings.h"
+#include "Runtime/GI/IEnlighten.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Renderer.h"
@@ -181,6 +184,58 @@ TEST_F(RendererBindingsTest, MaterialPropertyWritesGoToTheRenderersOwnSheetAndRe
     EXPECT_FLOAT_EQ(binding.GetFloatValue(glossiness), 0.0f) << "nowhere";
     binding.SetFloatValue(glossiness, 0.75f);
     EXPECT_FLOAT_EQ(binding.GetFloatValue(glossiness), 0.75f);
+}
+
+namespace
+{
+// Real-time GI that records the emission colours it is sent.
+class EmissionRecordingGI : public ::IEnlighten
+{
+public:
+    bool UpdateRendererEmission(BaseRenderer* renderer, const float colour[4]) override
+    {
+        calls.push_back({ renderer, ColorRGBAf(colour[0], colour[1], colour[2], colour[3]) });
+        return true;
+    }
+    bool RequestAlbedoUpdate(int32_t) override { return false; }
+    void LoadSceneGI(int32_t, int32_t) override {}
+    void SyncSceneGI(int32_t, bool, const char*) override {}
+    bool PreloadSceneGIData(int32_t, int32_t, LightmapSettings*) override { return true; }
+    void RequestAlbedoUpdateForAllSystems() override {}
+    void InvalidateEnvironment() override {}
+    void BeginSceneLoad() override {}
+    void EmptyHook() override {}
+    bool AreSystemsDataReady() override { return true; }
+    bool GetBlockingUpdates() override { return false; }
+    void SetBlockingUpdates(bool) override {}
+    int32_t GetEnvironmentResolution() override { return 8; }
+    bool SetEnvironmentData(const float*, int32_t) override { return false; }
+
+    std::vector<std::pair<BaseRenderer*, ColorRGBAf>> calls;
+};
+}
+
+TEST_F(RendererBindingsTest, AnAnimatedEmissionColourReachesRealtimeGI)
+{
+    EmissionRecordingGI gi;
+    ::IEnlighten* saved = GetIEnlighten();
+    SetIEnlighten(&gi);
+    IAnimationBinding& binding = Binding(kRendererMaterialAnimationBindingKind);
+    BoundValue emission;
+    ASSERT_TRUE(Bind(kRendererMaterialAnimationBindingKind, "material._EmissionColor.g", false, emission));
+    BoundValue tint;
+    ASSERT_TRUE(Bind(kRendererMaterialAnimationBindingKind, "material._Tint.g", false, tint));
+
+    binding.SetFloatValue(emission, 0.5f);
+    EXPECT_TRUE(gi.calls.empty()) << "not in a real-time lightmap";
+    m_Renderer->m_LightmapIndexDynamic = 0;
+    binding.SetFloatValue(tint, 0.5f);
+    EXPECT_TRUE(gi.calls.empty()) << "not the emission colour";
+    binding.SetFloatValue(emission, 0.25f);
+    ASSERT_EQ(gi.calls.size(), 1u);
+    EXPECT_EQ(gi.calls[0].first, static_cast<BaseRenderer*>(m_Renderer));
+    EXPECT_FLOAT_EQ(gi.calls[0].second.g, 0.25f);
+    SetIEnlighten(saved);
 }
 
 TEST_F(RendererBindingsTest, MaterialSlotsBindForObjectCurvesWithinTheList)

@@ -8,6 +8,7 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Camera/Settings/GraphicsSettings.h"
+#include "Runtime/GI/Enlighten/GILightInputs.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Color/ColorSpaceConversion.h"
 #include "Runtime/Math/Color/ColorUtility.h"
@@ -266,8 +267,11 @@ int32_t SharedLightData::GetLightBakeKind() const
 
 void SharedLightData::RefreshFalloffTable()
 {
-    // Only a real-time GI manager owns a table, and this engine has none: records hold no table.
+    // The real-time GI manager's table, none while it does not exist.
+    VorelInputLightFalloffTable* table = GetGILightFalloffTable();
+    if (table != nullptr)
+        table->Retain();
     if (falloffTable != nullptr)
         falloffTable->Release();
-    falloffTable = nullptr;
+    falloffTable = table;
 }

@@ -13,6 +13,23 @@ inline bool Hash128Less(const Hash128& a, const Hash128& b)
     return a.hashData.u64[0] != b.hashData.u64[0] ? a.hashData.u64[0] < b.hashData.u64[0] : a.hashData.u64[1] < b.hashData.u64[1];
 }
 
+// Inserts the hash into the sorted vector unless present.
+template<class Vector>
+void InsertSortedHash(Vector& hashes, const Hash128& hash)
+{
+    auto at = std::lower_bound(hashes.begin(), hashes.end(), hash, Hash128Less);
+    if (at == hashes.end() || *at != hash)
+        hashes.insert(at, hash);
+}
+
+template<class Vector>
+void EraseSortedHash(Vector& hashes, const Hash128& hash)
+{
+    auto at = std::lower_bound(hashes.begin(), hashes.end(), hash, Hash128Less);
+    if (at != hashes.end() && *at == hash)
+        hashes.erase(at);
+}
+
 struct Hash128Order
 {
     bool operator()(const Hash128& a, const Hash128& b) const { return Hash128Less(a, b); }
