@@ -7,125 +7,62 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <memory>
 #include <random>
 #include <vector>
 
 #include "Benchmarks/BenchmarkSupport.h"
 #include "Benchmarks/MetalBenchmarkWorld.h"
-#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
-#include "Runtime/Testing/Rendering/MetalTestPrograms.h"
 
 namespace
 {
 constexpr int kBlendStates = 64;
-constexpr int kConstantBytes = 128;
-
-const char* kVertexSource = R"(
-struct In { float3 position [[attribute(0)]]; };
-vertex float4 vs_main(In in [[stage_in]], constant float4* globals [[buffer(0)]]) { return globals[0] + float4(in.position, 1); }
-)";
-const char* kFragmentSource = "fragment half4 fs_main() { return 1; }\n";
-
-MTLDeviceConfiguration CountingDevice()
-{
-    MTLDeviceConfiguration configuration;
-    configuration.countEncodedCallsOnly = true;
-    return configuration;
-}
+constexpr int kConstantBytes = MetalBenchmarkDrawSet::kConstantBytes;
 
 // Programs, targets, a vertex buffer and the states the draws choose from.
 struct DrawWorld : MetalBenchmarkWorld
 {
-    std::unique_ptr<GpuProgramMetal> vertex = MakeMetalTestProgram(kGpuProgramMetalVertex, "vs_main", kVertexSource);
-    std::unique_ptr<GpuProgramMetal> fragment = MakeMetalTestProgram(kGpuProgramMetalFragment, "fs_main", kFragmentSource);
-    GpuProgramParameters vertexParameters;
-    GpuProgramParameters fragmentParameters;
-    RenderSurfaceBase* color = nullptr;
-    RenderSurfaceBase* depth = nullptr;
-    GfxBuffer* vertices = nullptr;
-    VertexDeclaration* declaration = nullptr;
-    const DeviceBlendState* blends[kBlendStates] = {};
-    uint64_t constantsKey = 0;
+    MetalBenchmarkDrawSet set;
 
-    DrawWorld() : MetalBenchmarkWorld(CountingDevice())
-    {
-        ConstantBuffer globals;
-        globals.nameId = 901;
-        globals.size = kConstantBytes;
-        globals.bindIndex = 0;
-        constantsKey = globals.GetKey();
-        vertexParameters.constantBuffers.push_back(globals);
-        color = gfx->CreateRenderColorSurface(gfx->CreateTextureIDAndRegister(), 4, 4, 1, 1, 2, 0, 0);
-        depth = gfx->CreateRenderDepthSurface(gfx->CreateTextureIDAndRegister(), 4, 4, 1, 1, 2, 2, 0);
-        VertexChannelsInfo channels;
-        std::memset(&channels, 0, sizeof(channels));
-        channels.channels[0] = {0, 0, 0, 3};
-        declaration = gfx->GetVertexDeclaration(channels);
-        GfxBufferDesc desc;
-        desc.size = 36;
-        desc.stride = 12;
-        vertices = gfx->CreateBuffer(desc);
-        gfx->InitializeBuffer(vertices, nullptr, 0);
-        for (int index = 0; index < kBlendStates; ++index)
-        {
-            BlendStateDesc blend;
-            blend.targets[0] = {15, uint8_t(index % 11), uint8_t(index / 11), 1, 0, 0, 0, 0};
-            blends[index] = gfx->CreateBlendState(blend);
-        }
-    }
+    DrawWorld() : MetalBenchmarkWorld(MetalCountingDevice()) { set.Create(*gfx, kBlendStates); }
 
     ~DrawWorld()
     {
-        gfx->EndRenderPass(false);
-        gfx->SetShadersThreadable(nullptr, nullptr, nullptr);
-        vertex.reset();
-        fragment.reset();
-        gfx->DeleteBuffer(vertices);
-        gfx->DestroyRenderSurface(color);
-        gfx->DestroyRenderSurface(depth);
+        set.ReleasePrograms(*gfx);
+        set.DestroyResources(*gfx);
     }
 
     void Frame(int64_t draws, const std::vector<float>& constants)
     {
         GfxRenderTargetSetup setup;
-        setup.color[0] = color;
+        setup.color[0] = set.color;
         setup.colorCount = 1;
-        setup.depth = depth;
+        setup.depth = set.depth;
         gfx->SetRenderTargetsImpl(setup);
-        gfx->SetShadersThreadable(vertex.get(), &vertexParameters, nullptr);
-        gfx->SetShadersThreadable(fragment.get(), &fragmentParameters, nullptr);
+        gfx->SetShadersThreadable(set.vertex.get(), &set.vertexParameters, nullptr);
+        gfx->SetShadersThreadable(set.fragment.get(), &set.fragmentParameters, nullptr);
         gfx->SetDepthState(gfx->CreateDepthState(DepthStateDesc()));
-        const VertexStreamSource stream = {vertices, 12, 0};
+        const VertexStreamSource stream = {set.vertices, 12, 0};
         DrawBuffersRange range;
         range.vertexCount = 3;
         for (int64_t draw = 0; draw < draws; ++draw)
         {
-            gfx->SetBlendState(blends[draw % kBlendStates]);
-            gfx->SetConstantBufferData(constantsKey, &constants[size_t(draw % 16) * (kConstantBytes / 4)], kConstantBytes);
-            gfx->DrawBuffers(nullptr, 2, &stream, 1, &range, 1, declaration);
+            gfx->SetBlendState(set.blends[size_t(draw % kBlendStates)]);
+            gfx->SetConstantBufferData(set.constantsKey, &constants[size_t(draw % 16) * (kConstantBytes / 4)], kConstantBytes);
+            gfx->DrawBuffers(nullptr, 2, &stream, 1, &range, 1, set.declaration);
         }
         gfx->PresentFrame();
     }
 };
 
-std::vector<float> Constants()
-{
-    std::vector<float> constants(16 * kConstantBytes / 4);
-    for (size_t index = 0; index < constants.size(); ++index)
-        constants[index] = float(index);
-    return constants;
-}
-
 void MetalDrawFrames(benchmark::State& state)
 {
     const int64_t draws = state.range(0);
     DrawWorld world;
-    const std::vector<float> constants = Constants();
+    const std::vector<float> constants = MetalBenchmarkDrawSet::Constants();
     world.Frame(draws, constants);  // every pipeline compiled before timing
     for (auto _ : state)
         world.Frame(draws, constants);
-    if (world.gfx->GetFrameStats().drawCalls == 0 || world.vertex->GetPipelineStateCount() != kBlendStates)
+    if (world.gfx->GetFrameStats().drawCalls == 0 || world.set.vertex->GetPipelineStateCount() != kBlendStates)
         state.SkipWithError("the draws did not reach the encoder");
     state.SetItemsProcessed(state.iterations() * draws);
 }
@@ -141,15 +78,15 @@ void MetalPipelineCacheHit(benchmark::State& state)
     // The device fills its key on the stack before each draw; so does the look-up here.
     metal::PipeKey key;
     std::memset(static_cast<void*>(&key), 0, sizeof(key));
-    key.vertexProgram = world.vertex.get();
-    key.fragmentProgram = world.fragment.get();
+    key.vertexProgram = world.set.vertex.get();
+    key.fragmentProgram = world.set.fragment.get();
     key.remapKey = kMetalIdentityRemapKey;
     for (uint8_t& stride : key.streamStrides)
         stride = 255;
     for (int64_t index = 0; index < cached; ++index)
     {
         key.formatSetId = uint16_t(index);  // distinct keys; each compiles against the same formats
-        world.vertex->GetPipelineState(key, formats);
+        world.set.vertex->GetPipelineState(key, formats);
     }
     std::mt19937 random(5);
     std::vector<uint16_t> order(1 << 16);
@@ -159,7 +96,7 @@ void MetalPipelineCacheHit(benchmark::State& state)
     for (auto _ : state)
     {
         key.formatSetId = order[next];
-        benchmark::DoNotOptimize(world.vertex->GetPipelineState(key, formats).get());
+        benchmark::DoNotOptimize(world.set.vertex->GetPipelineState(key, formats).get());
         next = (next + 1) & (order.size() - 1);
     }
     state.SetItemsProcessed(state.iterations());

@@ -13,31 +13,16 @@
 
 #include "Benchmarks/BenchmarkSupport.h"
 #include "Benchmarks/MetalBenchmarkWorld.h"
-#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Testing/Rendering/MetalTestPrograms.h"
 
 namespace
 {
 constexpr int kBlendStates = 16;
-constexpr int kConstantBytes = 128;
+constexpr int kConstantBytes = MetalBenchmarkDrawSet::kConstantBytes;
 constexpr int kStageValueBytes = 128;
 constexpr int kCommandsPerDraw = 5;
-
-const char* kVertexSource = R"(
-struct In { float3 position [[attribute(0)]]; };
-vertex float4 vs_main(In in [[stage_in]], constant float4* globals [[buffer(0)]]) { return globals[0] + float4(in.position, 1); }
-)";
-const char* kFragmentSource = "fragment half4 fs_main() { return 1; }\n";
-
-MTLDeviceConfiguration CountingDevice()
-{
-    MTLDeviceConfiguration configuration;
-    configuration.countEncodedCallsOnly = true;
-    return configuration;
-}
 
 double ThreadSeconds()
 {
@@ -57,30 +42,15 @@ double WallSeconds()
 // device or a client in front of it.
 struct FrameWorld : MetalBenchmarkWorld
 {
-    std::unique_ptr<GpuProgramMetal> vertex = MakeMetalTestProgram(kGpuProgramMetalVertex, "vs_main", kVertexSource);
-    std::unique_ptr<GpuProgramMetal> fragment = MakeMetalTestProgram(kGpuProgramMetalFragment, "fs_main", kFragmentSource);
-    GpuProgramParameters vertexParameters;
-    GpuProgramParameters fragmentParameters;
+    MetalBenchmarkDrawSet set;
     std::unique_ptr<GfxDeviceClient> client;
     GfxDevice* target = nullptr;
-    RenderSurfaceBase* color = nullptr;
-    RenderSurfaceBase* depth = nullptr;
-    GfxBuffer* vertices = nullptr;
-    VertexDeclaration* declaration = nullptr;
-    const DeviceBlendState* blends[kBlendStates] = {};
     const DeviceDepthState* depthState = nullptr;
-    uint64_t constantsKey = 0;
     dynamic_array<uint8_t> values = dynamic_array<uint8_t>(kMemTempAlloc);
     size_t offsets[kShaderStageCount] = {};
 
-    explicit FrameWorld(bool threaded) : MetalBenchmarkWorld(CountingDevice())
+    explicit FrameWorld(bool threaded) : MetalBenchmarkWorld(MetalCountingDevice())
     {
-        ConstantBuffer globals;
-        globals.nameId = 901;
-        globals.size = kConstantBytes;
-        globals.bindIndex = 0;
-        constantsKey = globals.GetKey();
-        vertexParameters.constantBuffers.push_back(globals);
         target = gfx;
         if (threaded)
         {
@@ -89,51 +59,30 @@ struct FrameWorld : MetalBenchmarkWorld
             client->GetWorker()->StartThread();
             target = client.get();
         }
-        color = target->CreateRenderColorSurface(target->CreateTextureID(), 4, 4, 1, 1, 2, 0, 0);
-        depth = target->CreateRenderDepthSurface(target->CreateTextureID(), 4, 4, 1, 1, 2, 2, 0);
-        VertexChannelsInfo channels;
-        std::memset(&channels, 0, sizeof(channels));
-        channels.channels[0] = {0, 0, 0, 3};
-        declaration = target->GetVertexDeclaration(channels);
-        GfxBufferDesc desc;
-        desc.size = 36;
-        desc.stride = 12;
-        vertices = target->CreateBuffer(desc);
-        target->InitializeBuffer(vertices, nullptr, 0);
-        for (int index = 0; index < kBlendStates; ++index)
-        {
-            BlendStateDesc blend;
-            blend.targets[0] = {15, uint8_t(index % 11), uint8_t(index / 11), 1, 0, 0, 0, 0};
-            blends[index] = target->CreateBlendState(blend);
-        }
+        set.Create(*target, kBlendStates);
         depthState = target->CreateDepthState(DepthStateDesc());
         // Each stage's values: what its parameters read of an empty sheet, padded to 128 bytes.
         ShaderPropertySheet sheet(kMemTempAlloc);
         offsets[1] = 0;
-        vertexParameters.PrepareValues(sheet, values);
+        set.vertexParameters.PrepareValues(sheet, values);
         values.resize_initialized(kStageValueBytes, 0);
         offsets[2] = values.size();
-        fragmentParameters.PrepareValues(sheet, values);
+        set.fragmentParameters.PrepareValues(sheet, values);
         values.resize_initialized(2 * kStageValueBytes, 0);
     }
 
     ~FrameWorld()
     {
-        target->DeleteBuffer(vertices);
-        target->DestroyRenderSurface(color);
-        target->DestroyRenderSurface(depth);
+        set.DestroyResources(*target);
         target->FinishRendering();
         client.reset();
-        gfx->EndRenderPass(false);
-        gfx->SetShadersThreadable(nullptr, nullptr, nullptr);
-        vertex.reset();
-        fragment.reset();
+        set.ReleasePrograms(*gfx);
     }
 
     void SetShaders()
     {
-        GpuProgram* programs[kShaderStageCount] = { nullptr, vertex.get(), fragment.get() };
-        GpuProgramParameters* parameters[kShaderStageCount] = { nullptr, &vertexParameters, &fragmentParameters };
+        GpuProgram* programs[kShaderStageCount] = { nullptr, set.vertex.get(), set.fragment.get() };
+        GpuProgramParameters* parameters[kShaderStageCount] = { nullptr, &set.vertexParameters, &set.fragmentParameters };
         if (client != nullptr)
             return client->SetShadersPrepared(programs, parameters, values.data(), offsets, values.size());
         for (int32_t stage = 1; stage <= 2; ++stage)
@@ -144,40 +93,32 @@ struct FrameWorld : MetalBenchmarkWorld
     {
         target->BeginFrame();
         GfxRenderTargetSetup setup;
-        setup.color[0] = color;
+        setup.color[0] = set.color;
         setup.colorCount = 1;
-        setup.depth = depth;
+        setup.depth = set.depth;
         target->SetRenderTargets(setup);
-        const VertexStreamSource stream = {vertices, 12, 0};
+        const VertexStreamSource stream = {set.vertices, 12, 0};
         DrawBuffersRange range;
         range.vertexCount = 3;
         for (int64_t draw = 0; draw < draws; ++draw)
         {
-            target->SetBlendState(blends[draw % kBlendStates]);
+            target->SetBlendState(set.blends[size_t(draw % kBlendStates)]);
             target->SetDepthState(depthState);
             SetShaders();
-            target->SetConstantBufferData(constantsKey, &constants[size_t(draw % 16) * (kConstantBytes / 4)], kConstantBytes);
-            target->DrawBuffers(nullptr, 2, &stream, 1, &range, 1, declaration);
+            target->SetConstantBufferData(set.constantsKey, &constants[size_t(draw % 16) * (kConstantBytes / 4)], kConstantBytes);
+            target->DrawBuffers(nullptr, 2, &stream, 1, &range, 1, set.declaration);
         }
         target->EndFrame();
         target->PresentFrame();
     }
 };
 
-std::vector<float> Constants()
-{
-    std::vector<float> constants(16 * kConstantBytes / 4);
-    for (size_t index = 0; index < constants.size(); ++index)
-        constants[index] = float(index);
-    return constants;
-}
-
 void ThreadedDeviceFrames(benchmark::State& state)
 {
     const int64_t mode = state.range(0);
     const int64_t draws = state.range(1);
     FrameWorld world(mode == 2);
-    const std::vector<float> constants = Constants();
+    const std::vector<float> constants = MetalBenchmarkDrawSet::Constants();
     world.Frame(draws, constants);   // every pipeline compiled before timing
     world.target->FinishRendering();
     double wall = 0.0;
