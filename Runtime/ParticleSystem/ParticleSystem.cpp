@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/Messaging/MessageHandler.h"
 #include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/Registration/ClassRegistration.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
@@ -101,7 +102,12 @@ void ParticleSystem::Deactivate(int32_t mode)
 {
     Component::Deactivate(mode);
     SyncJobs(true);
+    m_State->m_NeedRestart = true;
+    m_State->m_StopEmitting = true;
+    m_State->m_StopTime = GetTimeManager() != nullptr ? GetTimeManager()->GetTime() : 0.0;
+    StopAndClear();
     RemoveFromManager();
+    SetTransformInterest(false);
 }
 
 void ParticleSystem::ReleaseBlocks()

@@ -54,8 +54,45 @@ class ParticleSystem : public Component
 public:
     explicit ParticleSystem(MemLabelId label);
     ~ParticleSystem() override;
-    // Leaves the update: its job's results are taken and it is no longer listed.
+    // Leaves the update: its job's results are taken, the particles cleared and it is no longer
+    // listed.
     void Deactivate(int32_t mode) override;
+    // Wakes the modules and starts playing when playOnAwake asks for it (not in mode 16, mode 0 or
+    // on an inactive game object).
+    void AwakeFromLoad(int32_t mode) override;
+
+    // Playback. Main thread only.
+    // Starts playing: a restart (new seed when automatic, start delay or prewarm) when one is
+    // needed, else a resume. Nothing on an inactive game object.
+    void Play(bool resetIfNeeded);
+    // Advances now by `time`: flag 2 restarts first and fast-forwards, flag 1 steps by the fixed
+    // timestep. Leaves the system paused and unlisted.
+    void Simulate(uint32_t flags, float time);
+    // Stops emitting; clears at once unless `onlyWhenEmpty` and particles or records remain.
+    void StopAndFinish(bool onlyWhenEmpty);
+    // Particles and records gone; a system that stopped emitting becomes stopped.
+    void StopAndClear();
+    void ClearParticles();
+    // Playing, unless culled so long that nothing would be left.
+    bool IsPlaying() const;
+    bool WouldBeAliveAt(double time) const;
+    // Culling while the renderer is invisible, and the catch-up when it is seen again.
+    void BecameInvisible();
+    void BecameVisible();
+    void Cull();
+    // Prewarms a looping system that asks for it.
+    void PrewarmIfNeeded();
+    // The particles a system is expected to hold at once, from its lifetime, rates and bursts.
+    size_t GetMaxParticleEstimate() const;
+    // Where a restart's simulation begins for a requested `time`: the playback time and the
+    // emission fraction are set, `span` gets the seconds to simulate. False when nothing is to be
+    // simulated.
+    bool ComputeFastForward(float& span, float time);
+    // The longest chain of lifetimes through the sub-emitters below, each added to `base`; a system
+    // met again on the way is skipped.
+    float GetLongestSubEmitterLifetime(float base);
+    // The generators of the modules, and those of the sub-emitters, seeded from their systems' seeds.
+    void ResetModuleSeeds();
 
     // "speed" is read as "simulationSpeed"; registers the transform interests.
     static void InitializeClass();
@@ -149,6 +186,7 @@ public:
 
 private:
     void ReleaseBlocks();
+    float GetLongestSubEmitterLifetime(float base, dynamic_array<ParticleSystem*>& walk);
     void Stop();
     void RunStopAction();
 
