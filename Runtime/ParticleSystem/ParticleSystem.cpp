@@ -1,5 +1,7 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 
+#include <algorithm>
+
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Messaging/MessageHandler.h"
 #include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
@@ -65,24 +67,10 @@ void UpdateAllAfterSceneIntegration(VorelScene*, int32_t)
 {
     ParticleSystem::UpdateAll();
 }
-
-void CollectSystems(Transform& transform, bool includeChildren, dynamic_array<ParticleSystem*>& systems)
-{
-    GameObject* gameObject = transform.GetGameObjectPtr();
-    if (gameObject != nullptr)
-    {
-        if (Component* system = gameObject->QueryComponentByType(&ParticleSystem::s_TypeRecord))
-            systems.push_back(static_cast<ParticleSystem*>(system));
-    }
-    if (!includeChildren)
-        return;
-    for (uint32_t index = 0; index < transform.GetChildCount(); ++index)
-        CollectSystems(*transform.GetChild(static_cast<int32_t>(index)), true, systems);
-}
 }
 
 ParticleSystem::ParticleSystem(MemLabelId label)
-    : Component(label), m_EmittedOld(label), m_EmittedWithParams(label)
+    : Component(label)
 {
     m_State = CreateParticleBlock<ParticleSystemState>(label);
     m_MainSettings = CreateParticleBlock<ParticleSystemMainSettings>(label);
@@ -204,31 +192,44 @@ void ParticleSystem::CleanupClass()
     TransformHierarchyChangeDispatch::UnregisterSystem(s_HierarchyInterest);
 }
 
-void ParticleSystem::Clear(Transform& root, bool includeChildren, dynamic_array<ParticleSystem*>& systems)
+void ParticleSystem::ClearHierarchy(Transform& root, bool includeChildren, dynamic_array<ParticleSystem*>& cleared)
 {
-    systems.clear();
-    CollectSystems(root, includeChildren, systems);
-    for (ParticleSystem* system : systems)
-        ++system->m_ClearCount;
-}
-
-void ParticleSystem::EmitCount(int32_t count)
-{
-    if (count > 0)
-        m_EmittedByCount += count;
-}
-
-void ParticleSystem::EmitOld(const ParticleSystemParticle& particle)
-{
-    if (particle.lifetime <= 0.0f)
+    if (ParticleSystem* system = FindSystem(root))
+    {
+        const SubModule& sub = system->m_Modules->sub;
+        if (sub.enabled)
+        {
+            for (const SubEmitterData& data : sub.subEmitters)
+            {
+                ParticleSystem* emitter = data.emitter;
+                if (emitter == nullptr || std::find(cleared.begin(), cleared.end(), emitter) != cleared.end())
+                    continue;
+                cleared.push_back(emitter);
+                emitter->StopAndClear();
+            }
+        }
+        if (std::find(cleared.begin(), cleared.end(), system) == cleared.end())
+        {
+            cleared.push_back(system);
+            system->StopAndClear();
+        }
+    }
+    if (!includeChildren)
         return;
-    m_EmittedOld.push_back(particle);
+    for (uint32_t index = 0; index < root.GetChildCount(); ++index)
+        ClearHierarchy(*root.GetChild(static_cast<int32_t>(index)), true, cleared);
 }
 
-void ParticleSystem::EmitWithParams(const ParticleSystemEmitParams& params, int32_t count)
+void ParticleSystem::SetSimulationSpeed(float speed)
 {
-    for (int32_t index = 0; index < count; ++index)
-        m_EmittedWithParams.push_back(params);
+    m_MainSettings->simulationSpeed = std::min(std::max(speed, 0.0f), 100.0f);
+}
+
+void ParticleSystem::GetTextureSheetTiles(int32_t& tilesX, int32_t& tilesY) const
+{
+    const UVModule& uv = m_Modules->uv;
+    tilesX = uv.enabled ? uv.tilesX : 1;
+    tilesY = uv.enabled ? uv.tilesY : 1;
 }
 
 void ParticleSystem::FinishRead(int32_t storedVersion, int32_t spaceBefore, int32_t scalingBefore)

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Jobs/JobFence.h"
+#include "Runtime/ParticleSystem/Update/ParticleRecord.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 
@@ -17,37 +18,9 @@ struct ParticleSystemMainSettings;
 struct ParticleSystemModules;
 struct ParticleSystemState;
 
-// One particle as scripts hand it to the engine (120 bytes).
-struct ParticleSystemParticle
-{
-    float position[3];
-    float velocity[3];
-    float animatedVelocity[3];   // zero from the legacy emit
-    float initialVelocity[3];    // filled from the system when emitted
-    float axisOfRotation[3];
-    float rotation[3];           // radians
-    float angularVelocity[3];    // radians per second
-    float startSize[3];
-    uint8_t startColor[4];
-    uint32_t randomSeed;
-    float lifetime;              // remaining seconds
-    float startLifetime;
-    uint32_t reserved[2];
-};
-static_assert(sizeof(ParticleSystemParticle) == 120, "the scripts' particle record");
-
-// A particle with the switches saying which of its fields override the system's settings.
-struct ParticleSystemEmitParams
-{
-    ParticleSystemParticle particle;
-    bool positionSet, velocitySet, axisOfRotationSet, rotationSet, angularVelocitySet;
-    bool startSizeSet, startColorSet, randomSeedSet, startLifetimeSet, applyShapeToPosition;
-};
-
 // Emits and simulates particles. It owns its main settings and run-time state; its particle
 // storage and module block are shared with the renderer's geometry jobs through the storage's
-// reference count. Script emission is still kept as asked: the number of clears, the particles
-// asked for by count and with parameters, and the legacy particles themselves.
+// reference count.
 class ParticleSystem : public Component
 {
     DECLARE_OBJECT_CLASS(ParticleSystem, Component)
@@ -155,23 +128,32 @@ public:
     void UpdateImmediate(uint32_t flags, int32_t raycastBudget, float deltaTime);
     // Marks the sub-emitters reachable from this system; `walk` holds the systems on the way.
     void MarkSubEmitters(dynamic_array<ParticleSystem*>& walk);
-    // Clears the system on `root`'s game object and, when asked, those on its descendants;
-    // `systems` is scratch space for the walk.
-    static void Clear(Transform& root, bool includeChildren, dynamic_array<ParticleSystem*>& systems);
+    // Stops and clears the system on `root`'s game object with its sub-emitters and, when asked,
+    // those on its descendants; `cleared` lists the systems done, so each is cleared once.
+    static void ClearHierarchy(Transform& root, bool includeChildren, dynamic_array<ParticleSystem*>& cleared);
+    // Held in 0-100.
+    void SetSimulationSpeed(float speed);
+    // 1 x 1 unless the texture-sheet module is on.
+    void GetTextureSheetTiles(int32_t& tilesX, int32_t& tilesY) const;
+    // Script emission. A count of 0 or less does nothing; counts are cut to the room left.
+    // `count` particles with the system's own start values at the current playback time.
     void EmitCount(int32_t count);
-    // A particle without lifetime is not emitted.
-    void EmitOld(const ParticleSystemParticle& particle);
-    void EmitWithParams(const ParticleSystemEmitParams& params, int32_t count);
+    // One particle as the record gives it; the record's remaining lifetime is cut to its start
+    // lifetime and its emitter velocity set. Without lifetime left nothing is emitted.
+    void EmitOld(ParticleRecord& particle);
+    // `count` particles from the record, the start values not overridden drawn from the system.
+    void EmitWithParams(const EmitParams& params, int32_t count);
+    // A stopped system starts playing with its own emission off, and is listed.
+    void PrepareForEmit();
+    // Switches on the attribute sets a record's values need.
+    void RequestAttributesForRecord(const ParticleRecord& record);
+    static void WriteParticleRecords(ParticleArrays& particles, const ParticleRecord* records, size_t count, size_t index);
+    static void ExportParticles(const ParticleArrays& particles, ParticleRecord* records, size_t count, size_t first);
     // What every reader of the stored system does once its fields and modules are in:
     // whether it may run procedurally, culling blocked until it awakes or plays, the renderer told
     // when the simulation space or scaling mode differ from `spaceBefore` and `scalingBefore`.
     // Data stored at version 1 or older turns an old start inherit velocity into its module.
     void FinishRead(int32_t storedVersion, int32_t spaceBefore, int32_t scalingBefore);
-
-    int32_t m_ClearCount = 0;
-    int32_t m_EmittedByCount = 0;
-    dynamic_array<ParticleSystemParticle> m_EmittedOld;
-    dynamic_array<ParticleSystemEmitParams> m_EmittedWithParams;  // one entry per particle
 
     int32_t m_CollisionQuality = 0;
     int32_t m_CollisionQueryInterval = 0;   // frames between world-collision query frames
