@@ -17,6 +17,7 @@ struct ParticleSystemUpdateJobData;
 struct ParticleSystemMainSettings;
 struct ParticleSystemModules;
 struct ParticleSystemState;
+struct ParticleCollisionEvent;
 
 // Emits and simulates particles. It owns its main settings and run-time state; its particle
 // storage and module block are shared with the renderer's geometry jobs through the storage's
@@ -149,6 +150,14 @@ public:
     void RequestAttributesForRecord(const ParticleRecord& record);
     static void WriteParticleRecords(ParticleArrays& particles, const ParticleRecord* records, size_t count, size_t index);
     static void ExportParticles(const ParticleArrays& particles, ParticleRecord* records, size_t count, size_t first);
+
+    // The events of a finished update, for scripts, under callback restrictions: one
+    // "OnParticleCollision" each way per hit collider, and "OnParticleTrigger".
+    void DeliverEvents();
+    static void SortCollisionEvents(dynamic_array<ParticleCollisionEvent>& events);
+    void SendCollisionMessages(const dynamic_array<ParticleCollisionEvent>& events);
+    // After the handlers, no particle is older than just past its end.
+    void SendTriggerMessage();
     // What every reader of the stored system does once its fields and modules are in:
     // whether it may run procedurally, culling blocked until it awakes or plays, the renderer told
     // when the simulation space or scaling mode differ from `spaceBefore` and `scalingBefore`.

@@ -421,7 +421,12 @@ bool ParticleSystem::ComputeFastForward(float& span, float time)
     float carry = 0.0f;
     if (moved + 0.0001f < skippedEnd)
     {
-        for (float at = moved;;)
+        // Only the last lifetime and duration of a long skip are counted: older counting leaves
+        // no particle behind, and whole durations keep the cycle's phase.
+        const float window = lifetime + duration;
+        const float skipped = skippedEnd - moved;
+        const float first = skipped > window ? moved + duration * std::floor((skipped - window) / duration) : moved;
+        for (float at = first;;)
         {
             const float next = at + step;
             if (m_Modules->emission.enabled)

@@ -3,6 +3,8 @@
 #include <limits>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Messaging/MessageHandler.h"
+#include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
@@ -272,4 +274,69 @@ void ParticleSystem::ExportParticles(const ParticleArrays& particles, ParticleRe
         for (uint32_t accumulator = 0; accumulator < 2; ++accumulator)
             record.emitAccumulator[accumulator] = accumulator < particles.emitAccumulatorCount ? particles.emitAccumulator[accumulator][index] : 0.0f;
     }
+}
+
+void ParticleSystem::SortCollisionEvents(dynamic_array<ParticleCollisionEvent>& events)
+{
+    std::stable_sort(events.begin(), events.end(),
+        [](const ParticleCollisionEvent& a, const ParticleCollisionEvent& b) { return a.receiverId < b.receiverId; });
+}
+
+void ParticleSystem::SendCollisionMessages(const dynamic_array<ParticleCollisionEvent>& events)
+{
+    GameObject* own = GetGameObjectPtr();
+    if (own == nullptr)
+        return;
+    int32_t lastSent = 0;
+    for (const ParticleCollisionEvent& event : events)
+    {
+        if (event.receiverId == lastSent)
+            continue;
+        // A collider destroyed since the update, or one without a game object, gets nothing.
+        Object* object = Object::IDToPointer(event.receiverId);
+        Component* collider = object != nullptr && object->IsDerivedFrom(&Component::s_TypeRecord) ? static_cast<Component*>(object) : nullptr;
+        GameObject* other = collider != nullptr ? collider->GetGameObjectPtr() : nullptr;
+        if (other == nullptr)
+            continue;
+        MessageData toSystem;
+        toSystem.SetData(other, &GameObject::s_TypeRecord);
+        own->SendMessageAny(kParticleCollision, toSystem);
+        MessageData toCollider;
+        toCollider.SetData(own, &GameObject::s_TypeRecord);
+        other->SendMessageAny(kParticleCollision, toCollider);
+        lastSent = event.receiverId;
+    }
+}
+
+void ParticleSystem::SendTriggerMessage()
+{
+    MessageData data;
+    SendMessage(kParticleTrigger, data);
+    // A handler may have aged particles past their end: they die at the next update.
+    ParticleFloats& age = m_Particles->agePercent;
+    const float oldest = std::nextafter(100.0f, 200.0f);
+    const size_t count = std::min((m_Particles->Count() + 3) / 4 * 4, age.capacity());
+    for (size_t index = 0; index < count; ++index)
+        age.data()[index] = std::min(age.data()[index], oldest);
+}
+
+void ParticleSystem::DeliverEvents()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || (gameObject->GetActivationState() & (kDeactivatingWalk | kDeactivatingComponents)) != 0)
+        return;
+    struct RestrictionScope
+    {
+        RestrictionScope() : previous(SetCallbackRestrictions(GetCallbackRestrictions() | 1u)) {}
+        ~RestrictionScope() { SetCallbackRestrictions(previous); }
+        uint32_t previous;
+    } restrictions;
+    ParticleArrays& particles = *m_Particles;
+    if (m_Modules->collision.enabled && m_Modules->collision.collisionMessages)
+    {
+        SortCollisionEvents(particles.collisionEvents);
+        SendCollisionMessages(particles.collisionEvents);
+    }
+    if (m_Modules->trigger.enabled)
+        SendTriggerMessage();
 }

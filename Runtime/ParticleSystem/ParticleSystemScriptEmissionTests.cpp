@@ -217,3 +217,82 @@ TEST_F(ParticleScriptEmissionTest, SpeedIsHeldInRangeAndTheSheetIsOneTileWhenOff
     EXPECT_EQ(3, x);
     EXPECT_EQ(2, y);
 }
+
+namespace
+{
+class ParticleMessageTest : public ParticleScriptEmissionTest
+{
+protected:
+    void SetUp() override
+    {
+        RecordingComponent::EnsureRegistered();
+        ParticleScriptEmissionTest::SetUp();
+        m_Owner->SetName("Sparks");
+        AddRecording(*m_Owner, "system");
+        m_Wall = MakeGameObject("Wall");
+        m_Collider = AddRecording(*m_Wall, "wall");
+        RecordingComponent::Journal().clear();
+    }
+    void TearDown() override
+    {
+        if (m_Wall != nullptr)
+            DestroyObjectImmediate(m_Wall);
+        ParticleScriptEmissionTest::TearDown();
+    }
+
+    void AddHits(int32_t receiverId, int count)
+    {
+        for (int index = 0; index < count; ++index)
+            m_System->GetParticles().collisionEvents.push_back({ Vector3f::zero, Vector3f(0.0f, 1.0f, 0.0f), Vector3f::zero, 5, receiverId });
+    }
+
+    GameObject* m_Wall = nullptr;
+    RecordingComponent* m_Collider = nullptr;
+};
+
+uint32_t s_RestrictionsSeen = 0;
+}
+
+TEST_F(ParticleMessageTest, EachHitColliderExchangesOneMessagePairUnderRestrictions)
+{
+    ParticleSystemModules& modules = m_System->GetModules();
+    modules.collision.enabled = true;
+    modules.collision.collisionMessages = true;
+    AddHits(m_Collider->GetInstanceID(), 10);
+    s_RestrictionsSeen = 0;
+    m_Collider->m_OnMessage = [](RecordingComponent&) { s_RestrictionsSeen = GetCallbackRestrictions(); };
+    const uint32_t before = GetCallbackRestrictions();
+    m_System->DeliverEvents();
+    EXPECT_EQ("system:OnParticleCollision(Wall) wall:OnParticleCollision(Sparks) ", RecordingComponent::Journal());
+    EXPECT_EQ(1u, s_RestrictionsSeen & 1u);
+    EXPECT_EQ(before, GetCallbackRestrictions());
+
+    // A destroyed collider, and an id naming no component, send nothing.
+    const int32_t gone = m_Collider->GetInstanceID();
+    DestroyObjectImmediate(m_Wall);
+    m_Wall = nullptr;
+    RecordingComponent::Journal().clear();
+    m_System->GetParticles().collisionEvents.clear();
+    AddHits(gone, 3);
+    AddHits(m_Owner->GetInstanceID(), 1);
+    m_System->DeliverEvents();
+    EXPECT_EQ("", RecordingComponent::Journal());
+}
+
+TEST_F(ParticleMessageTest, ATriggerHandlerCannotAgeParticlesFarPastTheirEnd)
+{
+    m_System->GetModules().trigger.enabled = true;
+    m_System->GetParticles().Resize(3);
+    for (size_t index = 0; index < 3; ++index)
+        m_System->GetParticles().agePercent[index] = 20.0f;
+    RecordingComponent* handler = static_cast<RecordingComponent*>(m_Owner->QueryComponentByType(&RecordingComponent::s_TypeRecord));
+    handler->m_OnMessage = [](RecordingComponent& component) {
+        ParticleSystem* system = static_cast<ParticleSystem*>(component.GetGameObject().QueryComponentByType(&ParticleSystem::s_TypeRecord));
+        system->GetParticles().agePercent[1] = 1000.0f;
+    };
+    m_System->DeliverEvents();
+    EXPECT_EQ("system:OnParticleTrigger ", RecordingComponent::Journal());
+    EXPECT_EQ(20.0f, m_System->GetParticles().agePercent[0]);
+    EXPECT_FLOAT_EQ(100.000008f, m_System->GetParticles().agePercent[1]);
+    EXPECT_GT(m_System->GetParticles().agePercent[1], 100.0f);
+}

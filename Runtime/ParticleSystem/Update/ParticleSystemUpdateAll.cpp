@@ -550,6 +550,7 @@ void ParticleSystem::FinishUpdate()
     if (m_State->m_PlayState != kPlaying)
         SetTransformInterest(false);
     m_State->m_PreviousEmitterPosition = m_State->EmitterPosition();
+    DeliverEvents();
 }
 
 void ParticleSystem::SyncRendererJobs()
