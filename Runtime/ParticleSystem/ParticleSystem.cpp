@@ -7,10 +7,13 @@
 #include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
 #include "Runtime/ParticleSystem/ParticleSystemPropertyBinding.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
 #include "Runtime/ParticleSystem/Update/ParticleEmitterTransform.h"
@@ -218,6 +221,59 @@ void ParticleSystem::ClearHierarchy(Transform& root, bool includeChildren, dynam
         return;
     for (uint32_t index = 0; index < root.GetChildCount(); ++index)
         ClearHierarchy(*root.GetChild(static_cast<int32_t>(index)), true, cleared);
+}
+
+void ParticleSystem::EnsureRenderer()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || gameObject->QueryComponentByType(&ParticleSystemRenderer::s_TypeRecord) != nullptr)
+        return;
+    core::string error;
+    AddComponentByType(*gameObject, &ParticleSystemRenderer::s_TypeRecord, nullptr, &error);
+    if (!error.empty())
+        LogFormatted(kLogModeLog, 0, __LINE__, "%s", error.c_str());
+}
+
+void ParticleSystem::Reset()
+{
+    Component::Reset();
+    EnsureRenderer();
+    m_MainSettings->Reset();
+    if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
+        m_MainSettings->randomSeed = manager->NextSeed();
+    // In the stored order of the sections.
+    ParticleSystemModules& modules = *m_Modules;
+    modules.initial.Reset();
+    modules.shape.ResetDefaults();
+    modules.emission.Reset();
+    modules.size.Reset();
+    modules.rotation.Reset();
+    modules.color.Reset();
+    modules.uv.Reset();
+    modules.velocity.ResetDefaults();
+    modules.inheritVelocity.ResetDefaults();
+    modules.force.ResetDefaults();
+    modules.externalForces.ResetDefaults();
+    modules.clampVelocity.ResetDefaults();
+    modules.noise.ResetDefaults();
+    modules.sizeBySpeed.Reset();
+    modules.rotationBySpeed.Reset();
+    modules.colorBySpeed.Reset();
+    modules.collision.Reset();
+    modules.trigger.Reset();
+    modules.sub.Reset();
+    modules.lights.Reset();
+    modules.trail.ResetDefaults();
+    modules.customData.ResetDefaults();
+}
+
+void ParticleSystem::CheckConsistency()
+{
+    Component::CheckConsistency();
+    m_MainSettings->CheckConsistency();
+    m_Modules->shape.CheckConsistency();
+    m_Modules->emission.CheckConsistency(m_MainSettings->lengthInSec);
+    m_Modules->uv.CheckConsistency();
 }
 
 void ParticleSystem::SetSimulationSpeed(float speed)

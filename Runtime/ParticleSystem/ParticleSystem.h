@@ -34,6 +34,12 @@ public:
     // Wakes the modules and starts playing when playOnAwake asks for it (not in mode 16, mode 0 or
     // on an inactive game object).
     void AwakeFromLoad(int32_t mode) override;
+    // Defaults everywhere, a renderer added when there is none, and a fresh seed.
+    void Reset() override;
+    // Prewarm needs looping, and the shape's, bursts' and texture sheet's limits.
+    void CheckConsistency() override;
+    // A game object without a particle renderer gets one; a failure is logged.
+    void EnsureRenderer();
 
     // Playback. Main thread only.
     // Starts playing: a restart (new seed when automatic, start delay or prewarm) when one is

@@ -137,13 +137,15 @@ TEST_F(ParticlePlaybackTest, CullingUnlistsAndTheCatchUpSimulatesOrClears)
     system->Play(true);
     state.m_IsProcedural = true;
 
-    // Without a renderer in the scene nothing is culled.
+    // Without its renderer in the scene nothing is culled.
+    ParticleSystemRenderer* renderer = static_cast<ParticleSystemRenderer*>(
+        system->GetGameObjectPtr()->QueryComponentByType(&ParticleSystemRenderer::s_TypeRecord));
+    ASSERT_NE(nullptr, renderer);
+    const int32_t sceneHandle = renderer->GetSceneHandle();
+    renderer->SetSceneHandle(-1);
     system->BecameInvisible();
     EXPECT_FALSE(state.m_Culled);
-    ParticleSystemRenderer* renderer = static_cast<ParticleSystemRenderer*>(
-        AddComponentUnchecked(*system->GetGameObjectPtr(), &ParticleSystemRenderer::s_TypeRecord));
-    ASSERT_NE(nullptr, renderer);
-    renderer->SetSceneHandle(0);
+    renderer->SetSceneHandle(sceneHandle == -1 ? 0 : sceneHandle);
     system->BecameInvisible();
     EXPECT_TRUE(state.m_Culled);
     EXPECT_EQ(-1, system->m_ManagerIndex);
@@ -168,7 +170,7 @@ TEST_F(ParticlePlaybackTest, CullingUnlistsAndTheCatchUpSimulatesOrClears)
     EXPECT_EQ(0u, system->GetParticleCount());
     EXPECT_EQ(kStopped, state.m_PlayState);
     EXPECT_EQ(0.0f, state.playbackTime);
-    renderer->SetSceneHandle(-1);
+    renderer->SetSceneHandle(sceneHandle);
 }
 
 TEST_F(ParticlePlaybackTest, FastForwardSpansAndStartTimes)

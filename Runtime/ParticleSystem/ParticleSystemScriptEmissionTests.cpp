@@ -9,6 +9,7 @@
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
@@ -295,4 +296,22 @@ TEST_F(ParticleMessageTest, ATriggerHandlerCannotAgeParticlesFarPastTheirEnd)
     EXPECT_EQ(20.0f, m_System->GetParticles().agePercent[0]);
     EXPECT_FLOAT_EQ(100.000008f, m_System->GetParticles().agePercent[1]);
     EXPECT_GT(m_System->GetParticles().agePercent[1], 100.0f);
+}
+
+TEST_F(ParticleScriptEmissionTest, EachResetDrawsANewSeedAndAddsARenderer)
+{
+    // Adding the system brought a renderer; without one, the reset adds it again.
+    Component* added = m_Owner->QueryComponentByType(&ParticleSystemRenderer::s_TypeRecord);
+    ASSERT_NE(nullptr, added);
+    DestroyObjectImmediate(added);
+    ASSERT_EQ(nullptr, m_Owner->QueryComponentByType(&ParticleSystemRenderer::s_TypeRecord));
+    m_System->GetMainSettings().lengthInSec = 9.0f;
+    m_System->GetModules().emission.rateOverTime.scalar = 77.0f;
+    m_System->Reset();
+    const uint32_t first = m_System->GetMainSettings().randomSeed;
+    EXPECT_NE(nullptr, m_Owner->QueryComponentByType(&ParticleSystemRenderer::s_TypeRecord));
+    EXPECT_EQ(5.0f, m_System->GetMainSettings().lengthInSec);
+    EXPECT_EQ(10.0f, m_System->GetModules().emission.rateOverTime.scalar);
+    m_System->Reset();
+    EXPECT_NE(first, m_System->GetMainSettings().randomSeed);
 }
