@@ -1,6 +1,8 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Messaging/MessageHandler.h"
@@ -8,6 +10,7 @@
 #include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Math/Color/ColorSpaceConversion.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
@@ -274,6 +277,36 @@ void ParticleSystem::CheckConsistency()
     m_Modules->shape.CheckConsistency();
     m_Modules->emission.CheckConsistency(m_MainSettings->lengthInSec);
     m_Modules->uv.CheckConsistency();
+}
+
+void ParticleSystem::ComputeRenderColors(ParticleSystemModules& modules, const ParticleArrays& particles, uint32_t* colors, float* frames, bool linear)
+{
+    const size_t count = particles.Count();
+    std::copy(particles.color.begin(), particles.color.begin() + count, colors);
+    if (modules.color.enabled)
+        modules.color.Update(particles, colors);
+    if (modules.colorBySpeed.enabled)
+        modules.colorBySpeed.Update(particles, colors);
+    if (linear)
+    {
+        // One byte to its linear byte, the same for every colour.
+        static const auto s_ToLinear = [] {
+            std::array<uint8_t, 256> table {};
+            for (int value = 0; value < 256; ++value)
+            {
+                const float c = std::clamp(GammaToLinearSpace(float(value) / 255.0f), 0.0f, 1.0f);
+                table[size_t(value)] = uint8_t(std::floor(c * 255.0f + 0.5f));
+            }
+            return table;
+        }();
+        for (size_t index = 0; index < count; ++index)
+        {
+            const uint32_t c = colors[index];
+            colors[index] = uint32_t(s_ToLinear[c & 0xFF]) | uint32_t(s_ToLinear[(c >> 8) & 0xFF]) << 8 | uint32_t(s_ToLinear[(c >> 16) & 0xFF]) << 16 | (c & 0xFF000000u);
+        }
+    }
+    if (frames != nullptr && modules.uv.enabled)
+        modules.uv.Update(particles, frames);
 }
 
 void ParticleSystem::SetSimulationSpeed(float speed)

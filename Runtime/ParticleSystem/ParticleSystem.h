@@ -140,6 +140,10 @@ public:
     static void ClearHierarchy(Transform& root, bool includeChildren, dynamic_array<ParticleSystem*>& cleared);
     // Held in 0-100.
     void SetSimulationSpeed(float speed);
+    // Every particle's colour through the colour modules into `colors` (bytes red, green, blue,
+    // alpha), converted from sRGB to linear with `linear`, and, when `frames` is given and the
+    // texture-sheet module is on, the sheet frames. For the renderer's geometry jobs.
+    static void ComputeRenderColors(ParticleSystemModules& modules, const ParticleArrays& particles, uint32_t* colors, float* frames, bool linear);
     // 1 x 1 unless the texture-sheet module is on.
     void GetTextureSheetTiles(int32_t& tilesX, int32_t& tilesY) const;
     // Script emission. A count of 0 or less does nothing; counts are cut to the room left.

@@ -315,3 +315,19 @@ TEST_F(ParticleScriptEmissionTest, EachResetDrawsANewSeedAndAddsARenderer)
     m_System->Reset();
     EXPECT_NE(first, m_System->GetMainSettings().randomSeed);
 }
+
+TEST_F(ParticleScriptEmissionTest, LinearRenderColoursDecodeEachChannelButAlpha)
+{
+    ParticleArrays& particles = m_System->GetParticles();
+    particles.Resize(2);
+    particles.color[0] = 0xBCBCBCBCu;  // 188 in every channel
+    particles.color[1] = 0x00FF00FFu;  // 255 and 0 stay
+    uint32_t colors[2] = {};
+    ParticleSystem::ComputeRenderColors(m_System->GetModules(), particles, colors, nullptr, true);
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_NEAR(128.0, double((colors[0] >> (8 * channel)) & 0xFF), 1.0) << channel;
+    EXPECT_EQ(0xBCu, colors[0] >> 24);
+    EXPECT_EQ(0x00FF00FFu, colors[1]);
+    ParticleSystem::ComputeRenderColors(m_System->GetModules(), particles, colors, nullptr, false);
+    EXPECT_EQ(0xBCBCBCBCu, colors[0]);
+}
