@@ -73,7 +73,7 @@ size_t EmitAt(ParticleSystem& child, const Vector3f& worldPosition, size_t rateC
 }
 }
 
-size_t EmitSubEmitterParticles(EmissionAccumulator& accumulator, const ParticleSystemUpdateJobData& parent, ParticleArrays& particles,
+size_t TriggerSubEmitter(EmissionAccumulator& accumulator, const ParticleSystemUpdateJobData& parent, ParticleArrays& particles,
     int32_t kind, size_t entryIndex, size_t parentIndex, float start, float end, float normalizedTime, float duration)
 {
     const ParticleSubEmitterEntry& entry = parent.subEmittersByType[kind][entryIndex];
@@ -120,7 +120,7 @@ void EmitEventSubEmitters(const ParticleSystemUpdateJobData& parent, ParticleArr
     {
         EmissionAccumulator accumulator;
         accumulator.Reset(parent.state->m_Random.x + particles.seed[parentIndex]);
-        EmitSubEmitterParticles(accumulator, parent, particles, kind, entry, parentIndex, 0.0f, end, normalizedTime, 0.0f);
+        TriggerSubEmitter(accumulator, parent, particles, kind, entry, parentIndex, 0.0f, end, normalizedTime, 0.0f);
     }
 }
 

@@ -14,7 +14,7 @@ struct ParticleSystemUpdateJobData;
 // time `normalizedTime` (nothing without bursts). The new particles start at the parent's world
 // place and take over what the entry's properties word names (colour, size, rotation, and
 // `end` as lifetime multiplier). Returns the number emitted. Runs in the parent's update job.
-size_t EmitSubEmitterParticles(EmissionAccumulator& accumulator, const ParticleSystemUpdateJobData& parent, ParticleArrays& particles,
+size_t TriggerSubEmitter(EmissionAccumulator& accumulator, const ParticleSystemUpdateJobData& parent, ParticleArrays& particles,
     int32_t kind, size_t entryIndex, size_t parentIndex, float start, float end, float normalizedTime, float duration);
 
 // One event of parent particle `parentIndex` for every sub-emitter of `kind` (collision, death,

@@ -1,13 +1,22 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Messaging/MessageHandler.h"
 #include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/Registration/ClassRegistration.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Math/Color/ColorSpaceConversion.h"
+#include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
 #include "Runtime/ParticleSystem/ParticleSystemPropertyBinding.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
 #include "Runtime/ParticleSystem/Update/ParticleEmitterTransform.h"
@@ -64,24 +73,10 @@ void UpdateAllAfterSceneIntegration(VorelScene*, int32_t)
 {
     ParticleSystem::UpdateAll();
 }
-
-void CollectSystems(Transform& transform, bool includeChildren, dynamic_array<ParticleSystem*>& systems)
-{
-    GameObject* gameObject = transform.GetGameObjectPtr();
-    if (gameObject != nullptr)
-    {
-        if (Component* system = gameObject->QueryComponentByType(&ParticleSystem::s_TypeRecord))
-            systems.push_back(static_cast<ParticleSystem*>(system));
-    }
-    if (!includeChildren)
-        return;
-    for (uint32_t index = 0; index < transform.GetChildCount(); ++index)
-        CollectSystems(*transform.GetChild(static_cast<int32_t>(index)), true, systems);
-}
 }
 
 ParticleSystem::ParticleSystem(MemLabelId label)
-    : Component(label), m_EmittedOld(label), m_EmittedWithParams(label)
+    : Component(label)
 {
     m_State = CreateParticleBlock<ParticleSystemState>(label);
     m_MainSettings = CreateParticleBlock<ParticleSystemMainSettings>(label);
@@ -101,7 +96,12 @@ void ParticleSystem::Deactivate(int32_t mode)
 {
     Component::Deactivate(mode);
     SyncJobs(true);
+    m_State->m_NeedRestart = true;
+    m_State->m_StopEmitting = true;
+    m_State->m_StopTime = GetTimeManager() != nullptr ? GetTimeManager()->GetTime() : 0.0;
+    StopAndClear();
     RemoveFromManager();
+    SetTransformInterest(false);
 }
 
 void ParticleSystem::ReleaseBlocks()
@@ -198,31 +198,127 @@ void ParticleSystem::CleanupClass()
     TransformHierarchyChangeDispatch::UnregisterSystem(s_HierarchyInterest);
 }
 
-void ParticleSystem::Clear(Transform& root, bool includeChildren, dynamic_array<ParticleSystem*>& systems)
+void ParticleSystem::ClearHierarchy(Transform& root, bool includeChildren, dynamic_array<ParticleSystem*>& cleared)
 {
-    systems.clear();
-    CollectSystems(root, includeChildren, systems);
-    for (ParticleSystem* system : systems)
-        ++system->m_ClearCount;
-}
-
-void ParticleSystem::EmitCount(int32_t count)
-{
-    if (count > 0)
-        m_EmittedByCount += count;
-}
-
-void ParticleSystem::EmitOld(const ParticleSystemParticle& particle)
-{
-    if (particle.lifetime <= 0.0f)
+    if (ParticleSystem* system = FindSystem(root))
+    {
+        const SubModule& sub = system->m_Modules->sub;
+        if (sub.enabled)
+        {
+            for (const SubEmitterData& data : sub.subEmitters)
+            {
+                ParticleSystem* emitter = data.emitter;
+                if (emitter == nullptr || std::find(cleared.begin(), cleared.end(), emitter) != cleared.end())
+                    continue;
+                cleared.push_back(emitter);
+                emitter->StopAndClear();
+            }
+        }
+        if (std::find(cleared.begin(), cleared.end(), system) == cleared.end())
+        {
+            cleared.push_back(system);
+            system->StopAndClear();
+        }
+    }
+    if (!includeChildren)
         return;
-    m_EmittedOld.push_back(particle);
+    for (uint32_t index = 0; index < root.GetChildCount(); ++index)
+        ClearHierarchy(*root.GetChild(static_cast<int32_t>(index)), true, cleared);
 }
 
-void ParticleSystem::EmitWithParams(const ParticleSystemEmitParams& params, int32_t count)
+void ParticleSystem::EnsureRenderer()
 {
-    for (int32_t index = 0; index < count; ++index)
-        m_EmittedWithParams.push_back(params);
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || gameObject->QueryComponentByType(&ParticleSystemRenderer::s_TypeRecord) != nullptr)
+        return;
+    core::string error;
+    AddComponentByType(*gameObject, &ParticleSystemRenderer::s_TypeRecord, nullptr, &error);
+    if (!error.empty())
+        LogFormatted(kLogModeLog, 0, __LINE__, "%s", error.c_str());
+}
+
+void ParticleSystem::Reset()
+{
+    Component::Reset();
+    EnsureRenderer();
+    m_MainSettings->Reset();
+    if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
+        m_MainSettings->randomSeed = manager->NextSeed();
+    // In the stored order of the sections.
+    ParticleSystemModules& modules = *m_Modules;
+    modules.initial.Reset();
+    modules.shape.ResetDefaults();
+    modules.emission.Reset();
+    modules.size.Reset();
+    modules.rotation.Reset();
+    modules.color.Reset();
+    modules.uv.Reset();
+    modules.velocity.ResetDefaults();
+    modules.inheritVelocity.ResetDefaults();
+    modules.force.ResetDefaults();
+    modules.externalForces.ResetDefaults();
+    modules.clampVelocity.ResetDefaults();
+    modules.noise.ResetDefaults();
+    modules.sizeBySpeed.Reset();
+    modules.rotationBySpeed.Reset();
+    modules.colorBySpeed.Reset();
+    modules.collision.Reset();
+    modules.trigger.Reset();
+    modules.sub.Reset();
+    modules.lights.Reset();
+    modules.trail.ResetDefaults();
+    modules.customData.ResetDefaults();
+}
+
+void ParticleSystem::CheckConsistency()
+{
+    Component::CheckConsistency();
+    m_MainSettings->CheckConsistency();
+    m_Modules->shape.CheckConsistency();
+    m_Modules->emission.CheckConsistency(m_MainSettings->lengthInSec);
+    m_Modules->uv.CheckConsistency();
+}
+
+void ParticleSystem::ComputeRenderColors(ParticleSystemModules& modules, const ParticleArrays& particles, uint32_t* colors, float* frames, bool linear)
+{
+    const size_t count = particles.Count();
+    std::copy(particles.color.begin(), particles.color.begin() + count, colors);
+    if (modules.color.enabled)
+        modules.color.Update(particles, colors);
+    if (modules.colorBySpeed.enabled)
+        modules.colorBySpeed.Update(particles, colors);
+    if (linear)
+    {
+        // One byte to its linear byte, the same for every colour.
+        static const auto s_ToLinear = [] {
+            std::array<uint8_t, 256> table {};
+            for (int value = 0; value < 256; ++value)
+            {
+                const float c = std::clamp(GammaToLinearSpace(float(value) / 255.0f), 0.0f, 1.0f);
+                table[size_t(value)] = uint8_t(std::floor(c * 255.0f + 0.5f));
+            }
+            return table;
+        }();
+        for (size_t index = 0; index < count; ++index)
+        {
+            const uint32_t c = colors[index];
+            colors[index] = uint32_t(s_ToLinear[c & 0xFF]) | uint32_t(s_ToLinear[(c >> 8) & 0xFF]) << 8 | uint32_t(s_ToLinear[(c >> 16) & 0xFF]) << 16 | (c & 0xFF000000u);
+        }
+    }
+    if (frames != nullptr && modules.uv.enabled)
+        modules.uv.Update(particles, frames);
+}
+
+void ParticleSystem::SetSimulationSpeed(float speed)
+{
+    m_MainSettings->simulationSpeed = std::min(std::max(speed, 0.0f), 100.0f);
+}
+
+void ParticleSystem::GetTextureSheetTiles(int32_t& tilesX, int32_t& tilesY) const
+{
+    const UVModule& uv = m_Modules->uv;
+    tilesX = uv.enabled ? uv.tilesX : 1;
+    tilesY = uv.enabled ? uv.tilesY : 1;
 }
 
 void ParticleSystem::FinishRead(int32_t storedVersion, int32_t spaceBefore, int32_t scalingBefore)

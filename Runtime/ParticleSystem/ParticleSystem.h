@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Jobs/JobFence.h"
+#include "Runtime/ParticleSystem/Update/ParticleRecord.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 
@@ -16,46 +17,62 @@ struct ParticleSystemUpdateJobData;
 struct ParticleSystemMainSettings;
 struct ParticleSystemModules;
 struct ParticleSystemState;
-
-// One particle as scripts hand it to the engine (120 bytes).
-struct ParticleSystemParticle
-{
-    float position[3];
-    float velocity[3];
-    float animatedVelocity[3];   // zero from the legacy emit
-    float initialVelocity[3];    // filled from the system when emitted
-    float axisOfRotation[3];
-    float rotation[3];           // radians
-    float angularVelocity[3];    // radians per second
-    float startSize[3];
-    uint8_t startColor[4];
-    uint32_t randomSeed;
-    float lifetime;              // remaining seconds
-    float startLifetime;
-    uint32_t reserved[2];
-};
-static_assert(sizeof(ParticleSystemParticle) == 120, "the scripts' particle record");
-
-// A particle with the switches saying which of its fields override the system's settings.
-struct ParticleSystemEmitParams
-{
-    ParticleSystemParticle particle;
-    bool positionSet, velocitySet, axisOfRotationSet, rotationSet, angularVelocitySet;
-    bool startSizeSet, startColorSet, randomSeedSet, startLifetimeSet, applyShapeToPosition;
-};
+struct ParticleCollisionEvent;
 
 // Emits and simulates particles. It owns its main settings and run-time state; its particle
 // storage and module block are shared with the renderer's geometry jobs through the storage's
-// reference count. Script emission is still kept as asked: the number of clears, the particles
-// asked for by count and with parameters, and the legacy particles themselves.
+// reference count.
 class ParticleSystem : public Component
 {
     DECLARE_OBJECT_CLASS(ParticleSystem, Component)
 public:
     explicit ParticleSystem(MemLabelId label);
     ~ParticleSystem() override;
-    // Leaves the update: its job's results are taken and it is no longer listed.
+    // Leaves the update: its job's results are taken, the particles cleared and it is no longer
+    // listed.
     void Deactivate(int32_t mode) override;
+    // Wakes the modules and starts playing when playOnAwake asks for it (not in mode 16, mode 0 or
+    // on an inactive game object).
+    void AwakeFromLoad(int32_t mode) override;
+    // Defaults everywhere, a renderer added when there is none, and a fresh seed.
+    void Reset() override;
+    // Prewarm needs looping, and the shape's, bursts' and texture sheet's limits.
+    void CheckConsistency() override;
+    // A game object without a particle renderer gets one; a failure is logged.
+    void EnsureRenderer();
+
+    // Playback. Main thread only.
+    // Starts playing: a restart (new seed when automatic, start delay or prewarm) when one is
+    // needed, else a resume. Nothing on an inactive game object.
+    void Play(bool resetIfNeeded);
+    // Advances now by `time`: flag 2 restarts first and fast-forwards, flag 1 steps by the fixed
+    // timestep. Leaves the system paused and unlisted.
+    void Simulate(uint32_t flags, float time);
+    // Stops emitting; clears at once unless `onlyWhenEmpty` and particles or records remain.
+    void StopAndFinish(bool onlyWhenEmpty);
+    // Particles and records gone; a system that stopped emitting becomes stopped.
+    void StopAndClear();
+    void ClearParticles();
+    // Playing, unless culled so long that nothing would be left.
+    bool IsPlaying() const;
+    bool WouldBeAliveAt(double time) const;
+    // Culling while the renderer is invisible, and the catch-up when it is seen again.
+    void BecameInvisible();
+    void BecameVisible();
+    void Cull();
+    // Prewarms a looping system that asks for it.
+    void PrewarmIfNeeded();
+    // The particles a system is expected to hold at once, from its lifetime, rates and bursts.
+    size_t GetMaxParticleEstimate() const;
+    // Where a restart's simulation begins for a requested `time`: the playback time and the
+    // emission fraction are set, `span` gets the seconds to simulate. False when nothing is to be
+    // simulated.
+    bool ComputeFastForward(float& span, float time);
+    // The longest chain of lifetimes through the sub-emitters below, each added to `base`; a system
+    // met again on the way is skipped.
+    float GetLongestSubEmitterLifetime(float base);
+    // The generators of the modules, and those of the sub-emitters, seeded from their systems' seeds.
+    void ResetModuleSeeds();
 
     // "speed" is read as "simulationSpeed"; registers the transform interests.
     static void InitializeClass();
@@ -118,23 +135,44 @@ public:
     void UpdateImmediate(uint32_t flags, int32_t raycastBudget, float deltaTime);
     // Marks the sub-emitters reachable from this system; `walk` holds the systems on the way.
     void MarkSubEmitters(dynamic_array<ParticleSystem*>& walk);
-    // Clears the system on `root`'s game object and, when asked, those on its descendants;
-    // `systems` is scratch space for the walk.
-    static void Clear(Transform& root, bool includeChildren, dynamic_array<ParticleSystem*>& systems);
+    // Stops and clears the system on `root`'s game object with its sub-emitters and, when asked,
+    // those on its descendants; `cleared` lists the systems done, so each is cleared once.
+    static void ClearHierarchy(Transform& root, bool includeChildren, dynamic_array<ParticleSystem*>& cleared);
+    // Held in 0-100.
+    void SetSimulationSpeed(float speed);
+    // Every particle's colour through the colour modules into `colors` (bytes red, green, blue,
+    // alpha), converted from sRGB to linear with `linear`, and, when `frames` is given and the
+    // texture-sheet module is on, the sheet frames. For the renderer's geometry jobs.
+    static void ComputeRenderColors(ParticleSystemModules& modules, const ParticleArrays& particles, uint32_t* colors, float* frames, bool linear);
+    // 1 x 1 unless the texture-sheet module is on.
+    void GetTextureSheetTiles(int32_t& tilesX, int32_t& tilesY) const;
+    // Script emission. A count of 0 or less does nothing; counts are cut to the room left.
+    // `count` particles with the system's own start values at the current playback time.
     void EmitCount(int32_t count);
-    // A particle without lifetime is not emitted.
-    void EmitOld(const ParticleSystemParticle& particle);
-    void EmitWithParams(const ParticleSystemEmitParams& params, int32_t count);
+    // One particle as the record gives it; the record's remaining lifetime is cut to its start
+    // lifetime and its emitter velocity set. Without lifetime left nothing is emitted.
+    void EmitOld(ParticleRecord& particle);
+    // `count` particles from the record, the start values not overridden drawn from the system.
+    void EmitWithParams(const EmitParams& params, int32_t count);
+    // A stopped system starts playing with its own emission off, and is listed.
+    void PrepareForEmit();
+    // Switches on the attribute sets a record's values need.
+    void RequestAttributesForRecord(const ParticleRecord& record);
+    static void WriteParticleRecords(ParticleArrays& particles, const ParticleRecord* records, size_t count, size_t index);
+    static void ExportParticles(const ParticleArrays& particles, ParticleRecord* records, size_t count, size_t first);
+
+    // The events of a finished update, for scripts, under callback restrictions: one
+    // "OnParticleCollision" each way per hit collider, and "OnParticleTrigger".
+    void DeliverEvents();
+    static void SortCollisionEvents(dynamic_array<ParticleCollisionEvent>& events);
+    void SendCollisionMessages(const dynamic_array<ParticleCollisionEvent>& events);
+    // After the handlers, no particle is older than just past its end.
+    void SendTriggerMessage();
     // What every reader of the stored system does once its fields and modules are in:
     // whether it may run procedurally, culling blocked until it awakes or plays, the renderer told
     // when the simulation space or scaling mode differ from `spaceBefore` and `scalingBefore`.
     // Data stored at version 1 or older turns an old start inherit velocity into its module.
     void FinishRead(int32_t storedVersion, int32_t spaceBefore, int32_t scalingBefore);
-
-    int32_t m_ClearCount = 0;
-    int32_t m_EmittedByCount = 0;
-    dynamic_array<ParticleSystemParticle> m_EmittedOld;
-    dynamic_array<ParticleSystemEmitParams> m_EmittedWithParams;  // one entry per particle
 
     int32_t m_CollisionQuality = 0;
     int32_t m_CollisionQueryInterval = 0;   // frames between world-collision query frames
@@ -151,6 +189,7 @@ public:
 
 private:
     void ReleaseBlocks();
+    float GetLongestSubEmitterLifetime(float base, dynamic_array<ParticleSystem*>& walk);
     void Stop();
     void RunStopAction();
 

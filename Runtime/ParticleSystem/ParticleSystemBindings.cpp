@@ -26,13 +26,13 @@ void ParticleSystem_Clear(ScriptingObjectPtr self, bool withChildren)
         return;
     dynamic_array<ParticleSystem*> systems(kMemTempAlloc);
     systems.reserve(32);
-    ParticleSystem::Clear(*static_cast<Transform*>(transform), withChildren, systems);
+    ParticleSystem::ClearHierarchy(*static_cast<Transform*>(transform), withChildren, systems);
 }
 
 void ParticleSystem_INTERNAL_CALL_Emit(ScriptingObjectPtr self, int32_t count) { SyncedSelf(self)->EmitCount(count); }
-void ParticleSystem_Internal_EmitOld(ScriptingObjectPtr self, const ParticleSystemParticle* particle) { SyncedSelf(self)->EmitOld(*particle); }
+void ParticleSystem_Internal_EmitOld(ScriptingObjectPtr self, ParticleRecord* particle) { SyncedSelf(self)->EmitOld(*particle); }
 
-void ParticleSystem_Internal_Emit(ScriptingObjectPtr self, const ParticleSystemEmitParams* params, int32_t count)
+void ParticleSystem_Internal_Emit(ScriptingObjectPtr self, const EmitParams* params, int32_t count)
 {
     SyncedSelf(self)->EmitWithParams(*params, count);
 }

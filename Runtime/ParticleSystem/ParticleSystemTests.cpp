@@ -55,8 +55,10 @@ TEST_F(ParticleSystemTest, ANewSystemHasTheDefaultSettingsModulesAndStorage)
     EXPECT_EQ(Vector3f::one, state.m_ShapeScale);
     EXPECT_EQ(1, m_System->GetParticles().refCount.load());
     EXPECT_EQ(0u, m_System->GetParticleCount());
-    EXPECT_EQ(-1, m_System->m_ManagerIndex);
     EXPECT_TRUE(m_System->GetModules().initial.enabled);
+    // Awake on an active game object: it plays on awake and is listed.
+    EXPECT_EQ(kPlaying, state.m_PlayState);
+    EXPECT_NE(-1, m_System->m_ManagerIndex);
 }
 
 TEST_F(ParticleSystemTest, ClassSetUpRenamesSpeedAndRegistersTheTransformInterests)
@@ -83,7 +85,9 @@ TEST_F(ParticleSystemTest, DestructionLeavesTheSharedBlocksToTheLastGeometryJob)
     while (jobParticles->refCount.load() != 1 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(1, jobParticles->refCount.load());
-    EXPECT_EQ(4u, jobParticles->Count());
+    // Deactivation on the way cleared the particles; the storage itself is still the job's.
+    EXPECT_EQ(0u, jobParticles->Count());
+    EXPECT_LE(4u, jobParticles->Capacity());
     EXPECT_EQ(1000, jobModules->initial.maxNumParticles);
     ReleaseSharedParticleBlocks(jobParticles, jobModules, label);
     EXPECT_EQ(nullptr, jobModules);

@@ -19,15 +19,17 @@ size_t RoundUp(size_t value, size_t multiple)
 {
     return (value + multiple - 1) / multiple * multiple;
 }
+}
 
-void ApplyStartSpeedAndInheritVelocity(ParticleSystemModules& modules, ParticleArrays& particles, size_t first, const Vector3f& emitterVelocity, float t, bool worldSpace)
+void ApplyStartSpeedAndInheritVelocity(ParticleSystemModules& modules, ParticleArrays& particles, size_t first, const Vector3f& emitterVelocity, float t,
+    bool worldSpace, bool applyStartSpeed)
 {
     InheritVelocityModule& inherit = modules.inheritVelocity;
     const bool inheritAtBirth = worldSpace && inherit.enabled && inherit.m_Mode == 0;
     const bool inheritOverLifetime = inheritAtBirth && inherit.m_Curve.UsesMaxCurve();
     for (size_t index = first; index < particles.Count(); ++index)
     {
-        const float speed = EvaluateMinMaxCurve(modules.initial.startSpeed, t, ParticleSeedRandom(particles.seed[index], kStartSpeedSalt));
+        const float speed = applyStartSpeed ? EvaluateMinMaxCurve(modules.initial.startSpeed, t, ParticleSeedRandom(particles.seed[index], kStartSpeedSalt)) : 1.0f;
         const float multiplier = inheritAtBirth && !inheritOverLifetime
             ? EvaluateMinMaxCurve(inherit.m_Curve, t, ParticleSeedRandom(particles.seed[index], kInheritVelocitySalt)) : 0.0f;
         for (int axis = 0; axis < 3; ++axis)
@@ -39,6 +41,8 @@ void ApplyStartSpeedAndInheritVelocity(ParticleSystemModules& modules, ParticleA
     }
 }
 
+namespace
+{
 // Advances each new particle by the part of the step it has lived, moving it back along the
 // emitter's own motion since its birth.
 void CatchUp(const ParticleSystemState& state, ParticleArrays& particles, size_t first, size_t added, const Vector3f& emitterVelocity,

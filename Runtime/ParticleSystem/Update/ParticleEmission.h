@@ -17,6 +17,11 @@ struct ParticleSystemUpdateJobData;
 constexpr uint32_t kStartSpeedSalt = 2527743459u;
 constexpr uint32_t kInheritVelocitySalt = 3401255u;
 
+// From `first` on: velocity times the start speed (unless `applyStartSpeed` is off) plus, in world
+// space, the inherited share of `emitterVelocity` at birth.
+void ApplyStartSpeedAndInheritVelocity(ParticleSystemModules& modules, ParticleArrays& particles, size_t first, const Vector3f& emitterVelocity, float t,
+    bool worldSpace, bool applyStartSpeed = true);
+
 // Makes room for up to `requested` particles under `maxParticles`; `requested` becomes the
 // number added and `start` the old live count. New particles go from the returned 4-aligned
 // start. A live count already above the maximum adds nothing.

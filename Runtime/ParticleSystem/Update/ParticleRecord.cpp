@@ -20,7 +20,7 @@ ParticleRecord CopyParticleRecord(const ParticleArrays& particles, size_t index)
     const float x = particles.startSize[0][index];
     record.startSize = particles.usesSize3D ? ParticleVector(particles.startSize, index) : Vector3f(x, x, x);
     record.color = particles.color[index];
-    record.randomSeed = particles.seed[index];
+    record.seed = particles.seed[index];
     record.startLifetime = 1.0f / particles.invStartLifetime[index];
     record.remainingLifetime = record.startLifetime * (1.0f - particles.agePercent[index] * 0.01f);
     return record;

@@ -387,7 +387,7 @@ void ParticleSystem::MarkSubEmitters(dynamic_array<ParticleSystem*>& walk)
 void ParticleSystem::UpdateJob(void* jobData)
 {
     ParticleSystemUpdateJobData* job = static_cast<ParticleSystemUpdateJobData*>(jobData);
-    UpdateSystem(*job, IsPlaying() ? 0u : kParticleUpdateFixedSteps, job->system->m_RaycastBudget);
+    UpdateSystem(*job, ::IsPlaying() ? 0u : kParticleUpdateFixedSteps, job->system->m_RaycastBudget);
     DestroyUpdateJobData(job);
 }
 
@@ -490,7 +490,7 @@ void ParticleSystem::Stop()
     RemoveFromManager();
     if (ParticleSystemRenderer* renderer = FindRenderer(*this))
         renderer->SetRenderingEnabled(false);
-    if (m_MainSettings->stopAction != kStopActionNone && !m_State->m_IsSubEmitter && IsPlaying())
+    if (m_MainSettings->stopAction != kStopActionNone && !m_State->m_IsSubEmitter && ::IsPlaying())
         RunStopAction();
 }
 
@@ -550,6 +550,7 @@ void ParticleSystem::FinishUpdate()
     if (m_State->m_PlayState != kPlaying)
         SetTransformInterest(false);
     m_State->m_PreviousEmitterPosition = m_State->EmitterPosition();
+    DeliverEvents();
 }
 
 void ParticleSystem::SyncRendererJobs()

@@ -46,8 +46,11 @@ protected:
         ParticleSystem* system = static_cast<ParticleSystem*>(AddComponentUnchecked(*owner, &ParticleSystem::s_TypeRecord));
         system->GetState().m_PlayState = kPlaying;
         system->GetModules().emission.enabled = false;
+        // It played on awake; one driven only as a sub-emitter leaves the list.
         if (listed)
             system->AddToManager();
+        else
+            system->RemoveFromManager();
         return system;
     }
 

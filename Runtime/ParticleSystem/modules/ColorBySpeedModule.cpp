@@ -83,7 +83,7 @@ void ColorBySpeedModule::EvaluateParticle(const ParticleRecord& particle, uint32
     const RangeRemap remap = ComputeRangeRemap(range.x, range.y);
     const float speed = Magnitude(particle.velocity + particle.animatedVelocity);
     const float t = ClampUnit(speed * remap.scale + remap.offset);
-    color = MultiplyColorByGradient(gradient, t, ParticleSeedRandom(particle.randomSeed, kColorBySpeedSalt), color);
+    color = MultiplyColorByGradient(gradient, t, ParticleSeedRandom(particle.seed, kColorBySpeedSalt), color);
 }
 
 void ColorBySpeedModulePropertyBindings::RegisterProperties(dynamic_array<BoundPropertyEntry>& list)

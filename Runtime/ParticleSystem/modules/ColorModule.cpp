@@ -72,7 +72,7 @@ void ColorModule::EvaluateParticle(const ParticleRecord& particle, uint32_t& col
 {
     const float lived = particle.startLifetime - particle.remainingLifetime;
     const float t = particle.startLifetime != 0.0f ? lived / particle.startLifetime : 0.0f;
-    color = MultiplyColorByGradient(gradient, ClampUnit(t), ParticleSeedRandom(particle.randomSeed, kColorSalt), color);
+    color = MultiplyColorByGradient(gradient, ClampUnit(t), ParticleSeedRandom(particle.seed, kColorSalt), color);
 }
 
 void ColorModulePropertyBindings::RegisterProperties(dynamic_array<BoundPropertyEntry>& list)

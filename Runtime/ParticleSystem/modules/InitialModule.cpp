@@ -332,29 +332,29 @@ size_t InitialModule::InitializeIntervalBatch(ParticleArrays& particles, const M
     return runningCount - firstWritten;
 }
 
-void InitialModule::InitializeEmitParams(const ParticleArrays& particles, const Matrix4x4f& emitterTransform, const ParticleSystemEmitParams& params,
-    ParticleSystemParticle* records, size_t count, float t)
+void InitialModule::InitializeEmitParams(const ParticleArrays& particles, const Matrix4x4f& emitterTransform, const EmitParams& params,
+    ParticleRecord* records, size_t count, float t)
 {
     const StartCurves curves(*this, t);
     const Vector3f position(emitterTransform.Get(0, 3), emitterTransform.Get(1, 3), emitterTransform.Get(2, 3));
     const Vector3f direction(emitterTransform.Get(0, 2), emitterTransform.Get(1, 2), emitterTransform.Get(2, 2));
     for (size_t index = 0; index < count; ++index)
     {
-        ParticleSystemParticle& record = records[index];
+        ParticleRecord& record = records[index];
         for (int axis = 0; axis < 3; ++axis)
         {
-            if (!params.positionSet)
+            if (!params.overridePosition)
                 record.position[axis] = position[axis];
-            if (!params.velocitySet)
+            if (!params.overrideVelocity)
                 record.velocity[axis] = direction[axis];
-            if (!params.axisOfRotationSet && particles.usesRotationAxis)
-                record.axisOfRotation[axis] = axis == 2 ? 1.0f : 0.0f;
-            if (!params.angularVelocitySet)
+            if (!params.overrideRotationAxis && particles.usesRotationAxis)
+                record.rotationAxis[axis] = axis == 2 ? 1.0f : 0.0f;
+            if (!params.overrideAngularVelocity)
                 record.angularVelocity[axis] = 0.0f;
         }
     }
     const float kNoCut = -__builtin_huge_valf();
-    if (!params.rotationSet)
+    if (!params.overrideRotation)
     {
         if (particles.usesRotation3D)
         {
@@ -367,10 +367,10 @@ void InitialModule::InitializeEmitParams(const ParticleArrays& particles, const 
                 records[index].rotation[0] = records[index].rotation[1] = 0.0f;
         });
     }
-    if (!params.startSizeSet)
+    if (!params.overrideStartSize)
     {
         DrawOverRecords(random, curves.sizeX, count, 0.0f, [&](size_t index, float value) {
-            float* size = records[index].startSize;
+            Vector3f& size = records[index].startSize;
             size[0] = value;
             if (!particles.usesSize3D)
                 size[1] = size[2] = value;
@@ -381,26 +381,26 @@ void InitialModule::InitializeEmitParams(const ParticleArrays& particles, const 
             DrawOverRecords(random, curves.sizeZ, count, 0.0f, [&](size_t index, float value) { records[index].startSize[2] = value; });
         }
     }
-    for (size_t group = 0; group < count && !params.startColorSet; group += 4)
+    for (size_t group = 0; group < count && !params.overrideStartColor; group += 4)
     {
         PackedColorRGBA colors[4];
         curves.evaluateColor(startColor, SplatFloat4(t), DrawUnit4(random), colors);
         for (size_t lane = 0; lane < 4 && group + lane < count; ++lane)
-            __builtin_memcpy(records[group + lane].startColor, &colors[lane], 4);
+            __builtin_memcpy(&records[group + lane].color, &colors[lane], 4);
     }
-    for (size_t group = 0; group < count && !params.randomSeedSet; group += 4)
+    for (size_t group = 0; group < count && !params.overrideSeed; group += 4)
     {
         const UInt4 seeds = DrawRand4(random);
         for (size_t lane = 0; lane < 4 && group + lane < count; ++lane)
-            records[group + lane].randomSeed = seeds[lane];
+            records[group + lane].seed = seeds[lane];
     }
-    if (params.startLifetimeSet)
+    if (params.overrideLifetime)
     {
         for (size_t index = 0; index < count; ++index)
-            records[index].lifetime = records[index].startLifetime;
+            records[index].remainingLifetime = records[index].startLifetime;
         return;
     }
-    DrawOverRecords(random, curves.lifetime, count, 0.00001f, [&](size_t index, float value) { records[index].lifetime = records[index].startLifetime = value; });
+    DrawOverRecords(random, curves.lifetime, count, 0.00001f, [&](size_t index, float value) { records[index].remainingLifetime = records[index].startLifetime = value; });
 }
 
 Vector3f InitialModule::GetGravity(IPhysics* physics) const

@@ -13,8 +13,8 @@
 class IPhysics;
 class ParticleArrays;
 struct Matrix4x4f;
-struct ParticleSystemEmitParams;
-struct ParticleSystemParticle;
+struct EmitParams;
+struct ParticleRecord;
 
 // Emission of one step not simulated yet: particle k is firstAge + ageStep (spacingIndex + k)
 // seconds old at the end of the interval.
@@ -69,8 +69,8 @@ public:
     // The values of `count` script records that `params` does not give, value by value over all
     // records (rotation, size, colour, seed, lifetime), a draw per group of four each; per-axis
     // rotation and size where the arrays hold them; no signs and no overrides.
-    void InitializeEmitParams(const ParticleArrays& particles, const Matrix4x4f& emitterTransform, const ParticleSystemEmitParams& params,
-        ParticleSystemParticle* records, size_t count, float t);
+    void InitializeEmitParams(const ParticleArrays& particles, const Matrix4x4f& emitterTransform, const EmitParams& params,
+        ParticleRecord* records, size_t count, float t);
     // The world gravity this module applies: none while the modifier's scalar is 0; the physics
     // settings' gravity, or (0, -9.81, 0) with a warning once per process when there is no physics.
     Vector3f GetGravity(IPhysics* physics) const;

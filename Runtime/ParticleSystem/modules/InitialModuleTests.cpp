@@ -303,12 +303,12 @@ TEST(InitialModuleStartValues, EmissionWithParametersFillsOnlyWhatIsNotGivenValu
     Matrix4x4f emitter = Matrix4x4f::identity;
     emitter.SetTranslate(Vector3f(1.0f, 2.0f, 3.0f));
     emitter.Get(2, 2) = 2.0f;  // a scaled z axis: velocity keeps its length
-    ParticleSystemEmitParams params {};
-    params.positionSet = true;
-    params.particle.position[0] = 9.0f;
-    ParticleSystemParticle records[5] {};
-    for (ParticleSystemParticle& record : records)
-        record = params.particle;
+    EmitParams params {};
+    params.overridePosition = true;
+    params.record.position[0] = 9.0f;
+    ParticleRecord records[5] {};
+    for (ParticleRecord& record : records)
+        record = params.record;
     module.InitializeEmitParams(particles, emitter, params, records, 5, 0.0f);
 
     // Rotation, size and colour over both groups of the five records, then the seeds.
@@ -316,23 +316,23 @@ TEST(InitialModuleStartValues, EmissionWithParametersFillsOnlyWhatIsNotGivenValu
         DrawRand4(reference.random);
     const UInt4 seeds = DrawRand4(reference.random);
     for (size_t index = 0; index < 4; ++index)
-        EXPECT_EQ(seeds[index], records[index].randomSeed) << index;
-    for (const ParticleSystemParticle& record : records)
+        EXPECT_EQ(seeds[index], records[index].seed) << index;
+    for (const ParticleRecord& record : records)
     {
         EXPECT_EQ(9.0f, record.position[0]);  // given
         EXPECT_EQ(2.0f, record.velocity[2]);
         EXPECT_GE(record.startSize[0], 0.0f);
         EXPECT_EQ(record.startSize[0], record.startSize[1]);
-        EXPECT_EQ(3.0f, record.lifetime);
+        EXPECT_EQ(3.0f, record.remainingLifetime);
         EXPECT_EQ(3.0f, record.startLifetime);
-        EXPECT_EQ(0xFFFFFFFFu, uint32_t(record.startColor[0]) | uint32_t(record.startColor[1]) << 8 | uint32_t(record.startColor[2]) << 16 | uint32_t(record.startColor[3]) << 24);
+        EXPECT_EQ(0xFFFFFFFFu, record.color);
     }
 
     // A given start lifetime becomes the remaining lifetime too, and draws nothing.
-    params.startLifetimeSet = true;
+    params.overrideLifetime = true;
     records[0].startLifetime = 7.0f;
     module.InitializeEmitParams(particles, emitter, params, records, 1, 0.0f);
-    EXPECT_EQ(7.0f, records[0].lifetime);
+    EXPECT_EQ(7.0f, records[0].remainingLifetime);
 }
 
 TEST(InitialModuleGravity, TheVectorComesFromPhysicsOrTheStrippedDefaultWithOneWarning)

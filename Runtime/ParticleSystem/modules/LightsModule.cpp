@@ -330,8 +330,8 @@ void LightsModule::Update(const ParticleSystemUpdateJobData& job, ParticleArrays
         const float age = record.startLifetime > 0.0f && std::isfinite(record.startLifetime)
             ? (record.startLifetime - record.remainingLifetime) / record.startLifetime
             : 0.0f;
-        const float rangeValue = EvaluateMinMaxCurve(rangeCurve, age, ParticleSeedRandom(record.randomSeed, kRangeSalt));
-        const float intensityValue = EvaluateMinMaxCurve(intensityCurve, age, ParticleSeedRandom(record.randomSeed, kIntensitySalt));
+        const float rangeValue = EvaluateMinMaxCurve(rangeCurve, age, ParticleSeedRandom(record.seed, kRangeSalt));
+        const float intensityValue = EvaluateMinMaxCurve(intensityCurve, age, ParticleSeedRandom(record.seed, kIntensitySalt));
         const uint32_t color = useParticleColor || alphaAffectsIntensity ? EvaluateCurrentColor(modules, record) : record.color;
         node->color = useParticleColor
             ? ColorRGBAf(float(color & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f, float((color >> 16) & 0xFF) / 255.0f, float(color >> 24) / 255.0f)

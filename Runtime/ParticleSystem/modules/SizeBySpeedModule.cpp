@@ -80,7 +80,7 @@ void SizeBySpeedModule::EvaluateParticle(const ParticleRecord& particle, bool al
     MinMaxCurve* const curves[3] = { &x, &y, &z };
     const RangeRemap remap = ComputeRangeRemap(range.x, range.y);
     const float t = ClampUnit(Magnitude(particle.velocity + particle.animatedVelocity) * remap.scale + remap.offset);
-    const float r = ParticleSeedRandom(particle.randomSeed, kSizeBySpeedSalt);
+    const float r = ParticleSeedRandom(particle.seed, kSizeBySpeedSalt);
     for (int axis = 0; axis < (allAxes ? 3 : 1); ++axis)
     {
         const float value = EvaluateMinMaxCurve(*curves[separateAxes ? axis : 0], t, r);

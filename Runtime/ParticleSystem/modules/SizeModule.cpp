@@ -74,7 +74,7 @@ void SizeModule::EvaluateParticle(const ParticleRecord& particle, bool allAxes, 
     MinMaxCurve* const curves[3] = { &x, &y, &z };
     const float lived = particle.startLifetime - particle.remainingLifetime;
     const float t = ClampUnit(particle.startLifetime != 0.0f ? lived / particle.startLifetime : 0.0f);
-    const float r = ParticleSeedRandom(particle.randomSeed, kSizeSalt);
+    const float r = ParticleSeedRandom(particle.seed, kSizeSalt);
     for (int axis = 0; axis < (allAxes ? 3 : 1); ++axis)
     {
         const float value = EvaluateMinMaxCurve(*curves[separateAxes ? axis : 0], t, r);

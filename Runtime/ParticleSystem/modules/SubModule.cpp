@@ -155,7 +155,7 @@ void SubModule::UpdateBirthEmission(const ParticleSystemUpdateJobData& job, Part
                     const float amount = windowEnd[lane] * (emission.rateOverTime.scalar + Magnitude(velocity) * emission.rateOverDistance.scalar);
                     accumulator.carry = amount - std::floor(amount);
                 }
-                EmitSubEmitterParticles(accumulator, job, particles, kSubEmitterBirth, birth, index, windowStart[lane], windowEnd[lane], norm[lane], duration);
+                TriggerSubEmitter(accumulator, job, particles, kSubEmitterBirth, birth, index, windowStart[lane], windowEnd[lane], norm[lane], duration);
                 if (storedCarry)
                     particles.emitAccumulator[birth][index] = accumulator.carry;
             }

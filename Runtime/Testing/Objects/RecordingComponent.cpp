@@ -36,6 +36,8 @@ void RecordMessage(void* receiver, int32_t messageIndex, MessageData& data)
         const Component* parameter = static_cast<const Component*>(data.GetData<Object*>());
         entry += std::string("(") + (parameter != nullptr && parameter->GetGameObjectPtr() != nullptr ? parameter->GetGameObject().GetName() : "null") + ")";
     }
+    else if (data.type == &GameObject::s_TypeRecord)
+        entry += std::string("(") + (data.GetData<GameObject*>() != nullptr ? data.GetData<GameObject*>()->GetName() : "null") + ")";
     else if (data.type == &PlainTypes::Int)
         entry += "(" + std::to_string(data.GetData<int32_t>()) + ")";
     RecordingComponent::LastMessageData() = data;
@@ -83,7 +85,7 @@ void RecordingComponent::EnsureRegistered()
     MessageHandler& handler = GetMessageHandler();
     for (const MessageIdentifier* message : { &kLayersChanged, &kDidAddComponent, &kDidRemoveComponent, &kTransformChildrenChanged, &kDidVelocityChange,
              &kControllerColliderHit, &kTriggerEnter, &kTriggerStay, &kTriggerExit, &kCollisionEnter, &kCollisionStay, &kCollisionExit, &kJointBreak,
-             &kAnimatorMove, &kAnimatorIK, &kParticleSystemStopped })
+             &kAnimatorMove, &kAnimatorIK, &kParticleSystemStopped, &kParticleCollision, &kParticleTrigger })
         handler.RegisterMessageCallback(&s_TypeRecord, *message, RecordMessage, nullptr);
     handler.Initialize();
 }

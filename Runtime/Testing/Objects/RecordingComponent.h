@@ -9,7 +9,8 @@ class GameObject;
 
 // A component of tests that writes what happens to it into one shared journal:
 // "<name>:deactivate", "<name>:destroy", "<name>:awake<mode>", "<name>:<message name>"; a message
-// with a component parameter adds its class in brackets, or for a collider its game object's name.
+// with a component parameter adds its class in brackets, or for a collider its game object's name;
+// one with a game object parameter adds that object's name.
 class RecordingComponent : public Component
 {
     DECLARE_OBJECT_CLASS(RecordingComponent, Component)

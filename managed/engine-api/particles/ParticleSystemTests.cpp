@@ -11,6 +11,7 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemBindings.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/ParticleSystem/Update/ParticleArrays.h"
 #include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Transform/Transform.h"
@@ -57,8 +58,10 @@ TEST_F(ManagedParticleSystemTest, LegacyEmitBuildsTheEngineRecord)
     ASSERT_NE(wrapper, nullptr);
     ASSERT_EQ(wrapper->klass, OrvaneClassOf<ManagedSystem>());
     wrapper->Emit(Vector3 { 1.0f, 2.0f, 3.0f }, Vector3 { 4.0f, 5.0f, 6.0f }, 0.5f, 2.5f, Color32 { 10, 20, 30, 40 });
-    ASSERT_EQ(parent->m_EmittedOld.size(), 1u);
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&parent->m_EmittedOld[0]);
+    ASSERT_EQ(parent->GetParticleCount(), 1u);
+    ParticleRecord record {};
+    ::ParticleSystem::ExportParticles(parent->GetParticles(), &record, 1, 0);
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&record);
     auto floatAt = [bytes](size_t offset) {
         float value;
         std::memcpy(&value, bytes + offset, sizeof(value));
@@ -72,17 +75,12 @@ TEST_F(ManagedParticleSystemTest, LegacyEmitBuildsTheEngineRecord)
     uint32_t seed;
     std::memcpy(&seed, bytes + 100, sizeof(seed));
     EXPECT_EQ(seed, 5u);
-    EXPECT_EQ(floatAt(104), 2.5f);
-    EXPECT_EQ(floatAt(108), 2.5f);
-    for (size_t offset = 24; offset < 120; ++offset)
-    {
-        const bool written = offset >= 84 && offset < 112;
-        EXPECT_TRUE(written || bytes[offset] == 0) << offset;
-    }
+    EXPECT_FLOAT_EQ(floatAt(104), 2.5f);
+    EXPECT_FLOAT_EQ(floatAt(108), 2.5f);
 
     // Without lifetime the engine emits nothing.
     wrapper->Emit(Vector3 {}, Vector3 {}, 1.0f, 0.0f, Color32 {});
-    EXPECT_EQ(parent->m_EmittedOld.size(), 1u);
+    EXPECT_EQ(parent->GetParticleCount(), 1u);
 }
 
 TEST_F(ManagedParticleSystemTest, RotationsAreStoredInRadians)
@@ -95,24 +93,24 @@ TEST_F(ManagedParticleSystemTest, RotationsAreStoredInRadians)
     EXPECT_FLOAT_EQ(particle.m_AngularVelocity.x, 3.1415926f);
 }
 
-TEST_F(ManagedParticleSystemTest, ClearReachesChildSystemsAndCountsArePassedOn)
+TEST_F(ManagedParticleSystemTest, EmitAddsParticlesAndClearReachesChildSystems)
 {
-    wrapper->Clear();
-    EXPECT_EQ(parent->m_ClearCount, 1);
-    EXPECT_EQ(child->m_ClearCount, 1);
-    wrapper->Clear(false);
-    EXPECT_EQ(parent->m_ClearCount, 2);
-    EXPECT_EQ(child->m_ClearCount, 1);
-
-    wrapper->Emit(3);
-    EXPECT_EQ(parent->m_EmittedByCount, 3);
+    wrapper->Emit(5);
+    EXPECT_EQ(parent->GetParticleCount(), 5u);
     ManagedSystem::EmitParams emitParams {};
-    emitParams.m_Particle.m_Lifetime = 1.0f;
-    emitParams.m_StartColorSet = true;
+    emitParams.m_Particle.m_StartLifetime = 1.0f;
+    emitParams.m_StartLifetimeSet = true;
     wrapper->Emit(emitParams, 2);
-    ASSERT_EQ(parent->m_EmittedWithParams.size(), 2u);
-    EXPECT_TRUE(parent->m_EmittedWithParams[1].startColorSet);
-    EXPECT_FALSE(parent->m_EmittedWithParams[1].positionSet);
+    EXPECT_EQ(parent->GetParticleCount(), 7u);
+    child->GetParticles().Resize(4);
+
+    wrapper->Clear(false);
+    EXPECT_EQ(parent->GetParticleCount(), 0u);
+    EXPECT_EQ(child->GetParticleCount(), 4u);
+    wrapper->Emit(1);
+    wrapper->Clear();
+    EXPECT_EQ(parent->GetParticleCount(), 0u);
+    EXPECT_EQ(child->GetParticleCount(), 0u);
 
     auto* renderer = reinterpret_cast<VorelEngine::ParticleSystemRenderer*>(
         GetOrCreateScriptingWrapper(parentObject->QueryComponentByType(&::ParticleSystemRenderer::s_TypeRecord)));
