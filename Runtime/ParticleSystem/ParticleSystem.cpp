@@ -253,12 +253,12 @@ void ParticleSystem::Reset()
     modules.rotation.Reset();
     modules.color.Reset();
     modules.uv.Reset();
-    modules.velocity.ResetDefaults();
+    modules.velocity.Reset();
     modules.inheritVelocity.ResetDefaults();
     modules.force.ResetDefaults();
     modules.externalForces.ResetDefaults();
     modules.clampVelocity.ResetDefaults();
-    modules.noise.ResetDefaults();
+    modules.noise.Reset();
     modules.sizeBySpeed.Reset();
     modules.rotationBySpeed.Reset();
     modules.colorBySpeed.Reset();
@@ -266,8 +266,8 @@ void ParticleSystem::Reset()
     modules.trigger.Reset();
     modules.sub.Reset();
     modules.lights.Reset();
-    modules.trail.ResetDefaults();
-    modules.customData.ResetDefaults();
+    modules.trail.Reset();
+    modules.customData.Reset();
 }
 
 void ParticleSystem::CheckConsistency()
