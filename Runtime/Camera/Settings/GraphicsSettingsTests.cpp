@@ -170,13 +170,13 @@ TEST(GraphicsSettingsTest, BuiltinMaterialIsUsableOnlyWhileOnTheConfiguredShader
     Shader* tooFew = MakeShaderWithPasses(0);
     BuiltinShaderSettings halo;
     Material* slot = nullptr;
-    // Each step switches the setting's shader; the slot keeps its material throughout.
-    struct Step { Shader* shader; bool usable; Shader* materialShader; };
+    // Each step switches the setting's shader; the slot keeps its material, on the usable shader.
+    struct Step { Shader* shader; bool usable; };
     const Step steps[] = {
-        {usable, true, usable},
-        {tooFew, false, usable},
-        {nullptr, false, usable},
-        {usable, true, usable},
+        {usable, true},
+        {tooFew, false},
+        {nullptr, false},
+        {usable, true},
     };
     for (const Step& step : steps)
     {
@@ -184,7 +184,7 @@ TEST(GraphicsSettingsTest, BuiltinMaterialIsUsableOnlyWhileOnTheConfiguredShader
         LogRecorder log;
         EXPECT_EQ(GetBuiltinShaderMaterial(halo, slot, 1), step.usable) << (step.shader == nullptr ? "none" : step.shader == tooFew ? "too few" : "usable");
         ASSERT_NE(nullptr, slot);
-        EXPECT_EQ(step.materialShader, slot->GetShader());
+        EXPECT_EQ(usable, slot->GetShader());
     }
     DestroyObjectImmediate(slot);
     DestroyObjectImmediate(usable);
