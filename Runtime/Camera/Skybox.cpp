@@ -328,9 +328,12 @@ void DrawSkybox(Material& material, const Camera& camera, ShaderPassContext& con
     device.UpdateViewProjectionMatrix();
     device.SetWorldMatrix(world);
     SetSkyboxLightConstants(context);
+    // Six passes draw the cube face by face unless the shader's parsed flag bit 0 asks for the sphere.
     int32_t passCount = 0;
     ActivePass(material, 0, passCount);
-    if (passCount == 6)
+    const Shader* shader = material.GetShader();
+    const bool sixFaces = passCount == 6 && shader != nullptr && (shader->GetParsedFlags() & 1u) == 0;
+    if (sixFaces)
     {
         for (int32_t face = 0; face < 6; ++face)
             DrawSkyboxFace(material, face, context);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"
+#include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderKeyword.h"
@@ -24,9 +27,9 @@ protected:
         RenderPassTest::TearDown();
     }
 
-    Material& MakeSky(std::vector<const char*> lightModes)
+    Material& MakeSky(std::vector<const char*> lightModes, bool parsedFlag = false)
     {
-        m_Materials.push_back(Material::CreateMaterial(MakeShader(lightModes, "Background"), 0));
+        m_Materials.push_back(Material::CreateMaterial(MakeShader(lightModes, "Background", parsedFlag), 0));
         return *m_Materials.back();
     }
 
@@ -89,6 +92,31 @@ TEST_F(SkyboxTest, TheSphereDrawsOncePerEligiblePass)
             EXPECT_EQ(draw.vertexCount, GetSkySphereVertexCount());
         }
     }
+}
+
+// Six passes draw the six faces only while the shader's parsed flag bit 0 is clear; otherwise,
+// and for any other pass count, the sphere is drawn once per eligible pass.
+TEST_F(SkyboxTest, TheSkyDrawsSixFacesOnlyForSixPassesWithTheParsedFlagClear)
+{
+    GameObject* eye = CreateGameObject("Eye", "Transform", "Camera", nullptr);
+    const Camera& camera = *static_cast<Camera*>(eye->QueryComponentByType(&Camera::s_TypeRecord));
+    const std::vector<const char*> six(6, "ALWAYS");
+    struct Case { std::vector<const char*> lightModes; bool parsedFlag; uint32_t stride; size_t draws; };
+    const Case cases[] = {
+        { six, false, 24u, 6 },
+        { six, true, 28u, 6 },
+        { { "ALWAYS" }, false, 28u, 1 },
+        { { "ALWAYS", "ALWAYS", "ALWAYS", "ALWAYS", "ALWAYS", "ALWAYS", "ALWAYS" }, false, 28u, 7 },
+    };
+    for (const Case& c : cases)
+    {
+        m_Device->bufferDraws.clear();
+        DrawSkybox(MakeSky(c.lightModes, c.parsedFlag), camera, m_Context);
+        ASSERT_EQ(m_Device->bufferDraws.size(), c.draws) << c.lightModes.size() << " passes, flag " << c.parsedFlag;
+        for (const RenderPassTestDevice::BufferDraw& draw : m_Device->bufferDraws)
+            EXPECT_EQ(draw.stride, c.stride) << c.lightModes.size() << " passes, flag " << c.parsedFlag;
+    }
+    DestroyObjectImmediate(eye);
 }
 
 // Without a sun the sky is lit from (0, 0, -1) in black, with neutral spherical harmonics (the

@@ -264,6 +264,16 @@ TextureID GfxDevice::CreateTextureID()
 
 void GfxDevice::FreeTextureID(TextureID id)
 {
+    // A registered id given back early leaves the set, so the destructor does not free it again.
+    for (size_t index = 0; index < m_RegisteredTextureIDs.size(); ++index)
+    {
+        if (m_RegisteredTextureIDs[index] == id)
+        {
+            m_RegisteredTextureIDs[index] = m_RegisteredTextureIDs.back();
+            m_RegisteredTextureIDs.pop_back();
+            break;
+        }
+    }
     GetTextureIDPool().Free(id);
 }
 

@@ -422,7 +422,8 @@ public:
     virtual TextureID CreateTextureID();
     // Gives a multisampled surface a texture id for its resolve target.
     virtual void EnsureResolveTextureID(RenderSurfaceBase* surface) { (void)surface; }
-    // Returns the id to the pool; 0 is ignored, ids below the pool's first are refused.
+    // Returns the id to the pool (and out of the registered set); 0 is ignored, ids below the
+    // pool's first are refused.
     virtual void FreeTextureID(TextureID id);
     // Stores the native object of a texture id in the shared table, or clears it.
     virtual void RegisterNativeTexture(TextureID id, void* nativeTexture, int32_t flags);

@@ -460,6 +460,22 @@ TEST(GfxDevice, RegisteredTextureIDsAreFreedWithTheDevice)
     device.FreeTextureID(again);
 }
 
+TEST(GfxDevice, ARegisteredTextureIDFreedEarlyIsNotFreedAgainWithTheDevice)
+{
+    {
+        // An owner that gives its id back before the device goes, then takes a new one it keeps.
+        GfxDeviceNull device;
+        device.FreeTextureID(device.CreateTextureIDAndRegister());
+        EXPECT_GE(device.CreateTextureIDAndRegister().m_ID, 11u);
+    }
+    GfxDeviceNull device;
+    const TextureID first = device.CreateTextureID();
+    const TextureID second = device.CreateTextureID();
+    EXPECT_NE(first, second);
+    device.FreeTextureID(first);
+    device.FreeTextureID(second);
+}
+
 TEST(GfxDevice, QuadIndexBuffersAreSharedAndGrownOnDemand)
 {
     ScopedCaps caps;

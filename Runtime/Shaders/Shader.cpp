@@ -143,6 +143,7 @@ void Shader::CreateRuntimeShader()
         m_ParsedForm = NewObjectWithLabel<SerializedShader>(kMemShader);
     if (!m_ParsedForm->m_Name.empty())
         m_ScriptName = m_ParsedForm->m_Name;
+    m_ParsedFlags = m_ParsedForm->m_DisableNoSubshadersMessage ? 1u : 0u;
 
     Tintrix::RuntimeShader* runtime = Tintrix::RuntimeShader::CreateFromSerialized(*m_ParsedForm, m_Dependencies, m_ShaderIsBaked, this);
     if (runtime->GetSubShaderCount() == 0)

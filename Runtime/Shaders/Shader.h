@@ -88,6 +88,9 @@ public:
     // Sorted by name.
     const dynamic_array<ShaderNonModifiableTexture>& GetNonModifiableTextures() const { return m_NonModifiableTextures; }
     bool IsBaked() const { return m_ShaderIsBaked; }
+    // Flags of the parsed form kept once it is released: bit 0 its m_DisableNoSubshadersMessage.
+    // The sky draw reads bit 0 to choose between the six faces and the sphere.
+    uint32_t GetParsedFlags() const { return m_ParsedFlags; }
 
     // Entry index of the program blob; false, with null and 0, when there is no such entry.
     bool GetSubProgramData(uint32_t index, const uint8_t*& data, uint32_t& size) const;
@@ -120,6 +123,7 @@ private:
     dynamic_array<PPtr<Shader> > m_Dependencies;
     dynamic_array<ShaderNonModifiableTexture> m_NonModifiableTextures;
     bool m_ShaderIsBaked;
+    uint32_t m_ParsedFlags = 0;
 };
 
 void RegisterShaderType();

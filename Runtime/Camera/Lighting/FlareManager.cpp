@@ -386,9 +386,11 @@ void FlareManager::WriteFlareQuads(const FlareDrawBlock& block, FlareVertex* out
 void FlareManager::RenderFlares(const Camera& camera, ShaderPassContext& context, const Matrix4x4f& worldToCamera)
 {
     m_LastDrawCount = 0;
+    // A material still on an earlier shader is not drawn with.
+    bool current = m_Material != nullptr;
     if (GraphicsSettings* settings = GetGraphicsSettings())
-        GetBuiltinShaderMaterial(settings->GetBuiltinShaderSettings(kBuiltinShaderLensFlare), m_Material, 1);
-    if (m_Material == nullptr || !IsGfxDevice())
+        current = GetBuiltinShaderMaterial(settings->GetBuiltinShaderSettings(kBuiltinShaderLensFlare), m_Material, 1);
+    if (!current || !IsGfxDevice())
         return;
     Shader* shader = m_Material->GetShader();
     const int32_t subShader = shader != nullptr ? shader->GetActiveSubShaderIndex() : -1;

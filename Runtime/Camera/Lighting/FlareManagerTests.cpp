@@ -16,6 +16,7 @@
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Runtime/Testing/Managers/ScopedScreenManager.h"
 #include "Runtime/Testing/Rendering/DrawRecordingDevice.h"
@@ -275,6 +276,18 @@ TEST_F(FlareManagerTest, FlaresSharingATextureInARowDrawOnce)
             EXPECT_EQ(m_Flares.GetLastDrawCount(), c.draws) << c.assets.size() << " flares";
             EXPECT_EQ(device->draws.size() - before, size_t(c.draws));
         }
+        // A shader switch to one without passes leaves the material on the old shader: no draws.
+        Shader* noPasses = MakeShaderWithPasses("Test/NoPasses", 0);
+        graphics.Get().GetBuiltinShaderSettings(kBuiltinShaderLensFlare).m_Shader = PPtr<Shader>(noPasses);
+        {
+            LogRecorder log;
+            ShaderPassContext context;
+            const size_t before = device->draws.size();
+            m_Flares.RenderFlares(*m_Camera, context, m_Camera->GetWorldToCameraMatrix());
+            EXPECT_EQ(device->draws.size(), before);
+            EXPECT_EQ(m_Flares.GetLastDrawCount(), 0);
+        }
+        Object::DestroySingleObject(noPasses);
         for (Texture2D* texture : s_Textures)
             Object::DestroySingleObject(texture);
     }

@@ -188,9 +188,11 @@ bool HaloManager::HasHalosToRender(const RenderLoopContext* context) const
 
 void HaloManager::RenderHalos(const Camera& camera, ShaderPassContext& context, const Matrix4x4f& worldToCamera)
 {
+    // A material still on an earlier shader is not drawn with.
+    bool current = m_Material != nullptr;
     if (GraphicsSettings* settings = GetGraphicsSettings())
-        GetBuiltinShaderMaterial(settings->GetBuiltinShaderSettings(kBuiltinShaderLightHalo), m_Material, 1);
-    if (m_Material == nullptr || m_Halos.empty() || !IsGfxDevice())
+        current = GetBuiltinShaderMaterial(settings->GetBuiltinShaderSettings(kBuiltinShaderLightHalo), m_Material, 1);
+    if (!current || m_Halos.empty() || !IsGfxDevice())
         return;
     Shader* shader = m_Material->GetShader();
     const int32_t subShader = shader != nullptr ? shader->GetActiveSubShaderIndex() : -1;

@@ -15,6 +15,7 @@
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Runtime/Testing/Rendering/DrawRecordingDevice.h"
 #include "Runtime/Testing/Rendering/OnePassShader.h"
@@ -189,6 +190,26 @@ TEST_F(HaloManagerTest, HalosWithoutAVisiblePositionDrawNothing)
     Render();
     ASSERT_EQ(m_Device->draws.size(), 1u);
     EXPECT_EQ(m_Device->draws[0].ranges[0].vertexCount, 21);
+}
+
+TEST_F(HaloManagerTest, ASwitchToAShaderWithoutPassesStopsTheHalosUntilAUsableOneReturns)
+{
+    AddHalo(0.0f, 0.0f, 5.0f, 1.0f);
+    Render();
+    ASSERT_EQ(m_Device->draws.size(), 1u);
+
+    Shader* noPasses = MakeShaderWithPasses("Test/NoPasses", 0);
+    BuiltinShaderSettings& setting = m_Graphics->Get().GetBuiltinShaderSettings(kBuiltinShaderLightHalo);
+    setting.m_Shader = PPtr<Shader>(noPasses);
+    {
+        LogRecorder log;
+        Render();
+        EXPECT_EQ(m_Device->draws.size(), 1u) << "the material is still on the earlier shader";
+    }
+    setting.m_Shader = PPtr<Shader>(m_Shader);
+    Render();
+    EXPECT_EQ(m_Device->draws.size(), 2u);
+    Object::DestroySingleObject(noPasses);
 }
 
 TEST_F(HaloManagerTest, ALightsHaloTakesItsColourTimesTheDisplayStrengthAndItsRangeTimesTheStrength)

@@ -222,25 +222,26 @@ GraphicsSettings* GetGraphicsSettings()
     return static_cast<GraphicsSettings*>(GetManagerFromContext(kGraphicsSettingsSlot));
 }
 
-void GetBuiltinShaderMaterial(const BuiltinShaderSettings& settings, Material*& materialSlot, int32_t minimumPasses)
+bool GetBuiltinShaderMaterial(const BuiltinShaderSettings& settings, Material*& materialSlot, int32_t minimumPasses)
 {
     Shader* shader = settings.m_Shader;
     if (shader == nullptr)
-        return;
+        return false;
     const Tintrix::RuntimeShader* runtime = shader->GetRuntime();
     const bool enoughPasses = shader->HasOwnRuntime() && runtime != nullptr && runtime->GetSubShaderCount() > 0 && runtime->GetActiveSubShader().GetPassCount() >= minimumPasses;
     if (!enoughPasses)
     {
         LogFormatted(kLogModeError, shader->GetInstanceID(), __LINE__, "This custom render path shader needs to have at least %i passes.", minimumPasses);
-        return;
+        return false;
     }
     if (materialSlot == nullptr)
     {
         materialSlot = Material::CreateMaterial(shader, kBuiltinMaterialHideFlags);
-        return;
+        return materialSlot != nullptr;
     }
     if (materialSlot->GetShader() != shader)
         materialSlot->SetShader(shader);
+    return true;
 }
 
 void RegisterGraphicsSettingsType()

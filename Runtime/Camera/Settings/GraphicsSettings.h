@@ -152,7 +152,8 @@ GraphicsSettings* GetGraphicsSettings();
 // Keeps a feature's long-lived material on the configured effect shader: nothing when the shader
 // does not resolve; an error, and the slot unchanged, when its active sub-shader has fewer than
 // minimumPasses passes; else the slot's material is re-targeted, or made (hide flags 61) when
-// empty. The caller skips its feature while the slot is empty.
-void GetBuiltinShaderMaterial(const BuiltinShaderSettings& settings, Material*& materialSlot, int32_t minimumPasses);
+// empty. Answers whether the slot's material is on the configured shader: a kept material may
+// still be on an earlier one, so the caller skips its feature on false as while the slot is empty.
+bool GetBuiltinShaderMaterial(const BuiltinShaderSettings& settings, Material*& materialSlot, int32_t minimumPasses);
 
 void RegisterGraphicsSettingsType();

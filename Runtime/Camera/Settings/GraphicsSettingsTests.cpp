@@ -163,3 +163,30 @@ TEST(GraphicsSettingsTest, BuiltinMaterialNeedsEnoughPassesAndFollowsTheShader)
     for (Shader* shader : { twoPasses, threePasses, another })
         DestroyObjectImmediate(shader);
 }
+
+TEST(GraphicsSettingsTest, BuiltinMaterialIsUsableOnlyWhileOnTheConfiguredShader)
+{
+    Shader* usable = MakeShaderWithPasses(1);
+    Shader* tooFew = MakeShaderWithPasses(0);
+    BuiltinShaderSettings halo;
+    Material* slot = nullptr;
+    // Each step switches the setting's shader; the slot keeps its material, on the usable shader.
+    struct Step { Shader* shader; bool usable; };
+    const Step steps[] = {
+        {usable, true},
+        {tooFew, false},
+        {nullptr, false},
+        {usable, true},
+    };
+    for (const Step& step : steps)
+    {
+        halo.m_Shader = PPtr<Shader>(step.shader);
+        LogRecorder log;
+        EXPECT_EQ(GetBuiltinShaderMaterial(halo, slot, 1), step.usable) << (step.shader == nullptr ? "none" : step.shader == tooFew ? "too few" : "usable");
+        ASSERT_NE(nullptr, slot);
+        EXPECT_EQ(usable, slot->GetShader());
+    }
+    DestroyObjectImmediate(slot);
+    DestroyObjectImmediate(usable);
+    DestroyObjectImmediate(tooFew);
+}

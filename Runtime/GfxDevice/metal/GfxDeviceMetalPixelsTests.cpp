@@ -159,9 +159,9 @@ public:
         GpuProgramCreationParams flatParams, texturedParams;
         GlslGpuProgramGLES flat(GLESProgramBytes(kGLESFlatColorProgram), flatParams);
         GlslGpuProgramGLES textured(GLESProgramBytes(kGLESTexturedTwin), texturedParams);
-        Target(Color(frame.size), Depth(frame.size));
         const TextureID texture = m_Device->CreateTextureID();
         UploadFixtureTexture(*m_Device, texture);
+        Target(Color(frame.size), Depth(frame.size));
         const BindProgram bind = [&](GfxThreadableDevice& device, const FrameStep& step, TextureID stepTexture) {
             GlslGpuProgramGLES& program = step.kind == FrameStep::kFlat ? flat : textured;
             const dynamic_array<uint8_t> values = StepValues(*program.GetParameters(), step, stepTexture);

@@ -67,9 +67,11 @@ void GLStateCache::SetTexture(GLuint texture, GLenum target, int32_t unit, uint3
         record.samplerState = samplerState;
     }
 
+    // The record is trusted only while the layer still holds the texture there: uploads and
+    // render-surface work bind their own textures on a unit without going through this cache.
     if (unit >= m_UnitsInUse)
         m_UnitsInUse = unit + 1;
-    else if (record.texture == texture)
+    else if (record.texture == texture && (unit >= kGLMaxTextureUnits || m_Layer->GetBoundTexture(unit) == texture))
         return;
     m_Layer->BindTextureOnActiveUnit(texture, target);
     record.texture = texture;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "Runtime/GfxDevice/Programs/GpuProgram.h"
@@ -183,6 +184,31 @@ TEST_F(GfxDeviceGLESFrameTest, DeletingATextureClearsTheUnitsThatHoldIt)
     EXPECT_EQ(GetGLTextureRecord(texture), nullptr);
     EXPECT_EQ(m_Device->GetApi().GetBoundTexture(0), 0u);
     EXPECT_EQ(m_Device->GetApi().GetBoundTexture(3), 0u);
+}
+
+TEST_F(GfxDeviceGLESFrameTest, ATextureHeldOnUnitZeroBindsAgainAfterWorkThatUsedTheUnit)
+{
+    // Surface creation and uploads bind their own texture on unit 0; a texture the units already
+    // held there must still reach the unit when it is set again, not leave the other one sampled.
+    struct Case { const char* name; std::function<void()> work; };
+    const Case cases[] = {
+        {"colour surface", [this] { Color(4); }},
+        {"upload", [this] { Texture(8); }},
+    };
+    for (const Case& c : cases)
+    {
+        const TextureID texture = Texture(8);
+        m_Device->SetTextureParams(texture, GfxTextureSamplingParams());
+        const GLuint name = GetGLTextureRecord(texture)->name;
+        ASSERT_EQ(m_Device->GetApi().GetBoundTexture(0), name) << c.name;
+        c.work();
+        ASSERT_NE(m_Device->GetApi().GetBoundTexture(0), name) << c.name;
+        GfxTextureParam param;
+        param.textureIndex = 0;
+        param.textureID = texture;
+        m_Device->SetTextures(0, 1, &param);
+        EXPECT_EQ(m_Device->GetApi().GetBoundTexture(0), name) << c.name;
+    }
 }
 
 TEST_F(GfxDeviceGLESFrameTest, OutOfRangeTextureIdsAreReportedAndKeepNothing)

@@ -98,13 +98,14 @@ protected:
     static ShaderTagID Tag(const char* text) { return ShaderTagID::Intern(text); }
 
     // One sub-shader tagged "RenderType" = renderType, with a pass per light mode (null: a pass
-    // without one).
-    Shader* MakeShader(std::vector<const char*> lightModes, const char* renderType)
+    // without one); disableNoSubshadersMessage sets the parsed form's flag of that name.
+    Shader* MakeShader(std::vector<const char*> lightModes, const char* renderType, bool disableNoSubshadersMessage = false)
     {
         Shader* shader = static_cast<Shader*>(Object::Produce(&Shader::s_TypeRecord, &Shader::s_TypeRecord, 0, kMemShader, kCreateObjectDefault));
         m_Shaders.push_back(shader);
         SerializedShader& parsed = *shader->GetParsedForm();
         parsed.m_Name = "Test/RenderPass";
+        parsed.m_DisableNoSubshadersMessage = disableNoSubshadersMessage;
         SerializedSubShader subShader;
         for (const char* lightMode : lightModes)
         {

@@ -75,9 +75,9 @@ Material* GetCollectMaterial()
     if (!setting.IsEnabled())
         return nullptr;
     Material* material = CollectMaterialSlot();
-    GetBuiltinShaderMaterial(setting, material, 1);
+    const bool current = GetBuiltinShaderMaterial(setting, material, 1);
     CollectMaterialSlot() = PPtr<Material>(material);
-    return material;
+    return current ? material : nullptr;
 }
 
 bool IsInverseProjection(const Camera& camera)

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/Lighting/Shadows/ShadowMapCache.h"
 #include "Runtime/Camera/Lighting/Shadows/ShadowSetupJob.h"
 #include "Runtime/Camera/Lighting/SharedLightData.h"
+#include "Runtime/Camera/Settings/GraphicsSettings.h"
 #include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Shaders/ShaderKeyword.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Runtime/Testing/Rendering/RenderPassTestScene.h"
 #include "Runtime/Utilities/LogOnce.h"
 
@@ -199,3 +201,40 @@ TEST_F(RenderPassTest, ScreenSpaceShadowsWithoutTheSettingWarnOnceAndGiveTheShad
     Object::DestroySingleObject(camera);
 }
 
+
+TEST_F(RenderPassTest, ScreenSpaceShadowsStopWhenTheSettingSwitchesToAShaderWithoutPasses)
+{
+    Camera* camera = static_cast<Camera*>(Object::Produce(&Camera::s_TypeRecord, &Camera::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+    SharedLightData* light = NewObjectWithLabel<SharedLightData>(kMemTempAlloc, kMemTempAlloc);
+    Shader* usable = MakeCollectShader({nullptr});
+    Shader* noPasses = MakeCollectShader({});
+    RenderBufferManager& buffers = GetRenderBufferManager();
+    {
+        ScopedManager<GraphicsSettings, kGraphicsSettingsSlot> graphics;
+        BuiltinShaderSettings& setting = graphics.Get().GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows);
+        setting.m_Mode = 1;
+        // The collect material is made on the usable shader, then kept on it after the switch, when
+        // the collect is skipped as with the setting off.
+        struct Case { Shader* shader; bool collects; };
+        const Case cases[] = { {usable, true}, {noPasses, false}, {usable, true} };
+        for (const Case& c : cases)
+        {
+            setting.m_Shader = PPtr<Shader>(c.shader);
+            ClearLogOnceHistory();
+            LogRecorder log;
+            RenderTexture* shadowMap = buffers.GetTempBuffer(64, 64, 16, 0, RenderBufferManager::kReadWriteLinear, 0, 1);
+            ASSERT_NE(shadowMap, nullptr);
+            m_Context.keywords.Disable(kShaderKeywordShadowsScreen);
+            RenderTexture* mask = CollectScreenSpaceShadows(*camera, *light, shadowMap, 2, 1, m_Context, 32);
+            // Receivers sample the mask only after a collect.
+            EXPECT_EQ(m_Context.keywords.IsEnabled(kShaderKeywordShadowsScreen), c.collects) << (c.shader == usable ? "usable" : "no passes");
+            EXPECT_EQ(log.WithPrefix("Screenspace cascaded shadow map support is disabled in graphics settings").size(), c.collects ? 0u : 1u);
+            if (mask != nullptr)
+                buffers.ReleaseTempBuffer(mask);
+        }
+    }
+    Object::DestroySingleObject(usable);
+    Object::DestroySingleObject(noPasses);
+    light->Release();
+    Object::DestroySingleObject(camera);
+}
