@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/Lighting/SharedLightData.h"
+#include "Runtime/Camera/RenderLoops/DeferredLightMeshes.h"
 #include "Runtime/Camera/Settings/GraphicsSettings.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/QualitySettings.h"
@@ -18,6 +20,7 @@
 #include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Graphics/Textures/BuiltinTextures.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Misc/Resources/BuiltinResourceManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Testing/Rendering/CameraTargetGLESFixture.h"
 #include "Runtime/Transform/Transform.h"
@@ -290,4 +293,44 @@ TEST_F(DeferredPixelsGLTest, LocalLightsDrawnAsQuadsLightAsTheForwardPathDoes)
     const std::vector<uint8_t> forward = RenderPath(kRenderingPathForward);
     for (int32_t path : { kRenderingPathDeferred, kRenderingPathLightBuffer })
         ExpectSameImage(forward, RenderPath(path), path == kRenderingPathDeferred ? "deferred" : "light pre-pass");
+}
+
+// With the light meshes in the resources (made by code here, their data not yet on the device),
+// spot and point lights draw as volumes: those clear of both planes are marked in the stencil
+// first, a point light around the camera draws its far faces unmarked. Both deferred paths light
+// the scene with them as the forward path does. The lit surface gives spot lights no cone, so the
+// spot points straight down, wide, and reaches only ground inside its cone.
+TEST_F(DeferredPixelsGLTest, LocalLightsDrawnAsVolumesLightAsTheForwardPathDoes)
+{
+    BuiltinResourceManager& resources = GetBuiltinResourceManager();
+    if (!resources.IsReady())
+        resources.RegisterBuiltinResources();
+    for (auto [kind, name] : { std::pair { kPrimitiveIcosahedron, "icosahedron.fbx" }, std::pair { kPrimitiveIcosphere, "icosphere.fbx" },
+             std::pair { kPrimitivePyramid, "pyramid.fbx" } })
+    {
+        const InstanceID id = resources.GetResourceInstanceID(&Mesh::s_TypeRecord, name);
+        ASSERT_NE(id, 0) << name;
+        ASSERT_EQ(Object::IDToPointer(id), nullptr) << name;
+        m_Objects.push_back(MakePrimitiveMesh(kind, id));
+    }
+    const std::vector<uint8_t> ambient = RenderPath(kRenderingPathForward);
+
+    Light* spot = AddLight("Spot", kLightSpot, Vector3f(0.0f, 1.0f, -2.5f), 1.4f);
+    spot->GetGameObject().QueryTransform()->SetLocalRotation(AboutX(90.0f));
+    spot->SetSpotAngle(160.0f);
+    spot->SetColor(ColorRGBAf(1.0f, 0.5f, 0.2f, 1.0f));
+    AddLight("Small", kLightPoint, Vector3f(1.0f, 0.5f, 0.5f), 1.5f);                 // icosahedron
+    AddLight("Large", kLightPoint, Vector3f(-1.5f, 0.8f, 0.5f), 2.5f);                // icosphere
+    Light* around = AddLight("Around", kLightPoint, Vector3f(0.3f, 2.8f, -5.5f), 4.5f);   // holds the camera
+    around->SetColor(ColorRGBAf(0.3f, 0.4f, 1.0f, 1.0f));
+    const std::vector<uint8_t> forward = RenderPath(kRenderingPathForward);
+    size_t lit = 0;
+    for (size_t index = 0; index < forward.size(); index += 4)
+        lit += forward[index] > ambient[index] + 8 || forward[index + 2] > ambient[index + 2] + 8 ? 1 : 0;
+    EXPECT_GT(lit * 50, forward.size() / 4);   // the lights reach 2 % of the view
+    for (int32_t path : { kRenderingPathDeferred, kRenderingPathLightBuffer })
+    {
+        const std::vector<uint8_t> other = RenderPath(path);
+        ExpectSameImage(forward, other, path == kRenderingPathDeferred ? "deferred" : "light pre-pass");
+    }
 }
