@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/Culling/IntermediateRendererRegistry.h"
 #include "Runtime/Camera/Culling/RendererScene.h"
 #include "Runtime/Camera/Lighting/FlareManager.h"
@@ -178,22 +179,41 @@ void RenderManager::RenderCameraList(const CameraList& cameras, int32_t displayI
     }
     m_InsideRenderOrCull = true;
     // Changes are queued meanwhile, so the list stays as it is while it is walked.
-    for (size_t i = 0; i < cameras.size(); ++i)
+    dynamic_array<Camera*> listed(kMemTempAlloc);
+    for (InstanceID id : cameras)
     {
-        const InstanceID id = cameras[i];
-        Camera* camera = FindCamera(id);
-        if (camera == nullptr || !IsCameraEnabled(*camera))
-            continue;
-        if (displayIndex >= 0 && camera->GetTargetDisplay() != displayIndex)
-            continue;
-        RendererScene& scene = GetRendererScene();
-        scene.BeginCameraRender();
-        SetCurrentCamera(camera, m_CurrentStackState);
-        if (m_RenderCamera != nullptr)
-            m_RenderCamera(*camera, callback);
-        if (IntermediateRendererRegistry* intermediates = GetIntermediateRendererManager())
-            intermediates->ClearCameraList(id, 0);
-        scene.EndCameraRender();
+        if (Camera* camera = FindCamera(id))
+            listed.push_back(camera);
+    }
+    // Cameras of one target share a stack: its state gives them their target and lends the
+    // deferred paths their textures until the stack's last camera is done.
+    dynamic_array<CameraStack> stacks(kMemTempAlloc);
+    BuildCameraStacks(listed, stacks);
+    CameraStackState state;
+    for (size_t stackIndex = 0; stackIndex < stacks.size(); ++stackIndex)
+    {
+        state.Reset();
+        m_CurrentStackState = &state;
+        state.Setup(stacks[stackIndex], stackIndex == 0);
+        for (InstanceID id : stacks[stackIndex].cameras)
+        {
+            Camera* camera = FindCamera(id);
+            if (camera == nullptr || !IsCameraEnabled(*camera))
+                continue;
+            if (displayIndex >= 0 && camera->GetTargetDisplay() != displayIndex)
+                continue;
+            RendererScene& scene = GetRendererScene();
+            scene.BeginCameraRender();
+            state.SetCurrentCamera(camera);
+            SetCurrentCamera(camera, &state);
+            if (m_RenderCamera != nullptr)
+                m_RenderCamera(*camera, callback);
+            if (IntermediateRendererRegistry* intermediates = GetIntermediateRendererManager())
+                intermediates->ClearCameraList(id, 0);
+            scene.EndCameraRender();
+        }
+        state.ReleaseTemporaries();
+        m_CurrentStackState = nullptr;
     }
     m_InsideRenderOrCull = false;
     ApplyPendingCameraChanges();
