@@ -334,3 +334,40 @@ TEST_F(DeferredPixelsGLTest, LocalLightsDrawnAsVolumesLightAsTheForwardPathDoes)
         ExpectSameImage(forward, other, path == kRenderingPathDeferred ? "deferred" : "light pre-pass");
     }
 }
+
+// The frame's camera loop gives each camera its stack, whose cache lends the deferred paths
+// their G-buffer and light buffer: off-screen and display cameras render deferred there as they
+// do alone, not forward for want of the textures.
+TEST_F(DeferredPixelsGLTest, CamerasOfTheFrameRenderDeferredThroughTheirStacks)
+{
+    AddLights(false);
+    const std::vector<uint8_t> forward = RenderPath(kRenderingPathForward);
+    const struct { int32_t path; const char* texture; } cases[] = {
+        { kRenderingPathDeferred, "Deferred GBuffer" },
+        { kRenderingPathLightBuffer, "Light Buffer" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.texture);
+        m_Camera->SetRenderingPath(c.path);
+        RenderTexture::SetActive(m_Target);
+        m_Device->Clear(kGfxClearAll, ColorRGBAf(1.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+        GetRenderManager().RenderCameras();
+        EXPECT_EQ(GetRenderManager().GetCurrentStackState(), nullptr);
+        RenderTexture* made = FindRenderTexture(c.texture);
+        ASSERT_NE(made, nullptr);
+        made->SetName("");
+        RenderTexture::SetActive(m_Target);
+        std::vector<uint8_t> rgba(kTargetSize * kTargetSize * 4);
+        ASSERT_TRUE(m_Device->ReadScreenPixels(0, 0, kTargetSize, kTargetSize, rgba.data()));
+        ExpectSameImage(forward, rgba, c.texture);
+    }
+
+    // Without a target texture the camera is a display camera.
+    m_Camera->SetTargetTexture(nullptr);
+    m_Camera->SetRenderingPath(kRenderingPathDeferred);
+    ASSERT_EQ(GetRenderManager().GetOnScreenCameras().size(), 1u);
+    GetRenderManager().RenderDisplayCameras(0);
+    EXPECT_NE(FindRenderTexture("Deferred GBuffer"), nullptr);
+    EXPECT_EQ(GetRenderManager().GetCurrentStackState(), nullptr);
+}
