@@ -517,15 +517,13 @@ void DeferredRenderLoop::GBufferJob(GfxDeviceAsyncCommand::ArgScratch* jobScratc
 {
     DeferredRenderLoopScratch& scratch = static_cast<DeferredRenderLoopScratch&>(*jobScratch);
     const DeferredRenderLoop& loop = static_cast<const DeferredRenderLoop&>(*arg);
-    const RenderLoopContext& context = *loop.m_Context;
-    const RenderNodeQueue& queue = *context.m_NodeQueue;
-    GfxDevice& device = scratch.JobDevice();
     ShaderPassContext& passContext = scratch.passContext;
-    ShaderKeywordSet& keywords = passContext.keywords;
     SetLightmapDecodeConstants(passContext, loop.m_LightmapDecode, loop.m_DynamicLightmapDecode);
-
+    GfxDevice& device = scratch.JobDevice();
+    const RenderNodeQueue& queue = *loop.m_Context->m_NodeQueue;
     RenderNodeBatcher batcher(&scratch, queue, (loop.m_Flags & kDynamicBatching) != 0, true, false);
-    LitNodeTrackers trackers(batcher, passContext, device, loop.m_Lighting, context.m_Scene);
+    LitNodeTrackers trackers(batcher, passContext, device, loop.m_Lighting, loop.m_Context->m_Scene);
+    ShaderKeywordSet& keywords = passContext.keywords;
     const Texture2D* white = GetWhiteTexture();
     const bool shadowMask = loop.m_ShadowMaskMode == kShadowMaskInGBuffer;
 
