@@ -371,3 +371,20 @@ TEST_F(DeferredPixelsGLTest, CamerasOfTheFrameRenderDeferredThroughTheirStacks)
     EXPECT_NE(FindRenderTexture("Deferred GBuffer"), nullptr);
     EXPECT_EQ(GetRenderManager().GetCurrentStackState(), nullptr);
 }
+
+// On OpenGL ES 3 both deferred paths copy their depth into "Deferred Depth", which they publish
+// as the camera's depth texture: a camera asking for depth gets no depth pass of its own.
+TEST_F(DeferredPixelsGLTest, DeferredCamerasTakeTheirDepthTextureFromTheDepthCopy)
+{
+    AddLights(false);
+    m_Camera->SetDepthTextureMode(Camera::kDepthTextureDepth);
+    for (int32_t path : { kRenderingPathDeferred, kRenderingPathLightBuffer })
+    {
+        SCOPED_TRACE(path);
+        RenderPath(path);
+        RenderTexture* copy = FindRenderTexture("Deferred Depth");
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(FindRenderTexture("Camera DepthTexture"), nullptr);
+        copy->SetName("");   // the next path makes its own
+    }
+}
