@@ -388,3 +388,38 @@ TEST_F(DeferredPixelsGLTest, DeferredCamerasTakeTheirDepthTextureFromTheDepthCop
         copy->SetName("");   // the next path makes its own
     }
 }
+
+// A point light lights nothing beyond its range: there both deferred paths keep the value the
+// scene has without it, though the quad the light draws with (no light meshes here) covers more.
+TEST_F(DeferredPixelsGLTest, PixelsBeyondAPointLightsRangeKeepTheUnlitValue)
+{
+    const std::vector<uint8_t> forwardUnlit = RenderPath(kRenderingPathForward);
+    const std::vector<uint8_t> unlit[] = { RenderPath(kRenderingPathDeferred), RenderPath(kRenderingPathLightBuffer) };
+    AddLight("Lamp", kLightPoint, Vector3f(1.5f, 0.3f, -1.0f), 1.2f);
+    const std::vector<uint8_t> forward = RenderPath(kRenderingPathForward);
+    const int32_t paths[] = { kRenderingPathDeferred, kRenderingPathLightBuffer };
+    for (size_t index = 0; index < 2; ++index)
+    {
+        SCOPED_TRACE(paths[index]);
+        const std::vector<uint8_t> lit = RenderPath(paths[index]);
+        size_t reached = 0, beyond = 0;
+        for (size_t pixel = 0; pixel < lit.size(); pixel += 4)
+        {
+            int32_t change = 0;
+            for (size_t channel = 0; channel < 3; ++channel)
+                change = std::max(change, std::abs(int32_t(lit[pixel + channel]) - int32_t(unlit[index][pixel + channel])));
+            reached += change > 8 ? 1 : 0;
+            // Where the forward path shows no light, the deferred one adds none either.
+            bool forwardSame = true;
+            for (size_t channel = 0; channel < 3; ++channel)
+                forwardSame = forwardSame && forward[pixel + channel] == forwardUnlit[pixel + channel];
+            if (forwardSame)
+            {
+                ++beyond;
+                EXPECT_LE(change, 1) << "pixel " << pixel / 4;
+            }
+        }
+        EXPECT_GT(reached, 0u);
+        EXPECT_GT(beyond, lit.size() / 4 / 2);
+    }
+}
