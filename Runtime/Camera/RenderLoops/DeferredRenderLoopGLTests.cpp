@@ -423,3 +423,35 @@ TEST_F(DeferredPixelsGLTest, PixelsBeyondAPointLightsRangeKeepTheUnlitValue)
         EXPECT_GT(beyond, lit.size() / 4 / 2);
     }
 }
+
+// The G-buffer of four textures, normals and lighting in 10:10:10:2 where the device renders that
+// format; with HDR the camera's own floating-point target takes the lighting slot.
+TEST_F(DeferredPixelsGLTest, GBufferKeepsNormalsAndLightingWideAndHDRLightsTheCameraTarget)
+{
+    constexpr int32_t kColor32 = 0, kWide = 8, kGraphicsFormatRGB10A2 = 75, kRenderUsage = 3;
+    const bool wide = GetGraphicsCaps().IsFormatSupported(kGraphicsFormatRGB10A2, kRenderUsage, 0);
+    AddLights(false);
+    m_Graphics->Get().GetTierSettings(GetGraphicsCaps().activeTier).useHDR = 1;
+    for (bool hdr : { false, true })
+    {
+        SCOPED_TRACE(hdr ? "HDR" : "LDR");
+        m_Camera->SetHDR(hdr);
+        RenderPath(kRenderingPathDeferred);
+        std::vector<int32_t> formats;
+        dynamic_array<Object*> textures(kMemTempAlloc);
+        Object::FindAllDerivedObjects(&RenderTexture::s_TypeRecord, textures, false);
+        for (Object* object : textures)
+        {
+            RenderTexture* texture = static_cast<RenderTexture*>(object);
+            if (std::string(texture->GetName()) != "Deferred GBuffer")
+                continue;
+            formats.push_back(texture->GetDescriptor().colorFormat);
+            texture->SetName("");   // the next render makes its own
+        }
+        std::sort(formats.begin(), formats.end());
+        std::vector<int32_t> expected = { kColor32, kColor32, wide ? kWide : kColor32 };
+        if (!hdr)
+            expected.push_back(wide ? kWide : kColor32);
+        EXPECT_EQ(formats, expected);
+    }
+}
