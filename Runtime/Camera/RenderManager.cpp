@@ -179,10 +179,13 @@ void RenderManager::RenderCameraList(const CameraList& cameras, int32_t displayI
     }
     m_InsideRenderOrCull = true;
     // Changes are queued meanwhile, so the list stays as it is while it is walked.
+    // Only the cameras that render make up the stacks, so that each stack's first and last
+    // camera are ones that draw.
     dynamic_array<Camera*> listed(kMemTempAlloc);
     for (InstanceID id : cameras)
     {
-        if (Camera* camera = FindCamera(id))
+        Camera* camera = FindCamera(id);
+        if (camera != nullptr && IsCameraEnabled(*camera) && (displayIndex < 0 || camera->GetTargetDisplay() == displayIndex))
             listed.push_back(camera);
     }
     // Cameras of one target share a stack: its state gives them their target and lends the
@@ -197,10 +200,9 @@ void RenderManager::RenderCameraList(const CameraList& cameras, int32_t displayI
         state.Setup(stacks[stackIndex], stackIndex == 0);
         for (InstanceID id : stacks[stackIndex].cameras)
         {
+            // An earlier camera's scripts may have disabled or destroyed it.
             Camera* camera = FindCamera(id);
             if (camera == nullptr || !IsCameraEnabled(*camera))
-                continue;
-            if (displayIndex >= 0 && camera->GetTargetDisplay() != displayIndex)
                 continue;
             RendererScene& scene = GetRendererScene();
             scene.BeginCameraRender();
