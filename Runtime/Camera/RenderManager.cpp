@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/Culling/IntermediateRendererRegistry.h"
 #include "Runtime/Camera/Culling/RendererScene.h"
 #include "Runtime/Camera/Lighting/FlareManager.h"
@@ -180,22 +181,43 @@ void RenderManager::RenderCameraList(const CameraList& cameras, int32_t displayI
     }
     m_InsideRenderOrCull = true;
     // Changes are queued meanwhile, so the list stays as it is while it is walked.
-    for (size_t i = 0; i < cameras.size(); ++i)
+    // Only the cameras that render make up the stacks, so that each stack's first and last
+    // camera are ones that draw.
+    dynamic_array<Camera*> listed(kMemTempAlloc);
+    for (InstanceID id : cameras)
     {
-        const InstanceID id = cameras[i];
         Camera* camera = FindCamera(id);
-        if (camera == nullptr || !IsCameraEnabled(*camera))
-            continue;
-        if (displayIndex >= 0 && camera->GetTargetDisplay() != displayIndex)
-            continue;
-        RendererScene& scene = GetRendererScene();
-        scene.BeginCameraRender();
-        SetCurrentCamera(camera, m_CurrentStackState);
-        if (m_RenderCamera != nullptr)
-            m_RenderCamera(*camera, callback);
-        if (IntermediateRendererRegistry* intermediates = GetIntermediateRendererManager())
-            intermediates->ClearCameraList(id, 0);
-        scene.EndCameraRender();
+        if (camera != nullptr && IsCameraEnabled(*camera) && (displayIndex < 0 || camera->GetTargetDisplay() == displayIndex))
+            listed.push_back(camera);
+    }
+    // Cameras of one target share a stack: its state gives them their target and lends the
+    // deferred paths their textures until the stack's last camera is done.
+    dynamic_array<CameraStack> stacks(kMemTempAlloc);
+    BuildCameraStacks(listed, stacks);
+    CameraStackState state;
+    for (size_t stackIndex = 0; stackIndex < stacks.size(); ++stackIndex)
+    {
+        state.Reset();
+        m_CurrentStackState = &state;
+        state.Setup(stacks[stackIndex], stackIndex == 0);
+        for (InstanceID id : stacks[stackIndex].cameras)
+        {
+            // An earlier camera's scripts may have disabled or destroyed it.
+            Camera* camera = FindCamera(id);
+            if (camera == nullptr || !IsCameraEnabled(*camera))
+                continue;
+            RendererScene& scene = GetRendererScene();
+            scene.BeginCameraRender();
+            state.SetCurrentCamera(camera);
+            SetCurrentCamera(camera, &state);
+            if (m_RenderCamera != nullptr)
+                m_RenderCamera(*camera, callback);
+            if (IntermediateRendererRegistry* intermediates = GetIntermediateRendererManager())
+                intermediates->ClearCameraList(id, 0);
+            scene.EndCameraRender();
+        }
+        state.ReleaseTemporaries();
+        m_CurrentStackState = nullptr;
     }
     m_InsideRenderOrCull = false;
     ApplyPendingCameraChanges();

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraScripting.h"
+#include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/Culling/IntermediateRenderer.h"
 #include "Runtime/Camera/Culling/IntermediateRendererList.h"
 #include "Runtime/Camera/Culling/IntermediateRendererRegistry.h"
@@ -167,6 +168,29 @@ TEST_F(RenderManagerTest, RemovingTheCurrentCameraMakesTheFirstOnScreenCameraCur
     manager.RenderCameras();
     EXPECT_TRUE(m_Rendered.empty());
     EXPECT_FALSE(manager.IsInsideRenderOrCull());
+}
+
+// Consecutive cameras of one target and viewport render as one stack: the render manager holds
+// its state while they render, and lets it go once the list is done.
+TEST_F(RenderManagerTest, CamerasRenderInsideTheStackOfTheirTarget)
+{
+    MakeCamera("A", 0);
+    MakeCamera("B", 1);
+    Camera* corner = MakeCamera("Corner", 2);
+    corner->SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 0.5f, 0.5f));
+    MakeCamera("Off", 3, false);
+    MakeCamera("D", 4);
+    m_DuringRender = [](Camera& camera) {
+        const CameraStackState* stack = GetRenderManager().GetCurrentStackState();
+        ASSERT_NE(stack, nullptr);
+        EXPECT_EQ(stack->GetCurrentCamera(), &camera);
+        s_Test->m_Rendered.back() += std::string(stack->IsFirstStack() ? " first-stack" : "") + (stack->IsFirstCamera(camera) ? " first" : "")
+            + (stack->IsLastCamera(camera) ? " last" : "");
+    };
+    RenderManager& manager = GetRenderManager();
+    manager.RenderDisplayCameras(0);
+    EXPECT_EQ(m_Rendered, (Names { "A first-stack first", "B first-stack last", "Corner first last", "D first last" }));
+    EXPECT_EQ(manager.GetCurrentStackState(), nullptr);
 }
 
 TEST_F(RenderManagerTest, MotionVectorsAreNeededOnlyByAnEnabledCameraThatAsksForThemAndMoveMatricesOn)

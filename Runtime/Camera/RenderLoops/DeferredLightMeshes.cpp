@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Misc/Resources/BuiltinResourceManager.h"
 
@@ -134,7 +135,9 @@ const char* GetDeferredLightMeshName(DeferredLightMeshKind kind)
     return kResourceNames[IndexOf(kind)];
 }
 
-const Mesh* GetDeferredLightMesh(DeferredLightMeshKind kind)
+namespace
+{
+Mesh* FindDeferredLightMesh(DeferredLightMeshKind kind)
 {
     MeshSlot& slot = s_Slots[IndexOf(kind)];
     if (Mesh* mesh = ResolveMesh(slot.mesh))
@@ -162,6 +165,17 @@ const Mesh* GetDeferredLightMesh(DeferredLightMeshKind kind)
     }
     slot.mesh = found->GetInstanceID();
     return static_cast<Mesh*>(found);
+}
+}
+
+const Mesh* GetDeferredLightMesh(DeferredLightMeshKind kind)
+{
+    Mesh* mesh = FindDeferredLightMesh(kind);
+    // The loops draw the mesh straight from its device buffers: data made or changed since the
+    // last upload goes up first, as renderers do with theirs, or the volume draws nothing.
+    if (mesh != nullptr && (mesh->GetDirtyFlags() & (Mesh::kVertexDataDirty | Mesh::kIndexDataDirty)) != 0 && IsGfxDevice())
+        mesh->UploadMeshData(GetGfxDevice());
+    return mesh;
 }
 
 bool MakeDeferredLightMeshGeometry(DeferredLightMeshKind kind, DeferredLightMeshGeometry& geometry)

@@ -21,7 +21,7 @@ enum class DeferredLightMeshKind
 // The kind's name among the built-in resources ("icosahedron.fbx", ...).
 const char* GetDeferredLightMeshName(DeferredLightMeshKind kind);
 
-// The built-in mesh of that kind, or null with the resource error, logged once until the mesh
+// The built-in mesh of that kind, its data sent to the device, or null with the resource error, logged once until the mesh
 // is found. The reference is kept and looked up again once it no longer resolves. Main thread.
 const Mesh* GetDeferredLightMesh(DeferredLightMeshKind kind);
 

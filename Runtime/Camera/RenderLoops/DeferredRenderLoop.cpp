@@ -15,6 +15,7 @@
 #include "Runtime/Camera/Lighting/Shadows/ShadowCasterPasses.h"
 #include "Runtime/Camera/Lighting/SharedLightData.h"
 #include "Runtime/Camera/RenderLoops/DeferredLights.h"
+#include "Runtime/Camera/RenderLoops/LitNodeTrackers.h"
 #include "Runtime/Camera/RenderLoops/DeferredReflections.h"
 #include "Runtime/Camera/RenderLoops/DepthPasses.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
@@ -516,20 +517,13 @@ void DeferredRenderLoop::GBufferJob(GfxDeviceAsyncCommand::ArgScratch* jobScratc
 {
     DeferredRenderLoopScratch& scratch = static_cast<DeferredRenderLoopScratch&>(*jobScratch);
     const DeferredRenderLoop& loop = static_cast<const DeferredRenderLoop&>(*arg);
-    const RenderLoopContext& context = *loop.m_Context;
-    const RenderNodeQueue& queue = *context.m_NodeQueue;
-    GfxDevice& device = scratch.device != nullptr ? *scratch.device : GetGfxDevice();
     ShaderPassContext& passContext = scratch.passContext;
-    ShaderKeywordSet& keywords = passContext.keywords;
     SetLightmapDecodeConstants(passContext, loop.m_LightmapDecode, loop.m_DynamicLightmapDecode);
-
+    GfxDevice& device = scratch.JobDevice();
+    const RenderNodeQueue& queue = *loop.m_Context->m_NodeQueue;
     RenderNodeBatcher batcher(&scratch, queue, (loop.m_Flags & kDynamicBatching) != 0, true, false);
-    SHTracker shTracker(batcher, passContext);
-    LightmapSTTracker lightmapST(batcher);
-    LODFadeTracker lodFade(batcher, passContext);
-    const SharedRendererScene* scene = context.m_Scene;
-    const bool realtimeGI = scene != nullptr && scene->realtimeGI != 0;
-    // Per-node light colour and probe records plug in here once their trackers exist.
+    LitNodeTrackers trackers(batcher, passContext, device, loop.m_Lighting, loop.m_Context->m_Scene);
+    ShaderKeywordSet& keywords = passContext.keywords;
     const Texture2D* white = GetWhiteTexture();
     const bool shadowMask = loop.m_ShadowMaskMode == kShadowMaskInGBuffer;
 
@@ -556,18 +550,7 @@ void DeferredRenderLoop::GBufferJob(GfxDeviceAsyncCommand::ArgScratch* jobScratc
         const Tintrix::RuntimeShader* runtime = object.shader->GetRuntime();
         if (material == nullptr || subShaderIndex >= runtime->GetSubShaderCount())
             continue;
-        const int32_t lightingMode = GetNodeLightingMode(loop.m_Lighting.probeFlags, node, realtimeGI);
-        lightmapST.Update(node);
-        lodFade.Update(node.lodFade);
-        SphericalHarmonicsL2 probes;
-        const SphericalHarmonicsL2* probeSH = nullptr;
-        if (lightingMode >= kProbeSourceBaked && lightingMode <= kProbeSourceBakedAndRealtime)
-        {
-            InterpolateProbeSH(loop.m_Lighting, node.lightProbeSample, lightingMode, probes);
-            probeSH = &probes;
-        }
-        const ShaderPropertySheet* sheet = (node.sheetFlags & RenderNode::kSheetPerSubMesh) == 0 ? node.sheet : nullptr;
-        shTracker.Update(loop.m_Lighting.ambientProbe, probeSH, lightingMode, sheet);
+        const int32_t lightingMode = trackers.Update(node);
 
         const Tintrix::SubShader& subShader = runtime->GetSubShader(subShaderIndex);
         const uint32_t stencilRef = GetObjectStencilRef(node, lightingMode, loop.m_LayerStencil);

@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/Lighting/SharedLightData.h"
+#include "Runtime/Camera/RenderLoops/DeferredLightMeshes.h"
 #include "Runtime/Camera/Settings/GraphicsSettings.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/QualitySettings.h"
@@ -18,6 +20,7 @@
 #include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Graphics/Textures/BuiltinTextures.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Misc/Resources/BuiltinResourceManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Testing/Rendering/CameraTargetGLESFixture.h"
 #include "Runtime/Transform/Transform.h"
@@ -290,4 +293,165 @@ TEST_F(DeferredPixelsGLTest, LocalLightsDrawnAsQuadsLightAsTheForwardPathDoes)
     const std::vector<uint8_t> forward = RenderPath(kRenderingPathForward);
     for (int32_t path : { kRenderingPathDeferred, kRenderingPathLightBuffer })
         ExpectSameImage(forward, RenderPath(path), path == kRenderingPathDeferred ? "deferred" : "light pre-pass");
+}
+
+// With the light meshes in the resources (made by code here, their data not yet on the device),
+// spot and point lights draw as volumes: those clear of both planes are marked in the stencil
+// first, a point light around the camera draws its far faces unmarked. Both deferred paths light
+// the scene with them as the forward path does. The lit surface gives spot lights no cone, so the
+// spot points straight down, wide, and reaches only ground inside its cone.
+TEST_F(DeferredPixelsGLTest, LocalLightsDrawnAsVolumesLightAsTheForwardPathDoes)
+{
+    BuiltinResourceManager& resources = GetBuiltinResourceManager();
+    if (!resources.IsReady())
+        resources.RegisterBuiltinResources();
+    for (auto [kind, name] : { std::pair { kPrimitiveIcosahedron, "icosahedron.fbx" }, std::pair { kPrimitiveIcosphere, "icosphere.fbx" },
+             std::pair { kPrimitivePyramid, "pyramid.fbx" } })
+    {
+        const InstanceID id = resources.GetResourceInstanceID(&Mesh::s_TypeRecord, name);
+        ASSERT_NE(id, 0) << name;
+        ASSERT_EQ(Object::IDToPointer(id), nullptr) << name;
+        m_Objects.push_back(MakePrimitiveMesh(kind, id));
+    }
+    const std::vector<uint8_t> ambient = RenderPath(kRenderingPathForward);
+
+    Light* spot = AddLight("Spot", kLightSpot, Vector3f(0.0f, 1.0f, -2.5f), 1.4f);
+    spot->GetGameObject().QueryTransform()->SetLocalRotation(AboutX(90.0f));
+    spot->SetSpotAngle(160.0f);
+    spot->SetColor(ColorRGBAf(1.0f, 0.5f, 0.2f, 1.0f));
+    AddLight("Small", kLightPoint, Vector3f(1.0f, 0.5f, 0.5f), 1.5f);                 // icosahedron
+    AddLight("Large", kLightPoint, Vector3f(-1.5f, 0.8f, 0.5f), 2.5f);                // icosphere
+    Light* around = AddLight("Around", kLightPoint, Vector3f(0.3f, 2.8f, -5.5f), 4.5f);   // holds the camera
+    around->SetColor(ColorRGBAf(0.3f, 0.4f, 1.0f, 1.0f));
+    const std::vector<uint8_t> forward = RenderPath(kRenderingPathForward);
+    size_t lit = 0;
+    for (size_t index = 0; index < forward.size(); index += 4)
+        lit += forward[index] > ambient[index] + 8 || forward[index + 2] > ambient[index + 2] + 8 ? 1 : 0;
+    EXPECT_GT(lit * 50, forward.size() / 4);   // the lights reach 2 % of the view
+    for (int32_t path : { kRenderingPathDeferred, kRenderingPathLightBuffer })
+    {
+        const std::vector<uint8_t> other = RenderPath(path);
+        ExpectSameImage(forward, other, path == kRenderingPathDeferred ? "deferred" : "light pre-pass");
+    }
+}
+
+// The frame's camera loop gives each camera its stack, whose cache lends the deferred paths
+// their G-buffer and light buffer: off-screen and display cameras render deferred there as they
+// do alone, not forward for want of the textures.
+TEST_F(DeferredPixelsGLTest, CamerasOfTheFrameRenderDeferredThroughTheirStacks)
+{
+    AddLights(false);
+    const std::vector<uint8_t> forward = RenderPath(kRenderingPathForward);
+    const struct { int32_t path; const char* texture; } cases[] = {
+        { kRenderingPathDeferred, "Deferred GBuffer" },
+        { kRenderingPathLightBuffer, "Light Buffer" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.texture);
+        m_Camera->SetRenderingPath(c.path);
+        RenderTexture::SetActive(m_Target);
+        m_Device->Clear(kGfxClearAll, ColorRGBAf(1.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+        GetRenderManager().RenderCameras();
+        EXPECT_EQ(GetRenderManager().GetCurrentStackState(), nullptr);
+        RenderTexture* made = FindRenderTexture(c.texture);
+        ASSERT_NE(made, nullptr);
+        made->SetName("");
+        RenderTexture::SetActive(m_Target);
+        std::vector<uint8_t> rgba(kTargetSize * kTargetSize * 4);
+        ASSERT_TRUE(m_Device->ReadScreenPixels(0, 0, kTargetSize, kTargetSize, rgba.data()));
+        ExpectSameImage(forward, rgba, c.texture);
+    }
+
+    // Without a target texture the camera is a display camera.
+    m_Camera->SetTargetTexture(nullptr);
+    m_Camera->SetRenderingPath(kRenderingPathDeferred);
+    ASSERT_EQ(GetRenderManager().GetOnScreenCameras().size(), 1u);
+    GetRenderManager().RenderDisplayCameras(0);
+    EXPECT_NE(FindRenderTexture("Deferred GBuffer"), nullptr);
+    EXPECT_EQ(GetRenderManager().GetCurrentStackState(), nullptr);
+}
+
+// On OpenGL ES 3 both deferred paths copy their depth into "Deferred Depth", which they publish
+// as the camera's depth texture: a camera asking for depth gets no depth pass of its own.
+TEST_F(DeferredPixelsGLTest, DeferredCamerasTakeTheirDepthTextureFromTheDepthCopy)
+{
+    AddLights(false);
+    m_Camera->SetDepthTextureMode(Camera::kDepthTextureDepth);
+    for (int32_t path : { kRenderingPathDeferred, kRenderingPathLightBuffer })
+    {
+        SCOPED_TRACE(path);
+        RenderPath(path);
+        RenderTexture* copy = FindRenderTexture("Deferred Depth");
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(FindRenderTexture("Camera DepthTexture"), nullptr);
+        copy->SetName("");   // the next path makes its own
+    }
+}
+
+// A point light lights nothing beyond its range: there both deferred paths keep the value the
+// scene has without it, though the quad the light draws with (no light meshes here) covers more.
+TEST_F(DeferredPixelsGLTest, PixelsBeyondAPointLightsRangeKeepTheUnlitValue)
+{
+    const std::vector<uint8_t> forwardUnlit = RenderPath(kRenderingPathForward);
+    const std::vector<uint8_t> unlit[] = { RenderPath(kRenderingPathDeferred), RenderPath(kRenderingPathLightBuffer) };
+    AddLight("Lamp", kLightPoint, Vector3f(1.5f, 0.3f, -1.0f), 1.2f);
+    const std::vector<uint8_t> forward = RenderPath(kRenderingPathForward);
+    const int32_t paths[] = { kRenderingPathDeferred, kRenderingPathLightBuffer };
+    for (size_t index = 0; index < 2; ++index)
+    {
+        SCOPED_TRACE(paths[index]);
+        const std::vector<uint8_t> lit = RenderPath(paths[index]);
+        size_t reached = 0, beyond = 0;
+        for (size_t pixel = 0; pixel < lit.size(); pixel += 4)
+        {
+            int32_t change = 0;
+            for (size_t channel = 0; channel < 3; ++channel)
+                change = std::max(change, std::abs(int32_t(lit[pixel + channel]) - int32_t(unlit[index][pixel + channel])));
+            reached += change > 8 ? 1 : 0;
+            // Where the forward path shows no light, the deferred one adds none either.
+            bool forwardSame = true;
+            for (size_t channel = 0; channel < 3; ++channel)
+                forwardSame = forwardSame && forward[pixel + channel] == forwardUnlit[pixel + channel];
+            if (forwardSame)
+            {
+                ++beyond;
+                EXPECT_LE(change, 1) << "pixel " << pixel / 4;
+            }
+        }
+        EXPECT_GT(reached, 0u);
+        EXPECT_GT(beyond, lit.size() / 4 / 2);
+    }
+}
+
+// The G-buffer of four textures, normals and lighting in 10:10:10:2 where the device renders that
+// format; with HDR the camera's own floating-point target takes the lighting slot.
+TEST_F(DeferredPixelsGLTest, GBufferKeepsNormalsAndLightingWideAndHDRLightsTheCameraTarget)
+{
+    constexpr int32_t kColor32 = 0, kWide = 8, kGraphicsFormatRGB10A2 = 75, kRenderUsage = 3;
+    const bool wide = GetGraphicsCaps().IsFormatSupported(kGraphicsFormatRGB10A2, kRenderUsage, 0);
+    AddLights(false);
+    m_Graphics->Get().GetTierSettings(GetGraphicsCaps().activeTier).useHDR = 1;
+    for (bool hdr : { false, true })
+    {
+        SCOPED_TRACE(hdr ? "HDR" : "LDR");
+        m_Camera->SetHDR(hdr);
+        RenderPath(kRenderingPathDeferred);
+        std::vector<int32_t> formats;
+        dynamic_array<Object*> textures(kMemTempAlloc);
+        Object::FindAllDerivedObjects(&RenderTexture::s_TypeRecord, textures, false);
+        for (Object* object : textures)
+        {
+            RenderTexture* texture = static_cast<RenderTexture*>(object);
+            if (std::string(texture->GetName()) != "Deferred GBuffer")
+                continue;
+            formats.push_back(texture->GetDescriptor().colorFormat);
+            texture->SetName("");   // the next render makes its own
+        }
+        std::sort(formats.begin(), formats.end());
+        std::vector<int32_t> expected = { kColor32, kColor32, wide ? kWide : kColor32 };
+        if (!hdr)
+            expected.push_back(wide ? kWide : kColor32);
+        EXPECT_EQ(formats, expected);
+    }
 }

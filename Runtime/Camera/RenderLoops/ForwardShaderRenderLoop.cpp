@@ -16,6 +16,7 @@
 #include "Runtime/Camera/Lighting/SharedLightData.h"
 #include "Runtime/Camera/DeviceMatricesState.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
+#include "Runtime/Camera/RenderLoops/LitNodeTrackers.h"
 #include "Runtime/Camera/RenderLoops/NodeLightingState.h"
 #include "Runtime/Camera/RenderLoops/ProbeVolumeTracker.h"
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
@@ -661,7 +662,7 @@ void ForwardShaderRenderLoop::DrawJob(GfxDeviceAsyncCommand::ArgScratch* jobScra
     const ForwardShaderRenderLoop& loop = static_cast<const ForwardShaderRenderLoop&>(*arg);
     const RenderLoopContext& context = *loop.m_Context;
     const RenderNodeQueue& queue = *context.m_NodeQueue;
-    GfxDevice& device = scratch.device != nullptr ? *scratch.device : GetGfxDevice();
+    GfxDevice& device = scratch.JobDevice();
     ShaderPassContext& passContext = scratch.passContext;
     ShaderKeywordSet& keywords = passContext.keywords;
     ShaderPropertySheet& sheet = passContext.properties;
@@ -675,11 +676,7 @@ void ForwardShaderRenderLoop::DrawJob(GfxDeviceAsyncCommand::ArgScratch* jobScra
     ReflectionProbeTracker reflectionProbes(batcher, device);
     // Proxy volumes only light scenes with light probes.
     std::optional<ProbeVolumeTracker> probeVolumes;
-    if ((loop.m_Lighting.probeFlags & kLightProbesExist) != 0)
-    {
-        const dynamic_array<LightProbeProxyVolumeFrameData>* volumes = loop.m_Scene != nullptr ? &loop.m_Scene->proxyVolumes : nullptr;
-        probeVolumes.emplace(batcher, device, volumes != nullptr ? volumes->data() : nullptr, volumes != nullptr ? static_cast<uint32_t>(volumes->size()) : 0u);
-    }
+    EmplaceProbeVolumeTracker(probeVolumes, batcher, device, loop.m_Lighting.probeFlags, loop.m_Scene);
     Vector4f neutralSH[SphericalHarmonicsL2::kShaderConstantCount];
     GetSHConstantsFromPropertySheet(neutralSH, nullptr);
     const bool hadScissor = device.IsScissorEnabled();

@@ -13,6 +13,7 @@
 #include "Runtime/Camera/RenderLoops/DeferredLights.h"
 #include "Runtime/Camera/RenderLoops/DeferredReflections.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/LitNodeTrackers.h"
 #include "Runtime/Camera/RenderLoops/NodeLightingState.h"
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
 #include "Runtime/Camera/Settings/GraphicsSettings.h"
@@ -251,11 +252,8 @@ void LightPrePassRun::DrawFinalPass(Camera& camera, RenderTexture* lightBuffer, 
         LightmapSettings::GetRealtimeLightmapDecodeValues());
 
     const RenderNodeQueue& queue = *context->m_NodeQueue;
-    const bool realtimeGI = context->m_Scene != nullptr && context->m_Scene->realtimeGI != 0;
     RenderNodeBatcher batcher(nullptr, queue, false, true, false);
-    SHTracker shTracker(batcher, passContext);
-    LightmapSTTracker lightmapST(batcher);
-    LODFadeTracker lodFade(batcher, passContext);
+    LitNodeTrackers trackers(batcher, passContext, GetGfxDevice(), lighting, context->m_Scene);
     OpenBatch open;
     for (const ObjectListEntry& object : *objects)
     {
@@ -264,18 +262,7 @@ void LightPrePassRun::DrawFinalPass(Camera& camera, RenderTexture* lightBuffer, 
         const SharedMaterialData* material = GetObjectMaterialSlot(object, node).sharedData;
         if (subShader < 0 || material == nullptr)
             continue;
-        lightmapST.Update(node);
-        lodFade.Update(node.lodFade);
-        const int32_t lightingMode = GetNodeLightingMode(lighting.probeFlags, node, realtimeGI);
-        SphericalHarmonicsL2 probes;
-        const SphericalHarmonicsL2* probeSH = nullptr;
-        if (lightingMode >= kProbeSourceBaked && lightingMode <= kProbeSourceBakedAndRealtime)
-        {
-            InterpolateProbeSH(lighting, node.lightProbeSample, lightingMode, probes);
-            probeSH = &probes;
-        }
-        const ShaderPropertySheet* sheet = (node.sheetFlags & RenderNode::kSheetPerSubMesh) == 0 ? node.sheet : nullptr;
-        shTracker.Update(lighting.ambientProbe, probeSH, lightingMode, sheet);
+        trackers.Update(node);
         ForEachPrePassPass(object, *material, subShader, kShaderLightModePrepassFinal, [&](const Tintrix::Pass& pass) {
             const OpenBatch batch { true, material, object.shader, &pass, StateWord(subShader, node),
                 node.lightmapIndex | (static_cast<uint32_t>(node.lightmapIndexDynamic) << 16), 0, node.customPropertiesHash };

@@ -1,6 +1,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoopScratch.h"
 
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 
 RenderLoopScratch::RenderLoopScratch(MemLabelId label, RenderLoopContext& renderContext)
     : GfxDeviceAsyncCommand::ArgScratch(label)
@@ -20,4 +21,9 @@ void RenderLoopScratch::Finish()
         return;
     context->Release();
     context = nullptr;
+}
+
+GfxDevice& RenderLoopScratch::JobDevice() const
+{
+    return device != nullptr ? *device : GetGfxDevice();
 }

@@ -239,6 +239,9 @@ void DetectTextureAndFramebufferFeatures(Detection& d)
     // The deferred and light pre-pass paths draw into four targets and sample depth.
     caps.hasDeferredShading = !es20 && targets >= 4 && caps.hasDepthTextures;
     caps.hasLightPrePass = caps.hasDeferredShading;
+    // Those paths copy their depth into a texture of their own ("Deferred Depth"), so their
+    // cameras need no depth pass before them.
+    caps.hasDepthFromGBuffer = caps.hasDeferredShading;
 }
 
 void DetectProgramAndBufferFeatures(Detection& d)

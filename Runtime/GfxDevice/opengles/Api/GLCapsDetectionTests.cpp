@@ -236,6 +236,36 @@ TEST(GLCapsDetection, LimitsAreClampedAsDetectionStoresThem)
     EXPECT_NE(compute.caps->shaderCapabilities & 0x8000, 0u);
 }
 
+// The deferred paths need four colour targets and depth textures, never on OpenGL ES 2; their
+// cameras then take depth from the G-buffer.
+TEST(GLCapsDetection, DeferredPathsNeedFourTargetsAndDepthTexturesAboveES2)
+{
+    struct Case { int major, minor; int32_t level; GLint colorAttachments; bool depthTextures, deferred; };
+    const Case cases[] =
+    {
+        {3, 0, kGLESContextLevelES30, 4, true, true}, {3, 0, kGLESContextLevelES30, 3, true, false},
+        {2, 0, kGLESContextLevelES20, 4, true, false}, {2, 0, kGLESContextLevelES20, 4, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        DriverScript script;
+        script.Version(c.major, c.minor);
+        script.version = c.major == 2 ? "OpenGL ES 2.0 Scripted" : "OpenGL ES 3.0 Scripted";
+        script.integers[GL_MAX_COLOR_ATTACHMENTS] = c.colorAttachments;
+        script.extensions = { "WEBGL_draw_buffers" };
+        if (c.depthTextures)
+            script.extensions.push_back("GL_OES_depth_texture");
+        const Detected detected = Detect(script, c.level);
+        const GraphicsCaps& caps = *detected.caps;
+        SCOPED_TRACE(testing::Message() << c.major << "." << c.minor << " targets " << c.colorAttachments << " depth textures " << c.depthTextures);
+        EXPECT_EQ(caps.maxRenderTargets, c.colorAttachments);
+        EXPECT_EQ(caps.hasDepthTextures, c.depthTextures);
+        EXPECT_EQ(caps.hasDeferredShading, c.deferred);
+        EXPECT_EQ(caps.hasLightPrePass, c.deferred);
+        EXPECT_EQ(caps.hasDepthFromGBuffer, c.deferred);
+    }
+}
+
 TEST(GLCapsDetection, VersionAndVendorTexts)
 {
     DriverScript script;
