@@ -150,9 +150,10 @@ TEST_F(ParticlePlaybackTest, CullingUnlistsAndTheCatchUpSimulatesOrClears)
     EXPECT_TRUE(state.m_Culled);
     EXPECT_EQ(-1, system->m_ManagerIndex);
 
-    // Looping: culled 12.5 s with a duration of 5 is 2.5 s of simulation.
+    // Looping: culled 12.5 s with a duration of 5 is 2.5 s of simulation; the renderer's slot
+    // hands its becoming visible to the system.
     state.m_CullTime -= 12.5;
-    system->BecameVisible();
+    renderer->BecameVisible();
     EXPECT_FALSE(state.m_Culled);
     EXPECT_NEAR(2.5f, state.playbackTime, 1e-3f);
     EXPECT_EQ(kPlaying, state.m_PlayState);
@@ -161,7 +162,7 @@ TEST_F(ParticlePlaybackTest, CullingUnlistsAndTheCatchUpSimulatesOrClears)
     // Not looping and culled longer than duration plus lifetime: cleared, nothing simulated.
     system->GetMainSettings().looping = false;
     state.playbackTime = 0.0f;
-    system->BecameInvisible();
+    renderer->BecameInvisible();
     ASSERT_TRUE(state.m_Culled);
     system->GetParticles().Resize(4);
     state.m_CullTime -= 10.5;

@@ -192,6 +192,26 @@ void ParticleSystemRenderer::SetRenderingEnabled(bool enabled)
     Super::SetRenderingEnabled(enabled);
 }
 
+void ParticleSystemRenderer::BecameVisible()
+{
+    Super::BecameVisible();
+    if (GameObject* gameObject = GetGameObjectPtr())
+    {
+        if (ParticleSystem* system = FindSystem(*gameObject))
+            system->BecameVisible();
+    }
+}
+
+void ParticleSystemRenderer::BecameInvisible()
+{
+    Super::BecameInvisible();
+    if (GameObject* gameObject = GetGameObjectPtr())
+    {
+        if (ParticleSystem* system = FindSystem(*gameObject))
+            system->BecameInvisible();
+    }
+}
+
 void ParticleSystemRenderer::UpdateTransformAndBounds(RendererJobData* data, uint32_t, const TransformAccess* transforms, const uint64_t* changeMasks, uint32_t count)
 {
     for (uint32_t entry = 0; entry < count; ++entry)

@@ -64,6 +64,9 @@ public:
     void ResetDefaults() override;
     // The particle system's transform interest follows, so its emitter is kept current.
     void SetRenderingEnabled(bool enabled) override;
+    // The renderer's own handling, then the particle system's culling or catch-up.
+    void BecameVisible() override;
+    void BecameInvisible() override;
 
     enum { kMeshSlotCount = 4 };
     // The mesh slots that resolve to a live mesh.
