@@ -4,6 +4,7 @@
 
 #include "Runtime/Animation/Bindings/IAnimationBinding.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/ParticleSystem/modules/ClampVelocityModule.h"
 #include "Runtime/ParticleSystem/modules/CollisionModule.h"
 #include "Runtime/ParticleSystem/modules/ColorBySpeedModule.h"
 #include "Runtime/ParticleSystem/modules/ColorModule.h"
@@ -48,6 +49,7 @@ public:
 private:
     dynamic_array<BoundPropertyEntry> m_Entries;
     // One binding object per module with animatable properties, in registration order.
+    ClampVelocityModulePropertyBindings m_ClampVelocity;
     CollisionModulePropertyBindings m_Collision;
     ColorBySpeedModulePropertyBindings m_ColorBySpeed;
     ColorModulePropertyBindings m_Color;

@@ -31,6 +31,7 @@ template<class T>
 std::unique_ptr<IParticleSystemModulePropertyBindings> Make() { return std::make_unique<T>(); }
 
 const ExpectedTable kExpectedTables[] = {
+    { "ClampVelocityModule", Make<ClampVelocityModulePropertyBindings>, 12, 1 },
     { "CollisionModule", Make<CollisionModulePropertyBindings>, 12, 1 },  // collidesWithDynamic bound as a float
     { "ColorBySpeedModule", Make<ColorBySpeedModulePropertyBindings>, 11, 1 },
     { "ColorModule", Make<ColorModulePropertyBindings>, 9, 1 },

@@ -101,6 +101,14 @@ void StepVelocityModule(VelocityModule& module, const VelocityModuleStep& step, 
         module.Update(step.settings, step.state, particles, group, std::min(group + 4, end), lived);
     }
 }
+
+// Inherited velocity, force, wind and the velocity limit, in this order, each when enabled.
+void StepForceModules(ParticleSystemModules& modules, const VelocityModuleStep& step, ParticleArrays& particles, size_t first, size_t end)
+{
+    const Float4 dt = SplatFloat4(step.step);
+    if (modules.clampVelocity.enabled)
+        modules.clampVelocity.Update(step.settings, step.state, particles, first, end, dt);
+}
 }
 
 void KillParticle(ParticleArrays& particles, size_t index, size_t& count)
@@ -137,6 +145,8 @@ void UpdateRotationModules(ParticleSystemModules& modules, ParticleArrays& parti
     // Velocity-changing modules come between the two.
     if (velocity != nullptr && modules.velocity.enabled)
         StepVelocityModule(modules.velocity, *velocity, particles, first, end);
+    if (velocity != nullptr && !velocity->birthShares)
+        StepForceModules(modules, *velocity, particles, first, end);
     if (modules.rotationBySpeed.enabled)
         modules.rotationBySpeed.Update(particles, flip, first, end);
 }
