@@ -9,6 +9,8 @@
 #include "Runtime/ParticleSystem/modules/ColorBySpeedModule.h"
 #include "Runtime/ParticleSystem/modules/ColorModule.h"
 #include "Runtime/ParticleSystem/modules/EmissionModule.h"
+#include "Runtime/ParticleSystem/modules/ForceModule.h"
+#include "Runtime/ParticleSystem/modules/InheritVelocityModule.h"
 #include "Runtime/ParticleSystem/modules/InitialModule.h"
 #include "Runtime/ParticleSystem/modules/LightsModule.h"
 #include "Runtime/ParticleSystem/modules/RotationBySpeedModule.h"
@@ -54,6 +56,8 @@ private:
     ColorBySpeedModulePropertyBindings m_ColorBySpeed;
     ColorModulePropertyBindings m_Color;
     EmissionModulePropertyBindings m_Emission;
+    ForceModulePropertyBindings m_Force;
+    InheritVelocityModulePropertyBindings m_InheritVelocity;
     InitialModulePropertyBindings m_Initial;
     LightsModulePropertyBindings m_Lights;
     RotationBySpeedModulePropertyBindings m_RotationBySpeed;

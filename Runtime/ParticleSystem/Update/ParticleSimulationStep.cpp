@@ -106,6 +106,10 @@ void StepVelocityModule(VelocityModule& module, const VelocityModuleStep& step, 
 void StepForceModules(ParticleSystemModules& modules, const VelocityModuleStep& step, ParticleArrays& particles, size_t first, size_t end)
 {
     const Float4 dt = SplatFloat4(step.step);
+    if (modules.inheritVelocity.enabled)
+        modules.inheritVelocity.Update(step.settings, step.state, particles, first, end);
+    if (modules.force.enabled)
+        modules.force.Update(step.settings, step.state, particles, first, end, dt);
     if (modules.clampVelocity.enabled)
         modules.clampVelocity.Update(step.settings, step.state, particles, first, end, dt);
 }
