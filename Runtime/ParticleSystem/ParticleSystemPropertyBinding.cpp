@@ -22,7 +22,7 @@ int32_t BoundKey(const BoundValue& bound)
 ParticleSystemPropertyBinding::ParticleSystemPropertyBinding() : m_Entries(kMemParticles)
 {
     // Registration order; modules without animatable rows yet are added with their tables.
-    IParticleSystemModulePropertyBindings* bindings[] = { &m_ClampVelocity, &m_Collision, &m_ColorBySpeed, &m_Color, &m_Emission, &m_Force, &m_InheritVelocity, &m_Initial, &m_Lights, &m_RotationBySpeed, &m_Rotation,
+    IParticleSystemModulePropertyBindings* bindings[] = { &m_ClampVelocity, &m_Collision, &m_ColorBySpeed, &m_Color, &m_Emission, &m_ExternalForces, &m_Force, &m_InheritVelocity, &m_Initial, &m_Lights, &m_RotationBySpeed, &m_Rotation,
         &m_SizeBySpeed, &m_Size, &m_Trigger, &m_UV, &m_Velocity };
     for (IParticleSystemModulePropertyBindings* binding : bindings)
         binding->RegisterProperties(m_Entries);

@@ -9,6 +9,7 @@
 #include "Runtime/ParticleSystem/modules/ColorBySpeedModule.h"
 #include "Runtime/ParticleSystem/modules/ColorModule.h"
 #include "Runtime/ParticleSystem/modules/EmissionModule.h"
+#include "Runtime/ParticleSystem/modules/ExternalForcesModule.h"
 #include "Runtime/ParticleSystem/modules/ForceModule.h"
 #include "Runtime/ParticleSystem/modules/InheritVelocityModule.h"
 #include "Runtime/ParticleSystem/modules/InitialModule.h"
@@ -56,6 +57,7 @@ private:
     ColorBySpeedModulePropertyBindings m_ColorBySpeed;
     ColorModulePropertyBindings m_Color;
     EmissionModulePropertyBindings m_Emission;
+    ExternalForcesModulePropertyBindings m_ExternalForces;
     ForceModulePropertyBindings m_Force;
     InheritVelocityModulePropertyBindings m_InheritVelocity;
     InitialModulePropertyBindings m_Initial;

@@ -36,6 +36,7 @@ const ExpectedTable kExpectedTables[] = {
     { "ColorBySpeedModule", Make<ColorBySpeedModulePropertyBindings>, 11, 1 },
     { "ColorModule", Make<ColorModulePropertyBindings>, 9, 1 },
     { "EmissionModule", Make<EmissionModulePropertyBindings>, 46, 1 },
+    { "ExternalForcesModule", Make<ExternalForcesModulePropertyBindings>, 2, 1 },
     { "ForceModule", Make<ForceModulePropertyBindings>, 8, 2 },
     { "InheritVelocityModule", Make<InheritVelocityModulePropertyBindings>, 3, 1 },
     { "InitialModule", Make<InitialModulePropertyBindings>, 30, 1 },  // with the three main settings

@@ -110,6 +110,8 @@ void StepForceModules(ParticleSystemModules& modules, const VelocityModuleStep& 
         modules.inheritVelocity.Update(step.settings, step.state, particles, first, end);
     if (modules.force.enabled)
         modules.force.Update(step.settings, step.state, particles, first, end, dt);
+    if (modules.externalForces.enabled && step.job != nullptr)
+        modules.externalForces.Update(step.settings, step.state, step.job->wind, particles, first, end, dt);
     if (modules.clampVelocity.enabled)
         modules.clampVelocity.Update(step.settings, step.state, particles, first, end, dt);
 }
@@ -163,7 +165,7 @@ void SimulateStep(ParticleSystemModules& modules, float t, const Vector3f& gravi
     modules.initial.UpdateGravity(particles, from, particles.Count(), steps, gravity, t, rotationModules);
     if (job != nullptr)
     {
-        const VelocityModuleStep velocity { *job->mainSettings, *job->state, step };
+        const VelocityModuleStep velocity { *job->mainSettings, *job->state, step, false, 0, job };
         UpdateRotationModules(modules, particles, from, particles.Count(), &velocity);
     }
     else

@@ -39,6 +39,7 @@ struct VelocityModuleStep
     float step;
     bool birthShares = false;
     size_t rateCount = 0;
+    const ParticleSystemUpdateJobData* job = nullptr;  // for the wind records
 };
 
 // The rotation modules' angular speeds added to [first, end), each when enabled, with the
