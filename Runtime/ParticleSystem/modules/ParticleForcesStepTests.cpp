@@ -124,3 +124,23 @@ TEST_F(ParticleForcesStepTest, TheUpdateTakesTheActiveZones)
     zone.Unlink();
     DestroyObjectImmediate(zoneObject);
 }
+
+TEST_F(ParticleForcesStepTest, SphericalZonesSeeTheBoundsOfEveryStep)
+{
+    GameObject* zoneObject = CreateGameObject("Zone", "Transform", nullptr);
+    zoneObject->QueryTransform()->SetPosition(Vector3f(0.0f, 0.0f, 2.0f));
+    ActiveZone zone(WindZoneDescription { zoneObject->QueryTransform(), 1, 5.0f, 1.0f });
+    ParticleSystemModules& modules = m_System->GetModules();
+    modules.externalForces.enabled = true;
+    Update(0.5f);
+    modules.emission.rateOverTime.scalar = 0.0f;
+    ASSERT_GT(m_System->GetParticleCount(), 0u);
+    // Bounds left far away by an earlier frame: the step takes the particles' own.
+    m_System->GetState().boundsMin = Vector3f(100.0f, 100.0f, 100.0f);
+    m_System->GetState().boundsMax = Vector3f(101.0f, 101.0f, 101.0f);
+    const float before = Velocity(0).z;
+    Update(0.5f);
+    EXPECT_GT(Velocity(0).z, before);
+    zone.Unlink();
+    DestroyObjectImmediate(zoneObject);
+}
