@@ -14,6 +14,8 @@ struct WindZoneDescription
     int32_t mode = 0;                // 0 directional, 1 spherical
     float radius = 0.0f;             // spherical zones
     float strength = 0.0f;
+    float pulseMagnitude = 0.0f;  // share of the strength the pulse adds or takes
+    float pulseFrequency = 0.0f;  // of the pulse, against the time since the scene load
 };
 
 // A node of the circular list of active wind zones; the head carries no zone.

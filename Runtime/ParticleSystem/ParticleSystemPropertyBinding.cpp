@@ -22,8 +22,9 @@ int32_t BoundKey(const BoundValue& bound)
 ParticleSystemPropertyBinding::ParticleSystemPropertyBinding() : m_Entries(kMemParticles)
 {
     // Registration order; modules without animatable rows yet are added with their tables.
-    IParticleSystemModulePropertyBindings* bindings[] = { &m_Collision, &m_ColorBySpeed, &m_Color, &m_CustomData, &m_Emission, &m_Initial, &m_Lights,
-        &m_Noise, &m_RotationBySpeed, &m_Rotation, &m_Shape, &m_SizeBySpeed, &m_Size, &m_Trail, &m_Trigger, &m_UV, &m_Velocity };
+    IParticleSystemModulePropertyBindings* bindings[] = { &m_ClampVelocity, &m_Collision, &m_ColorBySpeed, &m_Color, &m_CustomData, &m_Emission,
+        &m_ExternalForces, &m_Force, &m_InheritVelocity, &m_Initial, &m_Lights, &m_Noise, &m_RotationBySpeed, &m_Rotation, &m_Shape,
+        &m_SizeBySpeed, &m_Size, &m_Trail, &m_Trigger, &m_UV, &m_Velocity };
     for (IParticleSystemModulePropertyBindings* binding : bindings)
         binding->RegisterProperties(m_Entries);
     std::sort(m_Entries.begin(), m_Entries.end(), [](const BoundPropertyEntry& a, const BoundPropertyEntry& b) { return a.key < b.key; });

@@ -4,11 +4,15 @@
 
 #include "Runtime/Animation/Bindings/IAnimationBinding.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/ParticleSystem/modules/ClampVelocityModule.h"
 #include "Runtime/ParticleSystem/modules/CollisionModule.h"
 #include "Runtime/ParticleSystem/modules/ColorBySpeedModule.h"
 #include "Runtime/ParticleSystem/modules/ColorModule.h"
 #include "Runtime/ParticleSystem/modules/CustomDataModule.h"
 #include "Runtime/ParticleSystem/modules/EmissionModule.h"
+#include "Runtime/ParticleSystem/modules/ExternalForcesModule.h"
+#include "Runtime/ParticleSystem/modules/ForceModule.h"
+#include "Runtime/ParticleSystem/modules/InheritVelocityModule.h"
 #include "Runtime/ParticleSystem/modules/InitialModule.h"
 #include "Runtime/ParticleSystem/modules/LightsModule.h"
 #include "Runtime/ParticleSystem/modules/NoiseModule.h"
@@ -52,11 +56,15 @@ public:
 private:
     dynamic_array<BoundPropertyEntry> m_Entries;
     // One binding object per module with animatable properties, in registration order.
+    ClampVelocityModulePropertyBindings m_ClampVelocity;
     CollisionModulePropertyBindings m_Collision;
     ColorBySpeedModulePropertyBindings m_ColorBySpeed;
     ColorModulePropertyBindings m_Color;
     CustomDataModulePropertyBindings m_CustomData;
     EmissionModulePropertyBindings m_Emission;
+    ExternalForcesModulePropertyBindings m_ExternalForces;
+    ForceModulePropertyBindings m_Force;
+    InheritVelocityModulePropertyBindings m_InheritVelocity;
     InitialModulePropertyBindings m_Initial;
     LightsModulePropertyBindings m_Lights;
     NoiseModulePropertyBindings m_Noise;

@@ -31,11 +31,15 @@ template<class T>
 std::unique_ptr<IParticleSystemModulePropertyBindings> Make() { return std::make_unique<T>(); }
 
 const ExpectedTable kExpectedTables[] = {
+    { "ClampVelocityModule", Make<ClampVelocityModulePropertyBindings>, 12, 1 },
     { "CollisionModule", Make<CollisionModulePropertyBindings>, 12, 1 },  // collidesWithDynamic bound as a float
     { "ColorBySpeedModule", Make<ColorBySpeedModulePropertyBindings>, 11, 1 },
     { "ColorModule", Make<ColorModulePropertyBindings>, 9, 1 },
     { "CustomDataModule", Make<CustomDataModulePropertyBindings>, 33, 1 },
     { "EmissionModule", Make<EmissionModulePropertyBindings>, 46, 1 },
+    { "ExternalForcesModule", Make<ExternalForcesModulePropertyBindings>, 2, 1 },
+    { "ForceModule", Make<ForceModulePropertyBindings>, 8, 2 },
+    { "InheritVelocityModule", Make<InheritVelocityModulePropertyBindings>, 3, 1 },
     { "InitialModule", Make<InitialModulePropertyBindings>, 30, 1 },  // with the three main settings
     { "LightsModule", Make<LightsModulePropertyBindings>, 10, 5 },
     { "NoiseModule", Make<NoiseModulePropertyBindings>, 25, 2 },

@@ -10,6 +10,7 @@
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
 #include "Runtime/ParticleSystem/Update/ParticleProcedural.h"
 #include "Runtime/ParticleSystem/Update/ParticleSimulationStep.h"
+#include "Runtime/ParticleSystem/Update/ParticleSystemUpdate.h"
 #include "Runtime/ParticleSystem/Update/ParticleUpdateTiming.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 
@@ -178,6 +179,9 @@ void AdvanceTime(ParticleSystemModules& modules, const ParticleSystemMainSetting
         {
             if (modules.shape.enabled)
                 modules.shape.UpdateSpeedAccumulators(settings, state, step);
+            // Spherical wind zones are tested against the bounds of this step's particles.
+            if (modules.externalForces.enabled)
+                UpdateBounds(modules, settings.moveWithTransform == kSimulationSpaceWorld, state, particles);
             SimulateStep(modules, state.playbackTime / duration, gravity, particles, 0, nullptr, step, job);
             if (job != nullptr && modules.sub.enabled)
                 modules.sub.UpdateBirthEmission(*job, particles, 0, particles.Count(), SplatFloat4(step));

@@ -148,5 +148,7 @@ void UpdateProcedural(ParticleSystemModules& modules, const ParticleSystemMainSe
         modules.rotation.IntegrateAgedParticles(particles, SplatFloat4(modules.initial.randomizeRotationDirection));
     if (modules.velocity.enabled)
         modules.velocity.IntegrateProcedural(settings, state, particles);
+    if (modules.force.enabled)
+        modules.force.IntegrateAgedParticles(settings, state, particles);
     UpdateSizes(modules, particles, 0, count);
 }

@@ -101,6 +101,20 @@ void StepVelocityModule(VelocityModule& module, const VelocityModuleStep& step, 
         module.Update(step.settings, step.state, particles, group, std::min(group + 4, end), lived);
     }
 }
+
+// Inherited velocity, force, wind and the velocity limit, in this order, each when enabled.
+void StepForceModules(ParticleSystemModules& modules, const VelocityModuleStep& step, ParticleArrays& particles, size_t first, size_t end)
+{
+    const Float4 dt = SplatFloat4(step.step);
+    if (modules.inheritVelocity.enabled)
+        modules.inheritVelocity.Update(step.settings, step.state, particles, first, end);
+    if (modules.force.enabled)
+        modules.force.Update(step.settings, step.state, particles, first, end, dt);
+    if (modules.externalForces.enabled && step.job != nullptr)
+        modules.externalForces.Update(step.settings, step.state, step.job->wind, particles, first, end, dt);
+    if (modules.clampVelocity.enabled)
+        modules.clampVelocity.Update(step.settings, step.state, particles, first, end, dt);
+}
 }
 
 void KillParticle(ParticleArrays& particles, size_t index, size_t& count)
@@ -139,6 +153,11 @@ void UpdateRotationModules(ParticleSystemModules& modules, ParticleArrays& parti
     // Velocity-changing modules come between the two.
     if (velocity != nullptr && modules.velocity.enabled)
         StepVelocityModule(modules.velocity, *velocity, particles, first, end);
+    // Noise reads the animated velocity the velocity module wrote and comes before the forces.
+    if (velocity != nullptr && !velocity->birthShares && modules.noise.enabled)
+        modules.noise.Update(velocity->settings, particles, first, end, SplatFloat4(velocity->step), true, velocity->state.playbackTime);
+    if (velocity != nullptr && !velocity->birthShares)
+        StepForceModules(modules, *velocity, particles, first, end);
     if (modules.rotationBySpeed.enabled)
         modules.rotationBySpeed.Update(particles, flip, first, end);
 }
@@ -151,15 +170,13 @@ void SimulateStep(ParticleSystemModules& modules, float t, const Vector3f& gravi
     modules.initial.UpdateGravity(particles, from, particles.Count(), steps, gravity, t, rotationModules);
     if (job != nullptr)
     {
-        const VelocityModuleStep velocity { *job->mainSettings, *job->state, step };
+        const VelocityModuleStep velocity { *job->mainSettings, *job->state, step, false, 0, job };
         UpdateRotationModules(modules, particles, from, particles.Count(), &velocity);
     }
     else
     {
         UpdateRotationModules(modules, particles, from, particles.Count());
     }
-    if (job != nullptr && modules.noise.enabled)
-        modules.noise.Update(*job->mainSettings, particles, from, particles.Count(), steps, true, job->state->playbackTime);
     // Custom data comes last in the module pass.
     if (modules.customData.enabled)
         modules.customData.Update(particles, from, particles.Count());

@@ -39,10 +39,12 @@ struct VelocityModuleStep
     float step;
     bool birthShares = false;
     size_t rateCount = 0;
+    const ParticleSystemUpdateJobData* job = nullptr;  // for the wind records
 };
 
 // The rotation modules' angular speeds added to [first, end), each when enabled, with the
-// velocity module's step between the two when `velocity` is given and the module enabled.
+// velocity-changing modules between the two when `velocity` is given: the velocity module, then on
+// full steps the noise and the force modules.
 void UpdateRotationModules(ParticleSystemModules& modules, ParticleArrays& particles, size_t first, size_t end,
     const VelocityModuleStep* velocity = nullptr);
 

@@ -281,6 +281,12 @@ void EstimateBounds(const ParticleSystemModules& modules, const ParticleSystemMa
         box.m_Min += velocity.m_Min;
         box.m_Max += velocity.m_Max;
     }
+    if (modules.force.enabled)
+    {
+        const MinMaxAABB force = modules.force.CalculateForceBounds(state.m_WorldToSimulation, lifetime);
+        box.m_Min += force.m_Min;
+        box.m_Max += force.m_Max;
+    }
     Vector3f fall = gravity * (0.5f * lifetime * lifetime * modules.initial.gravityModifier.scalar);
     if (settings.moveWithTransform != kSimulationSpaceWorld)
     {

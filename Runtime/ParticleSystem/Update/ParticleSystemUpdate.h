@@ -49,6 +49,6 @@ void UpdateBounds(const ParticleSystemModules& modules, bool worldSpace, Particl
 // The bounds a procedural system's particles can reach, from its settings alone: start speed over
 // the longest lifetime along +z, through the shape's reach when the shape is on, pulled by
 // `gravity` (world space; turned into the simulation space unless that is world) and padded as
-// UpdateBounds pads. Velocity and force module reach are not included yet.
+// UpdateBounds pads, widened by the reach of the velocity and force modules when they are on.
 void EstimateBounds(const ParticleSystemModules& modules, const ParticleSystemMainSettings& settings, ParticleSystemState& state,
     const Vector3f& gravity);

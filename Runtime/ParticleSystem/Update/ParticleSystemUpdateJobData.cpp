@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "Modules/Wind/WindZones.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
@@ -24,6 +25,11 @@ ParticleSystemUpdateJobData::ParticleSystemUpdateJobData(ParticleSystem& owner, 
         modules.trigger.CollectColliders(triggerColliders);
     if (modules.lights.enabled)
         modules.lights.AcquireTemplateLight();
+    if (modules.externalForces.enabled)
+    {
+        ExternalForcesModule::PrepareWindRecords(wind, GetActiveWindZones());
+        ExternalForcesModule::FillWindRecords(wind, GetActiveWindZones());
+    }
     GameObject* gameObject = owner.GetGameObjectPtr();
     if (auto* renderer = gameObject != nullptr ? static_cast<ParticleSystemRenderer*>(gameObject->QueryComponentByType(&ParticleSystemRenderer::s_TypeRecord)) : nullptr)
         rendererNeeds = renderer->GetParticleNeeds();

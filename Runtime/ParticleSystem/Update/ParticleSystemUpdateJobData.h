@@ -6,6 +6,7 @@
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/ParticleSystem/Update/ParticleSystemUpdate.h"
 #include "Runtime/ParticleSystem/modules/CollisionContacts.h"
+#include "Runtime/ParticleSystem/modules/ExternalForcesModule.h"
 #include "Runtime/ParticleSystem/modules/SubModule.h"
 
 class ParticleSystem;
@@ -55,6 +56,8 @@ struct ParticleSystemUpdateJobData
     dynamic_array<CollisionPlane> collisionPlanes;
     // The trigger module's colliders (instance ids), resolved when the record is built.
     dynamic_array<int32_t> triggerColliders;
+    // The active wind zones, taken when the record is built while the external forces module is on.
+    ParticleWindRecords wind;
 };
 
 // Builds a job record under "TempJobAlloc"; DestroyUpdateJobData frees it.

@@ -16,33 +16,44 @@ Float4 ModuleCurveLanes::EvaluateOwn4(Float4 t, Float4 r) const
     return values;
 }
 
-IntegratedCurveLanes::IntegratedCurveLanes(const MinMaxCurve& curve)
-    : m_Variant(GetMinMaxCurveEvalClass(curve)), m_Scalar(curve.scalar), m_MinScalar(curve.minScalar)
+IntegratedCurveLanes::IntegratedCurveLanes(const MinMaxCurve& curve, bool twice)
+    : m_Variant(GetMinMaxCurveEvalClass(curve)), m_Twice(twice), m_Scalar(curve.scalar), m_MinScalar(curve.minScalar)
 {
     if (m_Variant == kMinMaxCurveEvalOptimizedCurve || m_Variant == kMinMaxCurveEvalTwoOptimizedCurves)
     {
         m_Forms.Init(curve);
-        m_Forms.Integrate();
+        if (twice)
+            m_Forms.DoubleIntegrate();
+        else
+            m_Forms.Integrate();
     }
     else if (m_Variant == kMinMaxCurveEvalCurve)
     {
         m_Cache.Init(curve);
-        m_Cache.Integrate();
+        if (twice)
+            m_Cache.DoubleIntegrate();
+        else
+            m_Cache.Integrate();
     }
 }
 
 Float4 IntegratedCurveLanes::Evaluate4(Float4 t, Float4 r) const
 {
     auto blend = [r](Float4 low, Float4 high) { return low + (high - low) * r; };
+    auto form = [this, t](const CurvePolynomialForm& f) { return m_Twice ? f.EvaluateDoubleIntegrated4(t) : f.EvaluateIntegrated4(t); };
+    auto cache = [this, t](const CurveSegmentCache& c) {
+        return m_Twice ? EvaluateDoubleIntegratedCurveSegments(c, t) : EvaluateIntegratedCurveSegments(c, t);
+    };
+    const Float4 span = m_Twice ? 0.5f * t * t : t;
     switch (m_Variant)
     {
-        case kMinMaxCurveEvalConstant: return m_Scalar * t;
-        case kMinMaxCurveEvalTwoConstants: return (m_MinScalar + (m_Scalar - m_MinScalar) * r) * t;
-        case kMinMaxCurveEvalOptimizedCurve: return m_Forms.max.EvaluateIntegrated4(t);
-        case kMinMaxCurveEvalTwoOptimizedCurves: return blend(m_Forms.min.EvaluateIntegrated4(t), m_Forms.max.EvaluateIntegrated4(t));
+        case kMinMaxCurveEvalConstant: return m_Scalar * span;
+        case kMinMaxCurveEvalTwoConstants: return (m_MinScalar + (m_Scalar - m_MinScalar) * r) * span;
+        case kMinMaxCurveEvalOptimizedCurve: return form(m_Forms.max);
+        case kMinMaxCurveEvalTwoOptimizedCurves: return blend(form(m_Forms.min), form(m_Forms.max));
         case kMinMaxCurveEvalCurve: break;
     }
-    return blend(EvaluateIntegratedCurveSegments(m_Cache.min, t), EvaluateIntegratedCurveSegments(m_Cache.max, t));
+    return blend(cache(m_Cache.min), cache(m_Cache.max));
 }
 
 float ModuleCurveLanes::Evaluate(float t, float r) const

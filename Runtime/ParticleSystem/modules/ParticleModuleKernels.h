@@ -45,16 +45,17 @@ struct ModuleCurveLanes
     OptimizedMinMaxCurve forms;  // set for the optimized variants only
 };
 
-// The integral over normalized age 0-t of a curve, four particles at a time, in the curve's own
-// variant; the forms are integrated once at construction.
+// The integral (with `twice`, the double integral) over normalized age 0-t of a curve, four
+// particles at a time, in the curve's own variant; the forms are integrated once at construction.
 class IntegratedCurveLanes
 {
 public:
-    explicit IntegratedCurveLanes(const MinMaxCurve& curve);
+    explicit IntegratedCurveLanes(const MinMaxCurve& curve, bool twice = false);
     Float4 Evaluate4(Float4 t, Float4 r) const;
 
 private:
     MinMaxCurveEvalClass m_Variant;
+    bool m_Twice;
     float m_Scalar;
     float m_MinScalar;
     OptimizedMinMaxCurve m_Forms;
