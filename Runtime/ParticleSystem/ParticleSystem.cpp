@@ -254,10 +254,10 @@ void ParticleSystem::Reset()
     modules.color.Reset();
     modules.uv.Reset();
     modules.velocity.Reset();
-    modules.inheritVelocity.ResetDefaults();
-    modules.force.ResetDefaults();
-    modules.externalForces.ResetDefaults();
-    modules.clampVelocity.ResetDefaults();
+    modules.inheritVelocity.Reset();
+    modules.force.Reset();
+    modules.externalForces.Reset();
+    modules.clampVelocity.Reset();
     modules.noise.Reset();
     modules.sizeBySpeed.Reset();
     modules.rotationBySpeed.Reset();

@@ -460,6 +460,6 @@ void ParticleSystem::ResetModuleSeeds()
         modules.shape.ResetSeed(settings);
         modules.collision.SeedRandom(seed);
         modules.lights.SeedRandom(seed);
-        modules.force.random.SetSeed(seed);
+        modules.force.SeedRandom(settings);
     }
 }
