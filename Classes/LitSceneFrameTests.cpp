@@ -220,9 +220,10 @@ TEST_F(LitSceneFrame, LitProgramThatDoesNotCompileDrawsWithTheErrorShader)
     // Every pass and both stage slots name the one broken text, and the shadow variants add their
     // keywords' defines to it (the base pass's "SHADOWS_SCREEN", the additive pass's
     // "SHADOWS_DEPTH", "SHADOWS_CUBE" or both "SHADOWS_CUBE" and "SHADOWS_CUBE_RGBA", each with
-    // and without "SHADOWS_SOFT"): each of the nine texts is compiled once and its message printed
-    // once, on the console's output and in the device's system log.
-    const size_t kBrokenTexts = 9;
+    // and without "SHADOWS_SOFT" and with and without "SPOT"): each of the seventeen texts is
+    // compiled once and its message printed once, on the console's output and in the device's
+    // system log.
+    const size_t kBrokenTexts = 17;
     const std::string deviceLog = DeviceLog();
     for (const std::string& text : { log, deviceLog })
     {

@@ -2,7 +2,8 @@
 //   colour = _Color.rgb * _LightColor0.rgb * max(0, dot(N, L)) * attenuation
 // A directional light (_WorldSpaceLightPos0.w 0) has L = _WorldSpaceLightPos0.xyz and no
 // attenuation; a point light has L towards its position and fades with the distance d over its
-// range r as 1 / (1 + 25 (d/r)^2), cut to zero at the range. A shadowed spot light
+// range r as 1 / (1 + 25 (d/r)^2), cut to zero at the range; a spot light (SPOT) lights only its
+// cone. A shadowed spot light
 // (SHADOWS_DEPTH) compares the point's depth through vorel_WorldToShadow0 with its map, a point
 // light (SHADOWS_CUBE) its depth along the major axis towards the light with its cube map; the
 // light then reaches mix(1 - strength, 1, lit) of the way. With SHADOWS_SOFT the comparison is
@@ -131,8 +132,12 @@ void main()
     if (_WorldSpaceLightPos0.w != 0.0)
     {
         // The light's matrix maps its range onto the unit sphere.
-        vec3 lightSpace = (vorel_WorldToLight * vec4(vs_POSITION0, 1.0)).xyz;
-        attenuation = VorelLightFalloff(dot(lightSpace, lightSpace));
+        vec4 lightSpace = vorel_WorldToLight * vec4(vs_POSITION0, 1.0);
+        attenuation = VorelLightFalloff(dot(lightSpace.xyz, lightSpace.xyz));
+#ifdef SPOT
+        // A spot light's matrix also projects it: w is the depth ahead of the light.
+        attenuation *= VorelSpotCone(lightSpace.xy / lightSpace.w, lightSpace.w);
+#endif
     }
     out_Color = vec4(VorelDiffuseLight(_Color.rgb, normal, toLight, _LightColor0.rgb, attenuation * LightReaching()), 0.0);
 }

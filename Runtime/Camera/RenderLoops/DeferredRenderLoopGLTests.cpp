@@ -298,8 +298,8 @@ TEST_F(DeferredPixelsGLTest, LocalLightsDrawnAsQuadsLightAsTheForwardPathDoes)
 // With the light meshes in the resources (made by code here, their data not yet on the device),
 // spot and point lights draw as volumes: those clear of both planes are marked in the stencil
 // first, a point light around the camera draws its far faces unmarked. Both deferred paths light
-// the scene with them as the forward path does. The lit surface gives spot lights no cone, so the
-// spot points straight down, wide, and reaches only ground inside its cone.
+// the scene with them as the forward path does. The spot points straight down and lights the
+// ground within its cone.
 TEST_F(DeferredPixelsGLTest, LocalLightsDrawnAsVolumesLightAsTheForwardPathDoes)
 {
     BuiltinResourceManager& resources = GetBuiltinResourceManager();
@@ -317,7 +317,7 @@ TEST_F(DeferredPixelsGLTest, LocalLightsDrawnAsVolumesLightAsTheForwardPathDoes)
 
     Light* spot = AddLight("Spot", kLightSpot, Vector3f(0.0f, 1.0f, -2.5f), 1.4f);
     spot->GetGameObject().QueryTransform()->SetLocalRotation(AboutX(90.0f));
-    spot->SetSpotAngle(160.0f);
+    spot->SetSpotAngle(80.0f);
     spot->SetColor(ColorRGBAf(1.0f, 0.5f, 0.2f, 1.0f));
     AddLight("Small", kLightPoint, Vector3f(1.0f, 0.5f, 0.5f), 1.5f);                 // icosahedron
     AddLight("Large", kLightPoint, Vector3f(-1.5f, 0.8f, 0.5f), 2.5f);                // icosphere
@@ -421,6 +421,59 @@ TEST_F(DeferredPixelsGLTest, PixelsBeyondAPointLightsRangeKeepTheUnlitValue)
         }
         EXPECT_GT(reached, 0u);
         EXPECT_GT(beyond, lit.size() / 4 / 2);
+    }
+}
+
+// A spot light pointing down lights the ground inside its cone only: ground outside the cone but
+// within the light's range keeps the value the scene has without the light, on every path, and
+// the deferred paths (the light drawn as a quad over its whole rectangle) match the forward one.
+TEST_F(DeferredPixelsGLTest, SpotLightsLightOnlyTheGroundInsideTheirCone)
+{
+    const int32_t paths[] = { kRenderingPathForward, kRenderingPathDeferred, kRenderingPathLightBuffer };
+    std::vector<uint8_t> unlit[3];
+    for (size_t index = 0; index < 3; ++index)
+        unlit[index] = RenderPath(paths[index]);
+    Light* spot = AddLight("Spot", kLightSpot, Vector3f(0.0f, 1.5f, -2.5f), 3.5f);
+    spot->GetGameObject().QueryTransform()->SetLocalRotation(AboutX(90.0f));
+    spot->SetSpotAngle(60.0f);   // the cone meets the ground 0.87 from its centre, the range 3.2
+    spot->SetIntensity(3.0f);
+    struct GroundPoint
+    {
+        Vector3f position;
+        bool inside;
+    };
+    const GroundPoint points[] = {
+        { Vector3f(0.0f, 0.0f, -2.5f), true },
+        { Vector3f(0.3f, 0.0f, -2.5f), true },
+        { Vector3f(0.0f, 0.0f, -2.2f), true },
+        { Vector3f(1.6f, 0.0f, -2.5f), false },
+        { Vector3f(-1.6f, 0.0f, -2.5f), false },
+        { Vector3f(0.0f, 0.0f, -1.0f), false },
+        { Vector3f(1.2f, 0.0f, -1.5f), false },
+    };
+    std::vector<uint8_t> forward;
+    for (size_t index = 0; index < 3; ++index)
+    {
+        SCOPED_TRACE(paths[index]);
+        const std::vector<uint8_t> lit = RenderPath(paths[index]);
+        for (const GroundPoint& point : points)
+        {
+            const Vector3f viewport = m_Camera->WorldToViewportPoint(point.position);
+            const int32_t x = int32_t(viewport.x * kTargetSize), y = int32_t(viewport.y * kTargetSize);
+            ASSERT_TRUE(x >= 0 && x < kTargetSize && y >= 0 && y < kTargetSize) << point.position.x << ", " << point.position.z;
+            const size_t pixel = size_t(y * kTargetSize + x) * 4;
+            int32_t change = 0;
+            for (size_t channel = 0; channel < 3; ++channel)
+                change = std::max(change, std::abs(int32_t(lit[pixel + channel]) - int32_t(unlit[index][pixel + channel])));
+            if (point.inside)
+                EXPECT_GT(change, 16) << point.position.x << ", " << point.position.z;
+            else
+                EXPECT_LE(change, 1) << point.position.x << ", " << point.position.z;
+        }
+        if (index == 0)
+            forward = lit;
+        else
+            ExpectSameImage(forward, lit, index == 1 ? "deferred" : "light pre-pass");
     }
 }
 
