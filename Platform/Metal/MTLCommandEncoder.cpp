@@ -631,55 +631,51 @@ void MTLBlitCommandEncoder::CopyFromTexture(std::shared_ptr<MTLTexture> source, 
     });
 }
 
-bool MTLCommandEncoder::BindTextures(const char* method, const std::shared_ptr<MTLTexture>* textures, uint64_t first, uint64_t count)
+bool MTLCommandEncoder::CheckSlotRange(const char* method, uint64_t first, uint64_t count, uint64_t maxIndex, const char* what)
 {
     if (!CheckOpen(method))
         return false;
-    if (count == 0 || first + count - 1 > kMaxTextureIndex)
+    if (count == 0 || first + count - 1 > maxIndex)
     {
-        Report(std::string(method) + " texture index out of range");
+        Report(std::string(method) + " " + what + " index out of range");
         return false;
     }
-    KeepTextures(method, textures, first, count);
+    return true;
+}
+
+template <typename Object>
+void MTLCommandEncoder::RecordBoundObjects(const char* method, const std::shared_ptr<Object>* objects, uint64_t first, uint64_t count)
+{
     if (m_CountOnly)
     {
         ++m_CallCount;
-        return true;
+        return;
     }
     std::vector<uint64_t> arguments = {first, count};
     for (uint64_t slot = 0; slot < count; ++slot)
     {
-        arguments.push_back(reinterpret_cast<uint64_t>(textures[slot].get()));
-        if (textures[slot] != nullptr)
-            m_Retained.push_back(textures[slot]);
+        arguments.push_back(reinterpret_cast<uint64_t>(objects[slot].get()));
+        if (objects[slot] != nullptr)
+            m_Retained.push_back(objects[slot]);
     }
     Record(method, std::move(arguments));
+}
+
+bool MTLCommandEncoder::BindTextures(const char* method, const std::shared_ptr<MTLTexture>* textures, uint64_t first, uint64_t count)
+{
+    if (!CheckSlotRange(method, first, count, kMaxTextureIndex, "texture"))
+        return false;
+    KeepTextures(method, textures, first, count);
+    RecordBoundObjects(method, textures, first, count);
     return true;
 }
 
 bool MTLCommandEncoder::BindSamplerStates(const char* method, const std::shared_ptr<MTLSamplerState>* samplers, uint64_t first, uint64_t count)
 {
-    if (!CheckOpen(method))
+    if (!CheckSlotRange(method, first, count, kMaxSamplerIndex, "sampler"))
         return false;
-    if (count == 0 || first + count - 1 > kMaxSamplerIndex)
-    {
-        Report(std::string(method) + " sampler index out of range");
-        return false;
-    }
     KeepSamplerStates(method, samplers, first, count);
-    if (m_CountOnly)
-    {
-        ++m_CallCount;
-        return true;
-    }
-    std::vector<uint64_t> arguments = {first, count};
-    for (uint64_t slot = 0; slot < count; ++slot)
-    {
-        arguments.push_back(reinterpret_cast<uint64_t>(samplers[slot].get()));
-        if (samplers[slot] != nullptr)
-            m_Retained.push_back(samplers[slot]);
-    }
-    Record(method, std::move(arguments));
+    RecordBoundObjects(method, samplers, first, count);
     return true;
 }
 

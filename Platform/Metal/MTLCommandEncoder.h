@@ -72,6 +72,12 @@ protected:
     MTLCommandBuffer* m_CommandBuffer;  // the buffer outlives its encoders' use
 
 private:
+    // The checks and recording both binding calls share: open, `count` slots from `first` within
+    // `maxIndex`; `what` names the slot kind in the refusal.
+    bool CheckSlotRange(const char* method, uint64_t first, uint64_t count, uint64_t maxIndex, const char* what);
+    template <typename Object>
+    void RecordBoundObjects(const char* method, const std::shared_ptr<Object>* objects, uint64_t first, uint64_t count);
+
     std::vector<std::shared_ptr<const MTLObject>> m_Retained;  // bound textures and samplers, kept until the GPU is done
     const char* m_Kind;
     std::vector<MTLEncodedCall> m_Calls;
