@@ -203,6 +203,14 @@ public:
     bool IsFramePresented() override { return true; }
     DynamicVBO* CreateDynamicVBO() override;
 
+    // Stereo, samplers, constant-buffer maps, immediate mode, statistics and GPU events (GfxDeviceClientState.cpp).
+
+    // Geometry jobs, dynamic batching, skinning, instanced and indirect draws (GfxDeviceClientGeometry.cpp).
+
+    // Surface options, texture uploads and copies, pixel reads, names, displays and async uploads (GfxDeviceClientSurface.cpp).
+
+    // Plug-in events, compute, readback, random-write targets and native render passes (GfxDeviceClientCompute.cpp).
+
 private:
     template<class Desc, class Real>
     struct DescLess
@@ -278,4 +286,12 @@ private:
     bool m_PresentPending = false;
     bool m_Wireframe = false;
     bool m_SRGBWrite = false;
+
+    // State family state.
+
+    // Geometry family state.
+
+    // Surface family state.
+
+    // Compute family state.
 };

@@ -430,7 +430,9 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader)
             break;
         }
         default:
-            ReportUnhandledCommand(int32_t(id));
+            if (!RunStateCommand(id, reader) && !RunGeometryCommand(id, reader) && !RunSurfaceCommand(id, reader)
+                && !RunComputeCommand(id, reader))
+                ReportUnhandledCommand(int32_t(id));
             break;
     }
     m_LastCommand = int32_t(id);

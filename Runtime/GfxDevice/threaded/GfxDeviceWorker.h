@@ -56,6 +56,15 @@ public:
 
 private:
     static void* ThreadEntry(void* worker);
+    // The command families, each in its own file; false when the id is not the family's.
+    // Stereo, samplers, constant-buffer maps, immediate mode, statistics and GPU events.
+    bool RunStateCommand(uint32_t id, GfxCommandReader& reader);
+    // Geometry jobs, dynamic batching, skinning, instanced and indirect draws.
+    bool RunGeometryCommand(uint32_t id, GfxCommandReader& reader);
+    // Surface options, texture uploads and copies, pixel reads, names, displays, async uploads.
+    bool RunSurfaceCommand(uint32_t id, GfxCommandReader& reader);
+    // Plug-in events, compute, readback, random-write targets and native render passes.
+    bool RunComputeCommand(uint32_t id, GfxCommandReader& reader);
     void EndBufferWrite(GfxCommandReader& reader);
     void SetRenderTargets(GfxCommandReader& reader);
     void CreateRenderSurfacePlatform(GfxCommandReader& reader, bool color);
