@@ -362,5 +362,7 @@ private:
     bool WaitsOnRenderThread();
     void WriteRenderPass(const RenderPassSetup& setup);
     void WriteComputeCell(GfxCommand command, const void* cell);
+    // A plug-in texture update carries a copy of the record: the caller's may not outlive the call.
+    void WritePluginTextureUpdate(GfxCommand command, GfxPluginEventAndDataCallback callback, const GfxTextureUpdateRecord& record);
     bool m_RandomWriteTargetsSet = false;
 };

@@ -141,16 +141,21 @@ void GfxDeviceClient::ExecutePluginEventAndData(GfxPluginEventAndDataCallback ca
     m_Writer.Publish();
 }
 
+void GfxDeviceClient::WritePluginTextureUpdate(GfxCommand command, GfxPluginEventAndDataCallback callback, const GfxTextureUpdateRecord& record)
+{
+    m_Writer.WriteCommand(command);
+    m_Writer.WritePointer(reinterpret_cast<const void*>(callback));
+    m_Writer.WriteRecord(record);
+    m_Writer.Publish();
+}
+
 void GfxDeviceClient::UpdateTextureFromPluginEvent(GfxPluginEventAndDataCallback callback, GfxTextureUpdateRecord* record)
 {
     if (record == nullptr)
         return;
     if (!m_Serialize)
         return m_RealDevice->UpdateTextureFromPluginEvent(callback, record);
-    m_Writer.WriteCommand(kGfxCommandUpdateTextureFromPluginEvent);
-    m_Writer.WritePointer(reinterpret_cast<const void*>(callback));
-    m_Writer.WriteRecord(*record);
-    m_Writer.Publish();
+    WritePluginTextureUpdate(kGfxCommandUpdateTextureFromPluginEvent, callback, *record);
 }
 
 void GfxDeviceClient::UpdateTextureFromPluginCallback(GfxPluginEventAndDataCallback callback, GfxTextureUpdateRecord* record)
@@ -159,10 +164,7 @@ void GfxDeviceClient::UpdateTextureFromPluginCallback(GfxPluginEventAndDataCallb
         return;
     if (!m_Serialize)
         return m_RealDevice->UpdateTextureFromPluginCallback(callback, record);
-    m_Writer.WriteCommand(kGfxCommandUpdateTextureFromPluginCallback);
-    m_Writer.WritePointer(reinterpret_cast<const void*>(callback));
-    m_Writer.WriteRecord(*record);
-    m_Writer.Publish();
+    WritePluginTextureUpdate(kGfxCommandUpdateTextureFromPluginCallback, callback, *record);
 }
 
 void GfxDeviceClient::SendDeviceEventToPlugins(int32_t eventType)
@@ -254,7 +256,8 @@ void GfxDeviceClient::DeleteAsyncReadbackData(GfxAsyncReadbackData* data)
     ThreadedAsyncReadbackData* record = static_cast<ThreadedAsyncReadbackData*>(data);
     if (!m_Serialize)
     {
-        m_RealDevice->DeleteAsyncReadbackData(record->realData);
+        if (record->realData != nullptr)
+            m_RealDevice->DeleteAsyncReadbackData(record->realData);
         DeleteObjectWithLabel(record, kMemGfxThread);
         return;
     }
@@ -270,8 +273,9 @@ void GfxDeviceClient::RequestAsyncReadback(GfxAsyncReadbackData* data, const Gfx
     ThreadedAsyncReadbackData& record = *static_cast<ThreadedAsyncReadbackData*>(data);
     if (!m_Serialize)
     {
-        m_RealDevice->RequestAsyncReadback(record.realData, request);
-        record.status = record.realData != nullptr ? record.realData->status : int32_t(GfxAsyncReadbackData::kStatusFailed);
+        if (record.realData != nullptr)
+            m_RealDevice->RequestAsyncReadback(record.realData, request);
+        record.status = record.RealStatus();
         return;
     }
     ++record.requestNumber;
@@ -289,8 +293,9 @@ void GfxDeviceClient::UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool w
     ThreadedAsyncReadbackData& record = *static_cast<ThreadedAsyncReadbackData*>(data);
     if (!m_Serialize)
     {
-        m_RealDevice->UpdateAsyncReadbackData(record.realData, wait);
-        record.status = record.realData != nullptr ? record.realData->status : int32_t(GfxAsyncReadbackData::kStatusFailed);
+        if (record.realData != nullptr)
+            m_RealDevice->UpdateAsyncReadbackData(record.realData, wait);
+        record.status = record.RealStatus();
         return;
     }
     record.Refresh();

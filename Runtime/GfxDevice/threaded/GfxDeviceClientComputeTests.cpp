@@ -641,3 +641,22 @@ TEST(GfxDeviceClientCompute, PassedThroughConstantBuffersGoInBatchesOfSixteen)
     EXPECT_EQ(fixture.real.calls[4], "DestroyComputeConstantBuffers 4 [117 118 119 120]");
     EXPECT_EQ(cells[0], nullptr);
 }
+
+TEST(GfxDeviceClientCompute, PassAttachmentsWithoutRealRecordsBecomeTheRealBackBufferOfTheirKind)
+{
+    CallLogDevice real;
+    GfxDeviceClient::ClientSurfaceRecord color;
+    GfxDeviceClient::ClientSurfaceRecord depth;
+    color.isClientRecord = depth.isClientRecord = true;
+    RenderSurfaceBase plain;
+    RenderPassSetup setup;
+    setup.attachments.resize_initialized(3);
+    setup.attachments[0].surface = &color;
+    setup.attachments[1].surface = &depth;
+    setup.attachments[2].surface = &plain;
+    setup.depthAttachment = 1;
+    GfxDeviceClient::TranslateRenderPass(real, setup);
+    EXPECT_EQ(setup.attachments[0].surface, real.GetBackBufferColorSurface());
+    EXPECT_EQ(setup.attachments[1].surface, real.GetBackBufferDepthSurface());
+    EXPECT_EQ(setup.attachments[2].surface, &plain);
+}

@@ -324,14 +324,16 @@ void GfxDeviceWorker::RunReadbackCommand(uint32_t id, GfxCommandReader& reader)
             reader.Publish();
             break;
         case kGfxCommandDeleteAsyncReadbackData:
-            m_Device->DeleteAsyncReadbackData(record->realData);
+            if (record->realData != nullptr)
+                m_Device->DeleteAsyncReadbackData(record->realData);
             DeleteObjectWithLabel(record, kMemGfxThread);
             reader.Publish();
             break;
         case kGfxCommandRequestAsyncReadback:
         {
             const GfxAsyncReadbackRequestDesc& request = reader.ReadRecord<GfxAsyncReadbackRequestDesc>();
-            m_Device->RequestAsyncReadback(record->realData, &request);
+            if (record->realData != nullptr)
+                m_Device->RequestAsyncReadback(record->realData, &request);
             record->Report(int32_t(reader.ReadU32()));
             reader.Publish();
             break;

@@ -15,10 +15,12 @@ struct alignas(16) ThreadedAsyncReadbackData : GfxAsyncReadbackData
     std::atomic<int32_t> reportedRequestNumber{ -1 };  // the request the render thread answered last
     std::atomic<int32_t> reportedStatus{ kStatusFailed };
 
+    // The real record's status; failed while there is none.
+    int32_t RealStatus() const { return realData != nullptr ? realData->status : int32_t(kStatusFailed); }
     // Render thread: the status first, so that a matching number implies a status at least as new.
     void Report(int32_t answeredRequest)
     {
-        reportedStatus.store(realData != nullptr ? realData->status : int32_t(kStatusFailed), std::memory_order_release);
+        reportedStatus.store(RealStatus(), std::memory_order_release);
         reportedRequestNumber.store(answeredRequest, std::memory_order_release);
     }
     // Calling thread: takes the reported status only when it answers the latest request.
