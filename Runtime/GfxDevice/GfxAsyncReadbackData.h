@@ -18,3 +18,17 @@ struct GfxAsyncReadbackData
     int32_t status = kStatusFailed;
 };
 static_assert(sizeof(GfxAsyncReadbackData) == 16);
+
+// One readback as the device receives it: what to copy back and where to put it. For a buffer,
+// x is the byte offset and width the byte count.
+struct GfxAsyncReadbackRequestDesc
+{
+    uint32_t resourceID = 0;          // the compute buffer's id or the texture's id
+    void* destination = nullptr;
+    uint32_t graphicsFormat = 0;      // 0 for buffers
+    uint32_t dimension = 0;           // 0 a buffer, else the texture dimension minus 1
+    uint32_t x = 0, y = 0, z = 0;
+    uint32_t width = 0, height = 0, depth = 0;
+    uint32_t mipIndex = 0;
+};
+static_assert(sizeof(GfxAsyncReadbackRequestDesc) == 56);

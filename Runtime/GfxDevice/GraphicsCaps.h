@@ -173,6 +173,7 @@ struct GraphicsCaps
     bool metal[16] = {};                     // Metal-only flags; [2] GPU family 2, [7] feature set 7 (extended-range wide colour)
     GraphicsCapsGLES gles = {};
     bool hasNativeQuads = false;             // quads are drawn as they are, not as triangle pairs
+    bool hasNativeRenderPasses = false;      // the back end runs render passes itself; otherwise they bind their subpasses as render targets
     // Texture and render-texture abilities. The values are those of the OpenGL ES 3 and Metal
     // devices the player runs on; a back end that differs overwrites them in its fill.
     bool requiresPowerOfTwoCompressedTextures = false;  // block formats need power-of-two sizes

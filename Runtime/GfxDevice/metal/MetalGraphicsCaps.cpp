@@ -112,6 +112,7 @@ void InitRenderPathAbilities(GraphicsCaps& caps)
     caps.maxAnisotropy = 16;
     caps.maxTextureArraySlices = 2048;
     caps.maxRandomWriteTargets = 8;
+    caps.hasNativeRenderPasses = true;
     caps.hasMultisampledRenderTargets = true;
     caps.hasBlendingPerTarget = true;
     caps.has3DAndArrayTextures = true;

@@ -313,6 +313,30 @@ struct GfxCmdDrawDynamicChunk
 };
 static_assert(sizeof(GfxCmdDrawDynamicChunk) == 48);
 
+// Compute commands.
+// A compute program to make: the client's cell, the name's length with its NUL (0 without a
+// name) and the code size; the name bytes and the code payload follow.
+struct GfxCmdCreateComputeProgram
+{
+    uint64_t cell;
+    uint64_t nameLength;
+    uint64_t codeSize;
+};
+static_assert(sizeof(GfxCmdCreateComputeProgram) == 24);
+
+// The caller's records that the render thread fills while the caller waits.
+struct GfxCmdResolveComputeProgramResources
+{
+    uint64_t cell;
+    uint64_t kernel;            // ComputeKernelParameters*
+    uint64_t constantBuffers;   // ComputeConstantBufferTable*
+    uint64_t values;            // dynamic_array<ComputeParameterDesc>*
+    uint8_t update;
+    uint8_t padding[7];
+};
+static_assert(sizeof(GfxCmdResolveComputeProgramResources) == 40);
+static_assert(sizeof(RenderPassSetup::Attachment) == 40);
+
 enum : int32_t
 {
     kGfxStreamSize = 8 * 1024 * 1024,

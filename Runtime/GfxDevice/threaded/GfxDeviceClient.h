@@ -210,6 +210,69 @@ public:
     // Surface options, texture uploads and copies, pixel reads, names, displays and async uploads (GfxDeviceClientSurface.cpp).
 
     // Plug-in events, compute, readback, random-write targets and native render passes (GfxDeviceClientCompute.cpp).
+    // What the client hands out for a compute program: the real program, stored once made.
+    struct alignas(16) ComputeProgramCell
+    {
+        ComputeProgramHandle program = nullptr;
+    };
+    // What the client hands out for a compute constant buffer: the real buffer, stored once
+    // made, and the size it was asked for.
+    struct alignas(16) ComputeConstantBufferCell
+    {
+        ComputeBufferHandle buffer = nullptr;
+        int32_t size = 0;
+    };
+    enum { kMaxComputeConstantBuffersPerCall = 16 };
+    // Makes the real buffers of the cells (null cells are skipped), at most 16 per real call.
+    static void CreateRealConstantBuffers(GfxDevice& realDevice, int32_t count, ComputeConstantBufferCell* const* cells);
+    // Frees the cells (null ones are skipped) and destroys their real buffers, at most 16 per real call.
+    static void DestroyRealConstantBuffers(GfxDevice& realDevice, int32_t count, ComputeConstantBufferCell* const* cells);
+    // Replaces each attachment's client record by its real record, which resolves into the real
+    // record of the client's resolve target; one without a real record becomes the real back
+    // buffer of its kind.
+    static void TranslateRenderPass(GfxDevice& realDevice, RenderPassSetup& setup);
+
+    void ExecutePluginEventAndData(GfxPluginEventAndDataCallback callback, int32_t eventId, void* data, size_t size) override;
+    void UpdateTextureFromPluginEvent(GfxPluginEventAndDataCallback callback, GfxTextureUpdateRecord* record) override;
+    void UpdateTextureFromPluginCallback(GfxPluginEventAndDataCallback callback, GfxTextureUpdateRecord* record) override;
+    void SendDeviceEventToPlugins(int32_t eventType) override;
+    void ExecutePluginEvent(GfxPluginEventCallback callback, int32_t eventId) override;
+    void SetComputeBufferData(GfxBuffer* buffer, const void* data, size_t size, size_t offset) override;
+    // Waits for the render thread, which writes into destination.
+    void GetComputeBufferData(GfxBuffer* buffer, void* destination, size_t size, size_t offset) override;
+    void SetComputeBufferCounterValue(GfxBuffer* buffer, uint32_t value) override;
+    void CopyComputeBufferCount(GfxBuffer* source, GfxBuffer* destination, uint32_t destinationOffset) override;
+    // Returns a ThreadedAsyncReadbackData whose status the calling thread polls.
+    GfxAsyncReadbackData* CreateAsyncReadbackData() override;
+    void DeleteAsyncReadbackData(GfxAsyncReadbackData* data) override;
+    void RequestAsyncReadback(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequestDesc* request) override;
+    void UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait) override;
+    void SetRandomWriteTargetTexture(int32_t index, TextureID texture) override;
+    void SetRandomWriteTargetBuffer(int32_t index, uint32_t computeBufferID) override;
+    void ClearRandomWriteTargets() override;
+    bool HasRandomWriteTargets() override;
+    // Returns a ComputeProgramCell; a recording that makes a program cannot be kept.
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t size, const char* name) override;
+    void DestroyComputeProgram(ComputeProgramHandle& program) override;
+    // Waits for the render thread, which fills the caller's records.
+    void ResolveComputeProgramResources(ComputeProgramHandle& program, ComputeKernelParameters& kernel, ComputeConstantBufferTable& constantBuffers,
+        dynamic_array<ComputeParameterDesc>& values, bool update) override;
+    // out receives ComputeConstantBufferCell records.
+    void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ComputeBufferHandle* out) override;
+    // Zeroes the caller's array of cells.
+    void DestroyComputeConstantBuffers(int32_t count, ComputeBufferHandle* buffers) override;
+    // At most 16 buffers per call.
+    void UpdateComputeConstantBuffers(int32_t count, ComputeBufferHandle* buffers, uint32_t dirtyMask, const void* data,
+        const uint32_t* sizes, const uint32_t* offsets, const int32_t* bindPoints) override;
+    void UpdateComputeResources(const ComputeResourceBindings& bindings) override;
+    void PrepareComputeDispatch(ComputeProgramHandle& program) override;
+    void DispatchComputeProgram(ComputeProgramHandle& program, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ) override;
+    void DispatchComputeProgramIndirect(ComputeProgramHandle& program, uint32_t argumentsBufferID, uint32_t argumentsOffset) override;
+    // Without native render passes in the capabilities, the subpasses are bound as render targets
+    // on the client itself.
+    void BeginRenderPassImpl(const RenderPassSetup& setup) override;
+    void NextSubPassImpl() override;
+    void EndRenderPassImpl() override;
 
 private:
     template<class Desc, class Real>
@@ -294,4 +357,12 @@ private:
     // Surface family state.
 
     // Compute family state.
+    // A command that returns a result goes to the render thread's own stream, also inside a
+    // recording, which then cannot be kept; false when the real device is to answer at once.
+    bool WaitsOnRenderThread();
+    void WriteRenderPass(const RenderPassSetup& setup);
+    void WriteComputeCell(GfxCommand command, const void* cell);
+    // A plug-in texture update carries a copy of the record: the caller's may not outlive the call.
+    void WritePluginTextureUpdate(GfxCommand command, GfxPluginEventAndDataCallback callback, const GfxTextureUpdateRecord& record);
+    bool m_RandomWriteTargetsSet = false;
 };

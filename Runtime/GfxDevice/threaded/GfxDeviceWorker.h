@@ -65,6 +65,16 @@ private:
     bool RunSurfaceCommand(uint32_t id, GfxCommandReader& reader);
     // Plug-in events, compute, readback, random-write targets and native render passes.
     bool RunComputeCommand(uint32_t id, GfxCommandReader& reader);
+    void RunPluginTextureUpdate(GfxCommandReader& reader, bool fromEvent);
+    void ExecutePluginEventAndData(GfxCommandReader& reader);
+    void CreateComputeProgram(GfxCommandReader& reader);
+    void ResolveComputeProgramResources(GfxCommandReader& reader);
+    void RunComputeConstantBufferCells(GfxCommandReader& reader, bool create);
+    void UpdateComputeConstantBuffers(GfxCommandReader& reader);
+    void UpdateComputeResources(GfxCommandReader& reader);
+    void RunReadbackCommand(uint32_t id, GfxCommandReader& reader);
+    void BeginRenderPass(GfxCommandReader& reader);
+    dynamic_array<void*> m_ComputeHandles{ kMemGfxThread };   // 8-aligned copies of the handle arrays of a resource update; kept for reuse
     void EndBufferWrite(GfxCommandReader& reader);
     void SetRenderTargets(GfxCommandReader& reader);
     void CreateRenderSurfacePlatform(GfxCommandReader& reader, bool color);
