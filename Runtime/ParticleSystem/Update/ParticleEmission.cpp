@@ -5,12 +5,14 @@
 
 #include "Runtime/Math/Random/Rand4.h"
 #include "Runtime/ParticleSystem/Parameters/MinMaxCurveEvaluation.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
 #include "Runtime/ParticleSystem/Update/ParticleProcedural.h"
 #include "Runtime/ParticleSystem/Update/ParticleSimulationStep.h"
 #include "Runtime/ParticleSystem/Update/ParticleSystemUpdate.h"
+#include "Runtime/ParticleSystem/Update/ParticleSystemUpdateJobData.h"
 #include "Runtime/ParticleSystem/Update/ParticleUpdateTiming.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 
@@ -168,8 +170,15 @@ void AdvanceTime(ParticleSystemModules& modules, const ParticleSystemMainSetting
         const float windowStart = state.playbackTime + (step >= duration ? 0.000001f : 0.0f);
         if (state.m_StartDelay < step)
             state.AdvancePlaybackTime(settings, step - state.m_StartDelay);
-        if (!settings.looping && state.playbackTime >= duration)
-            state.m_StopEmitting = true;
+        if (!settings.looping && state.playbackTime >= duration && !state.m_StopEmitting)
+        {
+            // The end of a non-looping duration: emission stops, the particles live on, and the
+            // next Play starts over.
+            if (job != nullptr)
+                job->system->StopAndFinish(true);
+            else
+                state.m_StopEmitting = true;
+        }
         if (procedural)
         {
             for (ProceduralEmissionRecord& record : state.steps)

@@ -50,7 +50,8 @@ size_t EmitParticles(const ParticleEmitContext& system, ParticleArrays& particle
 // Runs the time loop over the state's accumulated time: steps of at most `stepLimit` (long
 // catch-ups in longer ones), each simulating every particle under `gravity` (simulation space) and
 // then emitting by rate over time and bursts. With `fixedSteps` the loop stops once less than one
-// step is pending. A non-looping system stops emitting at the step reaching its duration. In
+// step is pending. A non-looping system stops emitting at the step reaching its duration (with
+// `job`, its system stops and finishes, so the next Play restarts it). In
 // `procedural` mode the steps only age and append the state's emission records. With `job`, the
 // particles alive after each step emit into the job's birth sub-emitters.
 void AdvanceTime(ParticleSystemModules& modules, const ParticleSystemMainSettings& settings, ParticleSystemState& state,
