@@ -338,6 +338,8 @@ TEST_F(BirthEmissionTest, ChildrenStartAtTheParentsWorldPlaceAndInheritWhatTheWo
     particles.position[0][0] = 1.0f;
     particles.position[1][0] = 0.0f;   // Resize leaves the arrays as they were
     particles.position[2][0] = 0.0f;
+    for (int axis = 0; axis < 3; ++axis)
+        particles.velocity[axis][0] = particles.animatedVelocity[axis][0] = 0.0f;  // at rest
     particles.startSize[0][0] = 3.0f;
     particles.color[0] = 0xFF0000FFu;  // opaque red
     particles.seed[0] = 5;
