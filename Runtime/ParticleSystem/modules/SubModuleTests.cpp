@@ -544,16 +544,28 @@ TEST_F(ParentEventTest, TheParentsPendingTimeIsRunInFixedStepsOverTheNewChildren
     }
 }
 
-TEST_F(ParentEventTest, AChildThatWouldDieBeforeTheParentsUpdateEndsReceivesNothing)
+TEST_F(ParentEventTest, AChildThatWouldDieBeforeTheParentsUpdateEndsOrIsFullReceivesNothing)
 {
-    struct Case { float lifetime, pending; size_t children; };
-    const Case cases[] = { { 0.5f, 0.5f, 0 }, { 0.5f, 0.75f, 0 }, { 0.5f, 0.4f, 3 } };
+    struct Case { float lifetime, pending; int32_t maxParticles; size_t children; };
+    const Case cases[] = {
+        { 0.5f, 0.5f, 1000, 0 }, { 0.5f, 0.75f, 1000, 0 }, { 0.5f, 0.4f, 1000, 3 },
+        { 5.0f, 0.5f, 3, 3 },  // full after the first event: the second one adds nothing and steps nothing
+    };
     for (const Case& test : cases)
     {
-        SCOPED_TRACE(test.pending);
-        m_Child->GetParticles().Resize(0);
+        SCOPED_TRACE(testing::Message() << test.pending << " " << test.maxParticles);
+        ParticleArrays& children = m_Child->GetParticles();
+        children.Resize(0);
         m_Child->GetModules().initial.startLifetime.Reset(kMinMaxCurveScalar, test.lifetime);
+        m_Child->GetModules().initial.maxNumParticles = test.maxParticles;
         Die(test.pending, 1.0f);
+        if (test.maxParticles == 3)
+        {
+            ASSERT_EQ(3u, children.Count());
+            children.agePercent[0] = 30.0f;
+            Die(test.pending, 0.125f);
+            EXPECT_EQ(30.0f, children.agePercent[0]);
+        }
         EXPECT_EQ(test.children, m_Child->GetParticleCount());
     }
 }
