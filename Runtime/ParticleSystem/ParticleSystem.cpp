@@ -23,6 +23,7 @@
 #include "Runtime/ParticleSystem/Update/ParticleProcedural.h"
 #include "Runtime/ParticleSystem/Update/ParticleSystemManager.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
+#include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/SerializedData/TypeTrees/RenamedFieldTable.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformHierarchy.h"
@@ -330,6 +331,64 @@ void ParticleSystem::FinishRead(int32_t storedVersion, int32_t spaceBefore, int3
     if (storedVersion <= 1)
         m_Modules->ApplyOldInheritVelocity();
 }
+
+// The component part, the main settings, then the 22 module sections each under its class name.
+// The sections' order differs from the in-memory one: the trail module comes after the trigger,
+// sub-emitter and lights modules. The run-time state is not stored; a read ends by deciding what
+// the new settings mean for it.
+template<class TransferFunction>
+void ParticleSystem::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(kSerializedVersion);
+    if constexpr (TransferFunction::IsReading())
+    {
+        // A listed system may have an update or geometry job reading the blocks.
+        if (m_ManagerIndex >= 0)
+            SyncJobs(true);
+    }
+    const int32_t spaceBefore = m_MainSettings->moveWithTransform;
+    const int32_t scalingBefore = m_MainSettings->scalingMode;
+    m_MainSettings->Transfer(transfer);
+
+    ParticleSystemModules& modules = *m_Modules;
+    transfer.Transfer(modules.initial, "InitialModule");
+    transfer.Transfer(modules.shape, "ShapeModule");
+    transfer.Transfer(modules.emission, "EmissionModule");
+    transfer.Transfer(modules.size, "SizeModule");
+    transfer.Transfer(modules.rotation, "RotationModule");
+    transfer.Transfer(modules.color, "ColorModule");
+    transfer.Transfer(modules.uv, "UVModule");
+    transfer.Transfer(modules.velocity, "VelocityModule");
+    transfer.Transfer(modules.inheritVelocity, "InheritVelocityModule");
+    transfer.Transfer(modules.force, "ForceModule");
+    transfer.Transfer(modules.externalForces, "ExternalForcesModule");
+    transfer.Transfer(modules.clampVelocity, "ClampVelocityModule");
+    transfer.Transfer(modules.noise, "NoiseModule");
+    transfer.Transfer(modules.sizeBySpeed, "SizeBySpeedModule");
+    transfer.Transfer(modules.rotationBySpeed, "RotationBySpeedModule");
+    transfer.Transfer(modules.colorBySpeed, "ColorBySpeedModule");
+    transfer.Transfer(modules.collision, "CollisionModule");
+    transfer.Transfer(modules.trigger, "TriggerModule");
+    transfer.Transfer(modules.sub, "SubModule");
+    transfer.Transfer(modules.lights, "LightsModule");
+    transfer.Transfer(modules.trail, "TrailModule");
+    transfer.Transfer(modules.customData, "CustomDataModule");
+
+    if constexpr (TransferFunction::IsReading())
+    {
+        int32_t storedVersion = kSerializedVersion;
+        if constexpr (TransferFunction::IsConvertingRead())
+        {
+            // Only the oldest form changes what the modules mean.
+            if (transfer.IsStoredVersionAtMost(1))
+                storedVersion = 1;
+        }
+        FinishRead(storedVersion, spaceBefore, scalingBefore);
+    }
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(ParticleSystem)
 
 void RegisterParticleSystemType()
 {

@@ -25,7 +25,13 @@ struct ParticleCollisionEvent;
 class ParticleSystem : public Component
 {
     DECLARE_OBJECT_CLASS(ParticleSystem, Component)
+    DECLARE_OBJECT_SERIALIZE()
 public:
+    // The stored form's version. Up to 1 the start delay was a float, no scaling mode was kept and
+    // the start inherit velocity lived in the initial module; up to 3 a seed of 0 meant automatic
+    // seeding; up to 4 "moveWithTransform" was a bool.
+    static constexpr int32_t kSerializedVersion = 5;
+
     explicit ParticleSystem(MemLabelId label);
     ~ParticleSystem() override;
     // Leaves the update: its job's results are taken, the particles cleared and it is no longer

@@ -257,7 +257,10 @@ void ParticleSystem::StopAndClear()
 {
     ClearParticles();
     if (m_State->m_StopEmitting)
+    {
         m_State->m_PlayState = kStopped;
+        m_Modules->lights.ReleaseLights();
+    }
     UpdateBounds(*m_Modules, m_MainSettings->moveWithTransform == kSimulationSpaceWorld, *m_State, *m_Particles);
 }
 

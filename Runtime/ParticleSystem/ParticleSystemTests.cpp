@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -13,6 +14,8 @@
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 #include "Runtime/SerializedData/TypeTrees/RenamedFieldTable.h"
+#include "Runtime/SerializedData/TypeTrees/TypeTree.h"
+#include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -233,4 +236,320 @@ TEST_F(ParticleSystemTest, FinishingAReadFlagsTheRendererWhenSpaceOrScalingChang
     // A set flag stays set, whatever the next read finds.
     m_System->FinishRead(5, kSimulationSpaceLocal, kScalingModeLocal);
     EXPECT_TRUE(state.m_RendererSpaceChanged);
+}
+
+namespace
+{
+// The initial module's section as version 1 stored it: the start inherit velocity lived here.
+struct OldInitialSection
+{
+    float inheritVelocity = 0.5f;
+    static const char* GetTypeString() { return "InitialModule"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        bool enabled = true;
+        transfer.Transfer(enabled, "enabled");
+        transfer.Align();
+        transfer.Transfer(inheritVelocity, "inheritVelocity");
+    }
+};
+
+// A system as version 1 stored it: "speed", a float start delay, a bool space, no scaling mode.
+struct OldStoredSystem
+{
+    float speed = 2.0f;
+    float startDelay = 2.5f;
+    bool moveWithTransform = true;
+    int32_t randomSeed = 0;
+    OldInitialSection initial;
+    static const char* GetTypeString() { return "ParticleSystem"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(speed, "speed");
+        transfer.Transfer(startDelay, "startDelay");
+        transfer.Transfer(moveWithTransform, "moveWithTransform");
+        transfer.Align();
+        transfer.Transfer(randomSeed, "randomSeed");
+        transfer.Transfer(initial, "InitialModule");
+    }
+};
+
+// Reads bytes laid out as `tree` says into the system, with the former field names known.
+bool ReadConverted(ParticleSystem& system, const dynamic_array<uint8_t>& bytes, const TypeTree& tree, TransferFlags flags = 0)
+{
+    testing_serialization::ReadBlocks blocks(bytes);
+    MemoryCacherReadBlocks source(blocks.pointers.data(), static_cast<int64_t>(bytes.size()), testing_serialization::kReadBlockSize);
+    ConvertingBinaryRead read(source, 0, bytes.size(), tree, flags, kMemTempAlloc);
+    read.SetRenamedFieldTable(&GetRenamedFieldTable());
+    system.VirtualRedirectTransfer(read);
+    const bool inRange = !read.IsOutOfRange();
+    read.End();
+    return inRange;
+}
+
+// The system's own written form, for editing into an older one.
+void WriteCurrent(ParticleSystem& system, dynamic_array<uint8_t>& bytes, TypeTree& tree)
+{
+    bytes = WriteBinaryBytes(system);
+    BuildTypeTree(system, tree);
+}
+
+// Settings and module values that differ from the defaults, and a way to wipe them again.
+void SetDistinctValues(ParticleSystem& system)
+{
+    ParticleSystemMainSettings& settings = system.GetMainSettings();
+    settings.lengthInSec = 2.0f;
+    settings.simulationSpeed = 3.0f;
+    settings.stopAction = kStopActionCallback;
+    settings.looping = false;
+    settings.playOnAwake = false;
+    settings.autoRandomSeed = false;
+    settings.randomSeed = 42;
+    settings.startDelay.Reset(kMinMaxCurveTwoScalars, 1.5f);
+    settings.moveWithTransform = kSimulationSpaceWorld;
+    settings.scalingMode = kScalingModeShape;
+    ParticleSystemModules& modules = system.GetModules();
+    modules.initial.startLifetime.Reset(kMinMaxCurveScalar, 7.0f);
+    modules.emission.rateOverTime.Reset(kMinMaxCurveScalar, 33.0f);
+    modules.noise.enabled = true;
+    modules.trigger.enabled = true;
+    modules.lights.ratio = 0.25f;
+    modules.trail.enabled = true;
+    modules.trail.ribbonCount = 3;
+    modules.customData.enabled = true;
+}
+
+void ResetValues(ParticleSystem& system)
+{
+    system.GetMainSettings().Reset();
+    ParticleSystemModules& modules = system.GetModules();
+    modules.initial.Reset();
+    modules.emission.Reset();
+    modules.noise.Reset();
+    modules.trigger.Reset();
+    modules.lights.Reset();
+    modules.trail.Reset();
+    modules.customData.Reset();
+}
+
+// Edits a written tree into the form versions up to 3 stored: the space a bool, a seed of 0
+// meaning automatic seeding.
+void MakeVersionThree(TypeTree& tree)
+{
+    tree.GetNode(tree.Root()).m_Version = 3;
+    const TypeTreeIterator space = FindTypeTreeNode(tree, "moveWithTransform");
+    tree.SetType(space, "bool");
+    tree.GetNode(space).m_ByteSize = 1;
+}
+
+void ExpectDistinctValues(ParticleSystem& system, const char* reader)
+{
+    SCOPED_TRACE(reader);
+    const ParticleSystemMainSettings& settings = system.GetMainSettings();
+    EXPECT_EQ(2.0f, settings.lengthInSec);
+    EXPECT_EQ(3.0f, settings.simulationSpeed);
+    EXPECT_EQ(kStopActionCallback, settings.stopAction);
+    EXPECT_FALSE(settings.looping || settings.playOnAwake || settings.autoRandomSeed);
+    EXPECT_EQ(42u, settings.randomSeed);
+    EXPECT_EQ(kMinMaxCurveTwoScalars, settings.startDelay.GetMode());
+    EXPECT_EQ(1.5f, settings.startDelay.scalar);
+    EXPECT_EQ(kSimulationSpaceWorld, settings.moveWithTransform);
+    EXPECT_EQ(kScalingModeShape, settings.scalingMode);
+    const ParticleSystemModules& modules = system.GetModules();
+    EXPECT_EQ(7.0f, modules.initial.startLifetime.scalar);
+    EXPECT_EQ(33.0f, modules.emission.rateOverTime.scalar);
+    EXPECT_TRUE(modules.noise.enabled && modules.trigger.enabled && modules.trail.enabled && modules.customData.enabled);
+    EXPECT_EQ(0.25f, modules.lights.ratio);
+    EXPECT_EQ(3, modules.trail.ribbonCount);
+    // What the read leaves in the run-time state: world space and noise rule procedural mode out,
+    // and culling waits for the system to awake.
+    EXPECT_FALSE(system.GetState().m_IsProcedural);
+    EXPECT_TRUE(system.GetState().m_CullingBlocked);
+}
+}
+
+TEST_F(ParticleSystemTest, TheNodeHoldsTheFieldsInStoredOrderWithTheModuleSectionsLast)
+{
+    TypeTree tree;
+    BuildTypeTree(*m_System, tree);
+    EXPECT_EQ(5, tree.Root().GetNode().m_Version);
+    struct Field { const char* name; const char* type; bool alignAfter; };
+    const Field fields[] = {
+        { "m_GameObject", "PPtr<GameObject>", false }, { "lengthInSec", "float", false }, { "simulationSpeed", "float", false },
+        { "stopAction", "int", false }, { "looping", "bool", false }, { "prewarm", "bool", false }, { "playOnAwake", "bool", false },
+        { "useUnscaledTime", "bool", false }, { "autoRandomSeed", "bool", false }, { "useRigidbodyForVelocity", "bool", true },
+        { "startDelay", "MinMaxCurve", true }, { "moveWithTransform", "int", true }, { "moveWithCustomTransform", "PPtr<Transform>", false },
+        { "scalingMode", "int", false }, { "randomSeed", "int", false },
+        { "InitialModule", nullptr, false }, { "ShapeModule", nullptr, false }, { "EmissionModule", nullptr, false },
+        { "SizeModule", nullptr, false }, { "RotationModule", nullptr, false }, { "ColorModule", nullptr, false }, { "UVModule", nullptr, false },
+        { "VelocityModule", nullptr, false }, { "InheritVelocityModule", nullptr, false }, { "ForceModule", nullptr, false },
+        { "ExternalForcesModule", nullptr, false }, { "ClampVelocityModule", nullptr, false }, { "NoiseModule", nullptr, false },
+        { "SizeBySpeedModule", nullptr, false }, { "RotationBySpeedModule", nullptr, false }, { "ColorBySpeedModule", nullptr, false },
+        { "CollisionModule", nullptr, false }, { "TriggerModule", nullptr, false }, { "SubModule", nullptr, false },
+        { "LightsModule", nullptr, false }, { "TrailModule", nullptr, false }, { "CustomDataModule", nullptr, false },
+    };
+    TypeTreeIterator child = tree.Root().Children();
+    for (const Field& field : fields)
+    {
+        ASSERT_FALSE(child.IsNull()) << field.name;
+        EXPECT_STREQ(field.name, child.Name());
+        // A module section is typed with its class name.
+        EXPECT_STREQ(field.type != nullptr ? field.type : field.name, child.Type());
+        if (field.type != nullptr)
+        {
+            EXPECT_EQ(field.alignAfter, (child.GetNode().m_MetaFlag & kTransferMetaFlagAlignBytes) != 0) << field.name;
+        }
+        child = child.Next();
+    }
+    EXPECT_TRUE(child.IsNull());
+}
+
+TEST_F(ParticleSystemTest, EveryReaderBringsBackTheSettingsAndModules)
+{
+    SetDistinctValues(*m_System);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    TypeTree tree;
+    WriteCurrent(*m_System, bytes, tree);
+
+    ResetValues(*m_System);
+    ASSERT_TRUE(ReadBinaryBytes(*m_System, bytes));
+    ExpectDistinctValues(*m_System, "binary");
+
+    ResetValues(*m_System);
+    ASSERT_TRUE(ReadConverted(*m_System, bytes, tree));
+    ExpectDistinctValues(*m_System, "converting");
+
+    SwapBytesAlongTree(bytes, tree);
+    ResetValues(*m_System);
+    ASSERT_TRUE(ReadConverted(*m_System, bytes, tree, kTransferSwapEndianness));
+    ExpectDistinctValues(*m_System, "byte-swapped");
+}
+
+TEST_F(ParticleSystemTest, StoredValuesOutOfRangeAreClampedOnEveryTransfer)
+{
+    struct Case { float length, speed, lengthRead, speedRead; };
+    const Case cases[] = { { 0.0f, -1.0f, 0.05f, 0.0f }, { 200000.0f, 250.0f, 100000.0f, 100.0f } };
+    for (const Case& test : cases)
+    {
+        ParticleSystemMainSettings& settings = m_System->GetMainSettings();
+        settings.lengthInSec = test.length;
+        settings.simulationSpeed = test.speed;
+        const dynamic_array<uint8_t> bytes = WriteBinaryBytes(*m_System);
+        // The writer holds its own memory in range too.
+        EXPECT_EQ(test.lengthRead, settings.lengthInSec);
+
+        // The value found is what was stored, right after the component part.
+        TypeTree tree;
+        BuildTypeTree(*m_System, tree);
+        const int32_t lengthAt = FindTypeTreeNode(tree, "m_GameObject").GetNode().m_ByteSize;
+        float storedLength = -1.0f;
+        memcpy(&storedLength, bytes.data() + lengthAt, 4);
+        EXPECT_EQ(test.length, storedLength);
+
+        settings.lengthInSec = 1.0f;
+        settings.simulationSpeed = 1.0f;
+        ASSERT_TRUE(ReadBinaryBytes(*m_System, bytes));
+        EXPECT_EQ(test.lengthRead, settings.lengthInSec) << test.length;
+        EXPECT_EQ(test.speedRead, settings.simulationSpeed) << test.speed;
+    }
+}
+
+TEST_F(ParticleSystemTest, OlderFilesConvertTheSeedAndTheSimulationSpace)
+{
+    struct Case
+    {
+        int16_t version;
+        int32_t storedSpace;  // the int written, read back as the old bool "moveWithTransform"
+        uint32_t storedSeed;
+        bool autoSeed;
+        uint32_t seedRead;
+        int32_t spaceRead;
+    };
+    const Case cases[] = {
+        { 3, kSimulationSpaceWorld, 0, true, 0, kSimulationSpaceLocal },
+        { 3, kSimulationSpaceWorld, 42, false, 42, kSimulationSpaceLocal },
+        { 4, kSimulationSpaceWorld, 42, false, 42, kSimulationSpaceLocal },
+        { 4, kSimulationSpaceLocal, 42, false, 42, kSimulationSpaceWorld },  // the bool false: world
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "version " << test.version << " seed " << test.storedSeed);
+        ParticleSystemMainSettings& settings = m_System->GetMainSettings();
+        settings.autoRandomSeed = false;
+        settings.randomSeed = test.storedSeed;
+        settings.moveWithTransform = test.storedSpace;
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        TypeTree tree;
+        WriteCurrent(*m_System, bytes, tree);
+        // The older file: the space as the bool it was (the int's first byte), and its version.
+        MakeVersionThree(tree);
+        tree.GetNode(tree.Root()).m_Version = test.version;
+
+        settings.autoRandomSeed = true;
+        settings.randomSeed = 99;
+        settings.moveWithTransform = kSimulationSpaceCustom;
+        m_System->GetState().m_RendererSpaceChanged = false;
+        ASSERT_TRUE(ReadConverted(*m_System, bytes, tree));
+        EXPECT_EQ(test.autoSeed, settings.autoRandomSeed);
+        EXPECT_EQ(test.seedRead, settings.randomSeed);
+        EXPECT_EQ(test.spaceRead, settings.moveWithTransform);
+        EXPECT_TRUE(m_System->GetState().m_RendererSpaceChanged);
+        EXPECT_EQ(test.spaceRead == kSimulationSpaceLocal, m_System->GetState().m_IsProcedural);
+    }
+}
+
+
+TEST_F(ParticleSystemTest, AnAutomaticSeedIsStoredAsZeroAndKeptInMemory)
+{
+    ParticleSystemMainSettings& settings = m_System->GetMainSettings();
+    settings.autoRandomSeed = true;
+    settings.randomSeed = 1234;
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    TypeTree tree;
+    WriteCurrent(*m_System, bytes, tree);
+    EXPECT_EQ(1234u, settings.randomSeed);
+
+    // Reading it back keeps the seed in memory.
+    ASSERT_TRUE(ReadBinaryBytes(*m_System, bytes));
+    EXPECT_TRUE(settings.autoRandomSeed);
+    EXPECT_EQ(1234u, settings.randomSeed);
+
+    // Read as an older file, which takes the stored seed whatever the flag: it is 0.
+    MakeVersionThree(tree);
+    ASSERT_TRUE(ReadConverted(*m_System, bytes, tree));
+    EXPECT_TRUE(settings.autoRandomSeed);
+    EXPECT_EQ(0u, settings.randomSeed);
+}
+
+TEST_F(ParticleSystemTest, AVersionOneFileConvertsItsDelayScalingSpeedAndInheritVelocity)
+{
+    struct Case { float inheritVelocity; bool inheritEnabled; };
+    for (const Case& test : { Case { 0.5f, true }, Case { 0.0f, false } })
+    {
+        SCOPED_TRACE(test.inheritVelocity);
+        OldStoredSystem old;
+        old.initial.inheritVelocity = test.inheritVelocity;
+        const dynamic_array<uint8_t> bytes = WriteBinaryBytes(old);
+        TypeTree tree;
+        BuildTypeTree(old, tree);
+        ParticleSystemModules& modules = m_System->GetModules();
+        modules.inheritVelocity.enabled = false;
+        modules.inheritVelocity.m_Curve.Reset(kMinMaxCurveScalar, 9.0f);
+        m_System->GetMainSettings().scalingMode = kScalingModeLocal;
+        ASSERT_TRUE(ReadConverted(*m_System, bytes, tree));
+
+        const ParticleSystemMainSettings& settings = m_System->GetMainSettings();
+        EXPECT_EQ(2.0f, settings.simulationSpeed);  // found under its old name
+        EXPECT_EQ(kMinMaxCurveScalar, settings.startDelay.GetMode());
+        EXPECT_EQ(2.5f, settings.startDelay.scalar);
+        EXPECT_EQ(kScalingModeShape, settings.scalingMode);
+        EXPECT_EQ(kSimulationSpaceLocal, settings.moveWithTransform);
+        EXPECT_TRUE(settings.autoRandomSeed);
+        EXPECT_EQ(test.inheritEnabled, modules.inheritVelocity.enabled);
+        EXPECT_EQ(test.inheritEnabled ? 0.5f : 9.0f, modules.inheritVelocity.m_Curve.scalar);
+    }
 }

@@ -5,12 +5,14 @@
 
 #include "Runtime/Math/Random/Rand4.h"
 #include "Runtime/ParticleSystem/Parameters/MinMaxCurveEvaluation.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
 #include "Runtime/ParticleSystem/Update/ParticleProcedural.h"
 #include "Runtime/ParticleSystem/Update/ParticleSimulationStep.h"
 #include "Runtime/ParticleSystem/Update/ParticleSystemUpdate.h"
+#include "Runtime/ParticleSystem/Update/ParticleSystemUpdateJobData.h"
 #include "Runtime/ParticleSystem/Update/ParticleUpdateTiming.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 
@@ -46,12 +48,12 @@ namespace
 {
 // Advances each new particle by the part of the step it has lived, moving it back along the
 // emitter's own motion since its birth.
-void CatchUp(const ParticleSystemState& state, ParticleArrays& particles, size_t first, size_t added, const Vector3f& emitterVelocity,
-    float emissionStep, float extraCatchUp, size_t rateCount)
+void CatchUp(float spacing, float carry, ParticleArrays& particles, size_t first, const Vector3f& emitterVelocity, float emissionStep,
+    float extraCatchUp, size_t rateCount)
 {
     for (size_t index = first; index < particles.Count(); ++index)
     {
-        const float birth = BirthFraction(state.emission.spacing, state.emission.carry, index - first, rateCount);
+        const float birth = BirthFraction(spacing, carry, index - first, rateCount);
         const float lived = emissionStep * birth;
         particles.agePercent[index] += lived * 100.0f * particles.invStartLifetime[index];
         const float correction = emissionStep * (extraCatchUp + birth);
@@ -65,7 +67,6 @@ void CatchUp(const ParticleSystemState& state, ParticleArrays& particles, size_t
         for (int axis = particles.usesRotation3D ? 0 : 2; axis < 3; ++axis)
             particles.rotation[axis][index] += particles.angularVelocity[axis][index] * lived;
     }
-    (void)added;
 }
 
 // The new particles' births over the part of the step each has lived, a group of four at a time.
@@ -116,16 +117,20 @@ size_t EmitParticles(const ParticleEmitContext& system, ParticleArrays& particle
     const size_t first = AddParticles(particles, uint64_t(std::max(system.modules.initial.maxNumParticles, 0)), added, start);
     if (added == 0)
         return 0;
-    const float t = playbackTime / system.settings.lengthInSec;
-    const bool worldSpace = system.settings.moveWithTransform == kSimulationSpaceWorld;
-    const Vector3f emitterVelocity = worldSpace ? system.state.emitterVelocity : Vector3f::zero;
-    const Matrix4x4f& matrix = system.settings.moveWithTransform != kSimulationSpaceLocal ? system.state.m_EmitterToSimulation : Matrix4x4f::identity;
+    const ParentEventEmission* event = system.parentEvent;
+    const float t = event != nullptr ? event->normalizedTime : playbackTime / system.settings.lengthInSec;
+    // A parent event's batch inherits the parent's velocity whatever the child's space.
+    const bool worldSpace = event != nullptr || system.settings.moveWithTransform == kSimulationSpaceWorld;
+    const Vector3f emitterVelocity = event != nullptr ? event->emitterVelocity : worldSpace ? system.state.emitterVelocity : Vector3f::zero;
+    const Matrix4x4f& matrix = event != nullptr ? event->emitter
+        : system.settings.moveWithTransform != kSimulationSpaceLocal ? system.state.m_EmitterToSimulation : Matrix4x4f::identity;
+    const float spacing = event != nullptr ? event->spacing : system.state.emission.spacing;
+    const float carry = event != nullptr ? event->carry : system.state.emission.carry;
 
     system.modules.initial.InitializeParticles(particles, matrix, first, particles.Count(), t);
     if (system.modules.shape.enabled)
     {
-        const ShapeEmitArguments shape{system.settings, system.state, {system.state.emission.spacing, system.state.emission.carry},
-            matrix, first, true, added};
+        const ShapeEmitArguments shape{system.settings, system.state, {spacing, carry}, matrix, first, true, added};
         system.modules.shape.Emit(particles, shape);
     }
     if (system.modules.lights.enabled)
@@ -133,7 +138,7 @@ size_t EmitParticles(const ParticleEmitContext& system, ParticleArrays& particle
     ApplyStartSpeedAndInheritVelocity(system.modules, particles, first, emitterVelocity, t, worldSpace);
     const VelocityModuleStep velocity { system.settings, system.state, emissionStep, true, rateCount };
     UpdateRotationModules(system.modules, particles, first, particles.Count(), &velocity);
-    CatchUp(system.state, particles, first, added, emitterVelocity, emissionStep, extraCatchUp, rateCount);
+    CatchUp(spacing, carry, particles, first, emitterVelocity, emissionStep, extraCatchUp, rateCount);
     UpdateSizes(system.modules, particles, first, particles.Count());
     if (system.job != nullptr && system.modules.sub.enabled)
         EmitBirthsOfFirstStep(system, particles, first, emissionStep, rateCount);
@@ -148,6 +153,14 @@ size_t EmitParticles(const ParticleEmitContext& system, ParticleArrays& particle
             continue;
         }
         ++index;
+    }
+    if (event != nullptr && event->catchUpStep > 0.0001f)
+    {
+        // Only the new particles advance; those that die leave the batch.
+        particles.Resize(first + added);
+        const float normalizedPlayback = system.state.playbackTime / system.settings.lengthInSec;
+        for (float left = event->catchUpTime; left >= event->catchUpStep && added > 0; left -= event->catchUpStep)
+            SimulateStep(system.modules, normalizedPlayback, event->gravity, particles, first, &added, event->catchUpStep, event->childJob);
     }
     particles.CompactAfterEmit(first, start, added);
     return added;
@@ -168,8 +181,15 @@ void AdvanceTime(ParticleSystemModules& modules, const ParticleSystemMainSetting
         const float windowStart = state.playbackTime + (step >= duration ? 0.000001f : 0.0f);
         if (state.m_StartDelay < step)
             state.AdvancePlaybackTime(settings, step - state.m_StartDelay);
-        if (!settings.looping && state.playbackTime >= duration)
-            state.m_StopEmitting = true;
+        if (!settings.looping && state.playbackTime >= duration && !state.m_StopEmitting)
+        {
+            // The end of a non-looping duration: emission stops, the particles live on, and the
+            // next Play starts over.
+            if (job != nullptr)
+                job->system->StopAndFinish(true);
+            else
+                state.m_StopEmitting = true;
+        }
         if (procedural)
         {
             for (ProceduralEmissionRecord& record : state.steps)

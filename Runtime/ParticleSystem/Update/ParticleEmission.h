@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Vector3f.h"
 
 class InitialModule;
@@ -31,6 +32,21 @@ size_t AddParticles(ParticleArrays& particles, uint64_t maxParticles, size_t& re
 // by the interval, burst particles a millionth.
 float BirthFraction(float interval, float fraction, size_t index, size_t rateCount);
 
+// An emission into a sub-emitter for an event of one parent particle, from the parent's job: the
+// batch has its own emitter and timing, and is stepped over the time the parent still runs.
+struct ParentEventEmission
+{
+    Matrix4x4f emitter;        // into the child's simulation space
+    Vector3f emitterVelocity;  // the parent particle's, in the child's simulation space
+    float spacing;             // the event count's birth spacing and carry
+    float carry;
+    float normalizedTime;      // of the start values
+    float catchUpTime;         // what the parent still runs of its update
+    float catchUpStep;         // 0.0001 or less: no catch-up
+    Vector3f gravity;          // in the child's simulation space
+    const ParticleSystemUpdateJobData* childJob = nullptr;  // the child's record in the chain, if any
+};
+
 // What one emission batch needs of its system.
 struct ParticleEmitContext
 {
@@ -39,10 +55,12 @@ struct ParticleEmitContext
     const ParticleSystemState& state;
     // With it, the new particles emit into its birth sub-emitters over their first partial step.
     const ParticleSystemUpdateJobData* job = nullptr;
+    const ParentEventEmission* parentEvent = nullptr;
 };
 
 // Emits `totalCount` particles, the first `rateCount` spread over the emission step ending at
-// `playbackTime`, and advances each by the time it has lived. `extraCatchUp` counts the further
+// `playbackTime`, and advances each by the time it has lived. A parent event's batch then runs
+// whole catch-up steps over its new particles only while at least one step of its time is left. `extraCatchUp` counts the further
 // steps of this length still pending. Returns the number of particles that survive their birth.
 size_t EmitParticles(const ParticleEmitContext& system, ParticleArrays& particles, size_t rateCount, size_t totalCount,
     float playbackTime, float emissionStep, float extraCatchUp);
@@ -50,7 +68,8 @@ size_t EmitParticles(const ParticleEmitContext& system, ParticleArrays& particle
 // Runs the time loop over the state's accumulated time: steps of at most `stepLimit` (long
 // catch-ups in longer ones), each simulating every particle under `gravity` (simulation space) and
 // then emitting by rate over time and bursts. With `fixedSteps` the loop stops once less than one
-// step is pending. A non-looping system stops emitting at the step reaching its duration. In
+// step is pending. A non-looping system stops emitting at the step reaching its duration (with
+// `job`, its system stops and finishes, so the next Play restarts it). In
 // `procedural` mode the steps only age and append the state's emission records. With `job`, the
 // particles alive after each step emit into the job's birth sub-emitters.
 void AdvanceTime(ParticleSystemModules& modules, const ParticleSystemMainSettings& settings, ParticleSystemState& state,

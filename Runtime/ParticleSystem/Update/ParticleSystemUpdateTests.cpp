@@ -131,6 +131,36 @@ TEST_F(ParticleSystemUpdateTest, TheStartDelayIsDrawnAtTheFirstUpdate)
     EXPECT_EQ(5u, m_System->GetParticleCount());
 }
 
+TEST_F(ParticleSystemUpdateTest, ANonLoopingSystemStopsAndFinishesAtTheEndOfItsDuration)
+{
+    struct Case { float rate; int32_t playStateAtEnd; };
+    for (const Case& test : { Case { 10.0f, kPlaying }, Case { 0.0f, kStopped } })
+    {
+        SCOPED_TRACE(test.rate);
+        m_System->Play(true);
+        ParticleSystemMainSettings& settings = m_System->GetMainSettings();
+        settings.looping = false;
+        settings.lengthInSec = 2.0f;
+        Modules().emission.rateOverTime.scalar = test.rate;
+        Update(1.0f);
+        EXPECT_FALSE(State().m_StopEmitting);
+        Update(1.0f);
+        EXPECT_TRUE(State().m_StopEmitting);
+        EXPECT_TRUE(State().m_NeedRestart);
+        EXPECT_EQ(test.playStateAtEnd, State().m_PlayState);
+        // Particles emitted live on; nothing new comes.
+        const size_t count = m_System->GetParticleCount();
+        EXPECT_EQ(test.rate > 0.0f, count > 0u);
+        Update(1.0f);
+        EXPECT_EQ(count, m_System->GetParticleCount());
+        // Playing again starts over.
+        m_System->Play(true);
+        EXPECT_EQ(0.0f, State().playbackTime);
+        EXPECT_FALSE(State().m_StopEmitting);
+        m_System->StopAndFinish(false);
+    }
+}
+
 TEST_F(ParticleSystemUpdateTest, GravityPullsParticlesInTheSimulationSpace)
 {
     Modules().emission.rateOverTime.scalar = 10.0f;

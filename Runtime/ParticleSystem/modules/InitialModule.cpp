@@ -264,6 +264,8 @@ void WriteStartValues(InitialModule& initial, const StartCurves& curves, const P
             particles.triggerInsideBits.Set(index, false);
         if (particles.usesTrailHistory && index < particles.trailHistory.particleCapacity)
             particles.trailHistory.SetEmpty(index);
+        if (particles.usesRibbonId)
+            particles.subEmitterRibbonId[index] = initial.inheritedSeed;
         for (int component = 0; component < 4; ++component)
         {
             if (particles.usesCustomData1)

@@ -95,6 +95,9 @@ public:
     float randomizeRotationDirection = 0.0f;  // share of particles spinning the other way, 0-1
     Rand4 random;  // the emission generator: every start-value draw
     ParticleEmissionOverrides overrides;
+    // The seed of the parent particle a sub-emitter emission comes from, kept by its particles as
+    // their ribbon key; 0 for every other emission.
+    uint32_t inheritedSeed = 0;
     float oldInheritVelocity = 0.0f;  // only from version-1 data; see ParticleSystemModules
 };
 

@@ -162,6 +162,13 @@ void LightsModule::Reset()
     UpdateLightCullingRegistration();
 }
 
+void LightsModule::ReleaseLights()
+{
+    ReleaseTemplate();
+    ReleaseNodes();
+    UpdateLightCullingRegistration();
+}
+
 void LightsModule::ReleaseTemplate()
 {
     if (m_Template == nullptr)

@@ -38,6 +38,8 @@ public:
 
     // Every setting to its default, the template and every node released; the light kept.
     void Reset();
+    // A stopped system lets its lights go: the template and every node released.
+    void ReleaseLights();
 
     static const char* GetTypeString() { return "LightsModule"; }
     template<class TransferFunction>

@@ -209,6 +209,22 @@ TEST_F(LightsModuleTest, AnotherTemplateReleasesEveryNode)
     EXPECT_TRUE(Offered().empty());
 }
 
+TEST_F(LightsModuleTest, StoppingAndClearingReleasesTheLightsOnlyOnceEmittingStopped)
+{
+    for (const bool stopEmitting : { false, true })
+    {
+        SCOPED_TRACE(stopEmitting);
+        MakeLitParticles(4);
+        Step();
+        ASSERT_EQ(4u, Lights().GetActiveNodeCount());
+        m_System->GetState().m_StopEmitting = stopEmitting;
+        m_System->StopAndClear();
+        EXPECT_EQ(0u, Particles().Count());
+        EXPECT_EQ(stopEmitting ? 0u : 4u, Lights().GetActiveNodeCount() + Lights().GetFreeNodeCount());
+        EXPECT_EQ(stopEmitting, Lights().GetTemplate() == nullptr);
+    }
+}
+
 TEST(LightsModule, StoredValuesAreClamped)
 {
     LightsNode stored;
