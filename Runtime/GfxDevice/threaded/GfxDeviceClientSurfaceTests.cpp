@@ -57,7 +57,10 @@ public:
     {
         Log(Format("SamplingB %s %d %d %d %d %g", Name(s).c_str(), kind, first, second, flag, value));
     }
-    void UpdateDynamicScaleSurface(RenderSurfaceBase* s, float width, float height) override { Log(Format("DynamicScale %s %g %g", Name(s).c_str(), width, height)); }
+    void UpdateDynamicScaleSurface(RenderSurfaceBase* s, float width, float height) override
+    {
+        Log(Format("DynamicScale %s %g %g", Name(s).c_str(), width, height));
+    }
     void AliasRenderSurfacePlatform(RenderSurfaceBase* s, TextureID previous) override
     {
         Log(Format("Alias %s %u %u %dx%d client=%d", Name(s).c_str(), s->textureID.m_ID, previous.m_ID, s->width, s->height, s->isClientRecord));
@@ -462,7 +465,8 @@ TEST(GfxDeviceClientSurface, UploadsCopiesNamesAndWaitsRefuseARecordingSurfaceCo
         { "CopyElement", false, [](GfxDeviceClient& c, RenderSurfaceBase*) { c.CopyTextureElement(TextureID{ 8 }, 0, 1, 2, TextureID{ 9 }, 3, 4, 5); } },
         { "SurfaceName", false, [](GfxDeviceClient& c, RenderSurfaceBase* s) { c.SetRenderSurfaceName(s, "target"); } },
         { "ProgramName", false, [](GfxDeviceClient& c, RenderSurfaceBase*) { c.SetGpuProgramName(kProgram, "p"); } },
-        { "AllocateStorage", false, [](GfxDeviceClient& c, RenderSurfaceBase*) { EXPECT_EQ(c.AllocateTextureStorage(TextureID{ 8 }, 3, 2, 4, 0), (uint64_t(3) << 32) | 2u); } },
+        { "AllocateStorage", false, [](GfxDeviceClient& c, RenderSurfaceBase*) {
+             EXPECT_EQ(c.AllocateTextureStorage(TextureID{ 8 }, 3, 2, 4, 0), (uint64_t(3) << 32) | 2u); } },
         { "ReadScreenPixels", false, [&](GfxDeviceClient& c, RenderSurfaceBase*) { EXPECT_TRUE(c.ReadScreenPixels(1, 2, 3, 4, pixels)); } },
         { "ReadPixels", false, [&](GfxDeviceClient& c, RenderSurfaceBase*) { EXPECT_TRUE(c.ReadPixels(image, 0, 0, 1, 1, 0, 0)); } },
         { "SetActiveContext", false, [](GfxDeviceClient& c, RenderSurfaceBase*) { c.SetActiveContext(nullptr); } },
