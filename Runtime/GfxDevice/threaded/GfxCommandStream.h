@@ -337,6 +337,157 @@ struct GfxCmdResolveComputeProgramResources
 static_assert(sizeof(GfxCmdResolveComputeProgramResources) == 40);
 static_assert(sizeof(RenderPassSetup::Attachment) == 40);
 
+// Surface commands.
+// Two addresses: a depth resolve's source and destination, or an upload request and its data.
+struct GfxCmdPointerPair
+{
+    uint64_t first;
+    uint64_t second;
+};
+static_assert(sizeof(GfxCmdPointerPair) == 16);
+
+struct GfxCmdSurfaceLoadFlags
+{
+    uint64_t surface;    // the client surface record
+    uint32_t flags;
+    uint32_t filler;
+};
+static_assert(sizeof(GfxCmdSurfaceLoadFlags) == 16);
+
+struct GfxCmdRegisterNativeTexture
+{
+    TextureID texture;
+    uint32_t filler;
+    uint64_t nativeTexture;
+    int32_t flags;
+    uint32_t filler2;
+};
+static_assert(sizeof(GfxCmdRegisterNativeTexture) == 24);
+
+struct GfxCmdUploadTextureSubData2D
+{
+    TextureID texture;
+    uint32_t size, mip, x, y, width, height, format;
+};
+static_assert(sizeof(GfxCmdUploadTextureSubData2D) == 32);
+
+struct GfxCmdUploadTextureCube
+{
+    TextureID texture;
+    uint32_t size, faceDataSize, faceSize, format, mipCount, flags;
+};
+static_assert(sizeof(GfxCmdUploadTextureCube) == 28);
+
+struct GfxCmdUploadTexture3D
+{
+    TextureID texture;
+    uint32_t size, width, height, depth, format, mipCount, flags;
+};
+static_assert(sizeof(GfxCmdUploadTexture3D) == 32);
+
+// The payload holds elementSize × elementCount bytes.
+struct GfxCmdUploadTexture2DArray
+{
+    TextureID texture;
+    uint32_t filler;
+    uint64_t elementSize;
+    uint32_t width, height, elementCount, format, mipCount, flags;
+};
+static_assert(sizeof(GfxCmdUploadTexture2DArray) == 40);
+
+// The payload holds elementSize × cubeCount × 6 bytes.
+struct GfxCmdUploadTextureCubeArray
+{
+    TextureID texture;
+    uint32_t filler;
+    uint64_t elementSize;
+    uint32_t width, cubeCount, format, mipCount, flags, filler2;
+};
+static_assert(sizeof(GfxCmdUploadTextureCubeArray) == 40);
+
+struct GfxCmdAllocateTextureStorage
+{
+    TextureID texture;
+    uint32_t width, height, format, flags, filler;
+    uint64_t result;     // the writer's 64-bit cell
+};
+static_assert(sizeof(GfxCmdAllocateTextureStorage) == 32);
+
+// The payload of size bytes follows unless size is 0.
+struct GfxCmdUploadTextureSubRegion
+{
+    TextureID texture;
+    uint32_t x, y, z, size, flags;
+};
+static_assert(sizeof(GfxCmdUploadTextureSubRegion) == 24);
+
+struct GfxCmdCopyTexture
+{
+    TextureID source;
+    TextureID destination;
+};
+static_assert(sizeof(GfxCmdCopyTexture) == 8);
+
+struct GfxCmdCopyTextureElement
+{
+    TextureID source;
+    int32_t sourceElement, sourceMip, sourceMipCount;
+    TextureID destination;
+    int32_t destinationElement, destinationMip, destinationMipCount;
+};
+static_assert(sizeof(GfxCmdCopyTextureElement) == 32);
+
+struct GfxCmdCopyTextureRegion
+{
+    TextureID source;
+    int32_t sourceElement, sourceMip, sourceMipCount, x, y, width, height;
+    TextureID destination;
+    int32_t destinationElement, destinationMip, destinationMipCount, destinationX, destinationY;
+};
+static_assert(sizeof(GfxCmdCopyTextureRegion) == 56);
+
+struct GfxCmdReadScreenPixels
+{
+    int32_t x, y, width, height;
+    uint64_t destination;
+    uint64_t result;     // the writer's one-byte cell
+};
+static_assert(sizeof(GfxCmdReadScreenPixels) == 32);
+
+struct GfxCmdReadPixels
+{
+    uint64_t image;
+    int32_t x, y, width, height, destinationX, destinationY;
+    uint64_t result;     // the writer's one-byte cell
+};
+static_assert(sizeof(GfxCmdReadPixels) == 40);
+
+// Either surface record may be null.
+struct GfxCmdGrabIntoRenderTexture
+{
+    uint64_t color;
+    uint64_t depth;
+    int32_t x, y, width, height;
+};
+static_assert(sizeof(GfxCmdGrabIntoRenderTexture) == 32);
+
+// length counts the name's NUL; 0 for no name. The name's bytes follow.
+struct GfxCmdTextureName
+{
+    TextureID texture;
+    uint32_t length;
+};
+static_assert(sizeof(GfxCmdTextureName) == 8);
+
+// A render surface record, buffer or GPU program, then the name as for textures.
+struct GfxCmdObjectName
+{
+    uint64_t object;
+    uint32_t length;
+    uint32_t filler;
+};
+static_assert(sizeof(GfxCmdObjectName) == 16);
+
 enum : int32_t
 {
     kGfxStreamSize = 8 * 1024 * 1024,

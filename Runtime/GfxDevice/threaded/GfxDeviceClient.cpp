@@ -744,24 +744,6 @@ void GfxDeviceClient::SyncPendingGfxJobs()
     WithRealDevice([&](GfxDevice& device) { device.SyncPendingGfxJobs(); });
 }
 
-void GfxDeviceClient::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination)
-{
-    WithRealDevice([&](GfxDevice& device) { device.ResolveColorSurface(GetRealSurface(source), GetRealSurface(destination)); });
-}
-
-void GfxDeviceClient::DiscardContents(RenderSurfaceBase*& surface)
-{
-    if (surface == nullptr)
-        return;
-    if (surface->isClientRecord)
-        static_cast<ClientSurfaceRecord*>(surface)->usageMark = 0;
-    surface->loadAction = 2;
-    WithRealDevice([&](GfxDevice& device) {
-        RenderSurfaceBase* real = GetRealSurface(surface);
-        device.DiscardContents(real);
-    });
-}
-
 RenderSurfaceBase* GfxDeviceClient::GetActiveRenderColorSurface(int32_t index)
 {
     if (index < 0 || index >= kMaxColorRenderTargets)
@@ -939,24 +921,6 @@ void GfxDeviceClient::UploadTexture2D(TextureID texture, int32_t dimension, cons
     m_Writer.WritePayload(data, size, (uploadFlags & 1) != 0);
 }
 
-void GfxDeviceClient::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t size, int32_t mip, int32_t x, int32_t y,
-    int32_t width, int32_t height, int32_t format)
-{
-    WithRealDevice([&](GfxDevice& device) { device.UploadTextureSubData2D(texture, data, size, mip, x, y, width, height, format); });
-}
-
-void GfxDeviceClient::UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, int32_t faceDataSize, int32_t faceSize,
-    int32_t format, int32_t mipCount, uint32_t flags)
-{
-    WithRealDevice([&](GfxDevice& device) { device.UploadTextureCube(texture, data, size, faceDataSize, faceSize, format, mipCount, flags); });
-}
-
-void GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, size_t size, int32_t width, int32_t height, int32_t depth,
-    int32_t format, int32_t mipCount, uint32_t flags)
-{
-    WithRealDevice([&](GfxDevice& device) { device.UploadTexture3D(texture, data, size, width, height, depth, format, mipCount, flags); });
-}
-
 void GfxDeviceClient::DeleteTexture(TextureID texture)
 {
     if (!m_Serialize)
@@ -1098,21 +1062,6 @@ void GfxDeviceClient::ReleaseThreadOwnership()
     m_RealDevice->ReleaseThreadOwnership();
     m_Serialize = true;
     SendAndWait(kGfxCommandReleaseThreadOwnership);
-}
-
-bool GfxDeviceClient::ReadScreenPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgba32)
-{
-    return WithRealDevice([&](GfxDevice& device) { return device.ReadScreenPixels(x, y, width, height, rgba32); });
-}
-
-bool GfxDeviceClient::ReadPixels(ImageReference& image, int32_t x, int32_t y, int32_t width, int32_t height, int32_t destinationX, int32_t destinationY)
-{
-    return WithRealDevice([&](GfxDevice& device) { return device.ReadPixels(image, x, y, width, height, destinationX, destinationY); });
-}
-
-void GfxDeviceClient::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y, int32_t width, int32_t height)
-{
-    WithRealDevice([&](GfxDevice& device) { device.GrabIntoRenderTexture(GetRealSurface(color), GetRealSurface(depth), x, y, width, height); });
 }
 
 void GfxDeviceClient::BeforeDrawCall()

@@ -208,6 +208,55 @@ public:
     // Geometry jobs, dynamic batching, skinning, instanced and indirect draws (GfxDeviceClientGeometry.cpp).
 
     // Surface options, texture uploads and copies, pixel reads, names, displays and async uploads (GfxDeviceClientSurface.cpp).
+    void SetRenderSurfaceOptionA(RenderSurfaceBase* surface, bool enable) override;
+    void SetRenderSurfaceOptionB(RenderSurfaceBase* surface, bool enable) override;
+    void SetRenderSurfaceSamplingA(RenderSurfaceBase* surface, int32_t first, int32_t second, bool flag, float value) override;
+    void SetRenderSurfaceSamplingB(RenderSurfaceBase* surface, bool kind, int32_t first, int32_t second, bool flag, float value) override;
+    void UpdateDynamicScaleSurface(RenderSurfaceBase* surface, float widthScale, float heightScale) override;
+    // The client record's description goes into its real record before the real call.
+    void AliasRenderSurfacePlatform(RenderSurfaceBase* surface, TextureID previous) override;
+    void ResolveDepthSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    // Afterwards the client's back-buffer records describe colour and depth (their real records stay).
+    void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+    void SetRenderSurfaceLoadFlags(RenderSurfaceBase* surface, uint32_t flags) override;
+    void GenerateRenderSurfaceMips(RenderSurfaceBase* surface) override;
+    // Copies the description, wrapper value and usage mark, never the real record.
+    void CopyRenderSurfaceDesc(RenderSurfaceBase* destination, const RenderSurfaceBase* source) override;
+    void RegisterNativeTexture(TextureID id, void* nativeTexture, int32_t flags) override;
+    void UnregisterNativeTexture(TextureID id) override;
+    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int32_t width, int32_t height,
+        int32_t elementCount, int32_t format, int32_t mipCount, uint32_t flags) override;
+    void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize, int32_t width, int32_t cubeCount,
+        int32_t format, int32_t mipCount, uint32_t flags) override;
+    uint64_t AllocateTextureStorage(TextureID texture, int32_t width, int32_t height, int32_t format, uint32_t flags) override;
+    void UploadTextureSubRegion(TextureID texture, int32_t x, int32_t y, int32_t z, const uint8_t* data, size_t size, uint32_t flags) override;
+    void CopyTexture(TextureID source, TextureID destination) override;
+    void CopyTextureElement(TextureID source, int32_t sourceElement, int32_t sourceMip, int32_t sourceMipCount,
+        TextureID destination, int32_t destinationElement, int32_t destinationMip, int32_t destinationMipCount) override;
+    void CopyTextureRegion(TextureID source, int32_t sourceElement, int32_t sourceMip, int32_t sourceMipCount, int32_t x, int32_t y,
+        int32_t width, int32_t height, TextureID destination, int32_t destinationElement, int32_t destinationMip, int32_t destinationMipCount,
+        int32_t destinationX, int32_t destinationY) override;
+    // Waits for the render thread, which then points the back-buffer records at the context's surfaces.
+    void SetActiveContext(void* context) override;
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
+    // True; the back-buffer records then stand for the display's surfaces.
+    bool SetActiveDisplay(int32_t displayIndex) override;
+    void AsyncResourceUpload(int32_t timeSliceMS, int32_t bufferSizeMB) override;
+    void SyncAsyncResourceUpload(AsyncUploadRequest* request, void* data, int32_t value) override;
+    // Client records standing for surfaces made outside the device; never recorded.
+    RenderSurfaceBase* AllocRenderSurfaceWrapper() override;
+    void InitRenderSurfaceWrapper(RenderSurfaceBase*& wrapper, RenderSurfaceBase* real, int32_t value) override;
+    void FreeRenderSurfaceWrapper(RenderSurfaceBase*& wrapper) override;
+    // The slot holding the real record a call gets: a client record's realSurface, else the
+    // surface itself.
+    static RenderSurfaceBase*& RealSurfaceSlot(RenderSurfaceBase*& surface);
+    // PrepareRealSurface for any surface: null stays null and a real record is its own.
+    static RenderSurfaceBase* PrepareRealSurfaceOf(RenderSurfaceBase* surface);
+    // Points the back-buffer records at the real device's present back-buffer surfaces.
+    static void AdoptBackBuffers(GfxDevice& realDevice, RenderSurfaceBase* color, RenderSurfaceBase* depth);
 
     // Plug-in events, compute, readback, random-write targets and native render passes (GfxDeviceClientCompute.cpp).
     // What the client hands out for a compute program: the real program, stored once made.
@@ -355,6 +404,18 @@ private:
     // Geometry family state.
 
     // Surface family state.
+    // Class B commands are written whenever a render thread exists or a recording is open.
+    bool WritesClassB() const { return m_Serialize || m_Threaded; }
+    // A command that waits carries a cell in the caller's frame and so is never replayed: it
+    // refuses an open recording and goes to the render thread's own stream. False when the
+    // calling thread calls the real device itself instead (no render thread, or it owns the device).
+    bool BeginWaitingCommand();
+    void PublishAndWait(GfxCommandWriter& writer);
+    void WriteSurfaceCommand(GfxCommand command, const RenderSurfaceBase* surface);
+    // An upload's command, record and payload; nothing, with an error, when data is missing.
+    template<class Record>
+    void WriteUpload(const char* operation, GfxCommand command, const Record& record, const void* data, size_t size, bool byReference);
+    void WriteObjectName(GfxCommand command, const void* object, const char* name);
 
     // Compute family state.
     // A command that returns a result goes to the render thread's own stream, also inside a
