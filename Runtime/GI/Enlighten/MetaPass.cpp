@@ -214,12 +214,13 @@ void DrawMetaPassRenderers(GfxDevice& device, ShaderPassContext& context, MetaPa
 struct SavedMetaState
 {
     bool sRGBWrite = false;
+    RectInt viewport;
     Matrix4x4f world;
     Matrix4x4f view;
     Matrix4x4f projection;
 
     explicit SavedMetaState(GfxDevice& device)
-        : sRGBWrite(device.GetSRGBWrite()), world(device.GetWorldMatrix()), view(device.GetViewMatrix()), projection(device.GetProjectionMatrix())
+        : sRGBWrite(device.GetSRGBWrite()), viewport(device.GetViewport()), world(device.GetWorldMatrix()), view(device.GetViewMatrix()), projection(device.GetProjectionMatrix())
     {
     }
     void Restore(GfxDevice& device) const
@@ -286,6 +287,7 @@ bool RenderMetaPass(MetaPassMode mode, const MetaPassRendererEntry* entries, int
         }
     }
     RenderTexture::SetActive(nullptr);
+    device.SetViewport(saved.viewport);
     return read;
 }
 

@@ -87,7 +87,8 @@ TEST_F(MetaPassGLTest, StandardWritesItsColourAsAlbedoAndItsEmissionOnlyWhenReal
         GTEST_SKIP();
     UseMaterial(ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 0.5f, 0, 1), 1);
     const MetaPassRendererEntry entry = Entry();
-    const RectInt viewport = m_Device->GetViewport();
+    const RectInt viewport(1, 2, 30, 20);
+    m_Device->SetViewport(viewport);
     const Matrix4x4f view = m_Device->GetViewMatrix();
     std::vector<uint8_t> albedo(2 * 2 * 4, 0);
     ASSERT_TRUE(RenderAlbedo(4, 4, &entry, 1, albedo.data(), 1, 1, nullptr));
