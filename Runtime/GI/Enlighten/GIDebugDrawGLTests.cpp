@@ -102,6 +102,16 @@ protected:
         const uint8_t* pixel = m_Pixels.data() + (size_t(y) * kScreenWidth + size_t(x)) * 4;
         return { pixel[0], pixel[1], pixel[2] };
     }
+    struct ExpectedPixel
+    {
+        int32_t x, y;
+        std::vector<int32_t> colour;
+    };
+    void ExpectPixels(const std::vector<ExpectedPixel>& pixels) const
+    {
+        for (const ExpectedPixel& pixel : pixels)
+            EXPECT_EQ(At(pixel.x, pixel.y), pixel.colour) << pixel.x << "," << pixel.y;
+    }
 
     std::unique_ptr<ScopedScreenManager> m_Screen;
     std::unique_ptr<ScopedManager<LightmapSettings, kLightmapSettingsSlot>> m_Lightmaps;
@@ -134,17 +144,11 @@ TEST_F(GIDebugDrawGLTest, AtScaleOneTheTextureFillsTheScreensHeightWithTheRender
     EXPECT_TRUE(after.x == viewport.x && after.y == viewport.y && after.width == viewport.width && after.height == viewport.height) << "viewport restored";
 
     ASSERT_NO_FATAL_FAILURE(DrawOverlay(3, 1.0f));
-    const struct
-    {
-        int32_t x, y;
-        const std::vector<int32_t>& colour;
-    } pixels[] = {
+    ExpectPixels({
         { 3, 3, kBlack },     { 4, 4, kWhite },      { 635, 4, kWhite },   { 4, 635, kWhite }, { 635, 635, kWhite }, { 636, 300, kBlack },
         { 5, 5, kGreen },     { 634, 634, kGreen },  { 100, 100, kGreen }, { 600, 600, kGreen },
         { 320, 320, kBox },   { 170, 170, kBox },    { 460, 460, kBox },
-    };
-    for (const auto& pixel : pixels)
-        EXPECT_EQ(At(pixel.x, pixel.y), pixel.colour) << pixel.x << "," << pixel.y;
+    });
 }
 
 // A baked type lays the wireframe out by the renderer's baked lightmap tiling instead.
@@ -154,8 +158,7 @@ TEST_F(GIDebugDrawGLTest, ABakedTypeShowsTheRenderersBakedTiling)
         GTEST_SKIP();
     m_Renderer->m_LightmapTilingOffset = Vector4f(0.25f, 0.25f, 0.0f, 0.0f);
     ASSERT_NO_FATAL_FAILURE(DrawOverlay(9, 1.0f));
-    EXPECT_EQ(At(80, 80), kBox);
-    EXPECT_EQ(At(320, 320), kGreen);
+    ExpectPixels({ { 80, 80, kBox }, { 320, 320, kGreen } });
 }
 
 // At scale 0 the texture keeps its size in the highlight-coloured frame, with no wireframe.
@@ -164,15 +167,7 @@ TEST_F(GIDebugDrawGLTest, AtScaleZeroTheTextureKeepsItsSizeInTheHighlightFrame)
     if (!HasDevice())
         GTEST_SKIP();
     ASSERT_NO_FATAL_FAILURE(DrawOverlay(3, 0.0f));
-    const struct
-    {
-        int32_t x, y;
-        const std::vector<int32_t>& colour;
-    } pixels[] = {
-        { 4, 4, kHighlight }, { 69, 69, kHighlight }, { 70, 70, kBlack }, { 5, 5, kGreen }, { 68, 68, kGreen }, { 36, 36, kGreen },
-    };
-    for (const auto& pixel : pixels)
-        EXPECT_EQ(At(pixel.x, pixel.y), pixel.colour) << pixel.x << "," << pixel.y;
+    ExpectPixels({ { 4, 4, kHighlight }, { 69, 69, kHighlight }, { 70, 70, kBlack }, { 5, 5, kGreen }, { 68, 68, kGreen }, { 36, 36, kGreen } });
 }
 
 // The bounds box: lines of the box colour around the bounds grown by 1 %, in the scene's view.
