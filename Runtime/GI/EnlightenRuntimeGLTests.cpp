@@ -18,14 +18,17 @@
 #include "Runtime/GI/HLRTManager.h"
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
 #include "Runtime/GI/Enlighten/GIDataTesting.h"
+#include "Runtime/GI/Enlighten/GIDebugView.h"
 #include "Runtime/GI/Enlighten/GIRenderingTesting.h"
 #include "Runtime/GI/Enlighten/GISystemTextures.h"
+#include "Runtime/GI/Enlighten/GITextureJob.h"
 #include "Runtime/GI/Enlighten/MetaPass.h"
 #include "Runtime/Graphics/Textures/BuiltinTextures.h"
 #include "Runtime/Graphics/Textures/SharedTextureData.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"
+#include "Runtime/Testing/Managers/ScopedScreenManager.h"
 #include "Runtime/Testing/Rendering/CameraTargetGLESFixture.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Runtime/Transform/Transform.h"
@@ -77,11 +80,11 @@ protected:
         std::vector<BuiltinShaderDescription> shaders
             = LoadedBuiltinShaders::FromList(kShaderFolder, [](const std::string& name) { return name == "Standard"; });
         shaders.push_back(RealtimeLightmapShader(m_RGB9e5));
+        for (const BuiltinShaderDescription& debug : GIDebugTestShaders())
+            shaders.push_back(debug);
         ASSERT_NO_FATAL_FAILURE(m_Shaders.Load(shaders));
         m_Scripting = std::make_unique<ScopedFixtureMonoManager>();  // real-time GI on
         m_Lightmaps = std::make_unique<ScopedManager<LightmapSettings, kLightmapSettingsSlot>>();
-        if (!IsEnlightenRuntimeCreated())
-            CreateEnlightenRuntime();
 
         m_Scene = GetSceneManager().CreateScene();
         m_Scene->path = core::string((m_Folder.Path() + "/Levels/Lit.vscene").c_str());
@@ -114,14 +117,28 @@ protected:
 
         m_Settings->Get().m_AmbientMode = kAmbientFlat;
         m_Settings->Get().m_AmbientSkyColor = ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f);
-        m_Manager = NewObjectWithLabel<EnlightenRuntimeManager>(kMemGI);
+        // The process's manager, made afresh: the camera's GI debug view reads it.
+        if (IsEnlightenRuntimeCreated())
+            DestroyEnlightenRuntime();
+        CreateEnlightenRuntime();
+        m_Manager = GetEnlightenRuntimeManager();
+        ASSERT_NE(m_Manager, nullptr);
         m_Manager->SyncSceneGI(m_Scene->handle, false, m_GIFolder.c_str());
     }
 
     void TearDown() override
     {
+        if (GIDebugView* view = GetGIDebugView())
+        {
+            if (Object* held = Object::IDToPointer(view->texture))
+                Object::DestroySingleObject(held);
+            *view = GIDebugView();
+        }
         if (m_Manager != nullptr)
-            DeleteObjectWithLabel(m_Manager, kMemGI);
+        {
+            DestroyEnlightenRuntime();
+            CreateEnlightenRuntime();
+        }
         m_Manager = nullptr;
         if (m_Scene != nullptr)
             GetSceneManager().UnloadScene(m_Scene);
@@ -282,4 +299,41 @@ TEST_F(EnlightenRuntimeGLTest, AnAlbedoRebuildOfARedMaterialTintsTheBounce)
         EXPECT_LT(texel[1], 0.02f);
         EXPECT_LT(texel[2], 0.02f);
     }
+}
+
+// With a target the GI debug view draws after the camera rendered: the target's irradiance in
+// the lower-left corner of a 32 x 32 screen (22 x 22 texels from (5, 5) in a white frame from
+// (4, 4)), covered by its layout, which is the whole system; the texture is kept while its key
+// stays and its filter mode is as it was after each draw.
+TEST_F(EnlightenRuntimeGLTest, TheDebugViewShowsTheTargetsSystemTextureAfterTheCameraRendered)
+{
+    if (!HasDevice())
+        GTEST_SKIP();
+    const ScopedScreenManager screen(kTargetSize, kTargetSize);
+    Frames(3);
+    GIDebugView* view = GetGIDebugView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(RenderAndRead(4, 4), (std::vector<int32_t> { 0, 0, 0 })) << "no target: nothing drawn";
+
+    view->target = m_Renderer->GetInstanceID();
+    view->systemGuid = ToHash128(m_Source.systems[0].guid);
+    view->textureType = 3;
+    view->filterMode = 2;
+    EXPECT_EQ(RenderAndRead(4, 4), (std::vector<int32_t> { 255, 255, 255 })) << m_Console->Text();
+    EXPECT_EQ(RenderAndRead(15, 15), (std::vector<int32_t> { 125, 176, 250 }));
+    EXPECT_EQ(RenderAndRead(28, 28), (std::vector<int32_t> { 0, 0, 0 })) << "beyond the frame";
+    Texture* shown = dynamic_cast<Texture*>(Object::IDToPointer(view->texture));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetDataWidth(), 32);
+    EXPECT_EQ(view->shownKey, GetGITextureKey(*m_Manager, view->systemGuid, 3));
+    shown->SetFilterMode(0);
+    RenderAndRead();
+    EXPECT_EQ(Object::IDToPointer(view->texture), shown) << "the key did not change: the texture is kept";
+    EXPECT_EQ(shown->GetSettings().m_FilterMode, 0) << "the filter mode is put back after drawing";
+
+    // A target whose object was destroyed draws nothing.
+    GameObject* quad = &m_Renderer->GetGameObject();
+    m_GameObjects.erase(std::find(m_GameObjects.begin(), m_GameObjects.end(), quad));
+    DestroyObjectImmediate(quad);
+    EXPECT_EQ(RenderAndRead(4, 4), (std::vector<int32_t> { 0, 0, 0 }));
 }
