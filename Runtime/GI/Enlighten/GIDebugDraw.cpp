@@ -1,10 +1,15 @@
 #include "Runtime/GI/Enlighten/GIDebugDraw.h"
 
 #include "Runtime/Camera/Settings/LightmapSettings.h"
+#include "Runtime/Camera/Settings/RenderSettings.h"
+#include "Runtime/Camera/Settings/RenderSettingsSnapshot.h"
 #include "Runtime/GI/Enlighten/GIDebugView.h"
 #include "Runtime/GI/Enlighten/MetaPass.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/EnlightenSceneMapping.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/RenderNode.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
@@ -12,26 +17,13 @@
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {
-constexpr uint32_t kHiddenHideFlags = 61;
 const ColorRGBAf kBoxColour(0.49019608f, 0.6901961f, 0.98039216f, 0.37254903f);
 const ColorRGBAf kFrameColour(1.0f, 1.0f, 1.0f, 1.0f);
 const ColorRGBAf kHighlightFrameColour(0.9490196f, 0.72156864f, 0.26666668f, 1.0f);
-
-// The material of the shader, made once it is found and kept for the process.
-Material* DebugMaterial(int32_t& cached, const char* shaderName)
-{
-    if (Material* material = dynamic_cast<Material*>(Object::IDToPointer(cached)))
-        return material;
-    Shader* shader = ScriptMapper::FindShader(shaderName);
-    Material* material = shader != nullptr ? Material::CreateMaterial(shader, kHiddenHideFlags) : nullptr;
-    cached = material != nullptr ? material->GetInstanceID() : 0;
-    return material;
-}
 
 ShaderPassContext& PassContext()
 {
@@ -44,7 +36,7 @@ int32_t SetupColorMaterial(const ColorRGBAf& colour)
 {
     static int32_t cached = 0;
     static const int32_t colourName = InternGIPropertyName("_Color");
-    Material* material = DebugMaterial(cached, "Unlit/Color");
+    Material* material = GetHiddenGIMaterial(cached, "Unlit/Color");
     if (material == nullptr)
         return -1;
     material->SetColor(colourName, colour);
@@ -59,7 +51,7 @@ bool IsBakedType(int32_t type)
 int32_t SetupTextureOverlayMaterial(Texture& texture, int32_t type)
 {
     static int32_t cached = 0;
-    Material* material = DebugMaterial(cached, "Hidden/GIDebug/TextureUV");
+    Material* material = GetHiddenGIMaterial(cached, "Hidden/GIDebug/TextureUV");
     if (material == nullptr)
         return -1;
     Vector4f decode(-1.0f, 1.0f, 0.0f, 0.0f);
@@ -75,7 +67,37 @@ int32_t SetupTextureOverlayMaterial(Texture& texture, int32_t type)
     material->SetFloat(InternGIPropertyName("_StaticUV1"), IsBakedType(type) ? 1.0f : 0.0f);
     material->SetColor(InternGIPropertyName("_Decode_HDR"), ColorRGBAf(decode.x, decode.y, decode.z, decode.w));
     material->SetFloat(InternGIPropertyName("_ConvertToLinearSpace"), (type == 2 || type == 3) && GetActiveColorSpace() == 0 ? 1.0f : 0.0f);
-    return material->SetPass(0, PassContext(), 0);
+    const int32_t channels = material->SetPass(0, PassContext(), 0);
+    if (channels != -1)
+        BindGILightmapSTs(GetGfxDevice(), Vector4f(1.0f, 1.0f, 0.0f, 0.0f));
+    return channels;
+}
+
+int32_t SetupUVWireframeMaterial(const ColorRGBAf& colour, const Vector4f& scaleOffset, bool realtime)
+{
+    static int32_t cached = 0;
+    Material* material = GetHiddenGIMaterial(cached, "Hidden/GIDebug/UV1sAsPositions");
+    if (material == nullptr)
+        return -1;
+    material->SetColor(InternGIPropertyName("_Color"), colour);
+    material->SetFloat(InternGIPropertyName("_StaticUV1"), realtime ? 0.0f : 1.0f);
+    const int32_t channels = material->SetPass(0, PassContext(), 0);
+    if (channels != -1)
+        BindGILightmapSTs(GetGfxDevice(), scaleOffset);
+    return channels;
+}
+
+// Where the renderer's texels lie in the shown texture: its place in its GI system for the
+// realtime types, its baked lightmap tiling for the baked ones.
+Vector4f WireframeScaleOffset(const MeshRenderer& renderer, bool realtime)
+{
+    const Vector4f whole(1.0f, 1.0f, 0.0f, 0.0f);
+    if (!realtime)
+        return renderer.m_StaticBatchSubMeshCount != 0 ? whole : renderer.m_LightmapTilingOffset;
+    LightmapSettings* settings = GetLightmapSettings();
+    const EnlightenRendererInformation* information
+        = settings != nullptr ? settings->GetEnlightenSceneMapping().FindRendererInformation(renderer.GetInstanceID()) : nullptr;
+    return information != nullptr ? GetDynamicLightmapSTForRenderer(&renderer, *information) : whole;
 }
 
 void DrawUnitQuad(GfxDevice& device, int32_t channels)
@@ -95,6 +117,37 @@ void Line(GfxDevice& device, const Vector3f& a, const Vector3f& b)
     device.ImmediateVertex(a.x, a.y, a.z);
     device.ImmediateVertex(b.x, b.y, b.z);
 }
+}
+
+void DrawRendererUVWireframe(int32_t textureType, MeshRenderer& renderer)
+{
+    const bool realtime = !IsBakedType(textureType);
+    const int32_t channels = SetupUVWireframeMaterial(kBoxColour, WireframeScaleOffset(renderer, realtime), realtime);
+    if (channels == -1)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    device.SetWireframe(true);
+    {
+        RenderSettingsSnapshot lighting;
+        lighting.Init(GetLightmapSettings(), GetRenderSettings());
+        RenderNodeQueue queue(kMemTempAlloc);
+        RenderNodeContext context;
+        context.nodeIndex = int32_t(queue.AddNode());
+        context.allocator = &queue.GetAllocator();
+        context.lightProbeContext = &lighting;
+        renderer.UpdateTransformInfoNow();
+        if (renderer.AddAsRenderNode(queue, context) < 0)
+            queue.RemoveLastNode();
+        else
+        {
+            const RenderNode& node = queue.nodes[context.nodeIndex];
+            const int32_t first = renderer.m_StaticBatchFirstSubMesh;
+            const int32_t batched = renderer.m_StaticBatchSubMeshCount;
+            for (int32_t slot = 0; slot < renderer.GetMaterialCount() && node.drawCallback != nullptr; ++slot)
+                node.drawCallback(queue, uint32_t(context.nodeIndex), uint32_t(channels), batched != 0 && slot >= batched ? first + batched - 1 : first + slot);
+        }
+    }
+    device.SetWireframe(false);
 }
 
 void DrawBoundsBox(const Vector3f& centre, const Vector3f& extents)
@@ -128,7 +181,7 @@ void DrawBoundsBox(const Vector3f& centre, const Vector3f& extents)
     device.SetWorldMatrix(world);
 }
 
-void DrawTextureOverlay(Texture* texture, Object*, int32_t textureType, float scale)
+void DrawTextureOverlay(Texture* texture, Object* object, int32_t textureType, float scale)
 {
     if (texture == nullptr)
         return;
@@ -160,6 +213,9 @@ void DrawTextureOverlay(Texture* texture, Object*, int32_t textureType, float sc
         device.SetViewport(layout.texture);
         DrawUnitQuad(device, overlay);
     }
+    MeshRenderer* renderer = dynamic_cast<MeshRenderer*>(object);
+    if (frame != -1 && overlay != -1 && scale > 0.0f && renderer != nullptr)
+        DrawRendererUVWireframe(textureType, *renderer);
     device.SetViewport(viewport);
     device.SetProjectionMatrix(projection);
     device.SetViewMatrix(view);

@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/EnlightenSceneMapping.h"
 #include "Runtime/Graphics/Images/Image.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTextures/RenderTexture.h"
@@ -22,6 +23,7 @@
 #include "Runtime/Math/Color/ColorSpaceConversion.h"
 #include "Runtime/Math/Half.h"
 #include "Runtime/Math/Matrix4x4f.h"
+#include "Runtime/Shaders/DynamicPropertySheet.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -90,25 +92,12 @@ MetaChoice ChooseFor(Material* material)
     return choice;
 }
 
-Material* StandardDefaultMaterial()
-{
-    Material* material = dynamic_cast<Material*>(Object::IDToPointer(s_MetaPass.standardMaterial));
-    Shader* standard = ScriptMapper::FindShader("Standard");
-    if (material != nullptr && material->GetShader() == standard)
-        return material;
-    if (material != nullptr)
-        Object::DestroySingleObject(material);
-    material = standard != nullptr ? Material::CreateMaterial(standard, kHiddenHideFlags) : nullptr;
-    s_MetaPass.standardMaterial = material != nullptr ? material->GetInstanceID() : 0;
-    return material;
-}
-
 MetaChoice DefaultMetaChoice()
 {
     MetaChoice pipeline = ChooseFor(GetBuiltinDefaultMaterial(kDefaultMaterial));
     if (pipeline.material != nullptr && pipeline.pass >= 0)
         return pipeline;
-    return ChooseFor(StandardDefaultMaterial());
+    return ChooseFor(GetHiddenGIMaterial(s_MetaPass.standardMaterial, "Standard"));
 }
 
 float AlbedoBoost()
@@ -128,13 +117,18 @@ void SetGlobalMetaProperties(ShaderPassContext& context, MetaPassMode mode, int3
     globals.SetFloat(s_MetaPass.useLinearSpace, GetActiveColorSpace() == 1 ? 1.0f : 0.0f, 0);
 }
 
-void SetLightmapSTs(GfxDevice& device, const Vector4f& scaleOffset)
+// The renderer's own vertex-stream mesh drawn beside its mesh; a statically batched renderer's
+// combined mesh carries no such stream.
+void DrawRendererSubMesh(GfxDevice& device, uint32_t channels, const MeshRenderer& renderer, int32_t subMesh)
 {
-    int32_t index = -1;
-    if (FindBuiltinVector("vorel_LightmapST", &index))
-        device.SetBuiltinVector(index, scaleOffset);
-    if (FindBuiltinVector("vorel_DynamicLightmapST", &index))
-        device.SetBuiltinVector(index, scaleOffset);
+    const Mesh& mesh = *renderer.GetCachedMesh();
+    const Mesh* stream = renderer.m_StaticBatchSubMeshCount == 0 ? renderer.GetCachedStreamMesh() : nullptr;
+    MeshBuffers buffers;
+    if (!FillMeshBuffers(buffers, device, mesh.GetSharedData(), mesh.GetRenderingData(), stream != nullptr ? &stream->GetSharedData() : nullptr,
+            stream != nullptr ? &stream->GetRenderingData() : nullptr, channels, nullptr, false)
+        || buffers.indexBuffer == nullptr)
+        return;
+    DrawUtil::DrawMeshSubset(buffers, mesh, subMesh);
 }
 
 const char* ObjectNameOf(int32_t instanceID)
@@ -162,7 +156,7 @@ void BuildMetaPassDrawList(const MeshRenderer& renderer, dynamic_array<MetaDrawI
 namespace
 {
 void DrawItem(GfxDevice& device, ShaderPassContext& context, MetaPassMode mode, const MetaDrawItem& item, const MetaChoice& fallback,
-              MeshRenderer& renderer, int32_t instanceID)
+              MeshRenderer& renderer, int32_t instanceID, const Vector4f& lightmapST)
 {
     MetaChoice choice = ChooseFor(item.material);
     if (choice.material == nullptr || choice.pass < 0)
@@ -183,10 +177,11 @@ void DrawItem(GfxDevice& device, ShaderPassContext& context, MetaPassMode mode, 
                      choice.material->GetName(), ObjectNameOf(instanceID));
         return;
     }
+    BindGILightmapSTs(device, lightmapST);
     if (renderer.m_CustomProperties != nullptr)
         device.SetShaderPropertiesShared(renderer.m_CustomProperties);
     device.SetWorldMatrix(renderer.GetWorldMatrix());
-    DrawUtil::DrawMeshRaw(uint32_t(channels), *renderer.GetCachedMesh(), item.subMesh);
+    DrawRendererSubMesh(device, uint32_t(channels), renderer, item.subMesh);
 }
 
 void DrawMetaPassRenderers(GfxDevice& device, ShaderPassContext& context, MetaPassMode mode, const MetaPassRendererEntry* entries, int32_t count)
@@ -207,9 +202,9 @@ void DrawMetaPassRenderers(GfxDevice& device, ShaderPassContext& context, MetaPa
         BuildMetaPassDrawList(*renderer, items);
         if (renderer->GetCachedMesh() == nullptr || items.empty())
             continue;
-        SetLightmapSTs(device, entries[i].lightmapST);
+        SetGILightmapSTs(device, entries[i].lightmapST);
         for (const MetaDrawItem& item : items)
-            DrawItem(device, context, mode, item, fallback, *renderer, entries[i].renderer);
+            DrawItem(device, context, mode, item, fallback, *renderer, entries[i].renderer, entries[i].lightmapST);
     }
     context.properties.SetVector(vertexControl, Vector4f(0.0f, 0.0f, 0.0f, 0.0f), 0);
     context.properties.SetVector(fragmentControl, Vector4f(0.0f, 0.0f, 0.0f, 0.0f), 0);
@@ -219,12 +214,13 @@ void DrawMetaPassRenderers(GfxDevice& device, ShaderPassContext& context, MetaPa
 struct SavedMetaState
 {
     bool sRGBWrite = false;
+    RectInt viewport;
     Matrix4x4f world;
     Matrix4x4f view;
     Matrix4x4f projection;
 
     explicit SavedMetaState(GfxDevice& device)
-        : sRGBWrite(device.GetSRGBWrite()), world(device.GetWorldMatrix()), view(device.GetViewMatrix()), projection(device.GetProjectionMatrix())
+        : sRGBWrite(device.GetSRGBWrite()), viewport(device.GetViewport()), world(device.GetWorldMatrix()), view(device.GetViewMatrix()), projection(device.GetProjectionMatrix())
     {
     }
     void Restore(GfxDevice& device) const
@@ -291,6 +287,7 @@ bool RenderMetaPass(MetaPassMode mode, const MetaPassRendererEntry* entries, int
         }
     }
     RenderTexture::SetActive(nullptr);
+    device.SetViewport(saved.viewport);
     return read;
 }
 
@@ -429,6 +426,48 @@ bool HasUsableDevice()
 {
     return IsGfxDevice() && GetGfxDevice().GetRenderer() != kGfxRendererNull;
 }
+}
+
+void SetGILightmapSTs(GfxDevice& device, const Vector4f& scaleOffset)
+{
+    static int32_t lightmapST = -1;
+    static int32_t dynamicLightmapST = -1;
+    if (lightmapST < 0)
+    {
+        FindBuiltinVector("vorel_LightmapST", &lightmapST);
+        FindBuiltinVector("vorel_DynamicLightmapST", &dynamicLightmapST);
+    }
+    if (lightmapST >= 0)
+        device.SetBuiltinVector(lightmapST, scaleOffset);
+    if (dynamicLightmapST >= 0)
+        device.SetBuiltinVector(dynamicLightmapST, scaleOffset);
+}
+
+void BindGILightmapSTs(GfxDevice& device, const Vector4f& scaleOffset)
+{
+    static const int32_t lightmapST = InternGIPropertyName("vorel_LightmapST");
+    static const int32_t dynamicLightmapST = InternGIPropertyName("vorel_DynamicLightmapST");
+    SetGILightmapSTs(device, scaleOffset);
+    DynamicPropertySheet sheet { kMemTempAlloc };
+    for (const int32_t name : { lightmapST, dynamicLightmapST })
+    {
+        sheet.SetVector(name, scaleOffset, 0);
+        sheet.AddDynamicEntry(name);
+    }
+    device.SetShaderPropertiesCopied(sheet);
+}
+
+Material* GetHiddenGIMaterial(int32_t& cached, const char* shaderName)
+{
+    Material* material = dynamic_cast<Material*>(Object::IDToPointer(cached));
+    Shader* shader = ScriptMapper::FindShader(shaderName);
+    if (material != nullptr && material->GetShader() == shader)
+        return material;
+    if (material != nullptr)
+        Object::DestroySingleObject(material);
+    material = shader != nullptr ? Material::CreateMaterial(shader, kHiddenHideFlags) : nullptr;
+    cached = material != nullptr ? material->GetInstanceID() : 0;
+    return material;
 }
 
 int32_t InternGIPropertyName(const char* text)

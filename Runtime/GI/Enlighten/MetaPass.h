@@ -5,6 +5,7 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Math/Vector4f.h"
 
+class GfxDevice;
 class Material;
 class MeshRenderer;
 struct ChartMap;
@@ -40,6 +41,18 @@ struct MetaDrawItem
 // Refills items with the renderer's slots: slot i draws submesh firstSubMesh + i, a statically
 // batched renderer's slots past its submesh count the last of them.
 void BuildMetaPassDrawList(const MeshRenderer& renderer, dynamic_array<MetaDrawItem>& items);
+
+// The lightmap scale-offset GI drawing lays a renderer out with: both built-in vectors
+// ("vorel_LightmapST", "vorel_DynamicLightmapST") of the device's parameter block.
+void SetGILightmapSTs(GfxDevice& device, const Vector4f& scaleOffset);
+// The same, and also as a per-draw sheet bound to the device, which reaches the pass set up
+// last; call after the pass set-up.
+void BindGILightmapSTs(GfxDevice& device, const Vector4f& scaleOffset);
+
+// GI's own hidden material of the shader of that name (hide flags 61), kept under cached (an
+// instance id) and made again once its shader was replaced or unloaded; null while no such
+// shader is found.
+Material* GetHiddenGIMaterial(int32_t& cached, const char* shaderName);
 
 // The interned id of a shader property name.
 int32_t InternGIPropertyName(const char* text);

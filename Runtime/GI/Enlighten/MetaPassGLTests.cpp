@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GI/Enlighten/GIRenderingTesting.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
@@ -18,38 +19,10 @@
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/Objects/RecordingComponent.h"
 #include "Runtime/Testing/Rendering/BuiltinShaderGLESFixture.h"
-#include "Runtime/Testing/Rendering/MeshFixtures.h"
 
 namespace
 {
 const std::string kShaderFolder = std::string(VOREL_CONTENT_FOLDER) + "/Shaders";
-
-// A unit quad whose lightmap coordinates (the second set) equal its first ones.
-Mesh* CreateLightmappedQuad()
-{
-    struct Vertex
-    {
-        float position[3];
-        float normal[3];
-        float uv[2];
-        float lightmapUV[2];
-    };
-    std::vector<Vertex> vertices;
-    const float corners[4][2] = { { 0, 0 }, { 0, 1 }, { 1, 1 }, { 1, 0 } };
-    for (const auto& corner : corners)
-        vertices.push_back(Vertex { { corner[0], corner[1], 0 }, { 0, 0, -1 }, { corner[0], corner[1] }, { corner[0], corner[1] } });
-    VertexChannelsInfo layout = MakePositionNormalUVLayout();
-    layout.channels[kVertexChannelTexCoord0 + 1] = ChannelInfo { 0, 32, kChannelFormatFloat32, 2 };
-    Mesh* mesh = static_cast<Mesh*>(Object::Produce(&Mesh::s_TypeRecord, &Mesh::s_TypeRecord, 0, kMemGeometry, kCreateObjectDefault));
-    mesh->SetVertexData(layout, vertices.data(), uint32_t(vertices.size()));
-    const uint16_t indices[6] = { 0, 1, 2, 0, 2, 3 };
-    SubMesh whole;
-    whole.indexCount = 6;
-    whole.vertexCount = 4;
-    mesh->SetIndexData(kIndexFormat16, indices, 6, &whole, 1);
-    mesh->UploadMeshData(GetGfxDevice());
-    return mesh;
-}
 
 // The project's "Standard" shader on the OpenGL ES device and one lightmapped quad renderer.
 class MetaPassGLTest : public BuiltinShaderGLESFixture
@@ -114,7 +87,8 @@ TEST_F(MetaPassGLTest, StandardWritesItsColourAsAlbedoAndItsEmissionOnlyWhenReal
         GTEST_SKIP();
     UseMaterial(ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 0.5f, 0, 1), 1);
     const MetaPassRendererEntry entry = Entry();
-    const RectInt viewport = m_Device->GetViewport();
+    const RectInt viewport(1, 2, 30, 20);
+    m_Device->SetViewport(viewport);
     const Matrix4x4f view = m_Device->GetViewMatrix();
     std::vector<uint8_t> albedo(2 * 2 * 4, 0);
     ASSERT_TRUE(RenderAlbedo(4, 4, &entry, 1, albedo.data(), 1, 1, nullptr));
@@ -156,4 +130,35 @@ TEST_F(MetaPassGLTest, AMaterialWithoutMetaPassFallsBackToStandard)
     std::vector<uint8_t> albedo(4 * 4, 0);
     ASSERT_TRUE(RenderAlbedo(4, 4, &entry, 1, albedo.data(), 1, 1, nullptr));
     EXPECT_EQ(albedo[3], 255) << "drawn with the default Standard material's meta pass";
+}
+
+TEST_F(MetaPassGLTest, LightmapCoordinatesOfTheAdditionalVertexStreamsLayTheRendererOut)
+{
+    if (!HasDevice())
+        GTEST_SKIP();
+    // The renderer's own mesh has no lightmap coordinates (its first ones, over the whole quad,
+    // would stand in); its stream mesh supplies them.
+    Mesh* plain = CreateTestMesh({ { { 0, 0, 0 }, { 0, 0, -1 }, { 0, 0 } }, { { 0, 1, 0 }, { 0, 0, -1 }, { 0, 1 } }, { { 1, 1, 0 }, { 0, 0, -1 }, { 1, 1 } },
+                                   { { 1, 0, 0 }, { 0, 0, -1 }, { 1, 0 } } },
+                                 { 0, 1, 2, 0, 2, 3 });
+    plain->UploadMeshData(GetGfxDevice());
+    Mesh* stream = static_cast<Mesh*>(Object::Produce(&Mesh::s_TypeRecord, &Mesh::s_TypeRecord, 0, kMemGeometry, kCreateObjectDefault));
+    VertexChannelsInfo layout = {};
+    layout.channels[kVertexChannelTexCoord0 + 1] = ChannelInfo { 0, 0, kChannelFormatFloat32, 2 };
+    // Only the right half of the lightmap: x from 0.5 to 1.
+    const float lightmapUVs[8] = { 0.5f, 0, 0.5f, 1, 1, 1, 1, 0 };
+    stream->SetVertexData(layout, lightmapUVs, 4);
+    stream->UploadMeshData(GetGfxDevice());
+    static_cast<MeshFilter*>(m_GameObject->QueryComponentByType(&MeshFilter::s_TypeRecord))->SetMesh(plain);
+    UseMaterial(ColorRGBAf(1, 1, 1, 1), ColorRGBAf(0, 0, 0, 1), 0);
+    const MetaPassRendererEntry entry = Entry();
+    std::vector<uint8_t> albedo(4 * 4 * 4, 0);
+    m_Renderer->SetAdditionalVertexStreams(stream);
+    ASSERT_TRUE(RenderAlbedo(4, 4, &entry, 1, albedo.data(), 0, 0, nullptr));
+    for (int32_t x = 0; x < 4; ++x)
+        EXPECT_EQ(albedo[(size_t(1) * 4 + size_t(x)) * 4 + 3], x < 2 ? 0 : 255) << "right half drawn through the stream: " << x;
+    m_Renderer->SetAdditionalVertexStreams(nullptr);
+    static_cast<MeshFilter*>(m_GameObject->QueryComponentByType(&MeshFilter::s_TypeRecord))->SetMesh(m_Mesh);
+    Object::DestroySingleObject(stream);
+    Object::DestroySingleObject(plain);
 }
