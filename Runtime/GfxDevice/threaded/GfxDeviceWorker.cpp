@@ -81,6 +81,7 @@ void* GfxDeviceWorker::ThreadEntry(void* data)
     SetRealGfxDeviceThreadOwner(GetCurrentThreadID());
     if (worker.m_Device->IsThreadable())
         static_cast<GfxThreadableDevice*>(worker.m_Device)->AfterDeviceCreated(true);
+    worker.m_MainStream->SetReaderSleepHook(GfxDeviceClient::RenderThreadWaitHook);
     worker.commandDone.Signal();
     worker.Run(worker.m_MainStream);
     return nullptr;

@@ -1,0 +1,265 @@
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/GfxDevice/DynamicScaleSurfaceRegistry.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/Graphics/AsyncGPUReadbackManager.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Testing/Rendering/CallLogDevice.h"
+
+namespace
+{
+template<class... Args>
+std::string Line(const char* format, Args... args)
+{
+    return FormatString(format, args...).c_str();
+}
+
+// Logs the calls of the stereo, sampler, constant-buffer map, immediate-mode, statistics and
+// GPU-event operations with their arguments, next to what the call log device logs already.
+class StateLogDevice : public CallLogDevice
+{
+public:
+    void PlatformHook() override { log.push_back("PlatformHook"); }
+    void SetStereoMatrix(int32_t eye, int32_t kind, const Matrix4x4f& m) override
+    {
+        GfxDeviceNull::SetStereoMatrix(eye, kind, m);
+        log.push_back(Line("SetStereoMatrix %d %d %g %g %g", eye, kind, m.m_Data[0], m.m_Data[5], m.m_Data[14]));
+    }
+    void UpdateStereoViewProjection(int32_t eye) override { log.push_back(Line("UpdateStereoViewProjection %d", eye)); }
+    void SetStereoActiveEyes(int32_t mask) override { GfxDeviceNull::SetStereoActiveEyes(mask); log.push_back(Line("SetStereoActiveEyes %d", mask)); }
+    void SaveStereoConstants() override { log.push_back("SaveStereoConstants"); }
+    void RestoreStereoConstants() override { log.push_back("RestoreStereoConstants"); }
+    void SetStereoViewport(int32_t eye, const RectInt& r) override { log.push_back(Line("SetStereoViewport %d %d %d %d %d", eye, r.x, r.y, r.width, r.height)); }
+    void SetStereoScissorRects(const RectInt r[2]) override
+    {
+        log.push_back(Line("SetStereoScissorRects %d %d %d %d / %d %d %d %d", r[0].x, r[0].y, r[0].width, r[0].height, r[1].x, r[1].y, r[1].width, r[1].height));
+    }
+    void RegisterStereoConstantBuffer(FastPropertyName left, FastPropertyName right, FastPropertyName shared, size_t size) override
+    {
+        log.push_back(Line("RegisterStereoConstantBuffer %d %d %d %zu", left.index, right.index, shared.index, size));
+    }
+    void SetSamplers(int32_t stage, int32_t count, const uint64_t* bindings) override
+    {
+        std::string line = Line("SetSamplers %d %d", stage, count);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            uint64_t binding = 0;
+            memcpy(&binding, bindings + i, sizeof(binding));
+            line += Line(" %llx", (unsigned long long)binding);
+        }
+        log.push_back(line);
+    }
+    void SetShaderPropertiesShared(ShaderPropertySheet* sheet) override
+    {
+        log.push_back(Line("SetShaderPropertiesShared %p %g", (void*)sheet, sheet != nullptr ? sheet->GetFloatAt(0) : 0.0f));
+    }
+    void DestroySubProgram(Tintrix::SubProgram* subProgram) override { log.push_back(Line("DestroySubProgram %p", (void*)subProgram)); }
+    void RemapConstantBuffers(const uint64_t* from, const uint64_t* to, size_t count, int32_t instances) override
+    {
+        std::string line = Line("RemapConstantBuffers %zu %d", count, instances);
+        for (size_t i = 0; i < count; ++i)
+            line += Line(" %llx>%llx", (unsigned long long)from[i], (unsigned long long)to[i]);
+        log.push_back(line);
+    }
+    void SetDynamicResolutionHint(const GfxDynamicResolutionHint* hint) override
+    {
+        log.push_back(Line("SetDynamicResolutionHint %p %g %g %d", (const void*)hint, hint->widthScale, hint->heightScale, hint->vSyncCount));
+    }
+    void ImmediateVertex(float x, float y, float z) override { log.push_back(Line("ImmediateVertex %g %g %g", x, y, z)); }
+    void ImmediateNormal(float x, float y, float z) override { log.push_back(Line("ImmediateNormal %g %g %g", x, y, z)); }
+    void ImmediateColor(float r, float g, float b, float a) override { log.push_back(Line("ImmediateColor %g %g %g %g", r, g, b, a)); }
+    void ImmediateTexCoordAll(float x, float y, float z) override { log.push_back(Line("ImmediateTexCoordAll %g %g %g", x, y, z)); }
+    void ImmediateTexCoord(int32_t unit, float x, float y, float z) override { log.push_back(Line("ImmediateTexCoord %d %g %g %g", unit, x, y, z)); }
+    void ImmediateBegin(int32_t primitive, uint32_t channels) override { log.push_back(Line("ImmediateBegin %d %x", primitive, channels)); }
+    void ImmediateEnd() override { log.push_back("ImmediateEnd"); }
+    void ResetFrameStats() override { GfxDevice::ResetFrameStats(); log.push_back("ResetFrameStats"); }
+    void BeginFrameStats() override { GfxDevice::BeginFrameStats(); log.push_back("BeginFrameStats"); }
+    void EndFrameStats() override { GfxDevice::EndFrameStats(); log.push_back("EndFrameStats"); }
+    void SaveDrawStats() override { GfxDevice::SaveDrawStats(); log.push_back("SaveDrawStats"); }
+    void RestoreDrawStats() override { GfxDevice::RestoreDrawStats(); log.push_back("RestoreDrawStats"); }
+    void SynchronizeStats() override { log.push_back("SynchronizeStats"); }
+    void SetGlobalDepthBias(float bias, float slope) override { GfxDevice::SetGlobalDepthBias(bias, slope); log.push_back(Line("SetGlobalDepthBias %g %g", bias, slope)); }
+    void SetActiveBackBufferEye(int32_t eye) override { log.push_back(Line("SetActiveBackBufferEye %d", eye)); }
+    void ResetBackBufferBinding(int32_t value) override { log.push_back(Line("ResetBackBufferBinding %d", value)); }
+    void SetSinglePassStereo(int32_t mode) override { GfxDevice::SetSinglePassStereo(mode); log.push_back(Line("SetSinglePassStereo %d", mode)); }
+    void SetStereoEyeForVR(int32_t first, int32_t second) override { log.push_back(Line("SetStereoEyeForVR %d %d", first, second)); }
+    void SetGPUEventInfo(int32_t value) override { log.push_back(Line("SetGPUEventInfo %d", value)); }
+    void BeginGPUEvent(GfxGPUFenceRecord* record, int32_t value) override { log.push_back(Line("BeginGPUEvent %p %d", (void*)record, value)); }
+    void EndGPUEvent(GfxGPUFenceRecord* record, int32_t value) override { log.push_back(Line("EndGPUEvent %p %d", (void*)record, value)); }
+};
+
+// Objects the calls below hand over by address; they outlive every run.
+struct SharedArguments
+{
+    SharedArguments() : sheet(kMemTempAlloc)
+    {
+        sheet.SetFloat(611, 2.5f, 0);
+        fence.refCount = 1;
+    }
+    ShaderPropertySheet sheet;
+    AsyncGPUReadbackRequest fence;
+    GfxDynamicResolutionHint hint { 0.75f, 0.5f, 2 };
+    int subProgram = 0;
+};
+
+Matrix4x4f NumberedMatrix(float first)
+{
+    Matrix4x4f m;
+    for (int32_t i = 0; i < 16; ++i)
+        m.m_Data[i] = first + float(i);
+    return m;
+}
+
+struct Case
+{
+    const char* name;
+    std::function<void(GfxDevice&, SharedArguments&)> call;
+    bool recordable;
+};
+
+// One case per group of operations, with arguments no default would give.
+std::vector<Case> StateCases()
+{
+    return {
+        { "stereo", [](GfxDevice& d, SharedArguments&) {
+              d.SetSinglePassStereo(2);
+              d.SetStereoActiveEyes(1);
+              d.SetStereoMatrix(1, 1, NumberedMatrix(3.0f));
+              d.SetStereoMatrix(0, 16, NumberedMatrix(-7.0f));
+              d.UpdateStereoViewProjection(1);
+              d.SetStereoViewport(1, RectInt(5, 6, 70, 80));
+              const RectInt scissors[2] = { RectInt(1, 2, 3, 4), RectInt(-5, 6, 7, 8) };
+              d.SetStereoScissorRects(scissors);
+              d.SaveStereoConstants();
+              d.RestoreStereoConstants();
+              FastPropertyName left, right, shared;
+              left.index = 41;
+              right.index = 42;
+              shared.index = 0x40000007;
+              d.RegisterStereoConstantBuffer(left, right, shared, 1088);
+              d.SetActiveBackBufferEye(1);
+              d.ResetBackBufferBinding(-3);
+              d.SetStereoEyeForVR(4, -9);
+          }, true },
+        { "samplers and buffer maps", [](GfxDevice& d, SharedArguments&) {
+              const uint64_t bindings[3] = { (uint64_t(7) << 32) | 2, (uint64_t(0xFFFFFFFF) << 32) | 0, 5 };
+              d.SetSamplers(2, 3, bindings);
+              d.SetSamplers(1, 0, nullptr);
+              const uint64_t from[2] = { (uint64_t(64) << 32) | 11, (uint64_t(16) << 32) | 12 };
+              const uint64_t to[2] = { (uint64_t(128) << 32) | 11, (uint64_t(32) << 32) | 12 };
+              d.RemapConstantBuffers(from, to, 2, 37);
+              d.RemapConstantBuffers(nullptr, nullptr, 0, 0);
+          }, true },
+        { "immediate mode", [](GfxDevice& d, SharedArguments&) {
+              d.ImmediateBegin(kPrimitiveTriangles, 0x8B);
+              d.ImmediateNormal(0.0f, -1.0f, 0.5f);
+              d.ImmediateColor(0.25f, 0.5f, 0.75f, 1.0f);
+              d.ImmediateTexCoordAll(9.0f, 8.0f, 7.0f);
+              d.ImmediateTexCoord(3, 1.5f, 2.5f, 3.5f);
+              d.ImmediateVertex(1.0f, 2.0f, 3.0f);
+              d.ImmediateVertex(-1.0f, 0.0f, 4.0f);
+              d.ImmediateEnd();
+          }, true },
+        { "statistics and bias", [](GfxDevice& d, SharedArguments&) {
+              d.ResetFrameStats();
+              d.BeginFrameStats();
+              d.SaveDrawStats();
+              d.RestoreDrawStats();
+              d.EndFrameStats();
+              d.SetGlobalDepthBias(-1.5f, 0.25f);
+              d.PlatformHook();
+          }, true },
+        { "synchronize", [](GfxDevice& d, SharedArguments&) { d.SynchronizeStats(); }, true },
+        { "resolution hint", [](GfxDevice& d, SharedArguments& a) { d.SetDynamicResolutionHint(&a.hint); }, true },
+        { "shared sheet", [](GfxDevice& d, SharedArguments& a) { d.SetShaderPropertiesShared(&a.sheet); }, false },
+        { "sub-program", [](GfxDevice& d, SharedArguments& a) { d.DestroySubProgram(reinterpret_cast<Tintrix::SubProgram*>(&a.subProgram)); }, false },
+        { "gpu events", [](GfxDevice& d, SharedArguments& a) {
+              GfxGPUFenceRecord* record = AsDeviceFenceRecord(&a.fence);
+              d.BeginGPUEvent(record, 1);
+              d.SetGPUEventInfo(2);
+              d.EndGPUEvent(record, 0);
+          }, false },
+        { "constant buffer updates", [](GfxDevice& d, SharedArguments&) {
+              const uint64_t keys[2] = { (uint64_t(16) << 32) | 21, (uint64_t(8) << 32) | 22 };
+              const size_t sizes[2] = { 16, 8 };
+              void* data[2] = {};
+              d.AllocateConstantBufferUpdates(data, keys, sizes, 2);
+              for (int32_t i = 0; i < 2; ++i)
+                  memset(data[i], 0x31 + i, sizes[i]);
+              JobFence fence;
+              d.ScheduleConstantBufferUpdates(fence, data, keys, sizes, 2);
+          }, false },
+    };
+}
+
+enum Route
+{
+    kPassThrough,
+    kThreaded,
+    kRecordedPassThrough,
+    kRecordedThreaded,
+};
+
+// The calls made through a client on that route, as the real device saw them; the client is
+// gone (its render thread joined) when this returns.
+std::vector<std::string> CallsThrough(Route route, const Case& c, SharedArguments& arguments, bool* kept = nullptr)
+{
+    StateLogDevice real;
+    const bool threaded = route == kThreaded || route == kRecordedThreaded;
+    auto client = std::make_unique<GfxDeviceClient>(threaded);
+    client->SetRealDevice(&real);
+    if (threaded)
+        client->GetWorker()->StartThread();
+    const bool record = route == kRecordedPassThrough || route == kRecordedThreaded;
+    if (record)
+    {
+        EXPECT_TRUE(client->BeginRecording());
+    }
+    c.call(*client, arguments);
+    if (record)
+    {
+        ThreadedDisplayList* list = nullptr;
+        const bool result = client->EndRecording(&list);
+        EXPECT_EQ(result, list != nullptr);
+        if (kept != nullptr)
+            *kept = result;
+        if (list != nullptr)
+            list->Release();
+    }
+    client.reset();
+    return real.log;
+}
+}
+
+TEST(GfxDeviceClientState, EveryCommandReachesTheRealDeviceWithTheArgumentsOfTheCall)
+{
+    SharedArguments arguments;
+    for (const Case& c : StateCases())
+    {
+        StateLogDevice direct;
+        c.call(direct, arguments);
+        ASSERT_FALSE(direct.log.empty()) << c.name;
+        for (Route route : { kPassThrough, kThreaded, kRecordedPassThrough, kRecordedThreaded })
+        {
+            bool kept = false;
+            EXPECT_EQ(CallsThrough(route, c, arguments, &kept), direct.log) << c.name << " route " << route;
+            if (route == kRecordedPassThrough || route == kRecordedThreaded)
+            {
+                EXPECT_EQ(kept, c.recordable) << c.name << " route " << route;
+            }
+        }
+    }
+    // Every reference the client took on the way was given back by the render thread.
+    EXPECT_EQ(arguments.sheet.GetRefCount(), 1);
+    EXPECT_EQ(arguments.fence.refCount.load(), 1);
+}
