@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/GfxDevice/DynamicScaleSurfaceRegistry.h"
@@ -61,7 +63,7 @@ public:
     }
     void SetShaderPropertiesShared(ShaderPropertySheet* sheet) override
     {
-        log.push_back(Line("SetShaderPropertiesShared %p %g", (void*)sheet, sheet != nullptr ? sheet->GetFloatAt(0) : 0.0f));
+        log.push_back(Line("SetShaderPropertiesShared %p %d", (void*)sheet, sheet != nullptr ? sheet->GetPropertyCount() : -1));
     }
     void DestroySubProgram(Tintrix::SubProgram* subProgram) override { log.push_back(Line("DestroySubProgram %p", (void*)subProgram)); }
     void RemapConstantBuffers(const uint64_t* from, const uint64_t* to, size_t count, int32_t instances) override
@@ -262,4 +264,283 @@ TEST(GfxDeviceClientState, EveryCommandReachesTheRealDeviceWithTheArgumentsOfThe
     // Every reference the client took on the way was given back by the render thread.
     EXPECT_EQ(arguments.sheet.GetRefCount(), 1);
     EXPECT_EQ(arguments.fence.refCount.load(), 1);
+}
+
+namespace
+{
+// A client in front of its own real device; its render thread, when it has one, starts only
+// when asked, so that tests can read the stream or drive the worker by hand.
+struct StateClientFixture
+{
+    explicit StateClientFixture(bool threaded, bool startThread = false) : client(std::make_unique<GfxDeviceClient>(threaded))
+    {
+        client->SetRealDevice(&real);
+        if (threaded && startThread)
+            client->GetWorker()->StartThread();
+    }
+    // Performs what was written so far on this thread, as the render thread would.
+    void PerformWritten()
+    {
+        client->FlushCommands();
+        GfxCommandReader reader(client->GetThreadedStream());
+        GfxDeviceWorker& worker = *client->GetWorker();
+        do
+            worker.RunCommand(reader);
+        while (worker.GetLastCommand() != kGfxCommandFlushCommands);
+        reader.Publish();
+    }
+
+    StateLogDevice real;
+    std::unique_ptr<GfxDeviceClient> client;
+};
+}
+
+TEST(GfxDeviceClientState, CommandsTakeTheirWireSizeAndOnlyDrawsAndResourceChangesPublish)
+{
+    void* fakeData[2] = { reinterpret_cast<void*>(uintptr_t(0x1000)), reinterpret_cast<void*>(uintptr_t(0x2000)) };
+    const uint64_t keys[2] = { 1, 2 };
+    const size_t sizes[2] = { 16, 32 };
+    const uint64_t bindings[3] = { 1, 2, 3 };
+    const RectInt scissors[2] = { RectInt(1, 2, 3, 4), RectInt(5, 6, 7, 8) };
+    const struct
+    {
+        const char* name;
+        std::function<void(GfxDevice&, SharedArguments&)> call;
+        int32_t bytes;   // the id and its items, with the skipped bytes of 8-aligned ones
+        bool publishes;
+    } cases[] = {
+        { "PlatformHook", [](GfxDevice& d, SharedArguments&) { d.PlatformHook(); }, 4, false },
+        { "SetStereoMatrix", [](GfxDevice& d, SharedArguments&) { d.SetStereoMatrix(1, 4, NumberedMatrix(1.0f)); }, 76, false },
+        { "UpdateStereoViewProjection", [](GfxDevice& d, SharedArguments&) { d.UpdateStereoViewProjection(0); }, 8, false },
+        { "SetStereoActiveEyes", [](GfxDevice& d, SharedArguments&) { d.SetStereoActiveEyes(2); }, 8, false },
+        { "SaveStereoConstants", [](GfxDevice& d, SharedArguments&) { d.SaveStereoConstants(); }, 4, false },
+        { "RestoreStereoConstants", [](GfxDevice& d, SharedArguments&) { d.RestoreStereoConstants(); }, 4, false },
+        { "SetStereoViewport", [](GfxDevice& d, SharedArguments&) { d.SetStereoViewport(1, RectInt(0, 0, 8, 8)); }, 24, false },
+        { "SetStereoScissorRects", [&](GfxDevice& d, SharedArguments&) { d.SetStereoScissorRects(scissors); }, 36, false },
+        { "RegisterStereoConstantBuffer", [](GfxDevice& d, SharedArguments&) { d.RegisterStereoConstantBuffer(FastPropertyName(), FastPropertyName(), FastPropertyName(), 16); }, 32, false },
+        { "SetSamplers", [&](GfxDevice& d, SharedArguments&) { d.SetSamplers(1, 3, bindings); }, 36, false },
+        { "SetShaderPropertiesShared", [](GfxDevice& d, SharedArguments& a) { d.SetShaderPropertiesShared(&a.sheet); }, 16, false },
+        { "DestroySubProgram", [](GfxDevice& d, SharedArguments& a) { d.DestroySubProgram(reinterpret_cast<Tintrix::SubProgram*>(&a.subProgram)); }, 16, true },
+        { "RemapConstantBuffers", [&](GfxDevice& d, SharedArguments&) { d.RemapConstantBuffers(keys, keys, 2, 4); }, 52, false },
+        { "RemapConstantBuffers none", [](GfxDevice& d, SharedArguments&) { d.RemapConstantBuffers(nullptr, nullptr, 0, 0); }, 20, false },
+        { "ScheduleConstantBufferUpdates", [&](GfxDevice& d, SharedArguments&) { JobFence fence; d.ScheduleConstantBufferUpdates(fence, fakeData, keys, sizes, 2); }, 80, false },
+        { "SetDynamicResolutionHint", [](GfxDevice& d, SharedArguments& a) { d.SetDynamicResolutionHint(&a.hint); }, 16, false },
+        { "ImmediateVertex", [](GfxDevice& d, SharedArguments&) { d.ImmediateVertex(1, 2, 3); }, 16, true },
+        { "ImmediateNormal", [](GfxDevice& d, SharedArguments&) { d.ImmediateNormal(1, 2, 3); }, 16, false },
+        { "ImmediateColor", [](GfxDevice& d, SharedArguments&) { d.ImmediateColor(1, 2, 3, 4); }, 20, false },
+        { "ImmediateTexCoordAll", [](GfxDevice& d, SharedArguments&) { d.ImmediateTexCoordAll(1, 2, 3); }, 16, false },
+        { "ImmediateTexCoord", [](GfxDevice& d, SharedArguments&) { d.ImmediateTexCoord(1, 2, 3, 4); }, 20, false },
+        { "ImmediateBegin", [](GfxDevice& d, SharedArguments&) { d.ImmediateBegin(kPrimitiveLines, 1); }, 12, true },
+        { "ImmediateEnd", [](GfxDevice& d, SharedArguments&) { d.ImmediateEnd(); }, 4, true },
+        { "ResetFrameStats", [](GfxDevice& d, SharedArguments&) { d.ResetFrameStats(); }, 4, false },
+        { "BeginFrameStats", [](GfxDevice& d, SharedArguments&) { d.BeginFrameStats(); }, 4, false },
+        { "EndFrameStats", [](GfxDevice& d, SharedArguments&) { d.EndFrameStats(); }, 4, false },
+        { "SaveDrawStats", [](GfxDevice& d, SharedArguments&) { d.SaveDrawStats(); }, 4, false },
+        { "RestoreDrawStats", [](GfxDevice& d, SharedArguments&) { d.RestoreDrawStats(); }, 4, false },
+        { "SynchronizeStats", [](GfxDevice& d, SharedArguments&) { d.SynchronizeStats(); }, 4, false },
+        { "SetGlobalDepthBias", [](GfxDevice& d, SharedArguments&) { d.SetGlobalDepthBias(1, 2); }, 12, false },
+        { "SetActiveBackBufferEye", [](GfxDevice& d, SharedArguments&) { d.SetActiveBackBufferEye(1); }, 8, false },
+        { "ResetBackBufferBinding", [](GfxDevice& d, SharedArguments&) { d.ResetBackBufferBinding(1); }, 8, false },
+        { "SetSinglePassStereo", [](GfxDevice& d, SharedArguments&) { d.SetSinglePassStereo(1); }, 8, false },
+        { "SetStereoEyeForVR", [](GfxDevice& d, SharedArguments&) { d.SetStereoEyeForVR(1, 2); }, 12, true },
+        { "SetGPUEventInfo", [](GfxDevice& d, SharedArguments&) { d.SetGPUEventInfo(1); }, 8, false },
+        { "BeginGPUEvent", [](GfxDevice& d, SharedArguments& a) { d.BeginGPUEvent(AsDeviceFenceRecord(&a.fence), 1); }, 20, true },
+        { "EndGPUEvent", [](GfxDevice& d, SharedArguments& a) { d.EndGPUEvent(AsDeviceFenceRecord(&a.fence), 0); }, 20, false },
+    };
+    for (const auto& c : cases)
+    {
+        // Nothing is performed here: the references the commands raise stay raised.
+        SharedArguments arguments;
+        StateClientFixture fixture(true);
+        ThreadedStreamBuffer& stream = *fixture.client->GetThreadedStream();
+        c.call(*fixture.client, arguments);
+        const int32_t published = stream.GetWrittenTotal();
+        fixture.client->FlushCommands();
+        EXPECT_EQ(stream.GetWrittenTotal() - 4, c.bytes) << c.name;
+        EXPECT_EQ(published, c.publishes ? c.bytes : 0) << c.name;
+        EXPECT_TRUE(fixture.real.log.empty()) << c.name;
+    }
+}
+
+TEST(GfxDeviceClientState, QueriesAreAnsweredOnTheCallingThreadAndUnchangedModesSendNothing)
+{
+    StateClientFixture fixture(true);
+    GfxDeviceClient& client = *fixture.client;
+    ThreadedStreamBuffer& stream = *client.GetThreadedStream();
+    const Matrix4x4f view = NumberedMatrix(2.0f);
+    client.SetStereoMatrix(1, kBuiltinMatrixView, view);
+    client.SetStereoViewport(0, RectInt(3, 4, 50, 60));
+    client.SetGlobalDepthBias(-2.0f, 0.5f);
+    client.SetStereoActiveEyes(2);
+    client.SetSinglePassStereo(3);
+    // Nothing has reached the render thread, which has not started.
+    EXPECT_EQ(stream.GetWrittenTotal(), 0);
+    EXPECT_EQ(memcmp(&client.GetStereoMatrix(1, kBuiltinMatrixView), &view, sizeof(view)), 0);
+    EXPECT_EQ(client.GetStereoDeviceState().viewports[0].width, 50);
+    float bias = 0.0f, slope = 0.0f;
+    client.GetGlobalDepthBias(&bias, &slope);
+    EXPECT_EQ(bias, -2.0f);
+    EXPECT_EQ(slope, 0.5f);
+    EXPECT_EQ(client.GetActiveStereoEyes(), 2);
+    EXPECT_EQ(client.GetSinglePassStereoMode(), 3);
+
+    client.FlushCommands();
+    const int32_t before = stream.GetWrittenTotal();
+    client.SetStereoActiveEyes(2);
+    client.SetSinglePassStereo(3);
+    client.FlushCommands();
+    EXPECT_EQ(stream.GetWrittenTotal(), before + 4);
+}
+
+namespace
+{
+// A sheet that tells when its last reference has gone.
+class WatchedSheet : public ShaderPropertySheet
+{
+public:
+    explicit WatchedSheet(bool& gone) : ShaderPropertySheet(kMemTempAlloc), m_Gone(gone) {}
+    ~WatchedSheet() override { m_Gone = true; }
+
+private:
+    bool& m_Gone;
+};
+}
+
+TEST(GfxDeviceClientState, TheRenderThreadDropsTheReferencesTheClientRaisedAndNullObjectsPassAsNull)
+{
+    StateClientFixture fixture(true);
+    GfxDeviceClient& client = *fixture.client;
+    bool gone = false;
+    WatchedSheet* sheet = NewObjectWithLabel<WatchedSheet>(kMemTempAlloc, gone);
+    AsyncGPUReadbackRequest fence;
+    fence.refCount = 1;
+    client.SetShaderPropertiesShared(sheet);
+    client.BeginGPUEvent(AsDeviceFenceRecord(&fence), 1);
+    client.EndGPUEvent(AsDeviceFenceRecord(&fence), 0);
+    EXPECT_EQ(sheet->GetRefCount(), 2);
+    EXPECT_EQ(fence.refCount.load(), 3);
+    // The caller lets go before the command is performed; the command's reference keeps it.
+    sheet->Release();
+    EXPECT_FALSE(gone);
+    client.SetShaderPropertiesShared(nullptr);
+    client.BeginGPUEvent(nullptr, 4);
+    client.EndGPUEvent(nullptr, 5);
+    fixture.PerformWritten();
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(fence.refCount.load(), 1);
+    const std::vector<std::string> expected = {
+        Line("SetShaderPropertiesShared %p 0", (void*)sheet),
+        Line("BeginGPUEvent %p 1", (void*)&fence),
+        Line("EndGPUEvent %p 0", (void*)&fence),
+        Line("SetShaderPropertiesShared %p -1", (void*)nullptr),
+        Line("BeginGPUEvent %p 4", (void*)nullptr),
+        Line("EndGPUEvent %p 5", (void*)nullptr),
+    };
+    EXPECT_EQ(fixture.real.log, expected);
+}
+
+TEST(GfxDeviceClientState, ConstantBufferUpdatesWaitOnTheRenderThreadForTheJobsThatFillThem)
+{
+    if (GetJobQueue() == nullptr)
+        GTEST_SKIP() << "no job workers to fill the data";
+    StateClientFixture fixture(true, true);
+    GfxDeviceClient& client = *fixture.client;
+    const uint64_t keys[2] = { (uint64_t(32) << 32) | 71, (uint64_t(12) << 32) | 72 };
+    const size_t sizes[2] = { 32, 12 };
+    struct Fill
+    {
+        void* data[2] = {};
+        const size_t* sizes = nullptr;
+        std::atomic<bool> go { false };
+    } fill;
+    fill.sizes = sizes;
+    client.AllocateConstantBufferUpdates(fill.data, keys, sizes, 2);
+    JobFence fence;
+    ScheduleJob(fence, [](void* user) {
+        Fill& f = *static_cast<Fill*>(user);
+        while (!f.go.load())
+            std::this_thread::yield();
+        for (int32_t i = 0; i < 2; ++i)
+            memset(f.data[i], 0x50 + i, f.sizes[i]);
+    }, &fill);
+    ASSERT_NE(fence.group, nullptr);
+    client.ScheduleConstantBufferUpdates(fence, fill.data, keys, sizes, 2);
+    // The render thread waits for the fence now, not the caller.
+    EXPECT_EQ(fence.group, nullptr);
+    fill.go = true;
+    client.FinishRendering();
+    fixture.client.reset();
+
+    StateLogDevice expected;
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        std::vector<uint8_t> bytes(sizes[i], uint8_t(0x50 + i));
+        expected.SetConstantBufferData(keys[i], bytes.data(), sizes[i]);
+    }
+    expected.FinishRendering();
+    EXPECT_EQ(fixture.real.log, expected.log);
+}
+
+TEST(GfxDeviceClientState, SynchronizedStatisticsAreTheRealDevicesWithOrWithoutRenderThread)
+{
+    for (bool threaded : { false, true })
+    {
+        StateClientFixture fixture(threaded, threaded);
+        fixture.real.GetFrameStats().drawCalls = 7;
+        GfxDeviceClient& client = *fixture.client;
+        client.SynchronizeStats();
+        if (threaded)
+        {
+            // The first answer is the copy the render thread made before; this one refreshes it.
+            EXPECT_EQ(client.GetFrameStats().drawCalls, 0u);
+            client.FinishRendering();
+            client.SynchronizeStats();
+        }
+        EXPECT_EQ(client.GetFrameStats().drawCalls, 7u) << "threaded " << threaded;
+    }
+}
+
+TEST(GfxDeviceClientState, AKeptListOfStateCommandsPerformsThemAgainAtEachCall)
+{
+    SharedArguments arguments;
+    const std::vector<Case> cases = StateCases();
+    for (bool threaded : { false, true })
+    {
+        StateClientFixture fixture(threaded, threaded);
+        GfxDeviceClient& client = *fixture.client;
+        ASSERT_TRUE(client.BeginRecording());
+        cases[0].call(client, arguments);
+        cases[2].call(client, arguments);
+        ThreadedDisplayList* list = nullptr;
+        ASSERT_TRUE(client.EndRecording(&list));
+        client.CallDisplayList(*list);
+        list->Release();
+        fixture.client.reset();
+        const std::vector<std::string>& log = fixture.real.log;
+        ASSERT_EQ(log.size() % 2, 0u);
+        ASSERT_GT(log.size(), 20u);
+        EXPECT_TRUE(std::equal(log.begin(), log.begin() + log.size() / 2, log.begin() + log.size() / 2)) << "threaded " << threaded;
+    }
+}
+
+TEST(GfxDeviceClientState, ImmediateEndCountsTheBoundTargetsAsDrawnAndStatisticsStartClearsTheBackBuffers)
+{
+    StateClientFixture fixture(false);
+    GfxDeviceClient& client = *fixture.client;
+    auto* back = static_cast<GfxDeviceClient::ClientSurfaceRecord*>(client.GetBackBufferColorSurface());
+    back->usageMark = 2;
+    client.BeginFrameStats();
+    EXPECT_EQ(back->usageMark, 0);
+    RenderSurfaceBase* color = client.CreateRenderColorSurface(TextureID{ 60 }, 16, 16, 1, 1, 2, 8, 0);
+    GfxRenderTargetSetup setup;
+    setup.colorCount = 1;
+    setup.color[0] = color;
+    client.SetRenderTargets(setup);
+    client.ImmediateBegin(kPrimitiveTriangles, 1);
+    client.ImmediateVertex(0, 0, 0);
+    EXPECT_EQ(static_cast<GfxDeviceClient::ClientSurfaceRecord*>(color)->usageMark, 0);
+    client.ImmediateEnd();
+    EXPECT_EQ(static_cast<GfxDeviceClient::ClientSurfaceRecord*>(color)->usageMark, 2);
+    client.EndFrameStats();
+    client.DestroyRenderSurface(color);
 }
