@@ -281,7 +281,7 @@ void GfxDeviceClient::ImmediateBegin(int32_t primitive, uint32_t channels)
 void GfxDeviceClient::ImmediateEnd()
 {
     // The end draws: the bound targets count as drawn to.
-    BeforeDrawCall();
+    GfxDeviceClient::BeforeDrawCall();
     if (!m_Serialize)
         return m_RealDevice->ImmediateEnd();
     WriteCommandAndPublish(kGfxCommandImmediateEnd);

@@ -201,6 +201,13 @@ std::vector<Case> StateCases()
               JobFence fence;
               d.ScheduleConstantBufferUpdates(fence, data, keys, sizes, 2);
           }, false },
+        { "mirrored mono matrices", [](GfxDevice& d, SharedArguments&) {
+              // The mirror is the calling side's: both eyes reach the real device as stereo calls.
+              d.GetStereoDeviceState().SetMirrorMonoMatrices(true);
+              d.SetViewMatrix(NumberedMatrix(4.0f));
+              d.SetProjectionMatrix(NumberedMatrix(-2.0f));
+              d.GetStereoDeviceState().SetMirrorMonoMatrices(false);
+          }, true },
     };
 }
 
@@ -368,6 +375,8 @@ TEST(GfxDeviceClientState, QueriesAreAnsweredOnTheCallingThreadAndUnchangedModes
     GfxDeviceClient& client = *fixture.client;
     ThreadedStreamBuffer& stream = *client.GetThreadedStream();
     const Matrix4x4f view = NumberedMatrix(2.0f);
+    const Matrix4x4f projection = NumberedMatrix(-1.0f);
+    client.SetStereoMatrix(1, kBuiltinMatrixProjection, projection);
     client.SetStereoMatrix(1, kBuiltinMatrixView, view);
     client.SetStereoViewport(0, RectInt(3, 4, 50, 60));
     client.SetGlobalDepthBias(-2.0f, 0.5f);
@@ -376,6 +385,9 @@ TEST(GfxDeviceClientState, QueriesAreAnsweredOnTheCallingThreadAndUnchangedModes
     // Nothing has reached the render thread, which has not started.
     EXPECT_EQ(stream.GetWrittenTotal(), 0);
     EXPECT_EQ(memcmp(&client.GetStereoMatrix(1, kBuiltinMatrixView), &view, sizeof(view)), 0);
+    Matrix4x4f viewProjection;
+    MultiplyMatrices4x4(projection, view, &viewProjection);
+    EXPECT_EQ(memcmp(&client.GetStereoMatrix(1, kBuiltinMatrixViewProjection), &viewProjection, sizeof(viewProjection)), 0);
     EXPECT_EQ(client.GetStereoDeviceState().viewports[0].width, 50);
     float bias = 0.0f, slope = 0.0f;
     client.GetGlobalDepthBias(&bias, &slope);
