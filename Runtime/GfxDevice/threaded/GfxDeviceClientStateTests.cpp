@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "PlatformDependent/iPhonePlayer/System/TimeBase.h"
 #include "Runtime/GfxDevice/DynamicScaleSurfaceRegistry.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
@@ -555,4 +557,26 @@ TEST(GfxDeviceClientState, ImmediateEndCountsTheBoundTargetsAsDrawnAndStatistics
     EXPECT_EQ(static_cast<GfxDeviceClient::ClientSurfaceRecord*>(color)->usageMark, 2);
     client.EndFrameStats();
     client.DestroyRenderSurface(color);
+}
+
+TEST(GfxDeviceClientState, FrameTimeLeavesOutTheTimeEachSideSpentBlockedOnTheStream)
+{
+    using std::chrono::milliseconds;
+    StateClientFixture fixture(true, true);
+    GfxDeviceClient& client = *fixture.client;
+    const double start = GetSecondsSinceStart();
+    client.BeginFrameStats();
+    client.FinishRendering();
+    // The render thread sleeps for want of commands meanwhile; the calling thread reports a wait
+    // as its stream would when the ring is full.
+    GfxDeviceClient::MainThreadWaitHook(true);
+    std::this_thread::sleep_for(milliseconds(60));
+    GfxDeviceClient::MainThreadWaitHook(false);
+    client.EndFrameStats();
+    client.FinishRendering();
+    const double elapsed = GetSecondsSinceStart() - start;
+    // Each side timed at most the elapsed time and waited 60 ms of it, less the render thread's
+    // brief spin before it sleeps.
+    EXPECT_LE(client.GetFrameStats().frameTime, elapsed - 0.055);
+    EXPECT_LE(fixture.real.GetFrameStats().frameTime, elapsed - 0.030);
 }

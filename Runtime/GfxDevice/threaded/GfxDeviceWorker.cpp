@@ -46,6 +46,8 @@ GfxDeviceWorker::GfxDeviceWorker(ThreadedStreamBuffer* mainStream)
     , m_PayloadScratch(kMemTempAlloc)
     , m_MainStream(mainStream)
 {
+    // What the client copies before the render thread has synchronised once: a fresh device's.
+    statsCopy.InitMemoryStats();
 }
 
 GfxDeviceWorker::~GfxDeviceWorker()
