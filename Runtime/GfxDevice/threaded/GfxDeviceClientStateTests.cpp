@@ -19,6 +19,7 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Testing/Rendering/CallLogDevice.h"
+#include "Runtime/Testing/Rendering/DrawRecordingDevice.h"
 
 namespace
 {
@@ -579,4 +580,39 @@ TEST(GfxDeviceClientState, FrameTimeLeavesOutTheTimeEachSideSpentBlockedOnTheStr
     // brief spin before it sleeps.
     EXPECT_LE(client.GetFrameStats().frameTime, elapsed - 0.055);
     EXPECT_LE(fixture.real.GetFrameStats().frameTime, elapsed - 0.030);
+}
+
+TEST(GfxDeviceClientState, ImmediateGeometryThroughTheClientDrawsTheVerticesADirectDeviceDraws)
+{
+    const auto drawQuad = [](GfxDevice& device) {
+        device.ImmediateBegin(kPrimitiveQuads, 0x0F);
+        device.ImmediateColor(1.0f, 0.5f, 0.25f, 1.0f);
+        device.ImmediateNormal(0.0f, 0.0f, -1.0f);
+        device.ImmediateTexCoord(1, 0.5f, 0.5f, 0.0f);
+        const float corners[4][2] = { { 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 } };
+        for (const auto& corner : corners)
+        {
+            device.ImmediateTexCoordAll(corner[0], corner[1], 0.0f);
+            device.ImmediateVertex(corner[0] * 10.0f, corner[1] * 20.0f, 3.0f);
+        }
+        device.ImmediateEnd();
+    };
+    DrawRecordingDevice direct;
+    drawQuad(direct);
+    ASSERT_EQ(direct.draws.size(), 1u);
+    ASSERT_GE(direct.draws[0].vertices.size(), 4u * direct.draws[0].stride);
+    for (bool threaded : { false, true })
+    {
+        DrawRecordingDevice real;
+        auto client = std::make_unique<GfxDeviceClient>(threaded);
+        client->SetRealDevice(&real);
+        if (threaded)
+            client->GetWorker()->StartThread();
+        drawQuad(*client);
+        client.reset();
+        ASSERT_EQ(real.draws.size(), 1u) << "threaded " << threaded;
+        EXPECT_EQ(real.draws[0].vertices, direct.draws[0].vertices) << "threaded " << threaded;
+        EXPECT_EQ(real.draws[0].stride, direct.draws[0].stride);
+        EXPECT_EQ(real.draws[0].indices, direct.draws[0].indices);
+    }
 }
