@@ -524,8 +524,9 @@ TEST(GfxDeviceClientState, AKeptListOfStateCommandsPerformsThemAgainAtEachCall)
         StateClientFixture fixture(threaded, threaded);
         GfxDeviceClient& client = *fixture.client;
         ASSERT_TRUE(client.BeginRecording());
-        cases[0].call(client, arguments);
-        cases[2].call(client, arguments);
+        for (const Case& c : cases)
+            if (c.name == std::string("stereo") || c.name == std::string("immediate mode"))
+                c.call(client, arguments);
         ThreadedDisplayList* list = nullptr;
         ASSERT_TRUE(client.EndRecording(&list));
         client.CallDisplayList(*list);
