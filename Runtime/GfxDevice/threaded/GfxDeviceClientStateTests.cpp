@@ -329,6 +329,8 @@ TEST(GfxDeviceClientState, CommandsTakeTheirWireSizeAndOnlyDrawsAndResourceChang
         { "SetStereoScissorRects", [&](GfxDevice& d, SharedArguments&) { d.SetStereoScissorRects(scissors); }, 36, false },
         { "RegisterStereoConstantBuffer", [](GfxDevice& d, SharedArguments&) { d.RegisterStereoConstantBuffer(FastPropertyName(), FastPropertyName(), FastPropertyName(), 16); }, 32, false },
         { "SetSamplers", [&](GfxDevice& d, SharedArguments&) { d.SetSamplers(1, 3, bindings); }, 36, false },
+        { "SetSamplers with a negative count", [&](GfxDevice& d, SharedArguments&) { d.SetSamplers(1, -2, bindings); }, 12, false },
+        { "SetSamplers without bindings", [](GfxDevice& d, SharedArguments&) { d.SetSamplers(1, 4, nullptr); }, 12, false },
         { "SetShaderPropertiesShared", [](GfxDevice& d, SharedArguments& a) { d.SetShaderPropertiesShared(&a.sheet); }, 16, false },
         { "DestroySubProgram", [](GfxDevice& d, SharedArguments& a) { d.DestroySubProgram(reinterpret_cast<Tintrix::SubProgram*>(&a.subProgram)); }, 16, true },
         { "RemapConstantBuffers", [&](GfxDevice& d, SharedArguments&) { d.RemapConstantBuffers(keys, keys, 2, 4); }, 52, false },
