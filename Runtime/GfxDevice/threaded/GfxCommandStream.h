@@ -7,6 +7,7 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO/DynamicVBO.h"
+#include "Runtime/Jobs/JobFence.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Geometry/Rect.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
@@ -487,6 +488,71 @@ struct GfxCmdObjectName
     uint32_t filler;
 };
 static_assert(sizeof(GfxCmdObjectName) == 16);
+
+// State commands.
+struct GfxCmdStereoScissorRects
+{
+    RectInt rects[2];   // left eye, right eye
+};
+static_assert(sizeof(GfxCmdStereoScissorRects) == 32);
+
+struct GfxCmdSamplers
+{
+    uint32_t stage;
+    int32_t count;      // packed bindings that follow, 8 bytes each
+};
+static_assert(sizeof(GfxCmdSamplers) == 8);
+
+// The job fence the data waits for; count data pointers, keys and sizes follow.
+struct GfxCmdConstantBufferUpdates
+{
+    JobFence fence;
+    uint64_t count;
+};
+static_assert(sizeof(GfxCmdConstantBufferUpdates) == 24);
+
+struct GfxCmdStereoConstantBuffer
+{
+    int32_t left;       // property name ids
+    int32_t right;
+    int32_t shared;
+    uint32_t filler;
+    uint64_t size;
+};
+static_assert(sizeof(GfxCmdStereoConstantBuffer) == 24);
+
+struct GfxCmdImmediateVector
+{
+    float x, y, z;
+};
+static_assert(sizeof(GfxCmdImmediateVector) == 12);
+
+struct GfxCmdImmediateColor
+{
+    float r, g, b, a;
+};
+static_assert(sizeof(GfxCmdImmediateColor) == 16);
+
+struct GfxCmdImmediateTexCoord
+{
+    int32_t unit;
+    float x, y, z;
+};
+static_assert(sizeof(GfxCmdImmediateTexCoord) == 16);
+
+struct GfxCmdImmediateBegin
+{
+    int32_t primitive;
+    uint32_t channels;
+};
+static_assert(sizeof(GfxCmdImmediateBegin) == 8);
+
+struct GfxCmdStereoEyeForVR
+{
+    int32_t first;
+    int32_t second;
+};
+static_assert(sizeof(GfxCmdStereoEyeForVR) == 8);
 
 enum : int32_t
 {

@@ -33,6 +33,7 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, int32_t streamSize)
     {
         m_Stream = NewObjectWithLabel<ThreadedStreamBuffer>(kMemGfxThread, ThreadedStreamBuffer::kModeThreaded, streamSize, kMemGfxDevice);
         m_Writer.SetStream(m_Stream);
+        m_Stream->SetWriterSleepHook(MainThreadWaitHook);
     }
     m_RecordingStream = NewObjectWithLabel<ThreadedStreamBuffer>(kMemGfxThread, ThreadedStreamBuffer::kModeGrowable, 0, kMemGfxDevice);
     m_Contexts[0].stream = m_Stream;
@@ -505,11 +506,6 @@ void GfxDeviceClient::SetShaderPropertiesCopied(const ShaderPropertySheet& prope
         properties.WriteBlob(static_cast<uint8_t*>(destination));
 }
 
-void GfxDeviceClient::SetShaderPropertiesShared(ShaderPropertySheet* properties)
-{
-    WithRealDevice([&](GfxDevice& device) { device.SetShaderPropertiesShared(properties); });
-}
-
 GpuProgram* GfxDeviceClient::CreateGpuProgram(int32_t type, const dynamic_array<uint8_t>& source, GpuProgramCreationParams& params)
 {
     if (!m_Threaded || IsRealGfxDeviceThreadOwner())
@@ -591,11 +587,6 @@ void GfxDeviceClient::SetShadersPrepared(GpuProgram* const programs[kShaderStage
 bool GfxDeviceClient::IsShaderActive(int32_t shaderStage)
 {
     return shaderStage >= 0 && shaderStage < kShaderStageCount && m_Context->stageActive[shaderStage];
-}
-
-void GfxDeviceClient::DestroySubProgram(Tintrix::SubProgram* subProgram)
-{
-    WithRealDevice([&](GfxDevice& device) { device.DestroySubProgram(subProgram); });
 }
 
 void GfxDeviceClient::DestroyGpuProgram(GpuProgram* program)

@@ -131,11 +131,9 @@ public:
     void SetTextures(int32_t shaderStage, int32_t count, const GfxTextureParam* textures) override;
     void SetTextureParams(TextureID texture, const GfxTextureSamplingParams& params) override;
     void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
-    void SetShaderPropertiesShared(ShaderPropertySheet* properties) override;
     GpuProgram* CreateGpuProgram(int32_t type, const dynamic_array<uint8_t>& source, GpuProgramCreationParams& params) override;
     void SetShadersMainThread(GpuProgram* const programs[kShaderStageCount], const ShaderPropertySheet* properties, const ShaderPropertySheet* globals) override;
     bool IsShaderActive(int32_t shaderStage) override;
-    void DestroySubProgram(Tintrix::SubProgram* subProgram) override;
     void DestroyGpuProgram(GpuProgram* program) override;
     void SetConstantBufferData(uint64_t cbKey, const void* data, size_t size) override;
 
@@ -204,6 +202,49 @@ public:
     DynamicVBO* CreateDynamicVBO() override;
 
     // Stereo, samplers, constant-buffer maps, immediate mode, statistics and GPU events (GfxDeviceClientState.cpp).
+    void PlatformHook() override;
+    void SetStereoMatrix(int32_t eye, int32_t matrixKind, const Matrix4x4f& matrix) override;
+    void UpdateStereoViewProjection(int32_t eye) override;
+    void SetStereoActiveEyes(int32_t eyeMask) override;
+    void SaveStereoConstants() override;
+    void RestoreStereoConstants() override;
+    void SetStereoViewport(int32_t eye, const RectInt& rect) override;
+    void SetStereoScissorRects(const RectInt rects[2]) override;
+    void RegisterStereoConstantBuffer(FastPropertyName left, FastPropertyName right, FastPropertyName shared, size_t size) override;
+    void SetSamplers(int32_t shaderStage, int32_t count, const uint64_t* bindings) override;
+    void SetShaderPropertiesShared(ShaderPropertySheet* properties) override;
+    void DestroySubProgram(Tintrix::SubProgram* subProgram) override;
+    void RemapConstantBuffers(const uint64_t* fromKeys, const uint64_t* toKeys, size_t count, int32_t instanceCount) override;
+    void AllocateConstantBufferUpdates(void** out, const uint64_t* keys, const size_t* sizes, size_t count) override;
+    void ScheduleConstantBufferUpdates(JobFence& fence, void** data, const uint64_t* keys, const size_t* sizes, size_t count) override;
+    void SetDynamicResolutionHint(const GfxDynamicResolutionHint* hint) override;
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateTexCoord(int32_t unit, float x, float y, float z) override;
+    void ImmediateBegin(int32_t primitive, uint32_t channels) override;
+    void ImmediateEnd() override;
+    void ResetFrameStats() override;
+    void BeginFrameStats() override;
+    void EndFrameStats() override;
+    void SaveDrawStats() override;
+    void RestoreDrawStats() override;
+    void SynchronizeStats() override;
+    void SetGlobalDepthBias(float bias, float slopeBias) override;
+    void SetActiveBackBufferEye(int32_t eye) override;
+    void ResetBackBufferBinding(int32_t value) override;
+    void SetSinglePassStereo(int32_t mode) override;
+    void SetStereoEyeForVR(int32_t first, int32_t second) override;
+    void SetGPUEventInfo(int32_t value) override;
+    void BeginGPUEvent(GfxGPUFenceRecord* record, int32_t value) override;
+    void EndGPUEvent(GfxGPUFenceRecord* record, int32_t value) override;
+    // The stream sleep hooks of the two sides: the time each thread spends blocked on the stream
+    // (clock ticks, one process-wide accumulator per side), which the frame statistics leave out.
+    static void MainThreadWaitHook(bool waiting);
+    static void RenderThreadWaitHook(bool waiting);
+    static uint64_t GetStreamWaitTicks(bool renderThread);
+    static void ResetStreamWaitTicks(bool renderThread);
 
     // Geometry jobs, dynamic batching, skinning, instanced and indirect draws (GfxDeviceClientGeometry.cpp).
 

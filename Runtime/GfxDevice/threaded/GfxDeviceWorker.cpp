@@ -46,6 +46,8 @@ GfxDeviceWorker::GfxDeviceWorker(ThreadedStreamBuffer* mainStream)
     , m_PayloadScratch(kMemTempAlloc)
     , m_MainStream(mainStream)
 {
+    // What the client copies before the render thread has synchronised once: a fresh device's.
+    statsCopy.InitMemoryStats();
 }
 
 GfxDeviceWorker::~GfxDeviceWorker()
@@ -81,6 +83,7 @@ void* GfxDeviceWorker::ThreadEntry(void* data)
     SetRealGfxDeviceThreadOwner(GetCurrentThreadID());
     if (worker.m_Device->IsThreadable())
         static_cast<GfxThreadableDevice*>(worker.m_Device)->AfterDeviceCreated(true);
+    worker.m_MainStream->SetReaderSleepHook(GfxDeviceClient::RenderThreadWaitHook);
     worker.commandDone.Signal();
     worker.Run(worker.m_MainStream);
     return nullptr;

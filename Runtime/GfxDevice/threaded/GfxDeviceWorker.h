@@ -3,7 +3,9 @@
 #include <cstdint>
 
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO/DynamicVBO.h"
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Semaphore.h"
 
 class AtomicQueue;
@@ -53,12 +55,16 @@ public:
     Semaphore fenceReached;   // once per CPU fence
     Semaphore commandDone;    // once per command whose writer waits
     AtomicQueue* programRequests;   // GPU programs other threads want made here
+    // The real device's statistics as of the last SynchronizeStats, for the client to copy.
+    Mutex statsMutex;
+    GfxDeviceStats statsCopy;
 
 private:
     static void* ThreadEntry(void* worker);
     // The command families, each in its own file; false when the id is not the family's.
     // Stereo, samplers, constant-buffer maps, immediate mode, statistics and GPU events.
     bool RunStateCommand(uint32_t id, GfxCommandReader& reader);
+    void ScheduleConstantBufferUpdates(GfxCommandReader& reader);
     // Geometry jobs, dynamic batching, skinning, instanced and indirect draws.
     bool RunGeometryCommand(uint32_t id, GfxCommandReader& reader);
     // Surface options, texture uploads and copies, pixel reads, names, displays, async uploads.
