@@ -1182,11 +1182,29 @@ void GfxDevice::FinishDynamicVBOGeometryJob()
 
 void GfxDevice::EndGeometryJob(uint32_t handle)
 {
+    if (FreeGeometryJobHandle(handle))
+        EndGeometryJobSlot(handle);
+}
+
+void GfxDevice::EndGeometryJobSlot(uint32_t handle)
+{
+    ScopedMutexLock lock(m_GeometryJobMutex);
+    FinishGeometryJobSlot(handle & VersionedIndexAllocator::kIndexMask);
+}
+
+bool GfxDevice::FreeGeometryJobHandle(uint32_t handle)
+{
     ScopedMutexLock lock(m_GeometryJobMutex);
     if (!m_GeometryJobHandles.IsValid(handle))
-        return;
+        return false;
     m_GeometryJobHandles.FreeFromHandle(handle);
-    FinishGeometryJobSlot(handle & VersionedIndexAllocator::kIndexMask);
+    return true;
+}
+
+void GfxDevice::ResetGeometryJobHandles()
+{
+    ScopedMutexLock lock(m_GeometryJobMutex);
+    m_GeometryJobHandles.RebuildFreeList();
 }
 
 void GfxDevice::EndGeometryJobFrame()

@@ -739,11 +739,6 @@ void GfxDeviceClient::DrawNullGeometry(int32_t topology, int32_t vertexCount, in
     m_Writer.Publish();
 }
 
-void GfxDeviceClient::SyncPendingGfxJobs()
-{
-    WithRealDevice([&](GfxDevice& device) { device.SyncPendingGfxJobs(); });
-}
-
 void GfxDeviceClient::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination)
 {
     WithRealDevice([&](GfxDevice& device) { device.ResolveColorSurface(GetRealSurface(source), GetRealSurface(destination)); });
