@@ -1182,8 +1182,9 @@ void GfxDevice::FinishDynamicVBOGeometryJob()
 
 void GfxDevice::EndGeometryJob(uint32_t handle)
 {
+    ScopedMutexLock lock(m_GeometryJobMutex);
     if (FreeGeometryJobHandle(handle))
-        EndGeometryJobSlot(handle);
+        FinishGeometryJobSlot(handle & VersionedIndexAllocator::kIndexMask);
 }
 
 void GfxDevice::EndGeometryJobSlot(uint32_t handle)
@@ -1194,7 +1195,6 @@ void GfxDevice::EndGeometryJobSlot(uint32_t handle)
 
 bool GfxDevice::FreeGeometryJobHandle(uint32_t handle)
 {
-    ScopedMutexLock lock(m_GeometryJobMutex);
     if (!m_GeometryJobHandles.IsValid(handle))
         return false;
     m_GeometryJobHandles.FreeFromHandle(handle);
@@ -1203,7 +1203,6 @@ bool GfxDevice::FreeGeometryJobHandle(uint32_t handle)
 
 void GfxDevice::ResetGeometryJobHandles()
 {
-    ScopedMutexLock lock(m_GeometryJobMutex);
     m_GeometryJobHandles.RebuildFreeList();
 }
 

@@ -736,6 +736,7 @@ public:
 
 protected:
     // Frees a handle of AllocateGeometryJobHandle; false, freeing nothing, for a stale one.
+    // Neither takes the job lock: for callers that hold it, or a device one thread uses.
     bool FreeGeometryJobHandle(uint32_t handle);
     // Makes every handle handed out so far stale.
     void ResetGeometryJobHandles();

@@ -205,9 +205,9 @@ public:
     // Stereo, samplers, constant-buffer maps, immediate mode, statistics and GPU events (GfxDeviceClientState.cpp).
 
     // Geometry jobs, dynamic batching, skinning, instanced and indirect draws (GfxDeviceClientGeometry.cpp).
-    // With a render thread these go to it even while the calling thread holds the real device;
-    // the instanced and procedural draws follow the serialize flag.
-    // Handles come from the client's own allocator; the render thread ends the real slot.
+    // With a render thread these go to it even while the calling thread holds the real device,
+    // except the instanced and procedural draws, which follow the serialize flag.
+    // The handle is one of the client's own; the render thread ends the real device's slot.
     void EndGeometryJob(uint32_t handle) override;
     void EndGeometryJobFrame() override;
     void ScheduleGeometryJobs(GfxGeometryJobFunc job, const GeometryJobInstruction* instructions, int32_t count) override;

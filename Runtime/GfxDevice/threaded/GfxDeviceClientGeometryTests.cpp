@@ -17,6 +17,7 @@
 #include "Runtime/Graphics/Textures/SharedTextureData.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/Testing/Rendering/CallLogDevice.h"
+#include "Runtime/Testing/Rendering/ComputeUploadDevice.h"
 #include "Runtime/Testing/Rendering/DrawRecordingDevice.h"
 #include "Runtime/Testing/Rendering/MeshFixtures.h"
 
@@ -172,13 +173,6 @@ void FillGeometry(void* data)
         memset(output.indexData, int(output.indexSize), output.indexSize);
 }
 
-void FillTarget(void* data)
-{
-    BufferFillJobOutput& output = *static_cast<BufferFillJobOutput*>(data);
-    if (output.data != nullptr)
-        memset(output.data, int(output.size), output.size);
-}
-
 void IgnoreFence(const JobFence&)
 {
 }
@@ -255,10 +249,10 @@ std::vector<GeometryCase> MakeGeometryCases()
     cases.push_back({ "ScheduleBufferFillJobs",
         [](GfxDevice& d, A& a, P*) {
             const BufferFillJobInstruction instruction = { 0x0200000Bu, &a.fillOutput, &a.buffers[1], 96 };
-            d.ScheduleBufferFillJobs(FillTarget, IgnoreFence, &instruction, 1);
+            d.ScheduleBufferFillJobs(FillWithOwnSize, IgnoreFence, &instruction, 1);
         },
         [](A& a, P*) {
-            return Format("ScheduleBufferFillJobs %p %p 1 [200000b %p %p 96]", reinterpret_cast<void*>(FillTarget), reinterpret_cast<void*>(IgnoreFence),
+            return Format("ScheduleBufferFillJobs %p %p 1 [200000b %p %p 96]", reinterpret_cast<void*>(FillWithOwnSize), reinterpret_cast<void*>(IgnoreFence),
                 &a.fillOutput, &a.buffers[1]);
         } });
     cases.push_back({ "BeginDynamicBatching",
@@ -404,32 +398,29 @@ TEST(GfxDeviceClientGeometry, AnEmptyJobListStillAlignsItsArray)
     reader.Publish();
 }
 
-namespace
+TEST(GfxDeviceClientGeometry, AnEndedJobCarriesOnlyItsSlotIndexAndAStaleOneNothing)
 {
-// Keeps what reaches compute buffers, for buffer-fill jobs.
-class JobTargetDevice : public CallLogDevice
-{
-public:
-    void SetComputeBufferData(GfxBuffer* buffer, const void* data, size_t size, size_t offset) override
-    {
-        const uint8_t* bytes = static_cast<const uint8_t*>(data);
-        uploads.push_back({ buffer, offset, std::vector<uint8_t>(bytes, bytes + size) });
-    }
-    struct Upload
-    {
-        GfxBuffer* buffer;
-        size_t offset;
-        std::vector<uint8_t> bytes;
-    };
-    std::vector<Upload> uploads;
-};
+    CallLogDevice real;
+    GfxDeviceClient client(true, 64 * 1024);
+    client.SetRealDevice(&real);
+    const uint32_t handle = client.AllocateGeometryJobHandle();
+    ASSERT_NE(handle & ~uint32_t(VersionedIndexAllocator::kIndexMask), 0u);
+    client.EndGeometryJob(handle);
+    client.EndGeometryJob(handle);
+    client.FlushCommands();
+    EXPECT_EQ(client.GetThreadedStream()->GetWrittenTotal(), 8 + 4);
+    GfxCommandReader reader(client.GetThreadedStream());
+    EXPECT_EQ(reader.ReadU32(), uint32_t(kGfxCommandEndGeometryJob));
+    EXPECT_EQ(reader.ReadU32(), handle & VersionedIndexAllocator::kIndexMask);
+    EXPECT_EQ(reader.ReadU32(), uint32_t(kGfxCommandFlushCommands));
+    reader.Publish();
 }
 
 TEST(GfxDeviceClientGeometry, JobsScheduledThroughTheClientFillTheRealBuffersWhenTheClientsHandleEnds)
 {
     for (Mode mode : { kPassThrough, kThreaded })
     {
-        DeviceSetup<JobTargetDevice> setup(mode);
+        DeviceSetup<ComputeUploadDevice<CallLogDevice>> setup(mode);
         GfxDeviceClient& client = *setup.client;
         GfxBufferDesc desc;
         desc.size = 64;
@@ -440,7 +431,7 @@ TEST(GfxDeviceClientGeometry, JobsScheduledThroughTheClientFillTheRealBuffersWhe
         GeometryJobInstruction instruction = { client.AllocateGeometryJobHandle(), &output, vertices, 8, 12, nullptr, 0, 0 };
         const BufferFillJobInstruction fill = { client.AllocateGeometryJobHandle(), &fillOutput, &target, 24 };
         client.ScheduleGeometryJobs(FillGeometry, &instruction, 1);
-        client.ScheduleBufferFillJobs(FillTarget, nullptr, &fill, 1);
+        client.ScheduleBufferFillJobs(FillWithOwnSize, nullptr, &fill, 1);
 
         client.EndGeometryJob(instruction.handle);
         setup.Sync();
@@ -449,15 +440,6 @@ TEST(GfxDeviceClientGeometry, JobsScheduledThroughTheClientFillTheRealBuffersWhe
         EXPECT_EQ(bytes[8], 12) << kModeNames[mode];
         EXPECT_EQ(bytes[19], 12) << kModeNames[mode];
         EXPECT_TRUE(setup.real.uploads.empty()) << kModeNames[mode];
-        if (mode == kThreaded)
-        {
-            // An ended handle is stale: nothing more goes to the render thread for it.
-            ThreadedStreamBuffer& stream = *client.GetThreadedStream();
-            const int32_t before = stream.GetWrittenTotal();
-            client.EndGeometryJob(instruction.handle);
-            client.FlushCommands();
-            EXPECT_EQ(stream.GetWrittenTotal() - before, 4);
-        }
         client.EndGeometryJob(instruction.handle);
 
         // The frame's end finishes the fill job's slot and makes the client's handles stale.
