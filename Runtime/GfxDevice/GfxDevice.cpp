@@ -1183,10 +1183,27 @@ void GfxDevice::FinishDynamicVBOGeometryJob()
 void GfxDevice::EndGeometryJob(uint32_t handle)
 {
     ScopedMutexLock lock(m_GeometryJobMutex);
-    if (!m_GeometryJobHandles.IsValid(handle))
-        return;
-    m_GeometryJobHandles.FreeFromHandle(handle);
+    if (FreeGeometryJobHandle(handle))
+        FinishGeometryJobSlot(handle & VersionedIndexAllocator::kIndexMask);
+}
+
+void GfxDevice::EndGeometryJobSlot(uint32_t handle)
+{
+    ScopedMutexLock lock(m_GeometryJobMutex);
     FinishGeometryJobSlot(handle & VersionedIndexAllocator::kIndexMask);
+}
+
+bool GfxDevice::FreeGeometryJobHandle(uint32_t handle)
+{
+    if (!m_GeometryJobHandles.IsValid(handle))
+        return false;
+    m_GeometryJobHandles.FreeFromHandle(handle);
+    return true;
+}
+
+void GfxDevice::ResetGeometryJobHandles()
+{
+    m_GeometryJobHandles.RebuildFreeList();
 }
 
 void GfxDevice::EndGeometryJobFrame()

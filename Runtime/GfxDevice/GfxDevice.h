@@ -338,6 +338,9 @@ public:
     void FinishGeometryJobs() { FinishDynamicVBOGeometryJob(); }
     virtual void EndGeometryJob(uint32_t handle);
     virtual void EndGeometryJobFrame();
+    // Finishes the slot that the handle's low 24 bits name, whoever handed the handle out: the
+    // threaded client keeps the handles, the real device the slots.
+    void EndGeometryJobSlot(uint32_t handle);
     // Completes the fences of the jobs handed to this device.
     virtual void SyncPendingGfxJobs();
 
@@ -732,6 +735,11 @@ public:
     GfxDeviceStats& GetFrameStats() { return m_FrameStats; }
 
 protected:
+    // Frees a handle of AllocateGeometryJobHandle; false, freeing nothing, for a stale one.
+    // Neither takes the job lock: for callers that hold it, or a device one thread uses.
+    bool FreeGeometryJobHandle(uint32_t handle);
+    // Makes every handle handed out so far stale.
+    void ResetGeometryJobHandles();
     // Deletes the immediate-mode state, the default vertex buffers and the shared quad index
     // buffers through DeleteBuffer; a back end calls it from its own destructor, while its buffer
     // operations still exist.

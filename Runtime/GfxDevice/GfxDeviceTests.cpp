@@ -23,6 +23,7 @@
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/NativePluginList.h"
 #include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/Rendering/ComputeUploadDevice.h"
 #include "Runtime/Testing/Rendering/DrawRecordingDevice.h"
 #include "Runtime/Testing/Rendering/ScopedGraphicsCaps.h"
 
@@ -1039,32 +1040,6 @@ TEST(GfxDevice, GeometryJobsWriteIntoMappedBuffersUntilTheirHandleEnds)
 
 namespace
 {
-// Keeps what compute-buffer uploads were given.
-class ComputeUploadDevice : public GfxDeviceNull
-{
-public:
-    void SetComputeBufferData(GfxBuffer* buffer, const void* data, size_t size, size_t offset) override
-    {
-        const uint8_t* bytes = static_cast<const uint8_t*>(data);
-        uploads.push_back({ buffer, offset, std::vector<uint8_t>(bytes, bytes + size) });
-    }
-
-    struct Upload
-    {
-        GfxBuffer* buffer;
-        size_t offset;
-        std::vector<uint8_t> bytes;
-    };
-    std::vector<Upload> uploads;
-};
-
-void FillBuffer(void* data)
-{
-    BufferFillJobOutput* output = static_cast<BufferFillJobOutput*>(data);
-    if (output->data != nullptr)
-        std::memset(output->data, static_cast<int>(output->size), output->size);
-}
-
 std::vector<JobFence> s_FillFences;
 void KeepFence(const JobFence& fence)
 {
@@ -1074,7 +1049,7 @@ void KeepFence(const JobFence& fence)
 
 TEST(GfxDevice, BufferFillJobsReachTheirTargetWhenTheHandleEnds)
 {
-    ComputeUploadDevice device;
+    ComputeUploadDevice<GfxDeviceNull> device;
     GfxBuffer target;
     BufferFillJobOutput outputs[2];
     BufferFillJobInstruction instructions[2];
@@ -1087,7 +1062,7 @@ TEST(GfxDevice, BufferFillJobsReachTheirTargetWhenTheHandleEnds)
     instructions[1].output = &outputs[1];
     instructions[1].size = 8;
     s_FillFences.clear();
-    device.ScheduleBufferFillJobs(FillBuffer, KeepFence, instructions, 2);
+    device.ScheduleBufferFillJobs(FillWithOwnSize, KeepFence, instructions, 2);
     EXPECT_EQ(s_FillFences.size(), 2u);
     EXPECT_EQ(outputs[1].data, nullptr);
     EXPECT_TRUE(device.uploads.empty());

@@ -6,6 +6,7 @@
 
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Drawing/DynamicBatching.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO/DynamicVBO.h"
 #include "Runtime/Jobs/JobFence.h"
 #include "Runtime/Math/Matrix4x4f.h"
@@ -553,6 +554,75 @@ struct GfxCmdStereoEyeForVR
     int32_t second;
 };
 static_assert(sizeof(GfxCmdStereoEyeForVR) == 8);
+
+// Geometry commands.
+struct GfxCmdBeginDynamicBatching
+{
+    uint32_t renderFlags;
+    uint32_t channels;
+    uint32_t stride;
+    uint32_t filler0;
+    uint64_t declaration;
+    uint64_t vertexCount;
+    uint64_t indexCount;
+    int32_t topology;
+    uint32_t filler1;
+};
+static_assert(sizeof(GfxCmdBeginDynamicBatching) == 48);
+
+// One mesh of the open batch. The packed channel description and strides sit at +92 and +100,
+// off their natural alignment, so each travels as two 32-bit halves, low half first.
+struct GfxCmdDynamicBatchMesh
+{
+    float objectToWorld[16];
+    uint64_t vertexData;
+    int32_t firstVertex;
+    int32_t vertexCount;
+    uint64_t indices;
+    int32_t indexCount;
+    uint32_t packedChannels[2];
+    uint32_t packedStrides[2];
+    uint32_t filler;
+};
+static_assert(sizeof(GfxCmdDynamicBatchMesh) == 112);
+
+// The streams (streamCount records of 16 bytes) follow in an 8-aligned array.
+struct GfxCmdSkinOnGPU
+{
+    int32_t streamCount;
+    uint32_t filler0;
+    uint64_t poseBuffer;
+    uint64_t destination;
+    int32_t vertexCount;
+    int32_t bonesPerVertex;
+    uint64_t skinLayout;
+    uint32_t channelFlags;
+    uint8_t lastThisFrame;
+    uint8_t filler1[3];
+};
+static_assert(sizeof(GfxCmdSkinOnGPU) == 48);
+
+// The streams (streamCount records of 16 bytes) follow in an 8-aligned array.
+struct GfxCmdDrawBuffersIndirect
+{
+    uint64_t indexBuffer;
+    int32_t streamCount;
+    uint32_t filler0;
+    uint64_t declaration;
+    int32_t topology;
+    uint32_t argumentsBufferID;
+    uint32_t argumentsOffset;
+    uint32_t filler1;
+};
+static_assert(sizeof(GfxCmdDrawBuffersIndirect) == 40);
+
+// The batch record as given, in a 64-byte item.
+struct GfxCmdDrawInstancedBatch
+{
+    GfxInstancedBatch batch;
+    uint8_t filler[64 - sizeof(GfxInstancedBatch)];
+};
+static_assert(sizeof(GfxCmdDrawInstancedBatch) == 64);
 
 enum : int32_t
 {

@@ -730,11 +730,6 @@ void GfxDeviceClient::DrawNullGeometry(int32_t topology, int32_t vertexCount, in
     m_Writer.Publish();
 }
 
-void GfxDeviceClient::SyncPendingGfxJobs()
-{
-    WithRealDevice([&](GfxDevice& device) { device.SyncPendingGfxJobs(); });
-}
-
 RenderSurfaceBase* GfxDeviceClient::GetActiveRenderColorSurface(int32_t index)
 {
     if (index < 0 || index >= kMaxColorRenderTargets)

@@ -148,7 +148,6 @@ public:
     void DrawBuffers(GfxBuffer* indexBuffer, int32_t indexSize, const VertexStreamSource* streams, int32_t streamCount,
         const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration) override;
     void DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount) override;
-    void SyncPendingGfxJobs() override;
 
     void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
     void DiscardContents(RenderSurfaceBase*& surface) override;
@@ -247,6 +246,42 @@ public:
     static void ResetStreamWaitTicks(bool renderThread);
 
     // Geometry jobs, dynamic batching, skinning, instanced and indirect draws (GfxDeviceClientGeometry.cpp).
+    // With a render thread these go to it even while the calling thread holds the real device,
+    // except the instanced and procedural draws, which follow the serialize flag.
+    // The handle is one of the client's own; the render thread ends the real device's slot.
+    void EndGeometryJob(uint32_t handle) override;
+    void EndGeometryJobFrame() override;
+    void ScheduleGeometryJobs(GfxGeometryJobFunc job, const GeometryJobInstruction* instructions, int32_t count) override;
+    void ScheduleBufferFillJobs(GfxGeometryJobFunc job, GfxBufferFillCompletion completion, const BufferFillJobInstruction* instructions, int32_t count) override;
+    // With a render thread the chunk comes back without memory, holding a handle of the client's
+    // dynamic geometry that the real chunk shares; the records are filled on the render thread.
+    void ScheduleDynamicVBOGeometryJobs(JobForEachFunction job, JobCompletionFunction jobCompletion, GfxBufferFillCompletion fenceCallback,
+        DynamicVBOGeometryJobRecord* records, int32_t count, int32_t primitive, DynamicVBOChunkHandle* chunk) override;
+    // The vertex and index data are read on the render thread; callers keep them until then.
+    void BeginDynamicBatching(uint32_t renderFlags, uint32_t channels, uint32_t stride, VertexDeclaration* declaration,
+        int32_t vertexCount, int32_t indexCount, int32_t topology) override;
+    void DynamicBatchMesh(const Matrix4x4f& objectToWorld, const void* vertexData, int32_t firstVertex, int32_t vertexCount,
+        const uint16_t* indices, int32_t indexCount, uint64_t packedChannels, uint64_t packedStrides) override;
+    void EndDynamicBatching(uint32_t transformFlags) override;
+    void IncrementSetPassCalls() override;
+    // With a render thread the reference is dropped there, after the commands before it.
+    void ReleaseSharedMeshData(SharedMeshData* data) override;
+    void ReleaseSharedTextureData(SharedTextureData* data) override;
+    void ReleaseThreadSharedObject(GfxThreadSharedRecord* object) override;
+    GPUSkinPoseBuffer* AllocGPUSkinPoseBuffer() override;
+    void InitGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override;
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override;
+    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, MatrixArrayJobOutput* pose) override;
+    void SkinOnGPU(const VertexStreamSource* streams, int32_t streamCount, GPUSkinPoseBuffer* poseBuffer, GfxBuffer* destination,
+        int32_t vertexCount, int32_t bonesPerVertex, VertexDeclaration* skinLayout, uint32_t channelFlags, bool lastThisFrame) override;
+    void UpdateComputeSkinPoseBuffer(GfxBuffer* boneBuffer, MatrixArrayJobOutput* pose) override;
+    // The batch's lists are read on the render thread; callers keep them until then.
+    void DrawInstancedBatch(const GfxInstancedBatch& batch) override;
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount, VertexDeclaration* declaration,
+        int32_t topology, uint32_t argumentsBufferID, uint32_t argumentsOffset) override;
+    void DrawNullGeometryIndirect(int32_t topology, uint32_t argumentsBufferID, uint32_t argumentsOffset) override;
+    void DrawNullGeometryIndexed(int32_t topology, GfxBuffer* indexBuffer, int32_t indexCount, int32_t instanceCount, int32_t baseVertex) override;
+    void DrawNullGeometryIndexedIndirect(int32_t topology, GfxBuffer* indexBuffer, uint32_t argumentsBufferID, uint32_t argumentsOffset) override;
 
     // Surface options, texture uploads and copies, pixel reads, names, displays and async uploads (GfxDeviceClientSurface.cpp).
     void SetRenderSurfaceOptionA(RenderSurfaceBase* surface, bool enable) override;
@@ -443,6 +478,9 @@ private:
     // State family state.
 
     // Geometry family state.
+    // A command naming one object; one whose replay would drop a reference, delete or reuse
+    // per-call memory again refuses the recording it is written into.
+    void WriteObjectCommand(GfxCommand command, const void* object, bool replayable, bool publish);
 
     // Surface family state.
     // Class B commands are written whenever a render thread exists or a recording is open.

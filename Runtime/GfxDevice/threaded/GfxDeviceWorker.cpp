@@ -59,7 +59,11 @@ GfxDeviceWorker::~GfxDeviceWorker()
         m_Thread = nullptr;
         SetRealGfxDeviceThreadOwner(GetCurrentThreadID());
         if (m_Device != nullptr)
+        {
             m_Device->AcquireThreadOwnership();
+            // The device must not keep the address of this worker's chunk record.
+            m_Device->FinishGeometryJobs();
+        }
     }
     DestroyAtomicQueue(programRequests, kMemThread);
 }

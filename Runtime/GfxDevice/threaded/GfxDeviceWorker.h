@@ -67,6 +67,13 @@ private:
     void ScheduleConstantBufferUpdates(GfxCommandReader& reader);
     // Geometry jobs, dynamic batching, skinning, instanced and indirect draws.
     bool RunGeometryCommand(uint32_t id, GfxCommandReader& reader);
+    void ScheduleDynamicVBOGeometryJobs(GfxCommandReader& reader);
+    void DynamicBatchMesh(GfxCommandReader& reader);
+    void SkinOnGPU(GfxCommandReader& reader);
+    void DrawBuffersIndirect(GfxCommandReader& reader);
+    // The chunk of the real device's outstanding dynamic-geometry job: the device keeps its
+    // address until the job is finished, so it cannot stay in the ring.
+    DynamicVBOChunkHandle m_GeometryJobChunk;
     // Surface options, texture uploads and copies, pixel reads, names, displays, async uploads.
     bool RunSurfaceCommand(uint32_t id, GfxCommandReader& reader);
     // Plug-in events, compute, readback, random-write targets and native render passes.

@@ -65,8 +65,7 @@ bool DynamicVBO::GetChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t 
     FinishPendingGeometryJobs();
     handle->vbPtr = nullptr;
     handle->ibPtr = nullptr;
-    if (!IsHandleValid(*handle))
-        RenewHandle(*handle);
+    ReserveHandle(*handle);
     DynamicVBOChunkInfo* info = GetChunkInfo(*handle, true);
     if (info == nullptr)
         return false;

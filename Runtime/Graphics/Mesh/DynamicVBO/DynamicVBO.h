@@ -70,6 +70,13 @@ public:
         return GetChunk(vertexStride, vertexCount, 2, indexCount, topology, handle);
     }
     bool IsHandleValid(const DynamicVBOChunkHandle& handle) const;
+    // Gives a stale or unused handle a new id and frame word of this object's side, as GetChunk
+    // does first; a valid one is kept.
+    void ReserveHandle(DynamicVBOChunkHandle& handle) const
+    {
+        if (!IsHandleValid(handle))
+            RenewHandle(handle);
+    }
     bool IsRenderThread() const { return m_RenderThread; }
 
 protected:
