@@ -216,10 +216,10 @@ std::vector<Case> StateCases()
 
 enum Route
 {
-    kPassThrough,
-    kThreaded,
-    kRecordedPassThrough,
-    kRecordedThreaded,
+    kRoutePassThrough,
+    kRouteThreaded,
+    kRouteRecordedPassThrough,
+    kRouteRecordedThreaded,
 };
 
 // The calls made through a client on that route, as the real device saw them; the client is
@@ -227,12 +227,12 @@ enum Route
 std::vector<std::string> CallsThrough(Route route, const Case& c, SharedArguments& arguments, bool* kept = nullptr)
 {
     StateLogDevice real;
-    const bool threaded = route == kThreaded || route == kRecordedThreaded;
+    const bool threaded = route == kRouteThreaded || route == kRouteRecordedThreaded;
     auto client = std::make_unique<GfxDeviceClient>(threaded);
     client->SetRealDevice(&real);
     if (threaded)
         client->GetWorker()->StartThread();
-    const bool record = route == kRecordedPassThrough || route == kRecordedThreaded;
+    const bool record = route == kRouteRecordedPassThrough || route == kRouteRecordedThreaded;
     if (record)
     {
         EXPECT_TRUE(client->BeginRecording());
@@ -261,11 +261,11 @@ TEST(GfxDeviceClientState, EveryCommandReachesTheRealDeviceWithTheArgumentsOfThe
         StateLogDevice direct;
         c.call(direct, arguments);
         ASSERT_FALSE(direct.log.empty()) << c.name;
-        for (Route route : { kPassThrough, kThreaded, kRecordedPassThrough, kRecordedThreaded })
+        for (Route route : { kRoutePassThrough, kRouteThreaded, kRouteRecordedPassThrough, kRouteRecordedThreaded })
         {
             bool kept = false;
             EXPECT_EQ(CallsThrough(route, c, arguments, &kept), direct.log) << c.name << " route " << route;
-            if (route == kRecordedPassThrough || route == kRecordedThreaded)
+            if (route == kRouteRecordedPassThrough || route == kRouteRecordedThreaded)
             {
                 EXPECT_EQ(kept, c.recordable) << c.name << " route " << route;
             }
