@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/Object.h"
@@ -105,8 +106,11 @@ void BuildFlareGeometry(void* data, uint32_t index)
         FlareManager::WriteFlareQuads(header.blocks[index], static_cast<FlareVertex*>(record.vertexData));
 }
 
-void IgnoreFlareJobsDone(void*)
+// The job data belong to the jobs: a threaded device runs them later, on the render thread, so
+// the data are freed when the last job is done, not when the draw returns.
+void FreeFlareJobData(void* records)
 {
+    FreeWithLabel(static_cast<uint8_t*>(records) - sizeof(FlareJobHeader), kMemTempJobAlloc);
 }
 
 bool ResolveNothing(InstanceID, FlareAsset&)
@@ -443,8 +447,6 @@ void FlareManager::RenderFlares(const Camera& camera, ShaderPassContext& context
     FastPropertyName flareTexture;
     flareTexture.Init("_FlareTexture");
     VertexDeclaration* declaration = GetGUIVertexFormat().GetVertexDeclaration(device, (1u << kVertexChannelPosition) | (1u << kVertexChannelColor) | (1u << kVertexChannelTexCoord0));
-    dynamic_array<uint8_t> jobData(kMemTempJobAlloc);
-    dynamic_array<FlareDrawBlock> blocks(kMemTempJobAlloc);
     // Runs of flares sharing a texture draw together: one geometry job per flare, one draw.
     for (size_t first = 0; first < flares.size();)
     {
@@ -452,27 +454,33 @@ void FlareManager::RenderFlares(const Camera& camera, ShaderPassContext& context
         while (end < flares.size() && flares[end].texture == flares[first].texture)
             ++end;
         const size_t count = end - first;
-        blocks.clear();
-        jobData.resize_initialized(sizeof(FlareJobHeader) + count * sizeof(DynamicVBOGeometryJobRecord), 0);
-        DynamicVBOGeometryJobRecord* records = reinterpret_cast<DynamicVBOGeometryJobRecord*>(jobData.data() + sizeof(FlareJobHeader));
+        // One block of job memory: the header, the device's records, then the flares' blocks.
+        uint8_t* jobData = static_cast<uint8_t*>(AllocateWithLabel(sizeof(FlareJobHeader) + count * (sizeof(DynamicVBOGeometryJobRecord) + sizeof(FlareDrawBlock)),
+            alignof(FlareJobHeader), kMemTempJobAlloc, 0, __FILE__, __LINE__));
+        FlareJobHeader& header = *new (jobData) FlareJobHeader();
+        DynamicVBOGeometryJobRecord* records = reinterpret_cast<DynamicVBOGeometryJobRecord*>(jobData + sizeof(FlareJobHeader));
+        FlareDrawBlock* blocks = reinterpret_cast<FlareDrawBlock*>(records + count);
+        header.blocks = blocks;
+        // The draw names its vertices itself: the records may be filled later, on the render thread.
+        DrawBuffersRange range;
+        range.topology = kPrimitiveQuads;
         for (size_t i = 0; i < count; ++i)
         {
-            blocks.push_back(flares[first + i].block);
-            records[i] = DynamicVBOGeometryJobRecord();
+            new (&blocks[i]) FlareDrawBlock(flares[first + i].block);
+            new (&records[i]) DynamicVBOGeometryJobRecord();
             records[i].vertexCount = uint32_t(4 * flares[first + i].block.elementCount);
             records[i].vertexStride = sizeof(FlareVertex);
+            range.vertexCount += int32_t(records[i].vertexCount);
         }
-        reinterpret_cast<FlareJobHeader*>(jobData.data())->blocks = blocks.data();
         DynamicVBOChunkHandle chunk;
-        device.ScheduleDynamicVBOGeometryJobs(BuildFlareGeometry, IgnoreFlareJobsDone, nullptr, records, int32_t(count), kPrimitiveQuads, &chunk);
-        device.FinishGeometryJobs();
+        device.ScheduleDynamicVBOGeometryJobs(BuildFlareGeometry, FreeFlareJobData, nullptr, records, int32_t(count), kPrimitiveQuads, &chunk);
         DynamicVBO* vbo = device.GetDynamicVBO();
-        if (vbo != nullptr && records[0].vertexData != nullptr)
+        if (vbo != nullptr && chunk.chunkId != DynamicVBOChunkHandle::kInvalidChunk)
         {
             context.properties.SetTexture(ShaderTexturePropertyName(flareTexture.index), flares[first].texture);
             if (m_Material->SetPass(0, context, subShader) >= 0)
             {
-                vbo->DrawChunk(chunk, declaration, nullptr, 0);
+                vbo->DrawChunk(chunk, declaration, &range, 1);
                 ++m_LastDrawCount;
             }
         }

@@ -12,6 +12,8 @@
 #include "Runtime/Camera/Settings/GraphicsSettings.h"
 #include "Runtime/Dynamics/Queries/IRaycast.h"
 #include "Runtime/GfxDevice/Programs/GpuProgram.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
@@ -235,62 +237,81 @@ TEST_F(FlareManagerTest, FlaresSharingATextureInARowDrawOnce)
 {
     if (IsGfxDevice())
         GTEST_SKIP() << "the engine runtime owns the device";
-    FlareTestDevice* device = NewObjectWithLabel<FlareTestDevice>(kMemGfxDevice);
-    InitializeGfxDevice(device);
-    Shader* shader = MakeOnePassShader("Test/Flare");
+    for (bool threaded : { false, true })
     {
-        ScopedManager<GraphicsSettings, kGraphicsSettingsSlot> graphics;
-        graphics.Get().GetBuiltinShaderSettings(kBuiltinShaderLensFlare).m_Shader = PPtr<Shader>(shader);
-        for (Texture2D*& texture : s_Textures)
+        FlareTestDevice* device = NewObjectWithLabel<FlareTestDevice>(kMemGfxDevice);
+        GfxDeviceClient* client = nullptr;
+        if (threaded)
         {
-            texture = static_cast<Texture2D*>(Object::Produce(&Texture2D::s_TypeRecord, &Texture2D::s_TypeRecord, 0, kMemTexture, kCreateObjectDefault));
-            texture->Reset();
-            ASSERT_TRUE(texture->InitTexture(32, 32, kTexFormatRGBA32));
+            // A client in front of the device: its render thread builds and draws the flares later.
+            client = NewObjectWithLabel<GfxDeviceClient>(kMemGfxDevice, true);
+            client->SetRealDevice(device, true);
+            client->GetWorker()->StartThread();
+            PublishGfxDevice(client, device);
         }
-        m_Flares.SetAssetResolver(ResolveTestAsset);
-        struct Case
+        else
         {
-            std::vector<InstanceID> assets;
-            int32_t draws;
-        };
-        const Case cases[] = {
-            { { 1, 1 }, 1 },
-            { { 1, 2, 1 }, 3 },
-            { { 1, 3, 1 }, 1 },     // an unresolved asset is skipped
-            { { 2, 2, 1, 1 }, 2 },
-        };
-        for (const Case& c : cases)
+            InitializeGfxDevice(device);
+        }
+        Shader* shader = MakeOnePassShader("Test/Flare");
         {
-            for (uint32_t slot = 0; slot < m_Flares.GetSlotCount(); ++slot)
-                m_Flares.DeleteFlare(int32_t(slot));
-            for (InstanceID asset : c.assets)
+            ScopedManager<GraphicsSettings, kGraphicsSettingsSlot> graphics;
+            graphics.Get().GetBuiltinShaderSettings(kBuiltinShaderLensFlare).m_Shader = PPtr<Shader>(shader);
+            for (Texture2D*& texture : s_Textures)
             {
-                const int32_t handle = AddFlare(Vector3f(0, 0, 10));
-                const FlareRecord& record = *m_Flares.GetFlare(handle);
-                m_Flares.UpdateFlare(handle, asset, record.transform, false, record.color, 1, 6, 1.0f, 3.0f);
+                texture = static_cast<Texture2D*>(Object::Produce(&Texture2D::s_TypeRecord, &Texture2D::s_TypeRecord, 0, kMemTexture, kCreateObjectDefault));
+                texture->Reset();
+                ASSERT_TRUE(texture->InitTexture(32, 32, kTexFormatRGBA32));
             }
-            m_Flares.UpdateOcclusionAndFading(*m_Camera, 1.0f);   // fully faded in
-            ShaderPassContext context;
-            const size_t before = device->draws.size();
-            m_Flares.RenderFlares(*m_Camera, context, m_Camera->GetWorldToCameraMatrix());
-            EXPECT_EQ(m_Flares.GetLastDrawCount(), c.draws) << c.assets.size() << " flares";
-            EXPECT_EQ(device->draws.size() - before, size_t(c.draws));
+            m_Flares.SetAssetResolver(ResolveTestAsset);
+            struct Case
+            {
+                std::vector<InstanceID> assets;
+                int32_t draws;
+            };
+            const Case cases[] = {
+                { { 1, 1 }, 1 },
+                { { 1, 2, 1 }, 3 },
+                { { 1, 3, 1 }, 1 },     // an unresolved asset is skipped
+                { { 2, 2, 1, 1 }, 2 },
+            };
+            for (const Case& c : cases)
+            {
+                for (uint32_t slot = 0; slot < m_Flares.GetSlotCount(); ++slot)
+                    m_Flares.DeleteFlare(int32_t(slot));
+                for (InstanceID asset : c.assets)
+                {
+                    const int32_t handle = AddFlare(Vector3f(0, 0, 10));
+                    const FlareRecord& record = *m_Flares.GetFlare(handle);
+                    m_Flares.UpdateFlare(handle, asset, record.transform, false, record.color, 1, 6, 1.0f, 3.0f);
+                }
+                m_Flares.UpdateOcclusionAndFading(*m_Camera, 1.0f);   // fully faded in
+                ShaderPassContext context;
+                const size_t before = device->draws.size();
+                m_Flares.RenderFlares(*m_Camera, context, m_Camera->GetWorldToCameraMatrix());
+                if (client != nullptr)
+                    client->FinishRendering();
+                EXPECT_EQ(m_Flares.GetLastDrawCount(), c.draws) << c.assets.size() << " flares, threaded " << threaded;
+                EXPECT_EQ(device->draws.size() - before, size_t(c.draws));
+            }
+            // A shader switch to one without passes leaves the material on the old shader: no draws.
+            Shader* noPasses = MakeShaderWithPasses("Test/NoPasses", 0);
+            graphics.Get().GetBuiltinShaderSettings(kBuiltinShaderLensFlare).m_Shader = PPtr<Shader>(noPasses);
+            {
+                LogRecorder log;
+                ShaderPassContext context;
+                const size_t before = device->draws.size();
+                m_Flares.RenderFlares(*m_Camera, context, m_Camera->GetWorldToCameraMatrix());
+                if (client != nullptr)
+                    client->FinishRendering();
+                EXPECT_EQ(device->draws.size(), before);
+                EXPECT_EQ(m_Flares.GetLastDrawCount(), 0);
+            }
+            Object::DestroySingleObject(noPasses);
+            for (Texture2D* texture : s_Textures)
+                Object::DestroySingleObject(texture);
         }
-        // A shader switch to one without passes leaves the material on the old shader: no draws.
-        Shader* noPasses = MakeShaderWithPasses("Test/NoPasses", 0);
-        graphics.Get().GetBuiltinShaderSettings(kBuiltinShaderLensFlare).m_Shader = PPtr<Shader>(noPasses);
-        {
-            LogRecorder log;
-            ShaderPassContext context;
-            const size_t before = device->draws.size();
-            m_Flares.RenderFlares(*m_Camera, context, m_Camera->GetWorldToCameraMatrix());
-            EXPECT_EQ(device->draws.size(), before);
-            EXPECT_EQ(m_Flares.GetLastDrawCount(), 0);
-        }
-        Object::DestroySingleObject(noPasses);
-        for (Texture2D* texture : s_Textures)
-            Object::DestroySingleObject(texture);
+        Object::DestroySingleObject(shader);
+        DestroyGfxDevice();
     }
-    Object::DestroySingleObject(shader);
-    DestroyGfxDevice();
 }

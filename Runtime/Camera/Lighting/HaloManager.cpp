@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Camera/Camera.h"
@@ -108,8 +109,11 @@ void BuildHaloGeometry(void* data, uint32_t index)
     }
 }
 
-void IgnoreHaloJobsDone(void*)
+// The job data belong to the jobs: a threaded device runs them later, on the render thread, so
+// the data are freed when the last job is done, not when the render returns.
+void FreeHaloJobData(void* records)
 {
+    FreeWithLabel(static_cast<uint8_t*>(records) - sizeof(HaloJobHeader), kMemTempJobAlloc);
 }
 }
 
@@ -198,9 +202,10 @@ void HaloManager::RenderHalos(const Camera& camera, ShaderPassContext& context, 
     const int32_t subShader = shader != nullptr ? shader->GetActiveSubShaderIndex() : -1;
 
     const size_t jobCount = (m_Halos.size() + kHalosPerJob - 1) / kHalosPerJob;
-    m_JobData.resize_uninitialized(sizeof(HaloJobHeader) + jobCount * (sizeof(DynamicVBOGeometryJobRecord) + sizeof(HaloJobBlock)));
-    HaloJobHeader& header = *reinterpret_cast<HaloJobHeader*>(m_JobData.data());
-    DynamicVBOGeometryJobRecord* records = reinterpret_cast<DynamicVBOGeometryJobRecord*>(m_JobData.data() + sizeof(HaloJobHeader));
+    uint8_t* jobData = static_cast<uint8_t*>(AllocateWithLabel(sizeof(HaloJobHeader) + jobCount * (sizeof(DynamicVBOGeometryJobRecord) + sizeof(HaloJobBlock)),
+        alignof(HaloJobHeader), kMemTempJobAlloc, 0, __FILE__, __LINE__));
+    HaloJobHeader& header = *new (jobData) HaloJobHeader();
+    DynamicVBOGeometryJobRecord* records = reinterpret_cast<DynamicVBOGeometryJobRecord*>(jobData + sizeof(HaloJobHeader));
     header.blocks = reinterpret_cast<HaloJobBlock*>(records + jobCount);
     header.linear = GetActiveColorSpace() == 1;
 
@@ -228,9 +233,17 @@ void HaloManager::RenderHalos(const Camera& camera, ShaderPassContext& context, 
         block->halos[block->count++] = halo;
     }
     if (blockCount == 0)
+    {
+        FreeWithLabel(jobData, kMemTempJobAlloc);
         return;
+    }
+    // The draw names its vertices itself: the records may be filled later, on the render thread,
+    // and the jobs free them.
+    DrawBuffersRange range;
+    range.topology = kPrimitiveTriangleStrip;
     for (int32_t i = 0; i < blockCount; ++i)
     {
+        range.vertexCount += int32_t(header.blocks[i].count * kVerticesPerHalo);
         records[i].vertexCount = uint32_t(header.blocks[i].count * kVerticesPerHalo);
         records[i].vertexStride = sizeof(HaloVertex);
         records[i].indexStride = 2;
@@ -238,10 +251,9 @@ void HaloManager::RenderHalos(const Camera& camera, ShaderPassContext& context, 
 
     GfxDevice& device = GetGfxDevice();
     DynamicVBOChunkHandle chunk;
-    device.ScheduleDynamicVBOGeometryJobs(BuildHaloGeometry, IgnoreHaloJobsDone, nullptr, records, blockCount, kPrimitiveTriangleStrip, &chunk);
-    device.FinishGeometryJobs();
+    device.ScheduleDynamicVBOGeometryJobs(BuildHaloGeometry, FreeHaloJobData, nullptr, records, blockCount, kPrimitiveTriangleStrip, &chunk);
     DynamicVBO* vbo = device.GetDynamicVBO();
-    if (vbo == nullptr || records[0].vertexData == nullptr)
+    if (vbo == nullptr || chunk.chunkId == DynamicVBOChunkHandle::kInvalidChunk)
         return;
 
     const Matrix4x4f savedView = device.GetViewMatrix();
@@ -252,7 +264,7 @@ void HaloManager::RenderHalos(const Camera& camera, ShaderPassContext& context, 
     {
         VertexDeclaration* declaration = GetGUIVertexFormat().GetVertexDeclaration(device,
             (1u << kVertexChannelPosition) | (1u << kVertexChannelColor) | (1u << kVertexChannelTexCoord0));
-        vbo->DrawChunk(chunk, declaration, nullptr, 0);
+        vbo->DrawChunk(chunk, declaration, &range, 1);
     }
     device.SetViewMatrix(savedView);
     device.SetWorldMatrix(savedWorld);

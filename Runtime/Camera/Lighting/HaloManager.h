@@ -58,9 +58,6 @@ public:
 private:
     dynamic_array<HaloRecord> m_Halos {kMemRenderer};
     Material* m_Material = nullptr;
-    // The geometry jobs' data, kept from render to render: a header, the jobs' geometry records,
-    // then their blocks of halos.
-    dynamic_array<uint8_t> m_JobData {kMemRenderer};
 };
 
 // The halo manager lives between the graphics-settings class hooks: made by the set-up hook,

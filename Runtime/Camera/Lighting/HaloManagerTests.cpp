@@ -12,6 +12,8 @@
 #include "Runtime/Graphics/Images/PixelAccess.h"
 #include "Runtime/Math/Color/ColorSpaceConversion.h"
 #include "Runtime/GfxDevice/Programs/GpuProgram.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -48,7 +50,18 @@ protected:
         if (IsGfxDevice())
             GTEST_SKIP() << "the engine runtime owns the device";
         m_Device = NewObjectWithLabel<HaloTestDevice>(kMemGfxDevice);
-        InitializeGfxDevice(m_Device);
+        if (Threaded())
+        {
+            // A client in front of the device, whose render thread performs every call later.
+            m_Client = NewObjectWithLabel<GfxDeviceClient>(kMemGfxDevice, true);
+            m_Client->SetRealDevice(m_Device, true);
+            m_Client->GetWorker()->StartThread();
+            PublishGfxDevice(m_Client, m_Device);
+        }
+        else
+        {
+            InitializeGfxDevice(m_Device);
+        }
         m_Shader = MakeOnePassShader("Test/Halo");
         m_Graphics = std::make_unique<ScopedManager<GraphicsSettings, kGraphicsSettingsSlot>>();
         m_Graphics->Get().GetBuiltinShaderSettings(kBuiltinShaderLightHalo).m_Shader = PPtr<Shader>(m_Shader);
@@ -81,18 +94,29 @@ protected:
         return handle;
     }
 
+    virtual bool Threaded() const { return false; }
+
     void Render()
     {
         ShaderPassContext context;
         GetHaloManager().RenderHalos(*m_Camera, context, m_Camera->GetWorldToCameraMatrix());
+        if (m_Client != nullptr)
+            m_Client->FinishRendering();
     }
 
     HaloTestDevice* m_Device = nullptr;
+    GfxDeviceClient* m_Client = nullptr;      // owns m_Device when there is one
     Shader* m_Shader = nullptr;
     Camera* m_Camera = nullptr;
     std::unique_ptr<ScopedManager<GraphicsSettings, kGraphicsSettingsSlot>> m_Graphics;
     std::vector<GameObject*> m_Objects;
     std::vector<int32_t> m_Handles;
+};
+
+class ThreadedHaloManagerTest : public HaloManagerTest
+{
+protected:
+    bool Threaded() const override { return true; }
 };
 }
 
@@ -151,6 +175,26 @@ TEST_F(HaloManagerTest, SixtyFiveVisibleHalosDrawOnceAsOneStripFromTwoJobs)
     EXPECT_FLOAT_EQ(ringUV[1], 0.5f);
     for (int32_t end : { 0, 1, 19, 20 })
         EXPECT_FLOAT_EQ(draw.Vertex(last + end)[2], centre[2]) << "vertex " << end << " is the centre";
+}
+
+// The render thread builds the strip after the render has returned: the jobs keep their data and
+// the draw names its vertices.
+TEST_F(ThreadedHaloManagerTest, TheRenderThreadBuildsAndDrawsTheSameStrip)
+{
+    for (int32_t i = 0; i < 65; ++i)
+        AddHalo(float(i), 0.0f, 10.0f, 1.0f);
+    Render();
+    Render();
+
+    ASSERT_EQ(m_Device->draws.size(), 2u);
+    for (const DrawRecordingDevice::Draw& draw : m_Device->draws)
+    {
+        ASSERT_EQ(draw.ranges.size(), 1u);
+        EXPECT_EQ(draw.ranges[0].vertexCount, 65 * 21);
+        ASSERT_GE(draw.vertices.size(), size_t(65 * 21) * 24);
+        EXPECT_FLOAT_EQ(draw.Vertex(64 * 21)[0], 64.0f);
+        EXPECT_FLOAT_EQ(draw.Vertex(64 * 21 + 2)[0], 63.0f);
+    }
 }
 
 TEST_F(HaloManagerTest, OnlyHalosFurtherThanTheirSizeOnASeenLayerAreDrawnAndNearOnesFade)
