@@ -16,13 +16,17 @@
 #include "Runtime/Camera/Settings/GraphicsSettings.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/Images/Image.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Graphics/Textures/BuiltinTextures.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Math/Half.h"
 #include "Runtime/Misc/Resources/BuiltinResourceManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Rendering/CameraTargetGLESFixture.h"
+#include "Runtime/Testing/Rendering/ScopedGraphicsCaps.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DataBuilder/Builtin/PrimitiveMeshWriter.h"
 
@@ -111,6 +115,24 @@ protected:
         MeshRenderer* renderer = AddMeshObject(name, mesh, material);
         renderer->GetGameObject().QueryTransform()->SetPosition(position);
         renderer->GetGameObject().SetLayer(layer);
+    }
+
+    // A created render texture of that size and colour format that the camera renders into
+    // instead of m_Target; null when the device cannot make it.
+    RenderTexture* MakeTarget(int32_t width, int32_t height, int32_t colorFormat)
+    {
+        RenderTexture* target = static_cast<RenderTexture*>(Object::Produce(&RenderTexture::s_TypeRecord, &RenderTexture::s_TypeRecord, 0, kMemTexture, kCreateObjectDefault));
+        target->Reset();
+        RenderTextureDescriptor descriptor = target->GetDescriptor();
+        descriptor.width = width;
+        descriptor.height = height;
+        descriptor.colorFormat = colorFormat;
+        target->SetRenderTextureDesc(descriptor);
+        m_Objects.push_back(target);
+        if (!target->Create())
+            return nullptr;
+        m_Camera->SetTargetTexture(target);
+        return target;
     }
 
     Light* AddLight(const char* name, int32_t type, const Vector3f& position, float range)
@@ -506,5 +528,99 @@ TEST_F(DeferredPixelsGLTest, GBufferKeepsNormalsAndLightingWideAndHDRLightsTheCa
         if (!hdr)
             expected.push_back(wide ? kWide : kColor32);
         EXPECT_EQ(formats, expected);
+    }
+}
+
+// A G-buffer or "Deferred NormalsSpec" texture the device refuses (here: a size above its limit
+// for render textures, which the camera's own 24 x 32 target was made under) sends every opaque
+// object of the path forward: the stack warns of the texture it could not make, and the image is
+// the forward path's, background cleared, no object lost.
+TEST_F(DeferredPixelsGLTest, PathTexturesTheDeviceRefusesSendEveryObjectForward)
+{
+    constexpr int32_t kWidth = 24;
+    RenderTexture* target = MakeTarget(kWidth, kTargetSize, 0);
+    ASSERT_NE(target, nullptr);
+    AddLights(false);
+    auto render = [&](int32_t path) {
+        m_Camera->SetRenderingPath(path);
+        RenderTexture::SetActive(target);
+        m_Device->Clear(kGfxClearAll, ColorRGBAf(1.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+        m_Camera->StandaloneRender(kRenderSetTargetAndViewport, nullptr, nullptr);
+        RenderTexture::SetActive(target);
+        std::vector<uint8_t> rgba(kWidth * kTargetSize * 4);
+        EXPECT_TRUE(m_Device->ReadScreenPixels(0, 0, kWidth, kTargetSize, rgba.data()));
+        return rgba;
+    };
+    const std::vector<uint8_t> forward = render(kRenderingPathForward);
+    ScopedCaps caps;
+    GetGraphicsCaps().maxRenderTextureSize = 16;
+    const struct
+    {
+        int32_t path;
+        const char* warning;
+    } cases[] = {
+        { kRenderingPathDeferred, "Failed to create temporary builtin render texture (type 10 size -1x-1 color format 0 depth format 0)" },
+        { kRenderingPathLightBuffer, "Failed to create temporary builtin render texture (type 7 size -1x-1 color format 0 depth format 0)" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        LogRecorder log;
+        const std::vector<uint8_t> image = render(c.path);
+        EXPECT_EQ(log.WithPrefix(c.warning).size(), 1u);
+        ExpectSameImage(forward, image, "refused texture");
+    }
+}
+
+// An HDR camera whose light pre-pass "Light Buffer" the device cannot render (its half-float
+// format refused after the camera's own target was made) draws every opaque object forward once
+// the buffer fails, lights and all, as the forward path does; the deferred path, which lights the
+// HDR target itself, still draws deferred.
+TEST_F(DeferredPixelsGLTest, ARefusedLightBufferSendsEveryPrePassObjectForward)
+{
+    constexpr int32_t kHalf = 2, kGraphicsFormatHalfRGBA = 48;
+    // The camera's HDR keyword reaches the loops through the shader system's global context.
+    ScopedGlobalPassContext globalContext;
+    RenderTexture* target = MakeTarget(kTargetSize, kTargetSize, kHalf);
+    if (target == nullptr)
+        GTEST_SKIP() << "the device renders no half-float target";
+    m_Graphics->Get().GetTierSettings(GetGraphicsCaps().activeTier).useHDR = 1;
+    m_Camera->SetHDR(true);
+    AddLights(false);
+    // Every pixel's RGB as floats after one render on the path.
+    auto render = [&](int32_t path) {
+        m_Camera->SetRenderingPath(path);
+        RenderTexture::SetActive(target);
+        m_Device->Clear(kGfxClearAll, ColorRGBAf(1.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+        m_Camera->StandaloneRender(kRenderSetTargetAndViewport, nullptr, nullptr);
+        RenderTexture::SetActive(target);
+        std::vector<uint16_t> halves(kTargetSize * kTargetSize * 4);
+        ImageReference image(kTargetSize, kTargetSize, kTargetSize * 8, kTexFormatRGBAHalf, halves.data());
+        EXPECT_TRUE(m_Device->ReadPixels(image, 0, 0, kTargetSize, kTargetSize, 0, 0));
+        std::vector<float> rgb;
+        for (size_t index = 0; index < halves.size(); index += 4)
+            for (size_t channel = 0; channel < 3; ++channel)
+                rgb.push_back(HalfToFloat(halves[index + channel]));
+        return rgb;
+    };
+    const std::vector<float> forward = render(kRenderingPathForward);
+    ScopedCaps caps;
+    GetGraphicsCaps().formatUsage[kGraphicsFormatHalfRGBA] &= ~uint32_t(kFormatUsageRender);
+    for (int32_t path : { kRenderingPathLightBuffer, kRenderingPathDeferred })
+    {
+        SCOPED_TRACE(path);
+        LogRecorder log;
+        const std::vector<float> image = render(path);
+        const size_t refused = log.WithPrefix("Failed to create temporary builtin render texture (type 8 size -1x-1 color format 2 depth format 0)").size();
+        EXPECT_EQ(refused, path == kRenderingPathLightBuffer ? 1u : 0u);
+        size_t lit = 0;
+        float worst = 0.0f;
+        for (size_t index = 0; index < image.size(); ++index)
+        {
+            worst = std::max(worst, std::fabs(image[index] - forward[index]));
+            lit += forward[index] > 0.1f ? 1 : 0;
+        }
+        EXPECT_LE(worst, 8.0f / 255.0f);
+        EXPECT_GT(lit, image.size() / 16);
     }
 }
