@@ -21,6 +21,7 @@
 #include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Graphics/Textures/BuiltinTextures.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Math/Color/PackedColorRGBA.h"
 #include "Runtime/Math/Half.h"
 #include "Runtime/Misc/Resources/BuiltinResourceManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -622,5 +623,66 @@ TEST_F(DeferredPixelsGLTest, ARefusedLightBufferSendsEveryPrePassObjectForward)
         }
         EXPECT_LE(worst, 8.0f / 255.0f);
         EXPECT_GT(lit, image.size() / 16);
+    }
+}
+
+// A spot light's cookie shapes its light on every path as on the forward one: a cookie opaque on
+// its left half (the light's -x side) and clear on its right lights the ground under the left half
+// of the spot's square only; both deferred paths match the forward image.
+TEST_F(DeferredPixelsGLTest, SpotCookiesShapeTheLightOnEveryPath)
+{
+    constexpr int32_t kCookieSize = 8, kClamp = 1;
+    Texture2D* cookie = static_cast<Texture2D*>(Object::Produce(&Texture2D::s_TypeRecord, &Texture2D::s_TypeRecord, 0, kMemTexture, kCreateObjectDefault));
+    m_Objects.push_back(cookie);
+    ASSERT_TRUE(cookie->InitTexture(kCookieSize, kCookieSize, kTexFormatRGBA32, 0));
+    std::vector<PackedColorRGBA> texels(kCookieSize * kCookieSize);
+    for (int32_t index = 0; index < kCookieSize * kCookieSize; ++index)
+        texels[index] = PackedColorRGBA { 255, 255, 255, uint8_t(index % kCookieSize < kCookieSize / 2 ? 255 : 0) };
+    cookie->SetPixels32(0, texels.data(), kCookieSize * kCookieSize);
+    cookie->SetWrapMode(kClamp);
+    cookie->Apply();
+
+    const int32_t paths[] = { kRenderingPathForward, kRenderingPathDeferred, kRenderingPathLightBuffer };
+    std::vector<uint8_t> unlit[3];
+    for (size_t index = 0; index < 3; ++index)
+        unlit[index] = RenderPath(paths[index]);
+    Light* spot = AddLight("Spot", kLightSpot, Vector3f(0.0f, 1.5f, -2.5f), 3.5f);
+    spot->GetGameObject().QueryTransform()->SetLocalRotation(AboutX(90.0f));
+    spot->SetSpotAngle(60.0f);   // the square meets the ground 0.87 either side of its centre
+    spot->SetIntensity(3.0f);
+    spot->SetCookie(cookie);
+    const struct
+    {
+        Vector3f position;
+        bool lit;
+    } points[] = {
+        { Vector3f(-0.4f, 0.0f, -2.5f), true },
+        { Vector3f(-0.6f, 0.0f, -2.2f), true },
+        { Vector3f(0.4f, 0.0f, -2.5f), false },
+        { Vector3f(0.6f, 0.0f, -2.8f), false },
+    };
+    std::vector<uint8_t> forward;
+    for (size_t index = 0; index < 3; ++index)
+    {
+        SCOPED_TRACE(paths[index]);
+        const std::vector<uint8_t> lit = RenderPath(paths[index]);
+        for (const auto& point : points)
+        {
+            const Vector3f viewport = m_Camera->WorldToViewportPoint(point.position);
+            const int32_t x = int32_t(viewport.x * kTargetSize), y = int32_t(viewport.y * kTargetSize);
+            ASSERT_TRUE(x >= 0 && x < kTargetSize && y >= 0 && y < kTargetSize) << point.position.x << ", " << point.position.z;
+            const size_t pixel = size_t(y * kTargetSize + x) * 4;
+            int32_t change = 0;
+            for (size_t channel = 0; channel < 3; ++channel)
+                change = std::max(change, std::abs(int32_t(lit[pixel + channel]) - int32_t(unlit[index][pixel + channel])));
+            if (point.lit)
+                EXPECT_GT(change, 16) << point.position.x << ", " << point.position.z;
+            else
+                EXPECT_LE(change, 1) << point.position.x << ", " << point.position.z;
+        }
+        if (index == 0)
+            forward = lit;
+        else
+            ExpectSameImage(forward, lit, index == 1 ? "deferred" : "light pre-pass");
     }
 }
