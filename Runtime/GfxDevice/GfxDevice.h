@@ -417,9 +417,6 @@ public:
     virtual bool IsRenderTargetSizeSupported(int32_t width, int32_t height);
     // flags: 4 keeps the contents.
     virtual void SetRenderSurfaceLoadFlags(RenderSurfaceBase* surface, uint32_t flags) { (void)surface; (void)flags; }
-    // Tells the device which depth surface goes with the colour target bound last (the light
-    // pre-pass path's stand-in light buffer); no back end here acts on it.
-    virtual void SetSurfaceHint(RenderSurfaceBase* depth) { (void)depth; }
 
     // Textures.
     virtual TextureID CreateTextureID();

@@ -538,7 +538,7 @@ void DrawDeferredLights(RenderLoopContext& context, ShadowLightList& list, Light
     device.SetWireframe(wireframe);
     // The pre-pass final pass always reads a light buffer once the lighting material exists.
     if (target.prePass && target.lightBuffer == nullptr && !target.lightBufferFailed)
-        target.lightBuffer = MakeFakeLightBuffer(target.hdr, target.depth);
+        target.lightBuffer = MakeFakeLightBuffer(target.hdr);
     if (context.m_Camera != nullptr)
         context.m_Camera->FireCameraEvent(kCameraEventAfterLighting, passContext, context.m_CommandBufferQueue);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -151,6 +152,17 @@ protected:
         return light;
     }
 
+    // A 60-degree spot light 1.5 above the ground at (0, -2.5), pointing straight down: its cone
+    // (and its cookie's square) meets the ground 0.87 from the centre, its range at 3.2.
+    Light* AddSpotLookingDown()
+    {
+        Light* spot = AddLight("Spot", kLightSpot, Vector3f(0.0f, 1.5f, -2.5f), 3.5f);
+        spot->GetGameObject().QueryTransform()->SetLocalRotation(AboutX(90.0f));
+        spot->SetSpotAngle(60.0f);
+        spot->SetIntensity(3.0f);
+        return spot;
+    }
+
     void AddLights(bool directionalShadows)
     {
         Light* sun = AddLight("Sun", kLightDirectional, Vector3f(0, 5, 0), 10.0f);
@@ -168,15 +180,64 @@ protected:
     // Every pixel's RGB after one render on the path.
     std::vector<uint8_t> RenderPath(int32_t path)
     {
-        m_Camera->SetRenderingPath(path);
         // Nothing of the render before may show through.
-        RenderTexture::SetActive(m_Target);
-        m_Device->Clear(kGfxClearAll, ColorRGBAf(1.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
-        m_Camera->StandaloneRender(kRenderSetTargetAndViewport, nullptr, nullptr);
-        RenderTexture::SetActive(m_Target);
+        RenderInto(m_Target, path);
         std::vector<uint8_t> rgba(kTargetSize * kTargetSize * 4);
         EXPECT_TRUE(m_Device->ReadScreenPixels(0, 0, kTargetSize, kTargetSize, rgba.data()));
         return rgba;
+    }
+
+    // A point on the ground and whether a light added by the test reaches it.
+    struct GroundPoint
+    {
+        Vector3f position;
+        bool lit;
+    };
+
+    // Renders paths 1, 3 and 2 before and after addLight: on each path a lit point changes by more
+    // than 16 of 255, any other by at most 1, and both deferred paths match the forward image.
+    void ExpectLightReachesOnEveryPath(const std::function<void()>& addLight, const std::vector<GroundPoint>& points)
+    {
+        const int32_t paths[] = { kRenderingPathForward, kRenderingPathDeferred, kRenderingPathLightBuffer };
+        std::vector<uint8_t> unlit[3];
+        for (size_t index = 0; index < 3; ++index)
+            unlit[index] = RenderPath(paths[index]);
+        addLight();
+        std::vector<uint8_t> forward;
+        for (size_t index = 0; index < 3; ++index)
+        {
+            SCOPED_TRACE(paths[index]);
+            const std::vector<uint8_t> lit = RenderPath(paths[index]);
+            for (const GroundPoint& point : points)
+            {
+                const Vector3f viewport = m_Camera->WorldToViewportPoint(point.position);
+                const int32_t x = int32_t(viewport.x * kTargetSize), y = int32_t(viewport.y * kTargetSize);
+                ASSERT_TRUE(x >= 0 && x < kTargetSize && y >= 0 && y < kTargetSize) << point.position.x << ", " << point.position.z;
+                const size_t pixel = size_t(y * kTargetSize + x) * 4;
+                int32_t change = 0;
+                for (size_t channel = 0; channel < 3; ++channel)
+                    change = std::max(change, std::abs(int32_t(lit[pixel + channel]) - int32_t(unlit[index][pixel + channel])));
+                if (point.lit)
+                    EXPECT_GT(change, 16) << point.position.x << ", " << point.position.z;
+                else
+                    EXPECT_LE(change, 1) << point.position.x << ", " << point.position.z;
+            }
+            if (index == 0)
+                forward = lit;
+            else
+                ExpectSameImage(forward, lit, index == 1 ? "deferred" : "light pre-pass");
+        }
+    }
+
+    // Clears the target to magenta, then renders the camera into it on the path; the target is
+    // left active.
+    void RenderInto(RenderTexture* target, int32_t path)
+    {
+        m_Camera->SetRenderingPath(path);
+        RenderTexture::SetActive(target);
+        m_Device->Clear(kGfxClearAll, ColorRGBAf(1.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+        m_Camera->StandaloneRender(kRenderSetTargetAndViewport, nullptr, nullptr);
+        RenderTexture::SetActive(target);
     }
 
     // Channels within 3 of 255 on 99 % of the pixels, within 8 everywhere.
@@ -452,52 +513,17 @@ TEST_F(DeferredPixelsGLTest, PixelsBeyondAPointLightsRangeKeepTheUnlitValue)
 // the deferred paths (the light drawn as a quad over its whole rectangle) match the forward one.
 TEST_F(DeferredPixelsGLTest, SpotLightsLightOnlyTheGroundInsideTheirCone)
 {
-    const int32_t paths[] = { kRenderingPathForward, kRenderingPathDeferred, kRenderingPathLightBuffer };
-    std::vector<uint8_t> unlit[3];
-    for (size_t index = 0; index < 3; ++index)
-        unlit[index] = RenderPath(paths[index]);
-    Light* spot = AddLight("Spot", kLightSpot, Vector3f(0.0f, 1.5f, -2.5f), 3.5f);
-    spot->GetGameObject().QueryTransform()->SetLocalRotation(AboutX(90.0f));
-    spot->SetSpotAngle(60.0f);   // the cone meets the ground 0.87 from its centre, the range 3.2
-    spot->SetIntensity(3.0f);
-    struct GroundPoint
-    {
-        Vector3f position;
-        bool inside;
-    };
-    const GroundPoint points[] = {
-        { Vector3f(0.0f, 0.0f, -2.5f), true },
-        { Vector3f(0.3f, 0.0f, -2.5f), true },
-        { Vector3f(0.0f, 0.0f, -2.2f), true },
-        { Vector3f(1.6f, 0.0f, -2.5f), false },
-        { Vector3f(-1.6f, 0.0f, -2.5f), false },
-        { Vector3f(0.0f, 0.0f, -1.0f), false },
-        { Vector3f(1.2f, 0.0f, -1.5f), false },
-    };
-    std::vector<uint8_t> forward;
-    for (size_t index = 0; index < 3; ++index)
-    {
-        SCOPED_TRACE(paths[index]);
-        const std::vector<uint8_t> lit = RenderPath(paths[index]);
-        for (const GroundPoint& point : points)
+    ExpectLightReachesOnEveryPath(
+        [this] { AddSpotLookingDown(); },
         {
-            const Vector3f viewport = m_Camera->WorldToViewportPoint(point.position);
-            const int32_t x = int32_t(viewport.x * kTargetSize), y = int32_t(viewport.y * kTargetSize);
-            ASSERT_TRUE(x >= 0 && x < kTargetSize && y >= 0 && y < kTargetSize) << point.position.x << ", " << point.position.z;
-            const size_t pixel = size_t(y * kTargetSize + x) * 4;
-            int32_t change = 0;
-            for (size_t channel = 0; channel < 3; ++channel)
-                change = std::max(change, std::abs(int32_t(lit[pixel + channel]) - int32_t(unlit[index][pixel + channel])));
-            if (point.inside)
-                EXPECT_GT(change, 16) << point.position.x << ", " << point.position.z;
-            else
-                EXPECT_LE(change, 1) << point.position.x << ", " << point.position.z;
-        }
-        if (index == 0)
-            forward = lit;
-        else
-            ExpectSameImage(forward, lit, index == 1 ? "deferred" : "light pre-pass");
-    }
+            { Vector3f(0.0f, 0.0f, -2.5f), true },
+            { Vector3f(0.3f, 0.0f, -2.5f), true },
+            { Vector3f(0.0f, 0.0f, -2.2f), true },
+            { Vector3f(1.6f, 0.0f, -2.5f), false },
+            { Vector3f(-1.6f, 0.0f, -2.5f), false },
+            { Vector3f(0.0f, 0.0f, -1.0f), false },
+            { Vector3f(1.2f, 0.0f, -1.5f), false },
+        });
 }
 
 // The G-buffer of four textures, normals and lighting in 10:10:10:2 where the device renders that
@@ -543,11 +569,7 @@ TEST_F(DeferredPixelsGLTest, PathTexturesTheDeviceRefusesSendEveryObjectForward)
     ASSERT_NE(target, nullptr);
     AddLights(false);
     auto render = [&](int32_t path) {
-        m_Camera->SetRenderingPath(path);
-        RenderTexture::SetActive(target);
-        m_Device->Clear(kGfxClearAll, ColorRGBAf(1.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
-        m_Camera->StandaloneRender(kRenderSetTargetAndViewport, nullptr, nullptr);
-        RenderTexture::SetActive(target);
+        RenderInto(target, path);
         std::vector<uint8_t> rgba(kWidth * kTargetSize * 4);
         EXPECT_TRUE(m_Device->ReadScreenPixels(0, 0, kWidth, kTargetSize, rgba.data()));
         return rgba;
@@ -590,11 +612,7 @@ TEST_F(DeferredPixelsGLTest, ARefusedLightBufferSendsEveryPrePassObjectForward)
     AddLights(false);
     // Every pixel's RGB as floats after one render on the path.
     auto render = [&](int32_t path) {
-        m_Camera->SetRenderingPath(path);
-        RenderTexture::SetActive(target);
-        m_Device->Clear(kGfxClearAll, ColorRGBAf(1.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
-        m_Camera->StandaloneRender(kRenderSetTargetAndViewport, nullptr, nullptr);
-        RenderTexture::SetActive(target);
+        RenderInto(target, path);
         std::vector<uint16_t> halves(kTargetSize * kTargetSize * 4);
         ImageReference image(kTargetSize, kTargetSize, kTargetSize * 8, kTexFormatRGBAHalf, halves.data());
         EXPECT_TRUE(m_Device->ReadPixels(image, 0, 0, kTargetSize, kTargetSize, 0, 0));
@@ -642,47 +660,12 @@ TEST_F(DeferredPixelsGLTest, SpotCookiesShapeTheLightOnEveryPath)
     cookie->SetWrapMode(kClamp);
     cookie->Apply();
 
-    const int32_t paths[] = { kRenderingPathForward, kRenderingPathDeferred, kRenderingPathLightBuffer };
-    std::vector<uint8_t> unlit[3];
-    for (size_t index = 0; index < 3; ++index)
-        unlit[index] = RenderPath(paths[index]);
-    Light* spot = AddLight("Spot", kLightSpot, Vector3f(0.0f, 1.5f, -2.5f), 3.5f);
-    spot->GetGameObject().QueryTransform()->SetLocalRotation(AboutX(90.0f));
-    spot->SetSpotAngle(60.0f);   // the square meets the ground 0.87 either side of its centre
-    spot->SetIntensity(3.0f);
-    spot->SetCookie(cookie);
-    const struct
-    {
-        Vector3f position;
-        bool lit;
-    } points[] = {
-        { Vector3f(-0.4f, 0.0f, -2.5f), true },
-        { Vector3f(-0.6f, 0.0f, -2.2f), true },
-        { Vector3f(0.4f, 0.0f, -2.5f), false },
-        { Vector3f(0.6f, 0.0f, -2.8f), false },
-    };
-    std::vector<uint8_t> forward;
-    for (size_t index = 0; index < 3; ++index)
-    {
-        SCOPED_TRACE(paths[index]);
-        const std::vector<uint8_t> lit = RenderPath(paths[index]);
-        for (const auto& point : points)
+    ExpectLightReachesOnEveryPath(
+        [this, cookie] { AddSpotLookingDown()->SetCookie(cookie); },
         {
-            const Vector3f viewport = m_Camera->WorldToViewportPoint(point.position);
-            const int32_t x = int32_t(viewport.x * kTargetSize), y = int32_t(viewport.y * kTargetSize);
-            ASSERT_TRUE(x >= 0 && x < kTargetSize && y >= 0 && y < kTargetSize) << point.position.x << ", " << point.position.z;
-            const size_t pixel = size_t(y * kTargetSize + x) * 4;
-            int32_t change = 0;
-            for (size_t channel = 0; channel < 3; ++channel)
-                change = std::max(change, std::abs(int32_t(lit[pixel + channel]) - int32_t(unlit[index][pixel + channel])));
-            if (point.lit)
-                EXPECT_GT(change, 16) << point.position.x << ", " << point.position.z;
-            else
-                EXPECT_LE(change, 1) << point.position.x << ", " << point.position.z;
-        }
-        if (index == 0)
-            forward = lit;
-        else
-            ExpectSameImage(forward, lit, index == 1 ? "deferred" : "light pre-pass");
-    }
+            { Vector3f(-0.4f, 0.0f, -2.5f), true },
+            { Vector3f(-0.6f, 0.0f, -2.2f), true },
+            { Vector3f(0.4f, 0.0f, -2.5f), false },
+            { Vector3f(0.6f, 0.0f, -2.8f), false },
+        });
 }

@@ -194,8 +194,8 @@ TEST(DeferredRenderLoop, LightPrePassBreaksTiesByCanvasSortOrderDescending)
 
 namespace
 {
-// Both deferred paths run for a camera over an empty scene on a device that writes down its clears
-// and depth hints; the built-in path shaders have two passes without light modes.
+// Both deferred paths run for a camera over an empty scene on a device that writes down its
+// clears; the built-in path shaders have two passes without light modes.
 class DeferredPathCallsTest : public RenderPassTest
 {
 protected:
@@ -238,7 +238,6 @@ protected:
     std::vector<uint32_t> Run(int32_t path)
     {
         m_Device->clears.clear();
-        m_Device->surfaceHints.clear();
         dynamic_array<ObjectListEntry> forward(kMemTempAlloc);
         CullResults results;
         DeferredLoopOutputs outputs;
@@ -281,18 +280,4 @@ TEST_F(DeferredPathCallsTest, StencilIsClearedAfterTheLightsWhenTheCameraAsks)
             }
         }
     }
-}
-
-// Without a light the pre-pass path makes the stand-in light buffer and tells the device that the
-// camera's depth goes with it; the deferred path never does.
-TEST_F(DeferredPathCallsTest, TheFakeLightBufferHintsTheCameraDepthToTheDevice)
-{
-    m_Camera->ApplyRenderTargetAndViewport();
-    RenderSurfaceBase* depth = m_Device->GetActiveRenderDepthSurface();
-    ASSERT_NE(depth, nullptr);
-    Run(kRenderingPathLightBuffer);
-    EXPECT_EQ(m_Device->surfaceHints, (std::vector<RenderSurfaceBase*> { depth }));
-    EXPECT_NE(m_Stack.GetTemporaryBuiltin(kBuiltinLightBuffer), nullptr);
-    Run(kRenderingPathDeferred);
-    EXPECT_TRUE(m_Device->surfaceHints.empty());
 }

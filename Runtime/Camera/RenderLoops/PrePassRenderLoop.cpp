@@ -124,7 +124,7 @@ void BindCameraTarget(Camera& camera, RenderSurfaceBase* color, RenderSurfaceBas
 }
 }
 
-RenderTexture* MakeFakeLightBuffer(bool hdr, RenderSurfaceBase* cameraDepth)
+RenderTexture* MakeFakeLightBuffer(bool hdr)
 {
     RenderTexture* buffer = CreateDeferredTexture(kBuiltinLightBuffer, kFakeLightBufferSize, kFakeLightBufferSize, 0, kFormatColor32, RenderBufferManager::kReadWriteLinear, 0,
         "Fake Light Buffer");
@@ -134,7 +134,8 @@ RenderTexture* MakeFakeLightBuffer(bool hdr, RenderSurfaceBase* cameraDepth)
     RenderTexture::SetActive(buffer);
     const float value = hdr ? 0.0f : 1.0f;
     device.Clear(kGfxClearColor, ColorRGBAf(value, value, value, value), 1.0f, 0);
-    device.SetSurfaceHint(cameraDepth);
+    // The depth-surface hint that would follow has no device operation: the devices of this
+    // system ignore such hints, and the operation table has no entry for one.
     return buffer;
 }
 

@@ -10,7 +10,6 @@
 class Camera;
 class RenderTexture;
 struct CullResults;
-struct RenderSurfaceBase;
 struct ShaderPassContext;
 
 // The light pre-pass path of one camera render, all on the main thread: a base pass writes
@@ -43,5 +42,5 @@ struct LightPrePassRun
 RenderTexture* DrawBasePassDepth(RenderLoopContext& context, const dynamic_array<ObjectListEntry>& objects, ShaderPassContext& passContext);
 
 // Path 2's light buffer when no light made one: 16 x 16, (0, 0, 0, 0) with HDR, else (1, 1, 1, 1),
-// both meaning no light. The device is told that the camera's depth goes with it.
-RenderTexture* MakeFakeLightBuffer(bool hdr, RenderSurfaceBase* cameraDepth);
+// both meaning no light.
+RenderTexture* MakeFakeLightBuffer(bool hdr);

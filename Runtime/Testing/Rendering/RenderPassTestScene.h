@@ -47,16 +47,14 @@ public:
 
     int32_t jobsRun = 0;
 
-    // The flags of every clear, and every depth surface the device was told of, in order.
+    // The flags of every clear, in order.
     void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil) override
     {
         clears.push_back(clearFlags);
         TextureTestDevice::Clear(clearFlags, color, depth, stencil);
     }
-    void SetSurfaceHint(RenderSurfaceBase* depth) override { surfaceHints.push_back(depth); }
 
     std::vector<uint32_t> clears;
-    std::vector<RenderSurfaceBase*> surfaceHints;
 };
 
 // One material slot of a test node: its shader (null: a material that did not load) and render
