@@ -670,7 +670,8 @@ TEST_F(LitSceneFrame, DirectionalShadowDarkensTheGroundByItsStrengthUpToTheCaste
 }
 
 // A spot light and a point light over the box darken the ground behind it as the sun does: the
-// ground under the box gets no light, the ground a little beside it some.
+// ground under the box gets no light, the ground a little beside it some (the spot's default
+// cookie fades it from the cone's axis out).
 TEST_F(LitSceneFrame, SpotAndPointShadowsDarkenTheGroundBehindTheCaster)
 {
     for (const char* light : { "light Lamp spot position 0 4 0 rotation 90 0 0 spotangle 100 range 12 color 1 1 1 1 intensity 1 shadows hard\n",
@@ -686,7 +687,7 @@ TEST_F(LitSceneFrame, SpotAndPointShadowsDarkenTheGroundBehindTheCaster)
         const ScreenPoint beside = ProjectFromShadowCamera(-1.6f, 0.0f, 0.0f);
         const uint8_t* shadowed = frame.At(uint32_t(under.x), uint32_t(under.y));
         const uint8_t* lit = frame.At(uint32_t(beside.x), uint32_t(beside.y));
-        EXPECT_GT(lit[0], 40) << log;
+        EXPECT_GT(lit[0], 24) << log;
         EXPECT_LE(shadowed[0], 2);
     }
 }

@@ -1,8 +1,9 @@
 // One light of the deferred path over the pixels its volume (or quad) covers: the surface of the
 // G-buffer at the pixel, its world position rebuilt from the depth along the pixel's ray, lit with
 // the lit surface's own diffuse light. A point or spot light fades with its range and a SPOT light
-// lights only its cone; DIRECTIONAL lights come from -_LightDir. SHADOWS_SCREEN reads the main light's screen-space mask, SHADOWS_DEPTH
-// a spot light's map. Without VOREL_HDR_ON the result is exp2(-light), multiplied into the buffer.
+// lights through its cookie _LightTexture0 (alpha), as the forward pass does; DIRECTIONAL lights
+// come from -_LightDir. SHADOWS_SCREEN reads the main light's screen-space mask, SHADOWS_DEPTH a
+// spot light's map. Without VOREL_HDR_ON the result is exp2(-light), multiplied into the buffer.
 // With VOREL_LIGHT_PREPASS it lights the pre-pass normals alone (a white surface): the objects'
 // final pass multiplies in their own colour.
 #ifdef VERTEX
@@ -22,6 +23,7 @@ uniform highp vec4 _LightDir;
 uniform highp vec4 _LightColor;
 #ifdef SPOT
 uniform highp mat4 vorel_WorldToLight;
+uniform mediump sampler2D _LightTexture0;
 #endif
 #ifdef SHADOWS_SCREEN
 uniform mediump sampler2D _ShadowMapTexture;
@@ -59,7 +61,7 @@ void main()
 #ifdef SPOT
     // The spot's cookie matrix centres its cone at 0.5, with w the negated depth ahead.
     vec4 cookie = vorel_WorldToLight * vec4(position, 1.0);
-    attenuation *= VorelSpotCone(cookie.xy / cookie.w - 0.5, -cookie.w);
+    attenuation *= VorelSpotCookie(_LightTexture0, cookie.xy / cookie.w - 0.5, -cookie.w);
 #endif
 #ifdef SHADOWS_SCREEN
     attenuation *= texture(_ShadowMapTexture, uv).r;

@@ -2,8 +2,8 @@
 //   colour = _Color.rgb * _LightColor0.rgb * max(0, dot(N, L)) * attenuation
 // A directional light (_WorldSpaceLightPos0.w 0) has L = _WorldSpaceLightPos0.xyz and no
 // attenuation; a point light has L towards its position and fades with the distance d over its
-// range r as 1 / (1 + 25 (d/r)^2), cut to zero at the range; a spot light (SPOT) lights only its
-// cone. A shadowed spot light
+// range r as 1 / (1 + 25 (d/r)^2), cut to zero at the range; a spot light (SPOT) lights through
+// its cookie _LightTexture0 (alpha), the default one a disc filling its cone. A shadowed spot light
 // (SHADOWS_DEPTH) compares the point's depth through vorel_WorldToShadow0 with its map, a point
 // light (SHADOWS_CUBE) its depth along the major axis towards the light with its cube map; the
 // light then reaches mix(1 - strength, 1, lit) of the way. With SHADOWS_SOFT the comparison is
@@ -38,6 +38,9 @@ uniform mediump vec4 _Color;
 uniform mediump vec4 _LightColor0;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform highp mat4 vorel_WorldToLight;
+#ifdef SPOT
+uniform mediump sampler2D _LightTexture0;
+#endif
 in highp vec3 vs_NORMAL0;
 in highp vec3 vs_POSITION0;
 #if defined(SHADOWS_DEPTH) || defined(SHADOWS_CUBE)
@@ -136,7 +139,7 @@ void main()
         attenuation = VorelLightFalloff(dot(lightSpace.xyz, lightSpace.xyz));
 #ifdef SPOT
         // A spot light's matrix also projects it: w is the depth ahead of the light.
-        attenuation *= VorelSpotCone(lightSpace.xy / lightSpace.w, lightSpace.w);
+        attenuation *= VorelSpotCookie(_LightTexture0, lightSpace.xy / lightSpace.w, lightSpace.w);
 #endif
     }
     out_Color = vec4(VorelDiffuseLight(_Color.rgb, normal, toLight, _LightColor0.rgb, attenuation * LightReaching()), 0.0);

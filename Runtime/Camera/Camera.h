@@ -278,6 +278,9 @@ public:
     void SetForceIntoRT(bool force) { m_ForceIntoRT = force; }
     bool GetOcclusionCulling() const { return m_OcclusionCulling; }
     void SetOcclusionCulling(bool occlusionCulling) { m_OcclusionCulling = occlusionCulling; }
+    // Whether the deferred paths clear stencil once their lights are drawn; off unless asked.
+    bool GetClearStencilAfterLightingPass() const { return m_ClearStencilAfterLightingPass; }
+    void SetClearStencilAfterLightingPass(bool clear) { m_ClearStencilAfterLightingPass = clear; }
     int32_t GetTargetEye() const { return m_TargetEye; }
     void SetTargetEye(int32_t eyes) { m_TargetEye = eyes; }
     // Two-eye rendering needs an XR display device or a stereoscopic screen; without either
@@ -599,6 +602,7 @@ private:
     bool m_AllowDynamicResolution = false;
     bool m_ForceIntoRT = false;
     bool m_OcclusionCulling = true;
+    bool m_ClearStencilAfterLightingPass = false;   // run-time only
     float m_StereoConvergence = 10.0f;
     float m_StereoSeparation = 0.022f;
 

@@ -327,7 +327,15 @@ RenderTexture* CameraStackState::CreateTemporaryBuiltin(int32_t id, int32_t widt
         return cached;
     if (FollowsDynamicResolution())
         requestFlags |= RenderBufferManager::kRequestDynamicScale;
-    RenderTexture* texture = GetRenderBufferManager().GetTempBuffer(width, height, DepthBitsOfKind(depthKind), colorFormat, readWrite, requestFlags, samples);
+    RenderBufferManager& buffers = GetRenderBufferManager();
+    RenderTexture* texture = buffers.GetTempBuffer(width, height, DepthBitsOfKind(depthKind), colorFormat, readWrite, requestFlags, samples);
+    // A texture whose surfaces the device refused (its size or format) is none: the loops would
+    // draw into and read from surfaces that are not there.
+    if (texture != nullptr && (requestFlags & RenderBufferManager::kRequestNoSurfacesYet) == 0 && !texture->IsCreated())
+    {
+        buffers.ReleaseTempBuffer(texture);
+        texture = nullptr;
+    }
     if (texture == nullptr)
         LogFormatted(kLogModeScriptingWarning, 0, __LINE__, "Failed to create temporary builtin render texture (type %i size %ix%i color format %i depth format %i)",
             id, width, height, colorFormat, depthKind);

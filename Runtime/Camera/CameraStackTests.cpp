@@ -246,6 +246,43 @@ TEST_F(CameraStackTest, TemporaryBuiltinIsMadeOnceAndAFailureWarnsAndGivesNull)
     EXPECT_EQ(state.GetTemporaryBuiltin(6), nullptr);
 }
 
+// A texture whose surfaces the device refuses is none: the warning, null, nothing kept; the same
+// request is made again once the device would take it.
+TEST_F(CameraStackTest, TemporaryBuiltinTheDeviceRefusesWarnsAndGivesNull)
+{
+    Camera* camera = MakeCamera("Camera");
+    CameraStackState state;
+    state.SetupForCamera(*camera);
+    GetRenderManager().SetCurrentCamera(camera, &state);
+    const GraphicsCaps allowed = GetGraphicsCaps();
+    const struct
+    {
+        const char* what;
+        void (*refuse)(GraphicsCaps&);
+    } cases[] = {
+        { "a size above the limit", [](GraphicsCaps& caps) { caps.maxRenderTextureSize = 16; } },
+        { "no format renders", [](GraphicsCaps& caps) {
+             for (uint32_t& usage : caps.formatUsage)
+                 usage &= ~uint32_t(kFormatUsageRender);
+         } },
+    };
+    for (const auto& c : cases)
+    {
+        c.refuse(GetGraphicsCaps());
+        LogRecorder log;
+        EXPECT_EQ(state.CreateTemporaryBuiltin(7, 24, 16, 0, 0, 1, 1, 0), nullptr) << c.what;
+        EXPECT_EQ(log.WithPrefix("Failed to create temporary builtin render texture (type 7 size 24x16 color format 0 depth format 0)").size(), 1u) << c.what;
+        EXPECT_EQ(state.GetTemporaryBuiltin(7), nullptr) << c.what;
+
+        GetGraphicsCaps() = allowed;
+        RenderTexture* texture = state.CreateTemporaryBuiltin(7, 24, 16, 0, 0, 1, 1, 0);
+        ASSERT_NE(texture, nullptr) << c.what;
+        EXPECT_TRUE(texture->IsCreated()) << c.what;
+        state.ReleaseTemporaries();
+        GetRenderBufferManager().ReleaseAll();   // the next case's request makes its own
+    }
+}
+
 TEST_F(CameraStackTest, DestroyingATargetTextureSendsItsCamerasToTheBackBuffer)
 {
     Camera* enabled = MakeCamera("Enabled");

@@ -114,7 +114,7 @@ void BaseRenderer::FlattenBasicData(RenderNode& node, float lodFade) const
     node.drawAlternativeCallback = nullptr;
     node.capabilityFlags = 0;
     node.customData = nullptr;
-    node.sortSubOrder = 0;
+    node.canvasSortOrder = 0;
     node.instanceID = 0;
     node.batchingKey = 0;
 

@@ -254,7 +254,7 @@ RenderTexture* EnsureLightBuffer(RenderLoopContext& context, LightTarget& target
 {
     if (target.lightBuffer != nullptr)
         return target.lightBuffer;
-    const int32_t format = target.hdr ? GetGraphicsCaps().GetDefaultHDRFormat() : 0;
+    const int32_t format = target.hdr ? GetGfxDevice().GetDefaultHDRRenderTextureFormat() : 0;
     RenderTexture* buffer = CreateDeferredTexture(kBuiltinLightBuffer, -1, -1, 0, format, RenderBufferManager::kReadWriteLinear, 0, "Light Buffer");
     if (buffer == nullptr)
         return nullptr;
@@ -289,7 +289,10 @@ void DrawOneLight(RenderLoopContext& context, ShadowedLight& entry, LightTarget&
     const LightNames& names = Names();
     Material& material = *target.lightingMaterial;
     if (target.prePass && EnsureLightBuffer(context, target) == nullptr)
+    {
+        target.lightBufferFailed = true;
         return;
+    }
 
     SetLightTypeKeywords(data, passContext.keywords);
     device.SetBuiltinMatrix(names.worldToLight, LightCookieMatrix(data));
@@ -523,15 +526,18 @@ void DrawDeferredLights(RenderLoopContext& context, ShadowLightList& list, Light
         if (context.m_Camera != nullptr)
             context.m_Camera->FireCameraEvent(kCameraEventBeforeLighting, passContext, context.m_CommandBufferQueue);
         for (ShadowedLight& entry : list.lights)
-            DrawOneLight(context, entry, target, fade, layers, receiversFromForward, quality.shadows, quality.shadowProjection, softAllowed, passContext);
-        if (list.main.light != nullptr)
+        {
+            if (!target.lightBufferFailed)
+                DrawOneLight(context, entry, target, fade, layers, receiversFromForward, quality.shadows, quality.shadowProjection, softAllowed, passContext);
+        }
+        if (list.main.light != nullptr && !target.lightBufferFailed)
             DrawOneLight(context, list.main, target, fade, layers, receiversFromForward, quality.shadows, quality.shadowProjection, softAllowed, passContext);
     }
     ClearShadowKeywords(passContext);
     device.SetStencilState(device.CreateStencilState(MakeStencilDesc(false, 0xFF, 0xFF, kCompareAlways, kStencilKeep, kStencilKeep, kStencilKeep)), 0);
     device.SetWireframe(wireframe);
     // The pre-pass final pass always reads a light buffer once the lighting material exists.
-    if (target.prePass && target.lightBuffer == nullptr)
+    if (target.prePass && target.lightBuffer == nullptr && !target.lightBufferFailed)
         target.lightBuffer = MakeFakeLightBuffer(target.hdr);
     if (context.m_Camera != nullptr)
         context.m_Camera->FireCameraEvent(kCameraEventAfterLighting, passContext, context.m_CommandBufferQueue);

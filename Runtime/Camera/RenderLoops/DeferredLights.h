@@ -97,9 +97,11 @@ struct LightTarget
     RenderTexture* lightBuffer = nullptr; // pre-pass: made on the first light
     bool hdr = false;
     bool prePass = false;
+    bool lightBufferFailed = false;       // pre-pass: the light buffer could not be made; no light drawn
 };
 
-// Draws every light of the list into the target: set-up, shadows, stencil marking, volume.
+// Draws every light of the list into the target: set-up, shadows, stencil marking, volume. On the
+// pre-pass path a light buffer that cannot be made stops it (target.lightBufferFailed).
 void DrawDeferredLights(RenderLoopContext& context, ShadowLightList& list, LightTarget& target, const Vector4f& fade, const LayerStencilMap& layers,
     bool receiversFromForward, ShaderPassContext& passContext);
 

@@ -234,7 +234,7 @@ RenderTexture* DrawReflectionProbes(RenderLoopContext& context, Material& materi
     if (context.m_Camera == nullptr)
         return nullptr;
     const Camera& camera = *context.m_Camera;
-    const int32_t format = hdr ? GetGraphicsCaps().GetDefaultHDRFormat()
+    const int32_t format = hdr ? GetGfxDevice().GetDefaultHDRRenderTextureFormat()
                                : (GetGraphicsCaps().IsFormatSupported(75, 3, 0) ? 8 : 0);
     RenderTexture* buffer = CreateDeferredTexture(kBuiltinReflections, -1, -1, 0, format, 0, 0, "Deferred Reflections");
     if (buffer == nullptr)

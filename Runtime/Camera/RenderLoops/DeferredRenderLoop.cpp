@@ -105,7 +105,7 @@ uint32_t FloatBits(float value)
 }
 
 // a before b in the deferred object order; 0 when they tie.
-int32_t CompareObjects(const ObjectListEntry& a, const ObjectListEntry& b, const RenderNode* nodes, bool distanceSort)
+int32_t CompareObjects(const ObjectListEntry& a, const ObjectListEntry& b, const RenderNode* nodes, bool distanceSort, bool canvasOrder)
 {
     if (a.sortingKey != b.sortingKey)
         return static_cast<uint32_t>(a.sortingKey) < static_cast<uint32_t>(b.sortingKey) ? -1 : 1;
@@ -142,13 +142,15 @@ int32_t CompareObjects(const ObjectListEntry& a, const ObjectListEntry& b, const
         return a.instancingKey > b.instancingKey ? -1 : 1;
     if (a.sortDistance != b.sortDistance)
         return a.sortDistance > b.sortDistance ? -1 : 1;
+    if (canvasOrder && nodeA.canvasSortOrder != nodeB.canvasSortOrder)
+        return nodeA.canvasSortOrder > nodeB.canvasSortOrder ? -1 : 1;
     return 0;
 }
 
 void SortJob(void* userData)
 {
     DeferredRenderLoop& loop = *static_cast<DeferredRenderLoop*>(userData);
-    SortDeferredObjects(loop.m_Objects, *loop.m_Context->m_NodeQueue, loop.m_SortDistance);
+    SortDeferredObjects(loop.m_Objects, *loop.m_Context->m_NodeQueue, loop.m_SortDistance, false);
 }
 
 
@@ -221,13 +223,6 @@ bool CreateGBuffer(const Camera& camera, bool hdr, int32_t shadowMaskMode, Rende
         setup.colorCount = 5;
     }
     return true;
-}
-
-// Hands every opaque object to forward: the path cannot draw them.
-void SendAllForward(const dynamic_array<ObjectListEntry>& objects, dynamic_array<ObjectListEntry>& forward)
-{
-    for (const ObjectListEntry& object : objects)
-        forward.push_back(object);
 }
 
 void ReleaseScratches(dynamic_array<GfxDeviceAsyncCommand::ArgScratch*>& scratches)
@@ -364,11 +359,11 @@ void PadReceiverBounds(MinMaxAABB& bounds)
     bounds = MinMaxAABB(bounds.m_Min - margin, bounds.m_Max + margin);
 }
 
-void SortDeferredObjects(dynamic_array<ObjectListEntry>& objects, const RenderNodeQueue& queue, bool distanceSort)
+void SortDeferredObjects(dynamic_array<ObjectListEntry>& objects, const RenderNodeQueue& queue, bool distanceSort, bool canvasOrder)
 {
     const RenderNode* nodes = queue.nodes;
-    std::sort(objects.begin(), objects.end(), [nodes, distanceSort](const ObjectListEntry& a, const ObjectListEntry& b) {
-        return CompareObjects(a, b, nodes, distanceSort) < 0;
+    std::sort(objects.begin(), objects.end(), [nodes, distanceSort, canvasOrder](const ObjectListEntry& a, const ObjectListEntry& b) {
+        return CompareObjects(a, b, nodes, distanceSort, canvasOrder) < 0;
     });
 }
 
@@ -433,6 +428,19 @@ RenderTexture* CreateDeferredTexture(int32_t builtin, int32_t width, int32_t hei
     if (!texture->IsCreated())
         texture->Create();
     return texture;
+}
+
+void HandAllObjectsToForward(Camera& camera, const dynamic_array<ObjectListEntry>& opaque, dynamic_array<ObjectListEntry>& forward, RenderSurfaceBase* color,
+    RenderSurfaceBase* depth)
+{
+    forward.clear();
+    for (const ObjectListEntry& object : opaque)
+        forward.push_back(object);
+    const int32_t slice = GetGfxDevice().GetSinglePassStereoMode() >= 2 ? -1 : 0;
+    RenderTexture::SetActiveMRT(1, &color, depth, camera.GetCurrentTargetTexture(), 0, 0, slice, 0);
+    camera.ApplyRenderTargetAndViewport();
+    // The forward pass of leftovers does not clear: what the path left behind must not show.
+    camera.Clear(false);
 }
 
 bool MakeDeferredDepthCopy(GfxDevice& device, const Camera& camera, RenderSurfaceBase* depth, RenderTexture*& texture, TextureID& textureID)
@@ -665,9 +673,7 @@ void DeferredRenderLoop::Execute(RenderLoopContext& context, dynamic_array<Objec
     if (!CreateGBuffer(camera, hdr, loop->m_ShadowMaskMode, cameraColor, cameraDepth, gbuffer))
     {
         // Nothing is read through a texture that is not there: the whole list draws forward.
-        forward.clear();
-        SendAllForward(opaque, forward);
-        RenderTexture::SetActiveMRT(1, &cameraColor, cameraDepth, nullptr, 0, 0, 0, 0);
+        HandAllObjectsToForward(camera, opaque, forward, cameraColor, cameraDepth);
         global->ownStencil = 1;
         global->keywords = savedKeywords;
         loop->Release();
@@ -767,6 +773,8 @@ void DeferredRenderLoop::Execute(RenderLoopContext& context, dynamic_array<Objec
 
     RenderTexture::SetActiveMRT(1, &cameraColor, cameraDepth, camera.GetCurrentTargetTexture(), 0, 0, 0, 0);
     camera.ApplyRenderTargetAndViewport();
+    if (camera.GetClearStencilAfterLightingPass())
+        device.Clear(kGfxClearStencil, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
     device.SetViewMatrix(context.m_WorldToCamera);
     device.SetUserWindingFlip(false);
     SetWorldTransformSign(device, false);

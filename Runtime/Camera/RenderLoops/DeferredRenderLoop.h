@@ -105,8 +105,9 @@ void SetCameraDepthTextures(ShaderPassContext& passContext, TextureID depth, int
 void PadReceiverBounds(MinMaxAABB& bounds);
 
 // Sorts the opaque objects of the deferred and light pre-pass loops: key, queue, distance bucket,
-// static batches together, lightmaps, material, instancing, nearer first.
-void SortDeferredObjects(dynamic_array<ObjectListEntry>& objects, const RenderNodeQueue& queue, bool distanceSort);
+// static batches together, lightmaps, material, instancing, nearer first; with canvasOrder (the
+// light pre-pass) a higher canvas sort order first after that.
+void SortDeferredObjects(dynamic_array<ObjectListEntry>& objects, const RenderNodeQueue& queue, bool distanceSort, bool canvasOrder);
 // Whether the camera's opaque sort mode sorts by distance.
 bool UsesDistanceSort(const RenderLoopContext& context);
 
@@ -123,6 +124,10 @@ void DrawForwardObjectsDepth(RenderLoopContext& context, const dynamic_array<Obj
 // filtered and created; null when none can be had (the stack reports it).
 RenderTexture* CreateDeferredTexture(int32_t builtin, int32_t width, int32_t height, int32_t depthFormat, int32_t colorFormat, int32_t readWrite, uint32_t flags,
     const char* name);
+// When a path cannot make a texture it draws through: the forward list becomes the whole opaque
+// list, and the camera target is bound and cleared as the forward path would have it.
+void HandAllObjectsToForward(Camera& camera, const dynamic_array<ObjectListEntry>& opaque, dynamic_array<ObjectListEntry>& forward, RenderSurfaceBase* color,
+    RenderSurfaceBase* depth);
 // On OpenGL ES 3 and desktop core devices: the "Deferred Depth" copy of the bound depth surface;
 // true with the texture and its id when made.
 bool MakeDeferredDepthCopy(GfxDevice& device, const Camera& camera, RenderSurfaceBase* depth, RenderTexture*& texture, TextureID& textureID);

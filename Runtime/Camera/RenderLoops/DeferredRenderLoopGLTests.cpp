@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,13 +17,18 @@
 #include "Runtime/Camera/Settings/GraphicsSettings.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/Images/Image.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Graphics/Textures/BuiltinTextures.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Math/Color/PackedColorRGBA.h"
+#include "Runtime/Math/Half.h"
 #include "Runtime/Misc/Resources/BuiltinResourceManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Rendering/CameraTargetGLESFixture.h"
+#include "Runtime/Testing/Rendering/ScopedGraphicsCaps.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DataBuilder/Builtin/PrimitiveMeshWriter.h"
 
@@ -113,6 +119,24 @@ protected:
         renderer->GetGameObject().SetLayer(layer);
     }
 
+    // A created render texture of that size and colour format that the camera renders into
+    // instead of m_Target; null when the device cannot make it.
+    RenderTexture* MakeTarget(int32_t width, int32_t height, int32_t colorFormat)
+    {
+        RenderTexture* target = static_cast<RenderTexture*>(Object::Produce(&RenderTexture::s_TypeRecord, &RenderTexture::s_TypeRecord, 0, kMemTexture, kCreateObjectDefault));
+        target->Reset();
+        RenderTextureDescriptor descriptor = target->GetDescriptor();
+        descriptor.width = width;
+        descriptor.height = height;
+        descriptor.colorFormat = colorFormat;
+        target->SetRenderTextureDesc(descriptor);
+        m_Objects.push_back(target);
+        if (!target->Create())
+            return nullptr;
+        m_Camera->SetTargetTexture(target);
+        return target;
+    }
+
     Light* AddLight(const char* name, int32_t type, const Vector3f& position, float range)
     {
         GameObject* object = MakeGameObject(name);
@@ -126,6 +150,17 @@ protected:
         light->SetIntensity(1.0f);
         light->SetRange(range);
         return light;
+    }
+
+    // A 60-degree spot light 1.5 above the ground at (0, -2.5), pointing straight down: its cone
+    // (and its cookie's square) meets the ground 0.87 from the centre, its range at 3.2.
+    Light* AddSpotLookingDown()
+    {
+        Light* spot = AddLight("Spot", kLightSpot, Vector3f(0.0f, 1.5f, -2.5f), 3.5f);
+        spot->GetGameObject().QueryTransform()->SetLocalRotation(AboutX(90.0f));
+        spot->SetSpotAngle(60.0f);
+        spot->SetIntensity(3.0f);
+        return spot;
     }
 
     void AddLights(bool directionalShadows)
@@ -145,15 +180,64 @@ protected:
     // Every pixel's RGB after one render on the path.
     std::vector<uint8_t> RenderPath(int32_t path)
     {
-        m_Camera->SetRenderingPath(path);
         // Nothing of the render before may show through.
-        RenderTexture::SetActive(m_Target);
-        m_Device->Clear(kGfxClearAll, ColorRGBAf(1.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
-        m_Camera->StandaloneRender(kRenderSetTargetAndViewport, nullptr, nullptr);
-        RenderTexture::SetActive(m_Target);
+        RenderInto(m_Target, path);
         std::vector<uint8_t> rgba(kTargetSize * kTargetSize * 4);
         EXPECT_TRUE(m_Device->ReadScreenPixels(0, 0, kTargetSize, kTargetSize, rgba.data()));
         return rgba;
+    }
+
+    // A point on the ground and whether a light added by the test reaches it.
+    struct GroundPoint
+    {
+        Vector3f position;
+        bool lit;
+    };
+
+    // Renders paths 1, 3 and 2 before and after addLight: on each path a lit point changes by more
+    // than 16 of 255, any other by at most 1, and both deferred paths match the forward image.
+    void ExpectLightReachesOnEveryPath(const std::function<void()>& addLight, const std::vector<GroundPoint>& points)
+    {
+        const int32_t paths[] = { kRenderingPathForward, kRenderingPathDeferred, kRenderingPathLightBuffer };
+        std::vector<uint8_t> unlit[3];
+        for (size_t index = 0; index < 3; ++index)
+            unlit[index] = RenderPath(paths[index]);
+        addLight();
+        std::vector<uint8_t> forward;
+        for (size_t index = 0; index < 3; ++index)
+        {
+            SCOPED_TRACE(paths[index]);
+            const std::vector<uint8_t> lit = RenderPath(paths[index]);
+            for (const GroundPoint& point : points)
+            {
+                const Vector3f viewport = m_Camera->WorldToViewportPoint(point.position);
+                const int32_t x = int32_t(viewport.x * kTargetSize), y = int32_t(viewport.y * kTargetSize);
+                ASSERT_TRUE(x >= 0 && x < kTargetSize && y >= 0 && y < kTargetSize) << point.position.x << ", " << point.position.z;
+                const size_t pixel = size_t(y * kTargetSize + x) * 4;
+                int32_t change = 0;
+                for (size_t channel = 0; channel < 3; ++channel)
+                    change = std::max(change, std::abs(int32_t(lit[pixel + channel]) - int32_t(unlit[index][pixel + channel])));
+                if (point.lit)
+                    EXPECT_GT(change, 16) << point.position.x << ", " << point.position.z;
+                else
+                    EXPECT_LE(change, 1) << point.position.x << ", " << point.position.z;
+            }
+            if (index == 0)
+                forward = lit;
+            else
+                ExpectSameImage(forward, lit, index == 1 ? "deferred" : "light pre-pass");
+        }
+    }
+
+    // Clears the target to magenta, then renders the camera into it on the path; the target is
+    // left active.
+    void RenderInto(RenderTexture* target, int32_t path)
+    {
+        m_Camera->SetRenderingPath(path);
+        RenderTexture::SetActive(target);
+        m_Device->Clear(kGfxClearAll, ColorRGBAf(1.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+        m_Camera->StandaloneRender(kRenderSetTargetAndViewport, nullptr, nullptr);
+        RenderTexture::SetActive(target);
     }
 
     // Channels within 3 of 255 on 99 % of the pixels, within 8 everywhere.
@@ -429,52 +513,17 @@ TEST_F(DeferredPixelsGLTest, PixelsBeyondAPointLightsRangeKeepTheUnlitValue)
 // the deferred paths (the light drawn as a quad over its whole rectangle) match the forward one.
 TEST_F(DeferredPixelsGLTest, SpotLightsLightOnlyTheGroundInsideTheirCone)
 {
-    const int32_t paths[] = { kRenderingPathForward, kRenderingPathDeferred, kRenderingPathLightBuffer };
-    std::vector<uint8_t> unlit[3];
-    for (size_t index = 0; index < 3; ++index)
-        unlit[index] = RenderPath(paths[index]);
-    Light* spot = AddLight("Spot", kLightSpot, Vector3f(0.0f, 1.5f, -2.5f), 3.5f);
-    spot->GetGameObject().QueryTransform()->SetLocalRotation(AboutX(90.0f));
-    spot->SetSpotAngle(60.0f);   // the cone meets the ground 0.87 from its centre, the range 3.2
-    spot->SetIntensity(3.0f);
-    struct GroundPoint
-    {
-        Vector3f position;
-        bool inside;
-    };
-    const GroundPoint points[] = {
-        { Vector3f(0.0f, 0.0f, -2.5f), true },
-        { Vector3f(0.3f, 0.0f, -2.5f), true },
-        { Vector3f(0.0f, 0.0f, -2.2f), true },
-        { Vector3f(1.6f, 0.0f, -2.5f), false },
-        { Vector3f(-1.6f, 0.0f, -2.5f), false },
-        { Vector3f(0.0f, 0.0f, -1.0f), false },
-        { Vector3f(1.2f, 0.0f, -1.5f), false },
-    };
-    std::vector<uint8_t> forward;
-    for (size_t index = 0; index < 3; ++index)
-    {
-        SCOPED_TRACE(paths[index]);
-        const std::vector<uint8_t> lit = RenderPath(paths[index]);
-        for (const GroundPoint& point : points)
+    ExpectLightReachesOnEveryPath(
+        [this] { AddSpotLookingDown(); },
         {
-            const Vector3f viewport = m_Camera->WorldToViewportPoint(point.position);
-            const int32_t x = int32_t(viewport.x * kTargetSize), y = int32_t(viewport.y * kTargetSize);
-            ASSERT_TRUE(x >= 0 && x < kTargetSize && y >= 0 && y < kTargetSize) << point.position.x << ", " << point.position.z;
-            const size_t pixel = size_t(y * kTargetSize + x) * 4;
-            int32_t change = 0;
-            for (size_t channel = 0; channel < 3; ++channel)
-                change = std::max(change, std::abs(int32_t(lit[pixel + channel]) - int32_t(unlit[index][pixel + channel])));
-            if (point.inside)
-                EXPECT_GT(change, 16) << point.position.x << ", " << point.position.z;
-            else
-                EXPECT_LE(change, 1) << point.position.x << ", " << point.position.z;
-        }
-        if (index == 0)
-            forward = lit;
-        else
-            ExpectSameImage(forward, lit, index == 1 ? "deferred" : "light pre-pass");
-    }
+            { Vector3f(0.0f, 0.0f, -2.5f), true },
+            { Vector3f(0.3f, 0.0f, -2.5f), true },
+            { Vector3f(0.0f, 0.0f, -2.2f), true },
+            { Vector3f(1.6f, 0.0f, -2.5f), false },
+            { Vector3f(-1.6f, 0.0f, -2.5f), false },
+            { Vector3f(0.0f, 0.0f, -1.0f), false },
+            { Vector3f(1.2f, 0.0f, -1.5f), false },
+        });
 }
 
 // The G-buffer of four textures, normals and lighting in 10:10:10:2 where the device renders that
@@ -507,4 +556,116 @@ TEST_F(DeferredPixelsGLTest, GBufferKeepsNormalsAndLightingWideAndHDRLightsTheCa
             expected.push_back(wide ? kWide : kColor32);
         EXPECT_EQ(formats, expected);
     }
+}
+
+// A G-buffer or "Deferred NormalsSpec" texture the device refuses (here: a size above its limit
+// for render textures, which the camera's own 24 x 32 target was made under) sends every opaque
+// object of the path forward: the stack warns of the texture it could not make, and the image is
+// the forward path's, background cleared, no object lost.
+TEST_F(DeferredPixelsGLTest, PathTexturesTheDeviceRefusesSendEveryObjectForward)
+{
+    constexpr int32_t kWidth = 24;
+    RenderTexture* target = MakeTarget(kWidth, kTargetSize, 0);
+    ASSERT_NE(target, nullptr);
+    AddLights(false);
+    auto render = [&](int32_t path) {
+        RenderInto(target, path);
+        std::vector<uint8_t> rgba(kWidth * kTargetSize * 4);
+        EXPECT_TRUE(m_Device->ReadScreenPixels(0, 0, kWidth, kTargetSize, rgba.data()));
+        return rgba;
+    };
+    const std::vector<uint8_t> forward = render(kRenderingPathForward);
+    ScopedCaps caps;
+    GetGraphicsCaps().maxRenderTextureSize = 16;
+    const struct
+    {
+        int32_t path;
+        const char* warning;
+    } cases[] = {
+        { kRenderingPathDeferred, "Failed to create temporary builtin render texture (type 10 size -1x-1 color format 0 depth format 0)" },
+        { kRenderingPathLightBuffer, "Failed to create temporary builtin render texture (type 7 size -1x-1 color format 0 depth format 0)" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        LogRecorder log;
+        const std::vector<uint8_t> image = render(c.path);
+        EXPECT_EQ(log.WithPrefix(c.warning).size(), 1u);
+        ExpectSameImage(forward, image, "refused texture");
+    }
+}
+
+// An HDR camera whose light pre-pass "Light Buffer" the device cannot render (its half-float
+// format refused after the camera's own target was made) draws every opaque object forward once
+// the buffer fails, lights and all, as the forward path does; the deferred path, which lights the
+// HDR target itself, still draws deferred.
+TEST_F(DeferredPixelsGLTest, ARefusedLightBufferSendsEveryPrePassObjectForward)
+{
+    constexpr int32_t kHalf = 2, kGraphicsFormatHalfRGBA = 48;
+    // The camera's HDR keyword reaches the loops through the shader system's global context.
+    ScopedGlobalPassContext globalContext;
+    RenderTexture* target = MakeTarget(kTargetSize, kTargetSize, kHalf);
+    if (target == nullptr)
+        GTEST_SKIP() << "the device renders no half-float target";
+    m_Graphics->Get().GetTierSettings(GetGraphicsCaps().activeTier).useHDR = 1;
+    m_Camera->SetHDR(true);
+    AddLights(false);
+    // Every pixel's RGB as floats after one render on the path.
+    auto render = [&](int32_t path) {
+        RenderInto(target, path);
+        std::vector<uint16_t> halves(kTargetSize * kTargetSize * 4);
+        ImageReference image(kTargetSize, kTargetSize, kTargetSize * 8, kTexFormatRGBAHalf, halves.data());
+        EXPECT_TRUE(m_Device->ReadPixels(image, 0, 0, kTargetSize, kTargetSize, 0, 0));
+        std::vector<float> rgb;
+        for (size_t index = 0; index < halves.size(); index += 4)
+            for (size_t channel = 0; channel < 3; ++channel)
+                rgb.push_back(HalfToFloat(halves[index + channel]));
+        return rgb;
+    };
+    const std::vector<float> forward = render(kRenderingPathForward);
+    ScopedCaps caps;
+    GetGraphicsCaps().formatUsage[kGraphicsFormatHalfRGBA] &= ~uint32_t(kFormatUsageRender);
+    for (int32_t path : { kRenderingPathLightBuffer, kRenderingPathDeferred })
+    {
+        SCOPED_TRACE(path);
+        LogRecorder log;
+        const std::vector<float> image = render(path);
+        const size_t refused = log.WithPrefix("Failed to create temporary builtin render texture (type 8 size -1x-1 color format 2 depth format 0)").size();
+        EXPECT_EQ(refused, path == kRenderingPathLightBuffer ? 1u : 0u);
+        size_t lit = 0;
+        float worst = 0.0f;
+        for (size_t index = 0; index < image.size(); ++index)
+        {
+            worst = std::max(worst, std::fabs(image[index] - forward[index]));
+            lit += forward[index] > 0.1f ? 1 : 0;
+        }
+        EXPECT_LE(worst, 8.0f / 255.0f);
+        EXPECT_GT(lit, image.size() / 16);
+    }
+}
+
+// A spot light's cookie shapes its light on every path as on the forward one: a cookie opaque on
+// its left half (the light's -x side) and clear on its right lights the ground under the left half
+// of the spot's square only; both deferred paths match the forward image.
+TEST_F(DeferredPixelsGLTest, SpotCookiesShapeTheLightOnEveryPath)
+{
+    constexpr int32_t kCookieSize = 8, kClamp = 1;
+    Texture2D* cookie = static_cast<Texture2D*>(Object::Produce(&Texture2D::s_TypeRecord, &Texture2D::s_TypeRecord, 0, kMemTexture, kCreateObjectDefault));
+    m_Objects.push_back(cookie);
+    ASSERT_TRUE(cookie->InitTexture(kCookieSize, kCookieSize, kTexFormatRGBA32, 0));
+    std::vector<PackedColorRGBA> texels(kCookieSize * kCookieSize);
+    for (int32_t index = 0; index < kCookieSize * kCookieSize; ++index)
+        texels[index] = PackedColorRGBA { 255, 255, 255, uint8_t(index % kCookieSize < kCookieSize / 2 ? 255 : 0) };
+    cookie->SetPixels32(0, texels.data(), kCookieSize * kCookieSize);
+    cookie->SetWrapMode(kClamp);
+    cookie->Apply();
+
+    ExpectLightReachesOnEveryPath(
+        [this, cookie] { AddSpotLookingDown()->SetCookie(cookie); },
+        {
+            { Vector3f(-0.4f, 0.0f, -2.5f), true },
+            { Vector3f(-0.6f, 0.0f, -2.2f), true },
+            { Vector3f(0.4f, 0.0f, -2.5f), false },
+            { Vector3f(0.6f, 0.0f, -2.8f), false },
+        });
 }

@@ -5,13 +5,23 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraStack.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Settings/GraphicsSettings.h"
+#include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
+#include "Runtime/Misc/ComponentDependencies.h"
+#include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Runtime/Testing/Rendering/ProgramTestDevice.h"
+#include "Runtime/Testing/Rendering/RenderPassTestScene.h"
 #include "Tools/DataBuilder/Shaders/BuiltinShaderWriter.h"
 
 namespace
@@ -152,5 +162,122 @@ TEST(DeferredRenderLoop, ObjectsBeyondTheShadowDistanceReceiveNoShadows)
     {
         object.viewDepth = test.viewDepth;
         EXPECT_EQ(IsBeyondShadowDistance(object, node, Vector3f(0, 0, 1), 50.0f), test.beyond) << test.viewDepth;
+    }
+}
+
+// The light pre-pass sorts objects that tie on everything else by their canvas sort order, higher
+// first; a nearer object still goes before a farther one of higher order.
+TEST(DeferredRenderLoop, LightPrePassBreaksTiesByCanvasSortOrderDescending)
+{
+    const struct
+    {
+        uint16_t canvasOrder;
+        float sortDistance;
+    } objects[] = { { 1, -2.0f }, { 3, -2.0f }, { 2, -2.0f }, { 5, -4.0f } };
+    RenderNode nodes[4];
+    dynamic_array<ObjectListEntry> list(kMemTempAlloc);
+    for (uint32_t index = 0; index < 4; ++index)
+    {
+        nodes[index].canvasSortOrder = objects[index].canvasOrder;
+        ObjectListEntry entry {};
+        entry.nodeIndex = index;
+        entry.sortDistance = objects[index].sortDistance;
+        list.push_back(entry);
+    }
+    RenderNodeQueue queue(nodes, 4);
+    SortDeferredObjects(list, queue, false, true);
+    std::vector<uint32_t> order;
+    for (const ObjectListEntry& entry : list)
+        order.push_back(entry.nodeIndex);
+    EXPECT_EQ(order, (std::vector<uint32_t> { 1, 2, 0, 3 }));
+}
+
+namespace
+{
+// Both deferred paths run for a camera over an empty scene on a device that writes down its
+// clears; the built-in path shaders have two passes without light modes.
+class DeferredPathCallsTest : public RenderPassTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderPassTest::SetUp();
+        if (m_Device == nullptr)
+            return;
+        m_Graphics = std::make_unique<ScopedManager<GraphicsSettings, kGraphicsSettingsSlot>>();
+        m_Quality = std::make_unique<ScopedManager<QualitySettings, kQualitySettingsSlot>>();
+        m_Quality->Get().Reset();
+        Shader* passes = MakeShader({ nullptr, nullptr }, "Opaque");
+        for (BuiltinShaderKind kind : { kBuiltinShaderDeferred, kBuiltinShaderLegacyDeferred })
+            m_Graphics->Get().GetBuiltinShaderSettings(kind).m_Shader = PPtr<Shader>(passes);
+        m_CameraObject = CreateGameObject("Camera", "Transform", "Camera", nullptr);
+        m_Camera = static_cast<Camera*>(m_CameraObject->QueryComponentByType(&Camera::s_TypeRecord));
+        m_Camera->SetupRenderTarget(nullptr);
+        m_Stack.SetupForCamera(*m_Camera);
+        GetRenderManager().SetCurrentCamera(m_Camera, &m_Stack);
+        RenderLoopContext::Create(*m_Camera, m_Scene->nodes, nullptr, &m_LoopContext);
+        m_LoopContext->SetScene(m_Scene);
+        m_LoopContext->SetupCameraData(*m_Camera);
+    }
+    void TearDown() override
+    {
+        if (m_Device != nullptr)
+        {
+            m_Stack.ReleaseTemporaries();
+            GetRenderManager().SetCurrentCamera(nullptr);
+            m_LoopContext->Release();
+            DestroyObjectImmediate(m_CameraObject);
+            GetRenderBufferManager().ReleaseAll();
+        }
+        m_Quality.reset();
+        m_Graphics.reset();
+        RenderPassTest::TearDown();
+    }
+
+    // The clears of one run of the path.
+    std::vector<uint32_t> Run(int32_t path)
+    {
+        m_Device->clears.clear();
+        dynamic_array<ObjectListEntry> forward(kMemTempAlloc);
+        CullResults results;
+        DeferredLoopOutputs outputs;
+        if (path == kRenderingPathDeferred)
+            DeferredRenderLoop::Execute(*m_LoopContext, m_LoopContext->m_OpaqueObjects, forward, results, outputs);
+        else
+            LightPrePassRun::Execute(*m_LoopContext, m_LoopContext->m_OpaqueObjects, forward, results, outputs);
+        return m_Device->clears;
+    }
+
+    std::unique_ptr<ScopedManager<GraphicsSettings, kGraphicsSettingsSlot>> m_Graphics;
+    std::unique_ptr<ScopedManager<QualitySettings, kQualitySettingsSlot>> m_Quality;
+    GameObject* m_CameraObject = nullptr;
+    Camera* m_Camera = nullptr;
+    CameraStackState m_Stack;
+    RenderLoopContext* m_LoopContext = nullptr;
+};
+}
+
+// A camera that asks for it gets its stencil cleared alone once the lights are drawn, on both
+// paths, before the pre-pass path's final pass draws (which clears colour only); other cameras
+// never get a stencil-only clear.
+TEST_F(DeferredPathCallsTest, StencilIsClearedAfterTheLightsWhenTheCameraAsks)
+{
+    for (int32_t path : { kRenderingPathDeferred, kRenderingPathLightBuffer })
+    {
+        SCOPED_TRACE(path);
+        for (bool asks : { false, true })
+        {
+            m_Camera->SetClearStencilAfterLightingPass(asks);
+            const std::vector<uint32_t> clears = Run(path);
+            ASSERT_FALSE(clears.empty());
+            const size_t stencilOnly = std::count(clears.begin(), clears.end(), uint32_t(kGfxClearStencil));
+            EXPECT_EQ(stencilOnly, asks ? 1u : 0u) << asks;
+            if (asks && path == kRenderingPathLightBuffer)
+            {
+                // The final pass's colour clear of the camera target comes after it.
+                const auto stencil = std::find(clears.begin(), clears.end(), uint32_t(kGfxClearStencil));
+                EXPECT_NE(std::find(stencil, clears.end(), uint32_t(kGfxClearColor)), clears.end());
+            }
+        }
     }
 }

@@ -49,6 +49,7 @@ struct ReplacementItem
     int32_t materialIndex;
     float lodFade;
     int32_t sortingKey;
+    uint16_t canvasSortOrder;
 };
 
 // What the sort job and the draw jobs of one pass share. The record holds one reference to the
@@ -169,7 +170,7 @@ bool MakeReplacementItem(const RenderNode& node, uint32_t nodeIndex, int32_t mat
     if (GetSubShader(replace.replacementShader, subShader) == nullptr)
         return false;
     item = ReplacementItem { MakeSortKey(node, slot.materialID, subShader, depth), nodeIndex, subShader, replace.replacementShader, materialIndex, node.lodFade,
-        static_cast<int32_t>(node.sortingKey) };
+        static_cast<int32_t>(node.sortingKey), node.canvasSortOrder };
     return true;
 }
 
@@ -226,7 +227,9 @@ void SortReplacementItems(void* userData)
         const uint32_t keyB = static_cast<uint32_t>(b.sortingKey);
         if (keyA != keyB)
             return keyA < keyB;
-        return a.sortKey < b.sortKey;
+        if (a.sortKey != b.sortKey)
+            return a.sortKey < b.sortKey;
+        return a.canvasSortOrder < b.canvasSortOrder;
     });
 }
 

@@ -62,6 +62,23 @@ TEST_F(DepthPassesTest, DepthItemsDrawStaticBatchesFirstThenNearToFarWithTheirSu
     EXPECT_EQ(Draws(), (std::vector<std::string> { "1/4", "1/5", "1/5", "2/0", "0/0" }));
 }
 
+// Replacement items alike in key and sort key draw in their canvas's order, lower first.
+TEST_F(DepthPassesTest, ReplacementItemsThatTieDrawInTheirCanvasOrder)
+{
+    AddNode(-3, { { m_Caster, 2000 } }).canvasSortOrder = 2;
+    AddNode(-3, { { m_Caster, 2000 } }).canvasSortOrder = 1;
+    dynamic_array<ObjectListEntry> objects(kMemTempJobAlloc);
+    for (uint32_t node = 0; node < 2; ++node)
+    {
+        ObjectListEntry entry {};
+        entry.nodeIndex = node;
+        entry.sortDistance = -9.0f;
+        objects.push_back(entry);
+    }
+    RenderReplacementPassForObjects(objects, *m_Scene, RenderTypeReplacement(), m_Context);
+    EXPECT_EQ(Draws(), (std::vector<std::string> { "1/0", "1/0", "0/0", "0/0" }));
+}
+
 TEST_F(DepthPassesTest, ObjectListPassesSortByTheEntriesAndSplitLongListsIntoJobs)
 {
     // Sorting keys compare unsigned: the negative key goes last.

@@ -201,6 +201,10 @@ bool TransparentBefore(const ForwardSortContext& sort, const ForwardDrawEntry& a
         return objectA.sortDistance < objectB.sortDistance;
     if (objectA.sortingGroup != objectB.sortingGroup && (objectA.sortingGroup <= kLastGroupedWord || objectB.sortingGroup <= kLastGroupedWord))
         return objectA.sortingGroup < objectB.sortingGroup;
+    // Batches of one canvas draw in their canvas's order.
+    const uint16_t canvasA = sort.nodes[objectA.nodeIndex].canvasSortOrder, canvasB = sort.nodes[objectB.nodeIndex].canvasSortOrder;
+    if (canvasA != canvasB)
+        return canvasA < canvasB;
     if (objectA.nodeIndex == objectB.nodeIndex && objectA.materialIndexAndFlag != objectB.materialIndexAndFlag)
         return objectA.materialIndexAndFlag < objectB.materialIndexAndFlag;
     if (const int32_t order = CompareFirstPass(a, b))
@@ -218,8 +222,9 @@ struct OpaqueSortKey
     uint64_t nearness;   // static batch: 0; else instancing key and distance, both descending
     uint32_t objectIndex;
     uint32_t entryIndex;  // ties keep list order, so the sort is stable
+    uint32_t canvas;      // static batch: 0; else the node's canvas sort order, descending
 };
-static_assert(sizeof(OpaqueSortKey) == 40);
+static_assert(sizeof(OpaqueSortKey) == 48);
 static_assert(sizeof(ForwardNodeRecord) == 48);
 
 // Flips the sign bit of a signed word so that it sorts as unsigned.
@@ -251,6 +256,7 @@ OpaqueSortKey MakeOpaqueSortKey(const ForwardSortContext& sort, const ForwardDra
         key.state = static_cast<uint64_t>(object.materialKey) << 32 | SignedOrder(node.meshID);
         key.detail = node.firstSubMesh;
         key.nearness = 0;
+        key.canvas = 0;
     }
     else
     {
@@ -258,6 +264,7 @@ OpaqueSortKey MakeOpaqueSortKey(const ForwardSortContext& sort, const ForwardDra
         key.state = static_cast<uint64_t>(lightmap) << 32 | SignedOrder(ShaderID(object.shader));
         key.detail = static_cast<uint64_t>(object.materialKey) << 32 | (entry.passFlags & kForwardPassIndexMask);
         key.nearness = static_cast<uint64_t>(~object.instancingKey) << 32 | ~FloatOrder(object.sortDistance);
+        key.canvas = 0xFFFFu - node.canvasSortOrder;
     }
     key.objectIndex = entry.objectIndex;
     key.entryIndex = entryIndex;
@@ -266,7 +273,8 @@ OpaqueSortKey MakeOpaqueSortKey(const ForwardSortContext& sort, const ForwardDra
 
 bool OpaqueKeyBefore(const OpaqueSortKey& a, const OpaqueSortKey& b)
 {
-    return std::tie(a.order, a.state, a.detail, a.nearness, a.objectIndex, a.entryIndex) < std::tie(b.order, b.state, b.detail, b.nearness, b.objectIndex, b.entryIndex);
+    return std::tie(a.order, a.state, a.detail, a.nearness, a.canvas, a.objectIndex, a.entryIndex)
+        < std::tie(b.order, b.state, b.detail, b.nearness, b.canvas, b.objectIndex, b.entryIndex);
 }
 
 void SortOpaqueDrawEntries(dynamic_array<ForwardDrawEntry>& entries, const ForwardSortContext& sort)

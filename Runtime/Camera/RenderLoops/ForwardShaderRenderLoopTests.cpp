@@ -647,6 +647,12 @@ TEST(ForwardLoopSort, TransparentFarFirstAndOpaqueNearBucketsFirst)
         object.sortDistance = -5.0f;
     SortForwardDrawEntries(entries, objects, queue, false, false);
     EXPECT_EQ(order(), (std::vector<uint32_t> { 2, 1, 0 }));
+    // Before those, the batches of a canvas draw in their canvas's order.
+    const uint16_t canvasOrders[3] = { 1, 2, 0 };
+    for (uint32_t i = 0; i < 3; ++i)
+        nodes[i].canvasSortOrder = canvasOrders[i];
+    SortForwardDrawEntries(entries, objects, queue, false, false);
+    EXPECT_EQ(order(), (std::vector<uint32_t> { 2, 0, 1 }));
 }
 
 // Each case changes one field of object 1 (and its node or pass) so that it must draw before
@@ -701,6 +707,7 @@ TEST(ForwardLoopSort, OpaqueOrderDecidesStepByStep)
         { "pass index", false, [](Side& a, Side& b) { a.passFlags = 0; b.passFlags = 1; } },
         { "instancing key, larger first", false, [](Side& a, Side& b) { a.object.instancingKey = 5; b.object.instancingKey = 1; } },
         { "distance, nearer first", false, [](Side& a, Side& b) { a.object.sortDistance = -1.0f; b.object.sortDistance = -2.0f; } },
+        { "canvas sort order, higher first", false, [](Side& a, Side& b) { a.node.canvasSortOrder = 3; b.node.canvasSortOrder = 1; } },
     };
     for (const Case& c : cases)
     {

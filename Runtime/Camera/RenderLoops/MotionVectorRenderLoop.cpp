@@ -122,7 +122,7 @@ struct RecordOrder
             return objectA.instancingKey > objectB.instancingKey;
         if (objectA.sortDistance != objectB.sortDistance)
             return objectA.sortDistance > objectB.sortDistance;
-        const uint16_t canvasA = nodes[objectA.nodeIndex].sortSubOrder, canvasB = nodes[objectB.nodeIndex].sortSubOrder;
+        const uint16_t canvasA = nodes[objectA.nodeIndex].canvasSortOrder, canvasB = nodes[objectB.nodeIndex].canvasSortOrder;
         if (canvasA != canvasB)
             return canvasA > canvasB;
         return a.objectIndex < b.objectIndex;

@@ -238,7 +238,7 @@ TEST_F(MotionVectorLoopTest, RecordsDrawSortedKeyByKey)
         object.renderQueue = k.queue;
         object.sortDistance = k.distance;
         object.instancingKey = k.instancing;
-        m_Scene->nodes.nodes[object.nodeIndex].sortSubOrder = k.canvas;
+        m_Scene->nodes.nodes[object.nodeIndex].canvasSortOrder = k.canvas;
     }
     // The two equal entries tie: list order puts slot 3 (keys 0) before slot 7 (keys 1).
     loop.ScheduleSort();

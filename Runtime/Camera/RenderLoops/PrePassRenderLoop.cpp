@@ -134,6 +134,8 @@ RenderTexture* MakeFakeLightBuffer(bool hdr)
     RenderTexture::SetActive(buffer);
     const float value = hdr ? 0.0f : 1.0f;
     device.Clear(kGfxClearColor, ColorRGBAf(value, value, value, value), 1.0f, 0);
+    // The depth-surface hint that would follow has no device operation: the devices of this
+    // system ignore such hints, and the operation table has no entry for one.
     return buffer;
 }
 
@@ -308,7 +310,7 @@ void LightPrePassRun::Execute(RenderLoopContext& context, dynamic_array<ObjectLi
         run.lighting = scene->lighting;
     else
         run.lighting.Init(GetLightmapSettings(), GetRenderSettings());
-    SortDeferredObjects(opaque, *context.m_NodeQueue, UsesDistanceSort(context));
+    SortDeferredObjects(opaque, *context.m_NodeQueue, UsesDistanceSort(context), true);
 
     const CameraShadowCullInfo* cullInfo = cullResults.shadowCullInfo;
     run.shadowDistanceOfCamera = cullInfo != nullptr ? cullInfo->shadowDistance : 0.0f;
@@ -332,10 +334,7 @@ void LightPrePassRun::Execute(RenderLoopContext& context, dynamic_array<ObjectLi
     if (normals == nullptr)
     {
         // Nothing is read through a texture that is not there: the whole list draws forward.
-        forward.clear();
-        for (const ObjectListEntry& object : opaque)
-            forward.push_back(object);
-        BindCameraTarget(camera, cameraColor, cameraDepth);
+        HandAllObjectsToForward(camera, opaque, forward, cameraColor, cameraDepth);
         global->ownStencil = 1;
         global->keywords = savedKeywords;
         return;
@@ -390,8 +389,21 @@ void LightPrePassRun::Execute(RenderLoopContext& context, dynamic_array<ObjectLi
     if (target.lightingMaterial != nullptr)
         DrawDeferredLights(context, shadowLights, target, fade, layers, receiversFromForward, *global);
     global->ownStencil = 1;
+    if (target.lightBufferFailed)
+    {
+        // The lights went nowhere: forward draws every object lit, over a cleared target.
+        HandAllObjectsToForward(camera, opaque, forward, cameraColor, cameraDepth);
+        outputs = DeferredLoopOutputs();
+        device.SetViewMatrix(context.m_WorldToCamera);
+        device.SetUserWindingFlip(false);
+        ReleaseShadowLightList(shadowLights);
+        global->keywords = savedKeywords;
+        return;
+    }
 
     BindCameraTarget(camera, cameraColor, cameraDepth);
+    if (camera.GetClearStencilAfterLightingPass())
+        device.Clear(kGfxClearStencil, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
     run.DrawFinalPass(camera, target.lightBuffer, hdr, *global);
     if ((camera.GetDepthTextureMode() & Camera::kDepthTextureDepthNormals) != 0)
     {

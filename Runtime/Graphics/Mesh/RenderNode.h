@@ -110,7 +110,7 @@ struct RenderNode
     RenderNodeDrawCallback drawAlternativeCallback = nullptr;
     uint32_t capabilityFlags = 0;         // RenderNodeCapability
     void* customData = nullptr;           // the renderer type's own per-node record; may be null
-    uint16_t sortSubOrder = 0;            // order among nodes that sort equal otherwise
+    uint16_t canvasSortOrder = 0;         // order of a canvas batch within its canvas; 0 for other renderers
 
     int32_t instanceID = 0;               // the renderer's
     const BaseRenderer* renderer = nullptr;

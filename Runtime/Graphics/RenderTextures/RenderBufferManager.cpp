@@ -249,6 +249,8 @@ RenderTexture* RenderBufferManager::CreateOrReuseTempBuffer(RenderTextureDescrip
     RenderTexture* texture = TakeFreeTexture(desc);
     if (texture == nullptr)
         texture = CreateTempTexture(desc, valid);
+    else if (valid && !texture->IsCreated() && (desc.flags & Desc::kFlagCreatedFromScript) == 0)
+        texture->Create();   // one the device refused when it was made, which it takes now
     if (texture != nullptr)
         texture->NotifyTemporaryReused(RenderTexture::kTemporaryColor | RenderTexture::kTemporaryResolve | RenderTexture::kTemporaryDepth);
     return texture;

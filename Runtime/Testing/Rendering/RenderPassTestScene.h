@@ -46,6 +46,15 @@ public:
     }
 
     int32_t jobsRun = 0;
+
+    // The flags of every clear, in order.
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil) override
+    {
+        clears.push_back(clearFlags);
+        TextureTestDevice::Clear(clearFlags, color, depth, stencil);
+    }
+
+    std::vector<uint32_t> clears;
 };
 
 // One material slot of a test node: its shader (null: a material that did not load) and render

@@ -188,7 +188,7 @@ int32_t CanvasBatchIntermediateRenderer::AddAsRenderNode(RenderNodeQueue& queue,
     data->recordCount = count;
     data->records = records;
     node.customData = data;
-    node.sortSubOrder = m_SubOrder;
+    node.canvasSortOrder = m_SubOrder;
     node.drawCallback = DrawCanvasNode;
     node.releaseCallback = ReleaseCanvasNode;
     return index;
