@@ -849,8 +849,28 @@ void GfxDeviceClient::DiscardContents(RenderSurfaceBase*& surface)
     });
 }
 
+const RenderPassSetup::SubPass* GfxDeviceClient::GetActiveSubPass() const
+{
+    const int32_t current = GetCurrentSubPass();
+    const RenderPassSetup& pass = GetRenderPass();
+    if (current < 0 || current >= int32_t(pass.subPasses.size()))
+        return nullptr;
+    return &pass.subPasses[size_t(current)];
+}
+
+RenderSurfaceBase* GfxDeviceClient::GetPassAttachmentSurface(int32_t attachment) const
+{
+    const RenderPassSetup& pass = GetRenderPass();
+    if (attachment < 0 || attachment >= int32_t(pass.attachments.size()))
+        return nullptr;
+    return pass.attachments[size_t(attachment)].surface;
+}
+
+// Inside a render pass the pass state answers, outside it the cache of the bound targets.
 RenderSurfaceBase* GfxDeviceClient::GetActiveRenderColorSurface(int32_t index)
 {
+    if (const RenderPassSetup::SubPass* subPass = GetActiveSubPass())
+        return index >= 0 && index < int32_t(subPass->colors.size()) ? GetPassAttachmentSurface(subPass->colors[size_t(index)]) : nullptr;
     if (index < 0 || index >= kMaxColorRenderTargets)
         return nullptr;
     return m_ActiveColorSurfaces[index];
@@ -858,35 +878,47 @@ RenderSurfaceBase* GfxDeviceClient::GetActiveRenderColorSurface(int32_t index)
 
 RenderSurfaceBase* GfxDeviceClient::GetActiveRenderDepthSurface()
 {
+    if (GetActiveSubPass() != nullptr)
+        return GetPassAttachmentSurface(GetRenderPass().depthAttachment);
     return m_ActiveDepthSurface;
 }
 
 int32_t GfxDeviceClient::GetActiveRenderTargetCount()
 {
+    if (const RenderPassSetup::SubPass* subPass = GetActiveSubPass())
+        return int32_t(subPass->colors.size());
     return m_ActiveColorCount;
+}
+
+namespace
+{
+// A size of the first colour target as drawn: the client record's, else its real record's,
+// scaled when the surface follows the dynamic resolution.
+int32_t ActiveTargetSize(const RenderSurfaceBase* color, int32_t RenderSurfaceBase::*size, float scale)
+{
+    if (color == nullptr)
+        return 0;
+    int32_t value = color->*size;
+    const RenderSurfaceBase* real = GfxDeviceClient::GetRealSurface(const_cast<RenderSurfaceBase*>(color));
+    if (value == 0 && real != nullptr)
+        value = real->*size;
+    return GfxDeviceClient::ScaleTargetSize(*color, value, scale);
+}
 }
 
 int32_t GfxDeviceClient::GetActiveRenderTargetWidth()
 {
-    const ClientSurfaceRecord* color = m_ActiveColorSurfaces[0];
-    if (color == nullptr)
-        return 0;
-    const int32_t width = color->width != 0 || color->realSurface == nullptr ? color->width : color->realSurface->width;
-    return ScaleTargetSize(*color, width, GetDynamicScaleSurfaceRegistry().GetWidthScale());
+    return ActiveTargetSize(GetActiveRenderColorSurface(0), &RenderSurfaceBase::width, GetDynamicScaleSurfaceRegistry().GetWidthScale());
 }
 
 int32_t GfxDeviceClient::GetActiveRenderTargetHeight()
 {
-    const ClientSurfaceRecord* color = m_ActiveColorSurfaces[0];
-    if (color == nullptr)
-        return 0;
-    const int32_t height = color->height != 0 || color->realSurface == nullptr ? color->height : color->realSurface->height;
-    return ScaleTargetSize(*color, height, GetDynamicScaleSurfaceRegistry().GetHeightScale());
+    return ActiveTargetSize(GetActiveRenderColorSurface(0), &RenderSurfaceBase::height, GetDynamicScaleSurfaceRegistry().GetHeightScale());
 }
 
 bool GfxDeviceClient::IsActiveRenderTargetBackBuffer()
 {
-    return IsBackBuffer(m_ActiveColorSurfaces[0]);
+    return IsBackBuffer(GetActiveRenderColorSurface(0));
 }
 
 RenderSurfaceBase* GfxDeviceClient::AllocRenderSurface(bool color)

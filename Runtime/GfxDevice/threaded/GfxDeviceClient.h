@@ -267,6 +267,9 @@ private:
     void SendAndWait(GfxCommand command);
     // Calls that cannot be replayed refuse the recording they happen in.
     void MarkNotRecordable() { m_Context->notRecordable |= m_RecordingDepth != 0; }
+    // The current subpass of the render pass in progress, null outside one.
+    const RenderPassSetup::SubPass* GetActiveSubPass() const;
+    RenderSurfaceBase* GetPassAttachmentSurface(int32_t attachment) const;
     void MarkReplacedTargets(const GfxRenderTargetSetup& setup);
     void CheckTargetDimensions(const GfxRenderTargetSetup& setup);
     bool CreateRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format, GfxCommand command, bool color);
