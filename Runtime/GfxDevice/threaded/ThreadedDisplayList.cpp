@@ -225,7 +225,8 @@ void ThreadedDisplayList::CallOn(GfxDeviceClient& client, const ShaderPropertySh
     client.CallDisplayList(*this, properties);
 }
 
-void ThreadedDisplayList::WritePatchValues(GfxCommandWriter& writer, const ShaderPropertySheet* properties, const BuiltinShaderParamValues& builtins) const
+template<class Fill>
+void ThreadedDisplayList::WriteItems(GfxCommandWriter& writer, Fill&& fill) const
 {
     for (int32_t kind = 0; kind < kValuePatchKindCount; ++kind)
     {
@@ -236,27 +237,22 @@ void ThreadedDisplayList::WritePatchValues(GfxCommandWriter& writer, const Shade
             continue;
         for (const ValuePatch& patch : m_Patches.patches[kind])
         {
-            FetchPatch(kind, patch, item, builtins, properties);
+            fill(kind, patch, item);
             item += PatchBytes(kind, patch);
         }
     }
 }
 
+void ThreadedDisplayList::WritePatchValues(GfxCommandWriter& writer, const ShaderPropertySheet* properties, const BuiltinShaderParamValues& builtins) const
+{
+    WriteItems(writer, [&](int32_t kind, const ValuePatch& patch, uint8_t* destination) { FetchPatch(kind, patch, destination, builtins, properties); });
+}
+
 void ThreadedDisplayList::WriteRecordedValues(GfxCommandWriter& writer) const
 {
-    for (int32_t kind = 0; kind < kValuePatchKindCount; ++kind)
-    {
-        if (m_Patches.patches[kind].empty())
-            continue;
-        uint8_t* item = static_cast<uint8_t*>(writer.Reserve(ItemSize(kind), 4));
-        if (item == nullptr)
-            continue;
-        for (const ValuePatch& patch : m_Patches.patches[kind])
-        {
-            memcpy(item, m_RecordedBytes.data() + patch.destination, PatchBytes(kind, patch));
-            item += PatchBytes(kind, patch);
-        }
-    }
+    WriteItems(writer, [&](int32_t kind, const ValuePatch& patch, uint8_t* destination) {
+        memcpy(destination, m_RecordedBytes.data() + patch.destination, PatchBytes(kind, patch));
+    });
 }
 
 void ThreadedDisplayList::ReadPatchValues(GfxCommandReader& reader)

@@ -73,6 +73,9 @@ public:
 private:
     // Bytes of one kind's item: its total times the element size.
     size_t ItemSize(int32_t kind) const;
+    // Per kind with patches one item; fill(kind, patch, destination) writes each patch's values.
+    template<class Fill>
+    void WriteItems(GfxCommandWriter& writer, Fill&& fill) const;
 
     dynamic_array<uint8_t> m_RecordedBytes;
     ValuePatchLists m_Patches;

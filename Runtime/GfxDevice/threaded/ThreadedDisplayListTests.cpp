@@ -257,12 +257,23 @@ TEST(ThreadedDisplayList, ACallFetchesTheGlobalValuesAgainFromItsSheet)
     }
 }
 
+namespace
+{
+// A client that writes the render thread's stream while no thread reads it: the test reads the
+// stream or drives the worker by hand.
+struct UnreadStreamFixture
+{
+    UnreadStreamFixture() : client(true) { client.SetRealDevice(&real); }
+    CallLogDevice real;
+    GfxDeviceClient client;
+};
+}
+
 TEST(ThreadedDisplayList, QueuedCallsReplayEachWithItsOwnValues)
 {
-    // The render thread is driven by hand, so each queued call can be seen as it is performed.
-    ListFixture fixture(false);
-    GfxDeviceClient client(true);
-    client.SetRealDevice(&fixture.real);
+    // Each queued call can be seen as the worker performs it.
+    UnreadStreamFixture fixture;
+    GfxDeviceClient& client = fixture.client;
     ListProgram program;
     Globals first(2.0f, 10.0f, 77);
     Globals second(5.0f, 30.0f, 99);
@@ -287,9 +298,8 @@ TEST(ThreadedDisplayList, QueuedCallsReplayEachWithItsOwnValues)
 
 TEST(ThreadedDisplayList, AListWithoutPatchesIsFollowedByTheNextCommand)
 {
-    ListFixture fixture(false);
-    GfxDeviceClient client(true);
-    client.SetRealDevice(&fixture.real);
+    UnreadStreamFixture fixture;
+    GfxDeviceClient& client = fixture.client;
     ASSERT_TRUE(client.BeginRecording());
     RecordClears(client);
     ThreadedDisplayList* list = nullptr;
