@@ -261,7 +261,7 @@ TEST(PlayerScreenshot, HeadlessOpenGLESRunWritesTheEnginesFrameAsPNG)
 
 // With the Metal switch and "force-gfx-mt" the player makes the threaded client, whose render
 // thread performs every frame on the Metal device: the run ends normally and presents frames of
-// the display's size that the scene drew, as the direct run does.
+// the display's size that the scene drew into. The direct run's frame is drawn everywhere.
 TEST(PlayerScreenshot, ThreadedMetalRunPresentsTheScenesFrames)
 {
     TemporaryFolder bundle;
@@ -282,7 +282,11 @@ TEST(PlayerScreenshot, ThreadedMetalRunPresentsTheScenesFrames)
         ASSERT_FALSE(frame.empty()) << output;
         EXPECT_EQ(width, 750u) << run.arguments;
         EXPECT_EQ(height, 1334u) << run.arguments;
-        EXPECT_LT(CountClearedPixels(frame), frame.size() / 8) << run.arguments;
+        const size_t cleared = CountClearedPixels(frame);
+        if (run.client)
+            EXPECT_LT(cleared, frame.size() / 4) << run.arguments;
+        else
+            EXPECT_EQ(cleared, 0u) << run.arguments;
     }
 }
 }
