@@ -17,6 +17,8 @@
 
 namespace
 {
+enum { kCombinedProgramStage = 6 };
+
 bool IsBackBuffer(const RenderSurfaceBase* surface)
 {
     return surface != nullptr && surface->backBuffer;
@@ -564,8 +566,20 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(int32_t type, const dynamic_array<
 
 void GfxDeviceClient::MarkStagesSet(GpuProgram* const programs[kShaderStageCount])
 {
+    // A stage counts as active only with a program of its own kind; a combined program of
+    // stage type 6 runs both the vertex and the fragment stage.
+    bool* active = m_Context->stageActive;
+    std::fill(active, active + kShaderStageCount, false);
     for (int32_t stage = 0; stage < kShaderStageCount; ++stage)
-        m_Context->stageActive[stage] = programs[stage] != nullptr;
+    {
+        const GpuProgram* program = programs[stage];
+        if (program == nullptr)
+            continue;
+        if (program->stage == kCombinedProgramStage)
+            active[1] = active[2] = true;
+        else if (program->stage == stage)
+            active[stage] = true;
+    }
     m_Context->shadersSet = true;
 }
 

@@ -303,6 +303,30 @@ TEST(GfxDeviceClient, InsideARenderPassTheActiveTargetsAreTheCurrentSubpasses)
     }
 }
 
+TEST(GfxDeviceClient, AStageIsActiveOnlyWithAProgramOfItsOwnStage)
+{
+    ClientFixture fixture(false);
+    const struct { int32_t slot; int32_t programStage; bool vertex; bool fragment; } cases[] = {
+        { 1, 1, true, false },    // a vertex program in the vertex slot
+        { 2, 2, false, true },
+        { 1, 2, false, false },   // a fragment program in the vertex slot
+        { 1, 6, true, true },     // a combined program runs both
+        { 1, -1, false, false },  // a program the back end never finished
+    };
+    for (const auto& c : cases)
+    {
+        GpuProgram program;
+        program.stage = c.programStage;
+        GpuProgram* programs[kShaderStageCount] = {};
+        programs[c.slot] = &program;
+        GpuProgramParameters* parameters[kShaderStageCount] = {};
+        const size_t offsets[kShaderStageCount] = {};
+        fixture.client->SetShadersPrepared(programs, parameters, nullptr, offsets, 0);
+        EXPECT_EQ(fixture.client->IsShaderActive(1), c.vertex) << c.slot << " " << c.programStage;
+        EXPECT_EQ(fixture.client->IsShaderActive(2), c.fragment) << c.slot << " " << c.programStage;
+    }
+}
+
 TEST(GfxDeviceClient, FencesSkipZeroAndRefuseOnesNeverHandedOut)
 {
     ClientFixture fixture(true);

@@ -124,7 +124,9 @@ TEST(ThreadedDisplayList, ACallLeavesTheListsActiveStagesOnTheClient)
     GpuProgram* programs[kShaderStageCount] = {};
     ASSERT_TRUE(fixture.client.BeginRecording());
     GpuProgramParameters parameters;
-    GpuProgram* vertexOnly[kShaderStageCount] = { nullptr, reinterpret_cast<GpuProgram*>(uintptr_t(16)) };
+    GpuProgram vertex;
+    vertex.stage = 1;
+    GpuProgram* vertexOnly[kShaderStageCount] = { nullptr, &vertex };
     GpuProgramParameters* stageParameters[kShaderStageCount] = { nullptr, &parameters };
     const uint8_t values[4] = {};
     const size_t offsets[kShaderStageCount] = {};
