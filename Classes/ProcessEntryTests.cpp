@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -190,6 +191,50 @@ TEST(ProcessEntry, MainPrintsTheBuildLineAndRegistrationBeforeLaunchingAndEndsWh
     EXPECT_EQ(child.output.find("intialization failed\n", failed + 1), std::string::npos) << child.output;
 }
 
+// The sample game's data built into the bundle's Data folder.
+bool BuildSampleData(const TemporaryFolder& bundle)
+{
+    std::filesystem::create_directories(bundle.Child("Data"));
+    const std::string build = std::string("'") + VOREL_DATABUILDER_PATH + "' '" + VOREL_CONTENT_FOLDER + "' '" + bundle.Child("Data") + "' > /dev/null";
+    return std::system(build.c_str()) == 0;
+}
+
+// Plays the bundle headless with the extra arguments and writes the last frame to png; the
+// player's output goes to output. The exit status.
+int PlayHeadless(const TemporaryFolder& bundle, const std::string& arguments, const std::string& png, std::string& output)
+{
+    const std::string log = bundle.Child("player.log");
+    const std::string run = "VOREL_SANDBOX_ROOT='" + bundle.Path() + "' '" + VOREL_PLAYER_PATH + "' -headless " + arguments + " -frames 3 -screenshot '" + png +
+        "' > '" + log + "' 2>&1 < /dev/null";
+    const int status = std::system(run.c_str());
+    output = ReadWholeFile(log);
+    return status;
+}
+
+// The RGBA bytes of a PNG file the player wrote, top row first; empty when it cannot be read.
+std::vector<uint8_t> DecodeFrame(const std::string& png, uint32_t& width, uint32_t& height)
+{
+    const std::string bytes = ReadWholeFile(png);
+    MemoryReadSource source = { reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size() };
+    PngDecoder decoder;
+    if (bytes.empty() || !decoder.Open(MemoryReadSource::Read, &source))
+        return {};
+    width = decoder.GetWidth();
+    height = decoder.GetHeight();
+    std::vector<uint8_t> rgba(size_t(width) * height * 4, 0xAB);
+    decoder.Decode(rgba.data(), int32_t(width * 4), false, kTexFormatRGBA32);
+    return decoder.HasFailed() ? std::vector<uint8_t>() : rgba;
+}
+
+size_t CountClearedPixels(const std::vector<uint8_t>& rgba)
+{
+    const std::vector<uint8_t> clearColor = { 0, 0, 0, 0 };
+    size_t cleared = 0;
+    for (size_t pixel = 0; pixel < rgba.size(); pixel += 4)
+        cleared += std::equal(clearColor.begin(), clearColor.end(), rgba.begin() + std::ptrdiff_t(pixel)) ? 1 : 0;
+    return cleared;
+}
+
 // The player on the sample game's data, headless, renders its frames through the OpenGL ES device
 // into the main display's buffer; the frame it presented last is the PNG that -screenshot writes.
 // The sample scene's camera draws over the display's cleared buffer (transparent black) everywhere.
@@ -197,34 +242,51 @@ TEST(PlayerScreenshot, HeadlessOpenGLESRunWritesTheEnginesFrameAsPNG)
 {
     TemporaryFolder bundle;
     ASSERT_FALSE(bundle.Path().empty());
-    std::filesystem::create_directories(bundle.Child("Data"));
-    const std::string build = std::string("'") + VOREL_DATABUILDER_PATH + "' '" + VOREL_CONTENT_FOLDER + "' '" + bundle.Child("Data") + "' > /dev/null";
-    ASSERT_EQ(std::system(build.c_str()), 0);
+    ASSERT_TRUE(BuildSampleData(bundle));
 
     const std::string png = bundle.Child("frame.png");
-    const std::string log = bundle.Child("player.log");
-    const std::string run = "VOREL_SANDBOX_ROOT='" + bundle.Path() + "' '" + VOREL_PLAYER_PATH + "' -headless -frames 3 -screenshot '" + png + "' > '" + log +
-        "' 2>&1 < /dev/null";
-    const int status = std::system(run.c_str());
-    const std::string output = ReadWholeFile(log);
-    ASSERT_EQ(status, 0) << output;
+    std::string output;
+    ASSERT_EQ(PlayHeadless(bundle, "", png, output), 0) << output;
     EXPECT_NE(output.find("OPENGL LOG: Creating OpenGL ES"), std::string::npos) << output;
     EXPECT_EQ(output.find("rendering through the null device"), std::string::npos) << output;
 
-    const std::string bytes = ReadWholeFile(png);
-    ASSERT_FALSE(bytes.empty()) << output;
-    MemoryReadSource source = { reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size() };
-    PngDecoder decoder;
-    ASSERT_TRUE(decoder.Open(MemoryReadSource::Read, &source)) << decoder.GetError().c_str();
-    EXPECT_EQ(decoder.GetWidth(), 750u);
-    EXPECT_EQ(decoder.GetHeight(), 1334u);
-    std::vector<uint8_t> rgba(size_t(decoder.GetWidth()) * decoder.GetHeight() * 4, 0xAB);
-    decoder.Decode(rgba.data(), int32_t(decoder.GetWidth() * 4), false, kTexFormatRGBA32);
-    ASSERT_FALSE(decoder.HasFailed()) << decoder.GetError().c_str();
-    const std::vector<uint8_t> clearColor = { 0, 0, 0, 0 };
-    size_t cleared = 0;
-    for (size_t pixel = 0; pixel < rgba.size(); pixel += 4)
-        cleared += std::equal(clearColor.begin(), clearColor.end(), rgba.begin() + std::ptrdiff_t(pixel)) ? 1 : 0;
-    EXPECT_EQ(cleared, 0u);
+    uint32_t width = 0;
+    uint32_t height = 0;
+    const std::vector<uint8_t> rgba = DecodeFrame(png, width, height);
+    ASSERT_FALSE(rgba.empty()) << output;
+    EXPECT_EQ(width, 750u);
+    EXPECT_EQ(height, 1334u);
+    EXPECT_EQ(CountClearedPixels(rgba), 0u);
+}
+
+// With the Metal switch and "force-gfx-mt" the player makes the threaded client, whose render
+// thread performs every frame on the Metal device: the run ends normally and presents frames of
+// the display's size that the scene drew into. The direct run's frame is drawn everywhere.
+TEST(PlayerScreenshot, ThreadedMetalRunPresentsTheScenesFrames)
+{
+    TemporaryFolder bundle;
+    ASSERT_FALSE(bundle.Path().empty());
+    ASSERT_TRUE(BuildSampleData(bundle));
+
+    const struct { const char* arguments; bool client; } runs[] = { { "-metal -force-gfx-direct 1", false }, { "-metal -force-gfx-mt 1", true } };
+    for (const auto& run : runs)
+    {
+        const std::string png = bundle.Child(run.client ? "threaded.png" : "direct.png");
+        std::string output;
+        ASSERT_EQ(PlayHeadless(bundle, run.arguments, png, output), 0) << output;
+        EXPECT_EQ(output.find("GfxDevice: creating device client; threaded=1\n") != std::string::npos, run.client) << output;
+        EXPECT_NE(output.find("Initializing Metal device caps"), std::string::npos) << output;
+        uint32_t width = 0;
+        uint32_t height = 0;
+        const std::vector<uint8_t> frame = DecodeFrame(png, width, height);
+        ASSERT_FALSE(frame.empty()) << output;
+        EXPECT_EQ(width, 750u) << run.arguments;
+        EXPECT_EQ(height, 1334u) << run.arguments;
+        const size_t cleared = CountClearedPixels(frame);
+        if (run.client)
+            EXPECT_LT(cleared, frame.size() / 4) << run.arguments;
+        else
+            EXPECT_EQ(cleared, 0u) << run.arguments;
+    }
 }
 }

@@ -490,9 +490,16 @@ void UpdateDisplaySurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
         SetRenderingSize(color->width, color->height);
     if (!IsGfxDevice() || color == nullptr || depth == nullptr)
         return;
-    GetGfxDevice().SetBackBufferColorDepthSurface(color, depth);
+    // The Metal frame starts on the real device, which a render thread may own meanwhile.
+    GfxDevice& device = GetGfxDevice();
+    const bool takeOver = !IsRealGfxDeviceThreadOwner();
+    if (takeOver)
+        device.AcquireThreadOwnership();
+    device.SetBackBufferColorDepthSurface(color, depth);
     if (GetShellRenderingAPI() == kShellRenderingAPIMetal)
         BeginMetalFrame(color, depth);
+    if (takeOver)
+        device.ReleaseThreadOwnership();
 }
 
 void FinishGpuWork()

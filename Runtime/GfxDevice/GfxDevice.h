@@ -646,6 +646,8 @@ public:
     void NextSubPass();
     void EndRenderPass();
     int32_t GetCurrentSubPass() const { return m_CurrentSubPass; }
+    // The pass begun last; meaningful while GetCurrentSubPass is not -1.
+    const RenderPassSetup& GetRenderPass() const { return m_Pass; }
 
     // The load and store actions BeginRenderPassImpl derived for one subpass.
     struct SubPassActions

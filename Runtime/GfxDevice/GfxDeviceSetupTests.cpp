@@ -190,6 +190,34 @@ TEST(GfxDeviceSetup, ClientModesPutAClientInFrontAndStartTheRenderThreadOnlyWhen
     SetGfxThreadingMode(0);
 }
 
+TEST(GfxDeviceSetup, GraphicsJobModesRunThreadedLikeModeTwo)
+{
+    if (IsGfxDevice())
+        GTEST_SKIP() << "the engine runtime owns the device";
+    SetGfxBackendFactory(kGfxRendererMetal, MakeNullBackend);
+    for (int32_t mode : { 3, 4 })
+    {
+        SetGfxThreadingMode(mode);
+        ConsoleCapture console;
+        GfxDevice* device = CreateGfxDeviceWithThreadingMode(kGfxRendererMetal, 0);
+        ASSERT_NE(device, nullptr);
+        // Metal lowers the native form to 3; both count as threaded.
+        EXPECT_EQ(GetGfxThreadingMode(), 3);
+        EXPECT_TRUE(IsGfxThreaded());
+        EXPECT_TRUE(console.Contains("GfxDevice: creating device client; threaded=1\n"));
+        ASSERT_TRUE(device->IsThreadedClient());
+        GfxDeviceClient* client = static_cast<GfxDeviceClient*>(device);
+        EXPECT_TRUE(client->IsThreaded());
+        EXPECT_NE(client->GetWorker()->GetThread(), nullptr);
+        client->FinishRendering();
+        EXPECT_FALSE(IsRealGfxDeviceThreadOwner());
+        DeleteObjectWithLabel(client, kMemGfxDevice);
+        EXPECT_TRUE(IsRealGfxDeviceThreadOwner());
+    }
+    SetGfxBackendFactory(kGfxRendererMetal, nullptr);
+    SetGfxThreadingMode(0);
+}
+
 TEST(GfxDeviceSetup, AFailingBackendGivesNoDeviceAndKeepsTheModeRead)
 {
     if (IsGfxDevice())

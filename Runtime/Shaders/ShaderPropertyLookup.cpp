@@ -91,15 +91,7 @@ ShaderTextureRef FindTextureForBinding(const ShaderPropertySheet* local, const S
         const uint32_t index = static_cast<uint32_t>(nameId) & kBuiltinPropertyIndexMask;
         if ((static_cast<uint32_t>(nameId) & kBuiltinPropertyKindMask) == kBuiltinPropertyTexture && index < uint32_t(kBuiltinTextureCount))
         {
-            // A built-in record holds the first six fields of a property's record.
-            const int32_t* words = builtins.textures[index].words;
-            ShaderTextureRecord record;
-            record.textureID = words[0];
-            record.dimension = words[1];
-            record.declaredDimension = words[2];
-            record.secondHandle = words[3];
-            record.multiSampled = words[4];
-            record.defaultName = words[5];
+            const ShaderTextureRecord record = ToShaderTextureRecord(builtins.textures[index]);
             if (TextureSuits(record, dimension))
                 return { record, index, kShaderValueFromBuiltin };
         }
@@ -111,6 +103,19 @@ ShaderTextureRef FindTextureForBinding(const ShaderPropertySheet* local, const S
             return found;
     }
     return { DefaultTextureRecord(dimension), kShaderValueNotInSheet, kShaderValueDefault };
+}
+
+ShaderTextureRecord ToShaderTextureRecord(const BuiltinTextureRecord& builtin)
+{
+    const int32_t* words = builtin.words;
+    ShaderTextureRecord record;
+    record.textureID = words[0];
+    record.dimension = words[1];
+    record.declaredDimension = words[2];
+    record.secondHandle = words[3];
+    record.multiSampled = words[4];
+    record.defaultName = words[5];
+    return record;
 }
 
 GfxTextureParam BuildTextureParam(const ShaderTextureRecord& texture, int32_t index, int32_t samplerIndex, bool multiSampled)

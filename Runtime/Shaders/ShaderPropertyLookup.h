@@ -6,6 +6,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 struct BuiltinShaderParamValues;
+struct BuiltinTextureRecord;
 
 // Where a value bound to a shader came from.
 enum ShaderValueSource : int32_t
@@ -47,6 +48,9 @@ ShaderValueRef FindPropertyValue(ShaderPropertyKind kind, const ShaderPropertySh
 // suits, else the default texture record of the dimension.
 ShaderTextureRef FindTextureForBinding(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
     const BuiltinShaderParamValues& builtins, int32_t nameId, int32_t dimension);
+
+// A built-in texture as a property's texture record: its six words are the record's first fields.
+ShaderTextureRecord ToShaderTextureRecord(const BuiltinTextureRecord& builtin);
 
 // The binding of a texture to a slot and sampler. A texture whose multisampling does not suit
 // the sampler is reported and replaced by the default texture of its dimension.

@@ -17,6 +17,8 @@
 
 namespace
 {
+enum { kCombinedProgramStage = 6 };
+
 bool IsBackBuffer(const RenderSurfaceBase* surface)
 {
     return surface != nullptr && surface->backBuffer;
@@ -197,20 +199,28 @@ bool GfxDeviceClient::EndRecording(ThreadedDisplayList** out)
     }
     RecordContext& recording = *m_Context;
     m_Writer.WriteCommand(kGfxCommandEndOfList);
-    ThreadedDisplayList* list = NewObjectWithLabel<ThreadedDisplayList>(kMemGfxDevice, recording.stream->GetBuffer(), size_t(recording.stream->GetDataSize()));
+    ThreadedDisplayList* list = NewObjectWithLabel<ThreadedDisplayList>(kMemGfxDevice);
+    list->Init(recording.stream->GetBuffer(), size_t(recording.stream->GetDataSize()), recording.patchLists);
     list->shadersSet = recording.shadersSet;
     std::copy(recording.stageActive, recording.stageActive + kShaderStageCount, list->stageActive);
     list->stencilRef = recording.stencilRef;
     const bool recordable = !recording.notRecordable;
     recording.stream->ResetReadWrite();
-    recording = RecordContext{ recording.stream };
+    for (int32_t kind = 0; kind < kValuePatchKindCount; ++kind)
+    {
+        recording.patchLists.patches[kind].clear();
+        recording.patchLists.totals[kind] = 0;
+    }
+    recording.notRecordable = recording.shadersSet = false;
+    std::fill(recording.stageActive, recording.stageActive + kShaderStageCount, false);
+    recording.stencilRef = 0;
     m_RecordingDepth = 0;
     m_IsRecording = false;
     m_Context = &m_Contexts[0];
     m_Writer.SetStream(m_Stream);
     m_Serialize = m_Threaded && m_ThreadOwnershipCount == 0;
-    // What was recorded has not been performed yet.
-    CallDisplayList(*list);
+    // What was recorded has not been performed yet; its values are the current ones already.
+    PerformRecorded(*list);
     if (!recordable)
     {
         list->Release();
@@ -220,19 +230,45 @@ bool GfxDeviceClient::EndRecording(ThreadedDisplayList** out)
     return true;
 }
 
-void GfxDeviceClient::CallDisplayList(ThreadedDisplayList& list)
+void GfxDeviceClient::PerformRecorded(ThreadedDisplayList& list)
 {
     if (m_Serialize)
     {
         list.Retain();
         m_Writer.WriteCommand(kGfxCommandCallDisplayList);
         m_Writer.WritePointer(&list);
+        list.WriteRecordedValues(m_Writer);
         m_Writer.Publish();
     }
     else
     {
         m_Worker->ReplayDisplayList(list);
     }
+    TakeListState(list);
+}
+
+void GfxDeviceClient::CallDisplayList(ThreadedDisplayList& list, const ShaderPropertySheet* properties)
+{
+    if (m_Serialize)
+    {
+        // A recorded call would drop the list's reference at every replay of the outer list.
+        MarkNotRecordable();
+        list.Retain();
+        m_Writer.WriteCommand(kGfxCommandCallDisplayList);
+        m_Writer.WritePointer(&list);
+        list.WritePatchValues(m_Writer, properties, m_BuiltinParams);
+        m_Writer.Publish();
+    }
+    else
+    {
+        list.PatchInPlace(properties, m_BuiltinParams);
+        m_Worker->ReplayDisplayList(list);
+    }
+    TakeListState(list);
+}
+
+void GfxDeviceClient::TakeListState(const ThreadedDisplayList& list)
+{
     if (list.shadersSet)
         std::copy(list.stageActive, list.stageActive + kShaderStageCount, m_Context->stageActive);
     SetStencilRef(list.stencilRef);
@@ -524,32 +560,27 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(int32_t type, const dynamic_array<
     return program;
 }
 
-void GfxDeviceClient::SetShadersMainThread(GpuProgram* const programs[kShaderStageCount], const ShaderPropertySheet* properties, const ShaderPropertySheet* globals)
+void GfxDeviceClient::MarkStagesSet(GpuProgram* const programs[kShaderStageCount])
 {
+    // A stage counts as active only with a program of its own kind; a combined program of
+    // stage type 6 runs both the vertex and the fragment stage.
+    bool* active = m_Context->stageActive;
+    std::fill(active, active + kShaderStageCount, false);
     for (int32_t stage = 0; stage < kShaderStageCount; ++stage)
-        m_Context->stageActive[stage] = programs[stage] != nullptr;
+    {
+        const GpuProgram* program = programs[stage];
+        if (program == nullptr)
+            continue;
+        if (program->stage == kCombinedProgramStage)
+            active[1] = active[2] = true;
+        else if (program->stage == stage)
+            active[stage] = true;
+    }
     m_Context->shadersSet = true;
-    WithRealDevice([&](GfxDevice& device) { device.SetShadersMainThread(programs, properties, globals); });
 }
 
-void GfxDeviceClient::SetShadersPrepared(GpuProgram* const programs[kShaderStageCount], GpuProgramParameters* const parameters[kShaderStageCount],
-    const uint8_t* values, const size_t offsets[kShaderStageCount], size_t totalSize)
+void GfxDeviceClient::WriteShaderPrograms(GpuProgram* const programs[kShaderStageCount], GpuProgramParameters* const parameters[kShaderStageCount])
 {
-    for (int32_t stage = 0; stage < kShaderStageCount; ++stage)
-        m_Context->stageActive[stage] = programs[stage] != nullptr;
-    m_Context->shadersSet = true;
-    if (!m_Serialize)
-    {
-        if (m_RealDevice->IsThreadable())
-        {
-            GfxThreadableDevice& threadable = static_cast<GfxThreadableDevice&>(*m_RealDevice);
-            for (int32_t stage = 0; stage < kShaderStageCount; ++stage)
-                if (programs[stage] != nullptr)
-                    threadable.SetShadersThreadable(programs[stage], parameters[stage], values + offsets[stage]);
-        }
-        m_RealDevice->ClearTransformChanged();
-        return;
-    }
     struct Programs
     {
         uint64_t programs[kShaderStageCount];
@@ -562,6 +593,76 @@ void GfxDeviceClient::SetShadersPrepared(GpuProgram* const programs[kShaderStage
     }
     m_Writer.WriteCommand(kGfxCommandSetShadersMainThread);
     m_Writer.WriteRecord(record);
+}
+
+void GfxDeviceClient::SetShadersMainThread(GpuProgram* const programs[kShaderStageCount], const ShaderPropertySheet* properties, const ShaderPropertySheet* globals)
+{
+    MarkStagesSet(programs);
+    WithRealDevice([&](GfxDevice& device) { device.SetShadersMainThread(programs, properties, globals); });
+}
+
+void GfxDeviceClient::SetShadersFromSheets(GpuProgram* const programs[kShaderStageCount], GpuProgramParameters* const parameters[kShaderStageCount],
+    const ShaderPropertySheet* properties, const ShaderPropertySheet* globals)
+{
+    if (!m_Serialize && !m_RealDevice->IsThreadable())
+    {
+        MarkStagesSet(programs);
+        m_RealDevice->SetShadersMainThread(programs, properties, globals);
+        return m_RealDevice->ClearTransformChanged();
+    }
+    if (!m_Serialize)
+    {
+        // Every stage's values go into one blob before any offset becomes a pointer.
+        dynamic_array<uint8_t> values(kMemTempAlloc);
+        size_t offsets[kShaderStageCount] = {};
+        for (int32_t stage = 0; stage < kShaderStageCount; ++stage)
+        {
+            offsets[stage] = values.size();
+            if (programs[stage] != nullptr && parameters[stage] != nullptr)
+                parameters[stage]->PrepareValuesForStage(properties, globals, values, 0, nullptr, nullptr);
+        }
+        return SetShadersPrepared(programs, parameters, values.data(), offsets, values.size());
+    }
+    MarkStagesSet(programs);
+    WriteShaderPrograms(programs, parameters);
+    const bool recording = m_RecordingDepth != 0;
+    dynamic_array<uint8_t> values(kMemTempAlloc);
+    for (int32_t stage = 0; stage < kShaderStageCount; ++stage)
+    {
+        if (programs[stage] == nullptr)
+            continue;
+        values.clear();
+        bool missingTexture = false;
+        // The values follow their 4-byte size item in the recording; patches address them there.
+        const uint64_t base = recording ? uint64_t(m_Writer.GetStream()->GetDataSize()) + 4 : 0;
+        if (parameters[stage] != nullptr)
+            parameters[stage]->PrepareValuesForStage(properties, globals, values, base, recording ? &m_Context->patchLists : nullptr, &missingTexture);
+        if (recording && missingTexture)
+            m_Context->notRecordable = true;
+        m_Writer.WriteU32(uint32_t(values.size()));
+        m_Writer.WriteBytes(values.data(), values.size());
+    }
+    m_Writer.Publish();
+    ClearTransformChanged();
+}
+
+void GfxDeviceClient::SetShadersPrepared(GpuProgram* const programs[kShaderStageCount], GpuProgramParameters* const parameters[kShaderStageCount],
+    const uint8_t* values, const size_t offsets[kShaderStageCount], size_t totalSize)
+{
+    MarkStagesSet(programs);
+    if (!m_Serialize)
+    {
+        if (m_RealDevice->IsThreadable())
+        {
+            GfxThreadableDevice& threadable = static_cast<GfxThreadableDevice&>(*m_RealDevice);
+            for (int32_t stage = 0; stage < kShaderStageCount; ++stage)
+                if (programs[stage] != nullptr)
+                    threadable.SetShadersThreadable(programs[stage], parameters[stage], values + offsets[stage]);
+        }
+        m_RealDevice->ClearTransformChanged();
+        return;
+    }
+    WriteShaderPrograms(programs, parameters);
     for (int32_t stage = 0; stage < kShaderStageCount; ++stage)
     {
         if (programs[stage] == nullptr)
@@ -730,8 +831,28 @@ void GfxDeviceClient::DrawNullGeometry(int32_t topology, int32_t vertexCount, in
     m_Writer.Publish();
 }
 
+const RenderPassSetup::SubPass* GfxDeviceClient::GetActiveSubPass() const
+{
+    const int32_t current = GetCurrentSubPass();
+    const RenderPassSetup& pass = GetRenderPass();
+    if (current < 0 || current >= int32_t(pass.subPasses.size()))
+        return nullptr;
+    return &pass.subPasses[size_t(current)];
+}
+
+RenderSurfaceBase* GfxDeviceClient::GetPassAttachmentSurface(int32_t attachment) const
+{
+    const RenderPassSetup& pass = GetRenderPass();
+    if (attachment < 0 || attachment >= int32_t(pass.attachments.size()))
+        return nullptr;
+    return pass.attachments[size_t(attachment)].surface;
+}
+
+// Inside a render pass the pass state answers, outside it the cache of the bound targets.
 RenderSurfaceBase* GfxDeviceClient::GetActiveRenderColorSurface(int32_t index)
 {
+    if (const RenderPassSetup::SubPass* subPass = GetActiveSubPass())
+        return index >= 0 && index < int32_t(subPass->colors.size()) ? GetPassAttachmentSurface(subPass->colors[size_t(index)]) : nullptr;
     if (index < 0 || index >= kMaxColorRenderTargets)
         return nullptr;
     return m_ActiveColorSurfaces[index];
@@ -739,35 +860,47 @@ RenderSurfaceBase* GfxDeviceClient::GetActiveRenderColorSurface(int32_t index)
 
 RenderSurfaceBase* GfxDeviceClient::GetActiveRenderDepthSurface()
 {
+    if (GetActiveSubPass() != nullptr)
+        return GetPassAttachmentSurface(GetRenderPass().depthAttachment);
     return m_ActiveDepthSurface;
 }
 
 int32_t GfxDeviceClient::GetActiveRenderTargetCount()
 {
+    if (const RenderPassSetup::SubPass* subPass = GetActiveSubPass())
+        return int32_t(subPass->colors.size());
     return m_ActiveColorCount;
+}
+
+namespace
+{
+// A size of the first colour target as drawn: the client record's, else its real record's,
+// scaled when the surface follows the dynamic resolution.
+int32_t ActiveTargetSize(const RenderSurfaceBase* color, int32_t RenderSurfaceBase::*size, float scale)
+{
+    if (color == nullptr)
+        return 0;
+    int32_t value = color->*size;
+    const RenderSurfaceBase* real = GfxDeviceClient::GetRealSurface(const_cast<RenderSurfaceBase*>(color));
+    if (value == 0 && real != nullptr)
+        value = real->*size;
+    return GfxDeviceClient::ScaleTargetSize(*color, value, scale);
+}
 }
 
 int32_t GfxDeviceClient::GetActiveRenderTargetWidth()
 {
-    const ClientSurfaceRecord* color = m_ActiveColorSurfaces[0];
-    if (color == nullptr)
-        return 0;
-    const int32_t width = color->width != 0 || color->realSurface == nullptr ? color->width : color->realSurface->width;
-    return ScaleTargetSize(*color, width, GetDynamicScaleSurfaceRegistry().GetWidthScale());
+    return ActiveTargetSize(GetActiveRenderColorSurface(0), &RenderSurfaceBase::width, GetDynamicScaleSurfaceRegistry().GetWidthScale());
 }
 
 int32_t GfxDeviceClient::GetActiveRenderTargetHeight()
 {
-    const ClientSurfaceRecord* color = m_ActiveColorSurfaces[0];
-    if (color == nullptr)
-        return 0;
-    const int32_t height = color->height != 0 || color->realSurface == nullptr ? color->height : color->realSurface->height;
-    return ScaleTargetSize(*color, height, GetDynamicScaleSurfaceRegistry().GetHeightScale());
+    return ActiveTargetSize(GetActiveRenderColorSurface(0), &RenderSurfaceBase::height, GetDynamicScaleSurfaceRegistry().GetHeightScale());
 }
 
 bool GfxDeviceClient::IsActiveRenderTargetBackBuffer()
 {
-    return IsBackBuffer(m_ActiveColorSurfaces[0]);
+    return IsBackBuffer(GetActiveRenderColorSurface(0));
 }
 
 RenderSurfaceBase* GfxDeviceClient::AllocRenderSurface(bool color)

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/Programs/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 
 class GfxDeviceWorker;
@@ -88,9 +89,17 @@ public:
     // calls the client makes on the real device itself): then out is null and the result false.
     bool EndRecording(ThreadedDisplayList** out);
     bool IsRecording() const { return m_RecordingDepth != 0; }
-    // Performs a list: queued for the render thread, or replayed here without one. Afterwards
-    // the client's active stages and stencil reference are the list's.
-    void CallDisplayList(ThreadedDisplayList& list);
+    // Performs a list with the values its patches fetch from properties (null acts as an empty
+    // sheet): queued for the render thread, or patched and replayed here without one.
+    // Afterwards the client's active stages and stencil reference are the list's. A call made
+    // while recording makes that recording one that cannot be kept.
+    void CallDisplayList(ThreadedDisplayList& list, const ShaderPropertySheet* properties = nullptr);
+    // Binds the stage programs, gathering each stage's values from the sheets on the calling
+    // thread. While recording, the values go straight into the recording with a patch for every
+    // value that a later call must fetch again; a texture found nowhere makes the recording one
+    // that cannot be kept.
+    void SetShadersFromSheets(GpuProgram* const programs[kShaderStageCount], GpuProgramParameters* const parameters[kShaderStageCount],
+        const ShaderPropertySheet* properties, const ShaderPropertySheet* globals);
 
     void InvalidateState() override;
     void BeginPluginEvent() override {}
@@ -430,16 +439,25 @@ private:
     struct RecordContext
     {
         ThreadedStreamBuffer* stream = nullptr;
+        ValuePatchLists patchLists;      // filled while recording, copied into the list
         bool notRecordable = false;
         bool shadersSet = false;
         bool stageActive[kShaderStageCount] = {};
         int32_t stencilRef = 0;
     };
     void WriteCommandAndPublish(GfxCommand command);
+    // The first performance of a recording, with the values as recorded.
+    void PerformRecorded(ThreadedDisplayList& list);
+    void TakeListState(const ThreadedDisplayList& list);
+    void MarkStagesSet(GpuProgram* const programs[kShaderStageCount]);
+    void WriteShaderPrograms(GpuProgram* const programs[kShaderStageCount], GpuProgramParameters* const parameters[kShaderStageCount]);
     // A command on the render thread's own stream that waits until it has been performed.
     void SendAndWait(GfxCommand command);
     // Calls that cannot be replayed refuse the recording they happen in.
     void MarkNotRecordable() { m_Context->notRecordable |= m_RecordingDepth != 0; }
+    // The current subpass of the render pass in progress, null outside one.
+    const RenderPassSetup::SubPass* GetActiveSubPass() const;
+    RenderSurfaceBase* GetPassAttachmentSurface(int32_t attachment) const;
     void MarkReplacedTargets(const GfxRenderTargetSetup& setup);
     void CheckTargetDimensions(const GfxRenderTargetSetup& setup);
     bool CreateRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format, GfxCommand command, bool color);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "Runtime/GfxDevice/DynamicScaleSurfaceRegistry.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Programs/GpuProgram.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
@@ -244,6 +245,86 @@ TEST(GfxDeviceClient, ActiveTargetWidthIsZeroWithoutColourAndScaledUpForDynamicS
     };
     for (const auto& c : cases)
         EXPECT_EQ(GfxDeviceClient::ScaleTargetSize(*c.surface, 100, c.scale), c.expected) << c.scale;
+}
+
+TEST(GfxDeviceClient, InsideARenderPassTheActiveTargetsAreTheCurrentSubpasses)
+{
+    for (bool threaded : { false, true })
+    {
+        ClientFixture fixture(threaded);
+        GfxDeviceClient& client = *fixture.client;
+        RenderSurfaceBase* first = client.CreateRenderColorSurface(TextureID{ 60 }, 100, 50, 1, 1, 2, 8, kSurfaceDynamicScale);
+        RenderSurfaceBase* second = client.CreateRenderColorSurface(TextureID{ 61 }, 100, 50, 1, 1, 2, 8, 0);
+        RenderSurfaceBase* third = client.CreateRenderColorSurface(TextureID{ 62 }, 100, 50, 1, 1, 2, 8, 0);
+        RenderPassSetup pass;
+        for (RenderSurfaceBase* surface : { first, second, third })
+        {
+            RenderPassSetup::Attachment attachment;
+            attachment.surface = surface;
+            pass.attachments.push_back(attachment);
+        }
+        pass.subPasses.resize_initialized(2);
+        pass.subPasses[0].colors.push_back(0);
+        pass.subPasses[0].colors.push_back(1);
+        pass.subPasses[1].colors.push_back(2);
+        pass.depthAttachment = -1;
+
+        client.BeginRenderPass(pass);
+        ASSERT_EQ(client.GetCurrentSubPass(), 0);
+        EXPECT_EQ(client.GetActiveRenderTargetCount(), 2);
+        EXPECT_EQ(client.GetActiveRenderColorSurface(0), first);
+        EXPECT_EQ(client.GetActiveRenderColorSurface(1), second);
+        EXPECT_EQ(client.GetActiveRenderColorSurface(2), nullptr);
+        EXPECT_EQ(client.GetActiveRenderColorSurface(-1), nullptr);
+        EXPECT_EQ(client.GetActiveRenderDepthSurface(), nullptr);
+        // The scaled surface goes through the registry's factors (1.0 here).
+        EXPECT_EQ(client.GetActiveRenderTargetWidth(), GfxDeviceClient::ScaleTargetSize(*first, 100, GetDynamicScaleSurfaceRegistry().GetWidthScale()));
+        EXPECT_EQ(client.GetActiveRenderTargetHeight(), GfxDeviceClient::ScaleTargetSize(*first, 50, GetDynamicScaleSurfaceRegistry().GetHeightScale()));
+        EXPECT_FALSE(client.IsActiveRenderTargetBackBuffer());
+
+        client.NextSubPass();
+        EXPECT_EQ(client.GetActiveRenderTargetCount(), 1);
+        EXPECT_EQ(client.GetActiveRenderColorSurface(0), third);
+        EXPECT_EQ(client.GetActiveRenderColorSurface(1), nullptr);
+        EXPECT_EQ(client.GetActiveRenderTargetHeight(), 50);
+        client.EndRenderPass();
+
+        // Outside the pass the targets bound last answer.
+        GfxRenderTargetSetup setup;
+        setup.colorCount = 1;
+        setup.color[0] = second;
+        client.SetRenderTargets(setup);
+        EXPECT_EQ(client.GetActiveRenderTargetCount(), 1);
+        EXPECT_EQ(client.GetActiveRenderColorSurface(0), second);
+        EXPECT_EQ(client.GetActiveRenderTargetWidth(), 100);
+        for (RenderSurfaceBase* surface : { first, second, third })
+            client.DestroyRenderSurface(surface);
+        client.FinishRendering();
+    }
+}
+
+TEST(GfxDeviceClient, AStageIsActiveOnlyWithAProgramOfItsOwnStage)
+{
+    ClientFixture fixture(false);
+    const struct { int32_t slot; int32_t programStage; bool vertex; bool fragment; } cases[] = {
+        { 1, 1, true, false },    // a vertex program in the vertex slot
+        { 2, 2, false, true },
+        { 1, 2, false, false },   // a fragment program in the vertex slot
+        { 1, 6, true, true },     // a combined program runs both
+        { 1, -1, false, false },  // a program the back end never finished
+    };
+    for (const auto& c : cases)
+    {
+        GpuProgram program;
+        program.stage = c.programStage;
+        GpuProgram* programs[kShaderStageCount] = {};
+        programs[c.slot] = &program;
+        GpuProgramParameters* parameters[kShaderStageCount] = {};
+        const size_t offsets[kShaderStageCount] = {};
+        fixture.client->SetShadersPrepared(programs, parameters, nullptr, offsets, 0);
+        EXPECT_EQ(fixture.client->IsShaderActive(1), c.vertex) << c.slot << " " << c.programStage;
+        EXPECT_EQ(fixture.client->IsShaderActive(2), c.fragment) << c.slot << " " << c.programStage;
+    }
 }
 
 TEST(GfxDeviceClient, FencesSkipZeroAndRefuseOnesNeverHandedOut)

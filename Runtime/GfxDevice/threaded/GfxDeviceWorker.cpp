@@ -383,6 +383,7 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader)
         case kGfxCommandCallDisplayList:
         {
             ThreadedDisplayList* list = reader.ReadPointer<ThreadedDisplayList>();
+            list->ReadPatchValues(reader);
             ReplayDisplayList(*list);
             list->Release();
             reader.Publish();

@@ -91,8 +91,16 @@ int32_t ApplyNormalPass(PassState& state, int32_t stateKey, const ShaderProperty
     GpuProgram* gpuPrograms[kPassStageCount];
     for (int32_t stage = 0; stage < kPassStageCount; ++stage)
         gpuPrograms[stage] = programs[stage] != nullptr ? programs[stage]->GetGpuProgram() : nullptr;
+    GpuProgramParameters* parameters[kPassStageCount] = {};
+    for (int32_t stage = 0; stage < kPassStageCount; ++stage)
+        parameters[stage] = programs[stage] != nullptr ? &programs[stage]->GetParameters() : nullptr;
     GfxDevice* real = device.IsThreadedClient() ? static_cast<GfxDeviceClient&>(device).GetRealDevice() : &device;
-    if (real != nullptr && real->IsThreadable())
+    if (device.IsThreadedClient() && real != nullptr && real->IsThreadable())
+    {
+        // The client gathers the values itself, so that a recording can fetch them again.
+        static_cast<GfxDeviceClient&>(device).SetShadersFromSheets(gpuPrograms, parameters, materialSheet, &context.properties);
+    }
+    else if (real != nullptr && real->IsThreadable())
     {
         // Every stage's values go into one blob before any offset is turned into a pointer:
         // appending a later stage may move it.
@@ -103,22 +111,12 @@ int32_t ApplyNormalPass(PassState& state, int32_t stateKey, const ShaderProperty
             if (programs[stage] == nullptr)
                 continue;
             offsets[stage] = values.size();
-            programs[stage]->GetParameters().PrepareValuesForStage(materialSheet, &context.properties, values, 0, nullptr, nullptr);
+            parameters[stage]->PrepareValuesForStage(materialSheet, &context.properties, values, 0, nullptr, nullptr);
         }
-        GpuProgramParameters* parameters[kPassStageCount] = {};
+        GfxThreadableDevice& threadable = static_cast<GfxThreadableDevice&>(device);
         for (int32_t stage = 0; stage < kPassStageCount; ++stage)
-            parameters[stage] = programs[stage] != nullptr ? &programs[stage]->GetParameters() : nullptr;
-        if (device.IsThreadedClient())
-        {
-            static_cast<GfxDeviceClient&>(device).SetShadersPrepared(gpuPrograms, parameters, values.data(), offsets, values.size());
-        }
-        else
-        {
-            GfxThreadableDevice& threadable = static_cast<GfxThreadableDevice&>(device);
-            for (int32_t stage = 0; stage < kPassStageCount; ++stage)
-                if (programs[stage] != nullptr)
-                    threadable.SetShadersThreadable(gpuPrograms[stage], parameters[stage], values.data() + offsets[stage]);
-        }
+            if (programs[stage] != nullptr)
+                threadable.SetShadersThreadable(gpuPrograms[stage], parameters[stage], values.data() + offsets[stage]);
     }
     else
     {
