@@ -52,7 +52,7 @@ BuiltinShaderDescription RealtimeLightmapShader(bool rgb9e5)
                                          "void main()\n{\n"
                                          "    vec4 texel = texture(vorel_DynamicLightmap, vs_TEXCOORD1);\n")
                                  + (rgb9e5 ? "    out_Color = vec4(texel.rgb, 1.0);\n}\n" : "    out_Color = vec4(texel.rgb * texel.a * 5.0, 1.0);\n}\n"),
-        { { "_Color", 0, { 1, 1, 1, 1 } }, { "_EmissionColor", 0, { 0, 0, 0, 1 } }, { "_MainTex", 4, {}, "white" } });
+        { { "_Color", 0, { 1, 1, 1, 1 }, "" }, { "_EmissionColor", 0, { 0, 0, 0, 1 }, "" }, { "_MainTex", 4, {}, "white" } });
     BuiltinShaderPass meta = description.passes[0];
     meta.lightMode = "META";
     std::ifstream program(kShaderFolder + "/Meta.glsl");

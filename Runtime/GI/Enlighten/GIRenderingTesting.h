@@ -65,7 +65,7 @@ inline std::vector<BuiltinShaderDescription> GIDebugTestShaders()
     const std::string colourFragment = "uniform mediump vec4 _Color;\nlayout(location = 0) out vec4 out_Color;\nvoid main() { out_Color = vec4(_Color.rgb, 1.0); }\n";
     const std::string scaleOffset = "uniform highp vec4 vorel_LightmapST;\nuniform highp vec4 vorel_DynamicLightmapST;\nuniform highp float _StaticUV1;\n"
                                     "highp vec4 LayoutST() { return _StaticUV1 > 0.0 ? vorel_LightmapST : vorel_DynamicLightmapST; }\n";
-    BuiltinShaderProperty colour { "_Color", 0, { 1, 1, 1, 1 } };
+    BuiltinShaderProperty colour { "_Color", 0, { 1, 1, 1, 1 }, "" };
     BuiltinShaderProperty texture { "_MainTex", 4, {}, "white" };
     return {
         OnePassTestShader(90301, "Unlit/Color", "",
