@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -150,23 +151,39 @@ protected:
         m_Scripting.reset();
     }
 
-    // Frames of the GI update, each waiting for the kit worker.
+    // Frames of the GI update, each waiting for the kit worker, at least `count` and then until
+    // the first texel has held still for three frames with no albedo request left: on a busy
+    // machine the update's per-frame time budgets leave work to later frames.
     void Frames(int32_t count)
     {
-        for (int32_t frame = 0; frame < count; ++frame)
+        std::vector<float> last;
+        int32_t still = 0;
+        for (int32_t frame = 0; frame < 300 && (frame < count || still < 3); ++frame)
         {
             m_Manager->Update();
             m_Manager->GetUpdateManager()->QueueFlushAndWait();
+            const std::vector<float> texel = ReadFirstTexel();
+            bool same = !texel.empty() && texel.size() == last.size();
+            for (size_t i = 0; same && i < texel.size(); ++i)
+                same = std::fabs(texel[i] - last[i]) < 1e-4f;
+            still = same && m_Manager->GetPendingAlbedoRequests().empty() ? still + 1 : 0;
+            last = texel;
         }
     }
-    // The solved irradiance of the first system's first texel, read from the atlas's pixels.
     std::vector<float> FirstTexel()
     {
+        const std::vector<float> texel = ReadFirstTexel();
+        EXPECT_FALSE(texel.empty()) << "no atlas";
+        return texel.empty() ? std::vector<float> { 0.0f, 0.0f, 0.0f } : texel;
+    }
+    // The solved irradiance of the first system's first texel, read from the atlas's pixels;
+    // empty before the atlas exists.
+    std::vector<float> ReadFirstTexel()
+    {
         Texture2D* atlas = GetSystemOutputTexture(*m_Manager, m_Source.systems[0].dataHash, 0);
-        EXPECT_NE(atlas, nullptr);
         float rgb[3] = {};
         if (atlas == nullptr)
-            return { 0.0f, 0.0f, 0.0f };
+            return {};
         const uint8_t* texel = atlas->GetSharedTextureData()->pixels.data();
         if (m_RGB9e5)
         {

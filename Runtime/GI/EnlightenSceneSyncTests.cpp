@@ -139,7 +139,9 @@ TEST_F(GISceneSyncTest, SyncingTheSceneMakesItsSystemsAndProbeSetsLiveAndPublish
         std::memcpy(&cube[texel * 4], colour, sizeof(colour));
     m_Manager->GetUpdateManager()->QueueEnvironmentUpdate(m_Manager->GetEnvironmentId(), 2, cube.data());
     EXPECT_FALSE(m_Manager->AreSystemsDataReady());
-    for (int32_t step = 0; step < 3; ++step)
+    // Three frames on a quiet machine; a busy one may leave work to later frames of the update.
+    const auto solved = [&] { return m_Manager->AreSystemsDataReady() && AtlasTexture(0)->GetSharedTextureData()->pixels[3] != 0; };
+    for (int32_t step = 0; step < 300 && (step < 3 || !solved()); ++step)
         Step();
     m_Manager->GetUpdateManager()->QueueFlushAndWait();
     EXPECT_TRUE(m_Manager->AreSystemsDataReady());
