@@ -260,8 +260,8 @@ TEST(PlayerScreenshot, HeadlessOpenGLESRunWritesTheEnginesFrameAsPNG)
 }
 
 // With the Metal switch and "force-gfx-mt" the player makes the threaded client, whose render
-// thread performs every frame on the Metal device: the run ends normally and presents frames of
-// the display's size that the scene drew into. The direct run's frame is drawn everywhere.
+// thread performs every frame on the Metal device: the run ends normally and presents the same
+// frame as the direct run, which is drawn everywhere.
 TEST(PlayerScreenshot, ThreadedMetalRunPresentsTheScenesFrames)
 {
     TemporaryFolder bundle;
@@ -269,6 +269,7 @@ TEST(PlayerScreenshot, ThreadedMetalRunPresentsTheScenesFrames)
     ASSERT_TRUE(BuildSampleData(bundle));
 
     const struct { const char* arguments; bool client; } runs[] = { { "-metal -force-gfx-direct 1", false }, { "-metal -force-gfx-mt 1", true } };
+    std::vector<uint8_t> direct;
     for (const auto& run : runs)
     {
         const std::string png = bundle.Child(run.client ? "threaded.png" : "direct.png");
@@ -282,11 +283,13 @@ TEST(PlayerScreenshot, ThreadedMetalRunPresentsTheScenesFrames)
         ASSERT_FALSE(frame.empty()) << output;
         EXPECT_EQ(width, 750u) << run.arguments;
         EXPECT_EQ(height, 1334u) << run.arguments;
-        const size_t cleared = CountClearedPixels(frame);
         if (run.client)
-            EXPECT_LT(cleared, frame.size() / 4) << run.arguments;
-        else
-            EXPECT_EQ(cleared, 0u) << run.arguments;
+        {
+            EXPECT_TRUE(frame == direct) << "the threaded frame differs from the direct one";
+            continue;
+        }
+        EXPECT_EQ(CountClearedPixels(frame), 0u) << run.arguments;
+        direct = frame;
     }
 }
 }

@@ -6,14 +6,18 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 #include "Platform/iOS/Foundation/Foundation.h"
 
 namespace
 {
+// A threaded renderer presents on its render thread while the main thread writes screenshots:
+// the frame is replaced and copied under the lock.
 struct PresentedFrameState
 {
+    std::mutex lock;
     HostFrameImage frame;
     uint64_t count = 0;
     PresentedFrameListener listener = nullptr;
@@ -98,6 +102,7 @@ void PresentHostFrame(int32_t width, int32_t height, std::vector<uint8_t> rgbaTo
         NSLog("presented frame of %d x %d with %zu bytes ignored", width, height, rgbaTopRowFirst.size());
         return;
     }
+    std::lock_guard<std::mutex> hold(s_Presented.lock);
     s_Presented.frame.width = width;
     s_Presented.frame.height = height;
     s_Presented.frame.rgba = std::move(rgbaTopRowFirst);
@@ -112,6 +117,7 @@ void PresentHostFrameBottomRowFirst(int32_t width, int32_t height, const uint8_t
         return;
     }
     const size_t rowBytes = static_cast<size_t>(width) * 4;
+    std::lock_guard<std::mutex> hold(s_Presented.lock);
     std::vector<uint8_t>& rgba = s_Presented.frame.rgba;
     rgba.resize(rowBytes * static_cast<size_t>(height));
     for (int32_t row = 0; row < height; ++row)
@@ -128,6 +134,7 @@ const HostFrameImage& GetPresentedHostFrame()
 
 uint64_t PresentedHostFrameCount()
 {
+    std::lock_guard<std::mutex> hold(s_Presented.lock);
     return s_Presented.count;
 }
 
@@ -143,7 +150,11 @@ bool WritePresentedFramePNG(const char* path)
         NSLog("screenshot: no file name given");
         return false;
     }
-    const HostFrameImage& frame = s_Presented.frame;
+    HostFrameImage frame;
+    {
+        std::lock_guard<std::mutex> hold(s_Presented.lock);
+        frame = s_Presented.frame;
+    }
     if (frame.width <= 0 || frame.height <= 0)
     {
         NSLog("screenshot: no frame has been presented; %s not written", path);
@@ -169,6 +180,7 @@ bool WritePresentedFramePNG(const char* path)
 
 void ResetPresentedHostFrame()
 {
+    std::lock_guard<std::mutex> hold(s_Presented.lock);
     s_Presented.frame = HostFrameImage();
     s_Presented.count = 0;
 }

@@ -22,6 +22,15 @@ const MTLDevice* SurfaceDevice()
     return device != nullptr ? device : MTLCreateSystemDefaultDevice();
 }
 
+// The device that owns Metal surfaces: the real one, also on the render thread, where the current
+// device is the threaded client that only the main thread may write to.
+GfxDevice* SurfaceOwnerDevice()
+{
+    if (IsRealGfxDevice())
+        return &GetRealGfxDevice();
+    return IsGfxDevice() ? &GetGfxDevice() : nullptr;
+}
+
 int32_t SupportedSampleCount(int32_t samples)
 {
     const int32_t clamped = std::clamp(samples, 1, 4);
@@ -186,8 +195,8 @@ void RenderSurfaceMetal::Destroy(RenderSurfaceMetal& surface)
 {
     if (surface.textureID.IsValid())
     {
-        if (IsGfxDevice())
-            GetGfxDevice().DeleteTexture(surface.textureID);
+        if (GfxDevice* device = SurfaceOwnerDevice())
+            device->DeleteTexture(surface.textureID);
         TexturesMetal::DeleteTexture(surface.textureID);
     }
     ReleaseTextures(surface);
@@ -234,7 +243,8 @@ TextureID RegisterDisplaySurfaceTexture(RenderSurfaceMetal* surface, std::shared
 {
     TextureID id = surface != nullptr ? surface->textureID : TextureID();
     if (!id.IsValid() && texture != nullptr)
-        id = GetGfxDevice().CreateTextureIDAndRegister();
+        if (GfxDevice* device = SurfaceOwnerDevice())
+            id = device->CreateTextureIDAndRegister();
     if (id.IsValid())
         TexturesMetal::RegisterTexture(id, std::move(texture));
     return id;
