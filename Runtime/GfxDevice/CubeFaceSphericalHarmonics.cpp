@@ -5,22 +5,12 @@
 
 #include "Runtime/Graphics/Images/Image.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Math/Color/ColorSpaceConversion.h"
 #include "Runtime/Math/SphericalHarmonics/SphericalHarmonicsL2.h"
 #include "Runtime/Math/Vector3f.h"
 
 namespace
 {
-float SRGBToLinear(float c)
-{
-    if (c <= 0.04045f)
-        return c / 12.92f;
-    if (c < 1.0f)
-        return std::pow((c + 0.055f) / 1.055f, 2.4f);
-    if (c == 1.0f)
-        return 1.0f;
-    return std::pow(c, 2.2f);
-}
-
 // Per-coefficient factors that finish the projection once every texel is summed.
 const float kBandFactors[SphericalHarmonicsL2::kCoefficientCount] = { 0.2820948f, -0.325735f, 0.325735f, -0.325735f, 0.2731371f, -0.2731371f,
     0.0788479f, -0.2731371f, 0.1365685f };
@@ -82,7 +72,7 @@ void ProjectCubeFaceToSphericalHarmonics(SphericalHarmonicsL2& total, const Imag
             if (convertFromSRGB)
             {
                 for (float& c : colour)
-                    c = SRGBToLinear(c);
+                    c = GammaToLinearSpace(c);
             }
 
             const float basis[SphericalHarmonicsL2::kCoefficientCount] = { 0.2820948f, -0.4886025f * y, 0.4886025f * z, -0.4886025f * x,

@@ -82,56 +82,48 @@ void FreeDeferredEntries(void*)
     s_State->currentDeferred = 1 - s_State->currentDeferred;
 }
 
+// Replaces the first slot that matches wanted (any free slot when wanted is free) and answers
+// it, or null.
+template<class Callback>
+CallbackSlot<Callback>* ExchangeSlot(CallbackSlot<Callback> (&slots)[kMaxCreateCallbacks], const CallbackSlot<Callback>& wanted,
+    const CallbackSlot<Callback>& replacement)
+{
+    SpinLock::ScopedLock lock(s_State->createLock);
+    for (CallbackSlot<Callback>& slot : slots)
+    {
+        if (slot.used == wanted.used && (!wanted.used || (slot.callback == wanted.callback && slot.userData == wanted.userData)))
+        {
+            slot = replacement;
+            return &slot;
+        }
+    }
+    return nullptr;
+}
+
 template<class Callback, class Adapter, class Add>
 int32_t RegisterCreateCallback(CallbackSlot<Callback> (&slots)[kMaxCreateCallbacks], Callback callback, void* userData, Adapter adapter, Add add)
 {
     ProfilerRegistry* registry = GetProfilerRegistry();
-    if (registry == nullptr || s_State == nullptr)
+    if (registry == nullptr)
         return -1;
-    CallbackSlot<Callback>* free = nullptr;
-    {
-        SpinLock::ScopedLock lock(s_State->createLock);
-        for (CallbackSlot<Callback>& slot : slots)
-        {
-            if (!slot.used)
-            {
-                free = &slot;
-                free->callback = callback;
-                free->userData = userData;
-                free->used = true;
-                break;
-            }
-        }
-    }
-    if (free == nullptr)
+    CallbackSlot<Callback>* slot = ExchangeSlot(slots, CallbackSlot<Callback>(), CallbackSlot<Callback> { callback, userData, true });
+    if (slot == nullptr)
         return -1;
-    (registry->*add)(adapter, free);
+    (registry->*add)(adapter, slot);
     return 0;
 }
 
+// The slot is cleared first, so the adapter ignores it while the registry lets go.
 template<class Callback, class Adapter, class Remove>
 int32_t UnregisterCreateCallback(CallbackSlot<Callback> (&slots)[kMaxCreateCallbacks], Callback callback, void* userData, Adapter adapter, Remove remove)
 {
     ProfilerRegistry* registry = GetProfilerRegistry();
-    if (registry == nullptr || s_State == nullptr)
+    if (registry == nullptr)
         return -1;
-    CallbackSlot<Callback>* found = nullptr;
-    {
-        SpinLock::ScopedLock lock(s_State->createLock);
-        for (CallbackSlot<Callback>& slot : slots)
-        {
-            if (slot.used && slot.callback == callback && slot.userData == userData)
-            {
-                found = &slot;
-                break;
-            }
-        }
-    }
-    if (found == nullptr)
+    CallbackSlot<Callback>* slot = ExchangeSlot(slots, CallbackSlot<Callback> { callback, userData, true }, CallbackSlot<Callback>());
+    if (slot == nullptr)
         return -1;
-    (registry->*remove)(adapter, found);
-    SpinLock::ScopedLock lock(s_State->createLock);
-    *found = CallbackSlot<Callback>();
+    (registry->*remove)(adapter, slot);
     return 0;
 }
 

@@ -131,7 +131,7 @@ bool ShaderPropertySheet::HasProperty(int32_t name) const
     return false;
 }
 
-int32_t ShaderPropertySheet::AddProperty(int32_t name, ShaderPropertyKind kind, int32_t count)
+bool ShaderPropertySheet::AppendValue(int32_t name, ShaderPropertyKind kind, int32_t count, uint32_t& descriptor)
 {
     const size_t offset = m_Values.size();
     const size_t bytes = static_cast<size_t>(count) * kElementSizes[kind];
@@ -139,15 +139,23 @@ int32_t ShaderPropertySheet::AddProperty(int32_t name, ShaderPropertyKind kind, 
     {
         LogFormatted(kLogModeError, 0, __LINE__, "Property (%s) cannot be added: the property sheet's values would exceed %u bytes",
             FastPropertyName::GetName(name), kShaderPropertyValueOffsetMask);
-        return -1;
+        return false;
     }
+    descriptor = static_cast<uint32_t>(offset) | (static_cast<uint32_t>(count) << kShaderPropertyCountShift);
+    m_Values.resize_uninitialized(offset + bytes);
+    return true;
+}
+
+int32_t ShaderPropertySheet::AddProperty(int32_t name, ShaderPropertyKind kind, int32_t count)
+{
+    uint32_t descriptor;
+    if (!AppendValue(name, kind, count, descriptor))
+        return -1;
     const int32_t index = m_KindRangeStarts[kind + 1];
     for (int32_t k = kind + 1; k <= kShaderPropertyKindCount; ++k)
         ++m_KindRangeStarts[k];
-    const uint32_t descriptor = static_cast<uint32_t>(offset) | (static_cast<uint32_t>(count) << kShaderPropertyCountShift);
     m_Names.insert(m_Names.begin() + index, name);
     m_Descriptors.insert(m_Descriptors.begin() + index, descriptor);
-    m_Values.resize_uninitialized(offset + bytes);
     return index;
 }
 
@@ -155,17 +163,12 @@ int32_t ShaderPropertySheet::AddPendingProperty(int32_t name, ShaderPropertyKind
 {
     if (kind > kShaderPropertyMatrix || count <= 0)
         return -1;
-    const size_t offset = m_Values.size();
-    const size_t bytes = static_cast<size_t>(count) * kElementSizes[kind];
-    if (offset > kShaderPropertyValueOffsetMask || offset + bytes > kShaderPropertyValueOffsetMask + 1)
-    {
-        LogFormatted(kLogModeError, 0, __LINE__, "Property (%s) cannot be added: the property sheet's values would exceed %u bytes",
-            FastPropertyName::GetName(name), kShaderPropertyValueOffsetMask);
+    uint32_t descriptor;
+    if (!AppendValue(name, kind, count, descriptor))
         return -1;
-    }
-    const uint32_t descriptor = static_cast<uint32_t>(offset) | (static_cast<uint32_t>(count) << kShaderPropertyCountShift);
+    const uint32_t offset = descriptor & kShaderPropertyValueOffsetMask;
+    memset(m_Values.data() + offset, 0, m_Values.size() - offset);
     m_Pending.push_back({ kind, name, descriptor });
-    m_Values.resize_initialized(offset + bytes, 0);
     return static_cast<int32_t>(offset);
 }
 

@@ -257,6 +257,9 @@ private:
     int32_t FindOrAddProperty(int32_t name, ShaderPropertyKind kind, int32_t count, uint32_t flags);
     void SetVectorConverted(int32_t name, Vector4f value, uint32_t flags);
     int32_t AddProperty(int32_t name, ShaderPropertyKind kind, int32_t count);
+    // Room for count elements at the end of the values and their descriptor; false, logged,
+    // when the offsets would run out.
+    bool AppendValue(int32_t name, ShaderPropertyKind kind, int32_t count, uint32_t& descriptor);
     uint8_t* ValueAt(uint32_t offset) { return m_Values.data() + offset; }
     ShaderTextureRecord LoadTexture(int32_t offset) const;
     void StoreTexture(int32_t offset, const ShaderTextureRecord& record);
