@@ -12,7 +12,7 @@ struct NativePluginList
 };
 
 LazyGlobal<NativePluginList> s_Plugins(kMemManager, 16, "", "NativePluginList");
-int32_t s_CurrentRenderer = 0;
+int32_t s_CurrentRenderer = 4;  // no device yet
 
 // Empty before the start-up pass has created the list.
 const dynamic_array<NativePluginRecord>* GetRecords()

@@ -37,5 +37,5 @@ int32_t GetPluginAudioEffectDefinitions(int32_t index, void** definitions);
 // The device layer's announcement: initialise records the renderer code as current; then the
 // global device-event list runs with the event, then every plug-in's device-event callback.
 void InvokeGfxDeviceEventCallbacks(void* deviceHandle, int32_t rendererCode, int32_t event);
-// The renderer code of the last device that announced initialisation; 0 before any.
+// The renderer code of the last device that announced initialisation; 4 (none) before any.
 int32_t GetCurrentGfxRenderer();

@@ -55,6 +55,7 @@ ShaderPropertySheet::ShaderPropertySheet(MemLabelId label)
     , m_Names(label)
     , m_Descriptors(label)
     , m_Values(label)
+    , m_Pending(label)
 {
 }
 
@@ -79,6 +80,7 @@ void ShaderPropertySheet::Clear(bool keepMemory)
         m_Descriptors.clear_dealloc();
         m_Values.clear_dealloc();
     }
+    m_Pending.clear();
     m_FullHash = 0;
     m_LayoutHash = 0;
 }
@@ -111,6 +113,9 @@ void ShaderPropertySheet::CopyFrom(const ShaderPropertySheet& source)
     }
     if (!m_Values.empty())
         memcpy(m_Values.data(), source.m_Values.data(), m_Values.size());
+    m_Pending.resize_uninitialized(source.m_Pending.size());
+    if (!m_Pending.empty())
+        memcpy(m_Pending.data(), source.m_Pending.data(), m_Pending.size() * sizeof(PendingProperty));
     m_FullHash = source.m_FullHash;
     m_LayoutHash = source.m_LayoutHash;
     m_Flag = source.m_Flag;
@@ -126,7 +131,7 @@ bool ShaderPropertySheet::HasProperty(int32_t name) const
     return false;
 }
 
-int32_t ShaderPropertySheet::AddProperty(int32_t name, ShaderPropertyKind kind, int32_t count)
+bool ShaderPropertySheet::AppendValue(int32_t name, ShaderPropertyKind kind, int32_t count, uint32_t& descriptor)
 {
     const size_t offset = m_Values.size();
     const size_t bytes = static_cast<size_t>(count) * kElementSizes[kind];
@@ -134,16 +139,89 @@ int32_t ShaderPropertySheet::AddProperty(int32_t name, ShaderPropertyKind kind, 
     {
         LogFormatted(kLogModeError, 0, __LINE__, "Property (%s) cannot be added: the property sheet's values would exceed %u bytes",
             FastPropertyName::GetName(name), kShaderPropertyValueOffsetMask);
-        return -1;
+        return false;
     }
+    descriptor = static_cast<uint32_t>(offset) | (static_cast<uint32_t>(count) << kShaderPropertyCountShift);
+    m_Values.resize_uninitialized(offset + bytes);
+    return true;
+}
+
+int32_t ShaderPropertySheet::AddProperty(int32_t name, ShaderPropertyKind kind, int32_t count)
+{
+    uint32_t descriptor;
+    if (!AppendValue(name, kind, count, descriptor))
+        return -1;
     const int32_t index = m_KindRangeStarts[kind + 1];
     for (int32_t k = kind + 1; k <= kShaderPropertyKindCount; ++k)
         ++m_KindRangeStarts[k];
-    const uint32_t descriptor = static_cast<uint32_t>(offset) | (static_cast<uint32_t>(count) << kShaderPropertyCountShift);
     m_Names.insert(m_Names.begin() + index, name);
     m_Descriptors.insert(m_Descriptors.begin() + index, descriptor);
-    m_Values.resize_uninitialized(offset + bytes);
     return index;
+}
+
+int32_t ShaderPropertySheet::AddPendingProperty(int32_t name, ShaderPropertyKind kind, int32_t count)
+{
+    if (kind > kShaderPropertyMatrix || count <= 0)
+        return -1;
+    uint32_t descriptor;
+    if (!AppendValue(name, kind, count, descriptor))
+        return -1;
+    const uint32_t offset = descriptor & kShaderPropertyValueOffsetMask;
+    memset(m_Values.data() + offset, 0, m_Values.size() - offset);
+    m_Pending.push_back({ kind, name, descriptor });
+    return static_cast<int32_t>(offset);
+}
+
+int32_t ShaderPropertySheet::FindPendingProperty(int32_t name, ShaderPropertyKind kind) const
+{
+    for (size_t index = 0; index < m_Pending.size(); ++index)
+    {
+        if (m_Pending[index].name == name && m_Pending[index].kind == kind)
+            return static_cast<int32_t>(index);
+    }
+    return -1;
+}
+
+void ShaderPropertySheet::CommitPendingProperties()
+{
+    if (m_Pending.empty())
+        return;
+    // Only floats, vectors and matrices can be pending.
+    int32_t added[kShaderPropertyKindCount] = {};
+    for (const PendingProperty& pending : m_Pending)
+        ++added[pending.kind];
+    const size_t oldCount = m_Names.size();
+    const size_t newCount = oldCount + m_Pending.size();
+    m_Names.resize_uninitialized(newCount);
+    m_Descriptors.resize_uninitialized(newCount);
+
+    // Each section moves up by the pending records of the sections before it; from the last to
+    // the first and from the end backwards, so no entry is overwritten before it has moved.
+    int32_t shift[kShaderPropertyKindCount] = {};
+    for (int32_t kind = 1; kind < kShaderPropertyKindCount; ++kind)
+        shift[kind] = shift[kind - 1] + added[kind - 1];
+    for (int32_t kind = kShaderPropertyKindCount - 1; kind >= 0; --kind)
+    {
+        if (shift[kind] == 0)
+            continue;
+        for (int32_t index = m_KindRangeStarts[kind + 1] - 1; index >= m_KindRangeStarts[kind]; --index)
+        {
+            m_Names[static_cast<size_t>(index + shift[kind])] = m_Names[static_cast<size_t>(index)];
+            m_Descriptors[static_cast<size_t>(index + shift[kind])] = m_Descriptors[static_cast<size_t>(index)];
+        }
+    }
+    int32_t next[kShaderPropertyKindCount];
+    for (int32_t kind = 0; kind < kShaderPropertyKindCount; ++kind)
+        next[kind] = m_KindRangeStarts[kind + 1] + shift[kind];
+    for (const PendingProperty& pending : m_Pending)
+    {
+        const size_t index = static_cast<size_t>(next[pending.kind]++);
+        m_Names[index] = pending.name;
+        m_Descriptors[index] = pending.descriptor;
+    }
+    for (int32_t kind = 1; kind <= kShaderPropertyKindCount; ++kind)
+        m_KindRangeStarts[kind] += shift[kind - 1] + added[kind - 1];
+    m_Pending.clear();
 }
 
 int32_t ShaderPropertySheet::FindOrAddProperty(int32_t name, ShaderPropertyKind kind, int32_t count, uint32_t flags)

@@ -196,6 +196,17 @@ public:
     // the shader's description when given) and its three companions; its value offset or -1.
     int32_t AddTextureProperty(const ShaderTexturePropertyName& name, const ShaderTextureDefault* description);
 
+    // Pending properties: floats, vectors and matrices added while the sorted sections must not
+    // move (readers hold indexes). Their values are in place at once; they join their sections
+    // at the next commit, keeping their offsets. AddPendingProperty answers the value offset, -1
+    // for another kind or a full sheet.
+    int32_t AddPendingProperty(int32_t name, ShaderPropertyKind kind, int32_t count);
+    // Index into the pending list of the first record of the name and kind, or -1.
+    int32_t FindPendingProperty(int32_t name, ShaderPropertyKind kind) const;
+    uint32_t GetPendingValueOffset(int32_t pendingIndex) const { return m_Pending[pendingIndex].descriptor & kShaderPropertyValueOffsetMask; }
+    int32_t GetPendingCount() const { return static_cast<int32_t>(m_Pending.size()); }
+    void CommitPendingProperties();
+
     // Empties the sheet; keepMemory keeps the arrays' storage for refilling. Both hashes become 0.
     void Clear(bool keepMemory);
     void ReserveProperties(int32_t count);
@@ -224,6 +235,13 @@ protected:
     dynamic_array<int32_t> m_Names;         // name ids, grouped by kind
     dynamic_array<uint32_t> m_Descriptors;  // parallel to m_Names
     dynamic_array<uint8_t> m_Values;        // only grows, so offsets stay valid
+    struct PendingProperty
+    {
+        int32_t kind;
+        int32_t name;
+        uint32_t descriptor;
+    };
+    dynamic_array<PendingProperty> m_Pending;  // in the order added
     uint32_t m_FullHash = 0;                // 0 until computed
     uint32_t m_LayoutHash = 0;              // 0 until computed
     uint8_t m_Flag = 1;                     // set by render code around command buffers
@@ -239,6 +257,9 @@ private:
     int32_t FindOrAddProperty(int32_t name, ShaderPropertyKind kind, int32_t count, uint32_t flags);
     void SetVectorConverted(int32_t name, Vector4f value, uint32_t flags);
     int32_t AddProperty(int32_t name, ShaderPropertyKind kind, int32_t count);
+    // Room for count elements at the end of the values and their descriptor; false, logged,
+    // when the offsets would run out.
+    bool AppendValue(int32_t name, ShaderPropertyKind kind, int32_t count, uint32_t& descriptor);
     uint8_t* ValueAt(uint32_t offset) { return m_Values.data() + offset; }
     ShaderTextureRecord LoadTexture(int32_t offset) const;
     void StoreTexture(int32_t offset, const ShaderTextureRecord& record);

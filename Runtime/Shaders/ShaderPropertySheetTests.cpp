@@ -296,6 +296,88 @@ TEST(ShaderPassContext, CopyTakesKeywordsSheetAndFlags)
     EXPECT_EQ(copy.ownStencil, 0);
 }
 
+struct SheetLayout
+{
+    std::vector<int32_t> names[kShaderPropertyKindCount];
+    std::vector<uint32_t> descriptors[kShaderPropertyKindCount];
+};
+
+SheetLayout LayoutOf(const ShaderPropertySheet& sheet)
+{
+    SheetLayout layout;
+    for (int32_t kind = 0; kind < kShaderPropertyKindCount; ++kind)
+    {
+        for (int32_t index = sheet.GetKindBegin(ShaderPropertyKind(kind)); index < sheet.GetKindEnd(ShaderPropertyKind(kind)); ++index)
+        {
+            layout.names[kind].push_back(sheet.GetPropertyName(index));
+            layout.descriptors[kind].push_back(sheet.GetDescriptor(index));
+        }
+    }
+    return layout;
+}
+
+TEST(ShaderPropertySheet, PendingPropertiesJoinTheirSectionsKeepingTheirOffsets)
+{
+    ShaderPropertySheet sheet;
+    sheet.SetFloat(Id("_A"), 1.0f, 0);
+    sheet.SetFloat(Id("_B"), 2.0f, 0);
+    sheet.SetVector(Id("_V"), Vector4f(1, 2, 3, 4), 0);
+    const float matrix[16] = { 1 };
+    sheet.SetMatrix(Id("_M"), matrix, 0);
+    sheet.SetBuffer(Id("_Buf"), 7, 0);
+    const SheetLayout before = LayoutOf(sheet);
+
+    // Nothing pending: nothing moves.
+    sheet.CommitPendingProperties();
+    EXPECT_EQ(LayoutOf(sheet).names[0], before.names[0]);
+    EXPECT_EQ(sheet.GetPropertyCount(), 5);
+
+    const int32_t floatOffset = sheet.AddPendingProperty(Id("_PF"), kShaderPropertyFloat, 1);
+    const int32_t vectorOffset = sheet.AddPendingProperty(Id("_PV"), kShaderPropertyVector, 2);
+    const int32_t matrixOffset = sheet.AddPendingProperty(Id("_PM"), kShaderPropertyMatrix, 1);
+    const int32_t secondFloatOffset = sheet.AddPendingProperty(Id("_PF2"), kShaderPropertyFloat, 1);
+    EXPECT_EQ(sheet.AddPendingProperty(Id("_PT"), kShaderPropertyTexture, 1), -1);
+    ASSERT_GE(floatOffset, 0);
+    ASSERT_GE(secondFloatOffset, 0);
+
+    // Pending records are found only in the pending list, by name and kind.
+    EXPECT_EQ(sheet.FindPendingProperty(Id("_PV"), kShaderPropertyVector), 1);
+    EXPECT_EQ(sheet.FindPendingProperty(Id("_PV"), kShaderPropertyFloat), -1);
+    EXPECT_EQ(sheet.GetPendingValueOffset(2), uint32_t(matrixOffset));
+    EXPECT_EQ(sheet.FindFloatProperty(Id("_PF")), -1);
+    EXPECT_EQ(sheet.GetPropertyCount(), 5);
+
+    sheet.CommitPendingProperties();
+    EXPECT_EQ(sheet.GetPendingCount(), 0);
+    EXPECT_EQ(sheet.FindPendingProperty(Id("_PV"), kShaderPropertyVector), -1);
+    const SheetLayout after = LayoutOf(sheet);
+    const std::vector<int32_t> expectedNames[kShaderPropertyKindCount] = {
+        { Id("_A"), Id("_B"), Id("_PF"), Id("_PF2") },
+        { Id("_V"), Id("_PV") },
+        { Id("_M"), Id("_PM") },
+        {},
+        { Id("_Buf") },
+    };
+    for (int32_t kind = 0; kind < kShaderPropertyKindCount; ++kind)
+    {
+        EXPECT_EQ(after.names[kind], expectedNames[kind]) << kind;
+        // The entries that were there keep their descriptors.
+        for (size_t index = 0; index < before.descriptors[kind].size(); ++index)
+            EXPECT_EQ(after.descriptors[kind][index], before.descriptors[kind][index]) << kind << " " << index;
+    }
+    EXPECT_EQ(sheet.FindFloatProperty(Id("_PF")), floatOffset);
+    EXPECT_EQ(sheet.FindFloatProperty(Id("_PF2")), secondFloatOffset);
+    EXPECT_EQ(sheet.FindVectorProperty(Id("_PV")), vectorOffset);
+    EXPECT_EQ(sheet.FindMatrixProperty(Id("_PM")), matrixOffset);
+    EXPECT_EQ(sheet.GetArraySize(sheet.FindPropertyIndex(Id("_PV"), kShaderPropertyVector)), 2);
+    EXPECT_FLOAT_EQ(sheet.GetFloatAt(sheet.FindPropertyIndex(Id("_B"), kShaderPropertyFloat)), 2.0f);
+
+    // A committed property is set in place, like any other.
+    sheet.SetFloat(Id("_PF"), 5.0f, 0);
+    EXPECT_EQ(sheet.GetPropertyCount(), 9);
+    EXPECT_FLOAT_EQ(sheet.GetFloatAt(sheet.FindPropertyIndex(Id("_PF"), kShaderPropertyFloat)), 5.0f);
+}
+
 TEST(DynamicPropertySheet, ReportsDynamicEntriesOnlyWhileItHasSome)
 {
     ShaderPropertySheet plain;

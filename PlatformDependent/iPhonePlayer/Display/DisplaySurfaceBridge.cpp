@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/GfxDevice/ColorGamut.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/NativeObjectTable.h"
@@ -60,20 +61,6 @@ void ForgetDisplayTexture(RenderSurfaceBase& surface, int32_t api)
     else if (api == kShellRenderingAPIMetal)
         TexturesMetal::DeleteTexture(surface.textureID);
     surface.textureID = TextureID();
-}
-
-// The first entry of the player settings' colour-gamut list the screen supports; 0 when none.
-int32_t GetActiveColorGamut()
-{
-    const PlayerSettings* settings = GetPlayerSettings();
-    if (settings == nullptr)
-        return 0;
-    for (int32_t gamut : settings->m_ColorGamuts)
-    {
-        if (VorelIsColorGamutSupported(gamut))
-            return gamut;
-    }
-    return 0;
 }
 
 void AttachBlitSourceTexture(LowerResBlitTexture& texture, int32_t api, void* nativeRecord, int32_t width, int32_t height)
@@ -191,11 +178,7 @@ int32_t VorelUseWideColor()
 
 int32_t VorelIsColorGamutSupported(int32_t gamut)
 {
-    if (gamut == 0)
-        return 1;
-    if (gamut == 3)
-        return IsWideColorGamut() && GetGraphicsCaps().metal[7] ? 1 : 0;
-    return 0;
+    return IsColorGamutSupported(gamut) ? 1 : 0;
 }
 
 RenderSurfaceBase* CreateRenderSurfaceGLES(RenderSurfaceBase* surface, bool colorSurface, uint32_t textureName,
