@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "Platform/Metal/MTLObject.h"
 #include "Platform/Metal/MTLRenderPipeline.h"
@@ -29,14 +30,27 @@ private:
 };
 
 // Pipeline states: what a draw or dispatch needs set first.
+class MTLFunction;
+
+// What a compute pipeline state is made from; a plain record.
+struct MTLComputePipelineDescriptor
+{
+    std::shared_ptr<MTLFunction> computeFunction;
+    std::string label;
+};
+
+// A compute pipeline keeps its function's name: a dispatch runs the software kernel registered
+// under it (MTLSoftwareStages), when there is one.
 class MTLComputePipelineState : public MTLObject
 {
 public:
-    MTLComputePipelineState(std::shared_ptr<std::atomic<int64_t>> census, uint64_t maxThreads)
-        : MTLObject(std::move(census)), m_MaxTotalThreadsPerThreadgroup(maxThreads) {}
+    MTLComputePipelineState(std::shared_ptr<std::atomic<int64_t>> census, uint64_t maxThreads, std::string functionName = std::string())
+        : MTLObject(std::move(census)), m_MaxTotalThreadsPerThreadgroup(maxThreads), m_FunctionName(std::move(functionName)) {}
 
     uint64_t MaxTotalThreadsPerThreadgroup() const { return m_MaxTotalThreadsPerThreadgroup; }
+    const std::string& FunctionName() const { return m_FunctionName; }
 
 private:
     uint64_t m_MaxTotalThreadsPerThreadgroup;
+    std::string m_FunctionName;
 };
