@@ -229,6 +229,7 @@ void GfxDeviceMetal::BeforeDrawCall()
     EnsureRenderPass();
     WriteBuiltinMatrices();
     m_ConstantBuffers->BindDirtyConstantBuffers(m_BufferBindings);
+    BindRandomWriteTargets();
     m_BufferBindings.Flush(1, 2);
 }
 
@@ -512,7 +513,7 @@ const uint32_t* GfxDeviceMetal::ReadIndirectArguments(BufferMetal& arguments, ui
     const uint64_t begin = arguments.dataOffset + offset;
     if (arguments.storage.contents == nullptr || offset % 4 != 0 || begin + uint64_t(words) * 4 > arguments.StorageSize())
     {
-        LogFormatted(kLogModeError, 0, __LINE__, "Metal: indirect arguments of %u bytes at offset %u lie outside their buffer of %u bytes; the draw is skipped",
+        LogFormatted(kLogModeError, 0, __LINE__, "Metal: indirect arguments of %u bytes at offset %u lie outside their buffer of %u bytes; nothing is drawn or dispatched",
             words * 4, offset, arguments.desc.size);
         return nullptr;
     }
