@@ -46,28 +46,29 @@ void GfxDeviceMetalBase::FlushCommands() {}
 void GfxDeviceMetalBase::FinishRendering() {}
 bool GfxDeviceMetalBase::ReadScreenPixels(int32_t, int32_t, int32_t, int32_t, uint8_t*) { return false; }
 bool GfxDeviceMetalBase::ReadPixels(ImageReference&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return false; }
-void GfxDeviceMetalBase::SetRandomWriteTargetTexture(int32_t index, TextureID texture)
+bool GfxDeviceMetalBase::ClaimRandomWriteSlot(int32_t index)
 {
     if (uint32_t(index) >= kRandomWriteTargetCount)
     {
         LogFormatted(kLogModeError, 0, __LINE__, "Random write target index out of bounds");
-        return;
+        return false;
     }
     m_RandomWriteHighest = std::max(m_RandomWriteHighest, index);
-    m_RandomWriteTextures[index] = texture;
+    m_RandomWriteTextures[index] = TextureID();
     m_RandomWriteBuffers[index] = 0;
+    return true;
+}
+
+void GfxDeviceMetalBase::SetRandomWriteTargetTexture(int32_t index, TextureID texture)
+{
+    if (ClaimRandomWriteSlot(index))
+        m_RandomWriteTextures[index] = texture;
 }
 
 void GfxDeviceMetalBase::SetRandomWriteTargetBuffer(int32_t index, uint32_t computeBufferID)
 {
-    if (uint32_t(index) >= kRandomWriteTargetCount)
-    {
-        LogFormatted(kLogModeError, 0, __LINE__, "Random write target index out of bounds");
-        return;
-    }
-    m_RandomWriteHighest = std::max(m_RandomWriteHighest, index);
-    m_RandomWriteBuffers[index] = computeBufferID;
-    m_RandomWriteTextures[index] = TextureID();
+    if (ClaimRandomWriteSlot(index))
+        m_RandomWriteBuffers[index] = computeBufferID;
 }
 
 void GfxDeviceMetalBase::ClearRandomWriteTargets()

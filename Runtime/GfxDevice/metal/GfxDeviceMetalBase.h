@@ -165,6 +165,9 @@ protected:
     int32_t m_RandomWriteHighest = -1;
 
 private:
+    // False (logged) for an index outside the table; otherwise the slot is emptied for a new target.
+    bool ClaimRandomWriteSlot(int32_t index);
+
     MetalStateObjectCaches m_StateObjects;
     MetalStateCache<DepthStencilKey, MTLDepthStencilState> m_DepthStencilStates;
 };
