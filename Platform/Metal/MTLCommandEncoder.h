@@ -214,6 +214,8 @@ public:
     explicit MTLComputeCommandEncoder(MTLCommandBuffer* commandBuffer) : MTLCommandEncoder(commandBuffer, "compute") {}
 
     void SetComputePipelineState(std::shared_ptr<MTLComputePipelineState> state);
+    // The pipeline state set last, or null.
+    const MTLComputePipelineState* Pipeline() const { return m_Pipeline.get(); }
     void SetBuffer(std::shared_ptr<MTLBuffer> buffer, uint64_t offset, uint64_t index);
     void SetBuffers(const std::shared_ptr<MTLBuffer>* buffers, const uint64_t* offsets, uint64_t first, uint64_t count);
     // Refused for a slot without a buffer.

@@ -163,6 +163,7 @@ std::shared_ptr<MTLComputePipelineState> MTLDevice::NewComputePipelineState(cons
     }
     auto state = std::make_shared<MTLComputePipelineState>(m_Census, m_Configuration.maxThreadsPerThreadgroup, function->Name());
     state->SetLabel(descriptor.label);
+    state->SetStageInputDescriptor(descriptor.stageInputDescriptor);
     return state;
 }
 

@@ -223,6 +223,8 @@ public:
     // The cached pipeline of the key, made on the first request; a failed one stays cached as null.
     std::shared_ptr<MTLComputePipelineState> GetComputePipeline(const ComputePipelineKey& key);
     size_t GetComputePipelineCount() const { return m_ComputePipelines.size(); }
+    // Drops the cached patch-kernel pipelines of a vertex program that goes away.
+    void ForgetComputePipelinesOf(const GpuProgram* vertexProgram);
     // Binds the compute buffer of the id on the compute stage; written buffers (and counters)
     // remember the current command buffer as their last writer.
     void BindComputeBuffer(uint32_t bufferId, int32_t index, bool asWritten);

@@ -15,9 +15,12 @@
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalConstantBuffers.h"
 #include "Runtime/GfxDevice/metal/MetalEncoderState.h"
+#include "Runtime/GfxDevice/metal/MetalFormats.h"
 #include "Runtime/GfxDevice/metal/MetalFrame.h"
 #include "Runtime/GfxDevice/metal/MetalGraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/MetalTextureBindings.h"
+#include "Runtime/GfxDevice/metal/MetalVertexDeclaration.h"
+#include "Runtime/Graphics/Mesh/Vertices/VertexChannelsInfo.h"
 #include "Runtime/Logging/LogSystem.h"
 
 namespace
@@ -97,6 +100,45 @@ ComputeProgramHandle GfxDeviceMetal::CreateComputeProgram(const uint8_t* code, s
     return program;
 }
 
+namespace
+{
+// The patch kernel's stage inputs: each channel of the declaration at the vertex program's
+// attribute for it, from the streams' buffers after the first stage-input index, fetched per
+// thread (through the index buffer just before them when indexed).
+std::shared_ptr<const MTLStageInputOutputDescriptor> MakeStageInputDescriptor(const ComputePipelineKey& key)
+{
+    auto descriptor = std::make_shared<MTLStageInputOutputDescriptor>();
+    const bool indexed = key.indexKind != 0;
+    bool streamUsed[4] = {};
+    if (const VertexDeclarationMetal* declaration = static_cast<const VertexDeclarationMetal*>(key.declaration))
+    {
+        for (int32_t i = 0; i < kGpuProgramAttributeCount; ++i)
+        {
+            const ChannelInfo& channel = declaration->GetChannels().channels[i];
+            const int32_t attribute = key.vertexProgram->attributeIndices[i];
+            if (!channel.IsValid() || attribute < 0 || attribute >= MTLStageInputOutputDescriptor::kMaxAttributes || channel.stream >= 4)
+                continue;
+            descriptor->attributes[attribute] = {GetMetalVertexFormat(channel), channel.offset, uint64_t(key.firstStageInputBuffer) + channel.stream};
+            streamUsed[channel.stream] = true;
+        }
+    }
+    for (int32_t stream = 0; stream < 4; ++stream)
+    {
+        const uint64_t layout = uint64_t(key.firstStageInputBuffer) + stream;
+        if (key.streamStrides[stream] == 255 || !streamUsed[stream] || layout >= MTLStageInputOutputDescriptor::kMaxLayouts)
+            continue;
+        const bool constant = key.streamStrides[stream] == 0;
+        descriptor->layouts[layout] = {constant ? 16u : key.streamStrides[stream], constant ? 0u : (indexed ? 7u : 5u), constant ? 0u : 1u};
+    }
+    if (indexed)
+    {
+        descriptor->indexType = key.indexKind == 4 ? 1 : 0;
+        descriptor->indexBufferIndex = uint64_t(key.firstStageInputBuffer) - 1;
+    }
+    return descriptor;
+}
+}
+
 std::shared_ptr<MTLComputePipelineState> GfxDeviceMetal::GetComputePipeline(const ComputePipelineKey& key)
 {
     auto found = m_ComputePipelines.find(key);
@@ -109,6 +151,8 @@ std::shared_ptr<MTLComputePipelineState> GfxDeviceMetal::GetComputePipeline(cons
         descriptor.computeFunction = key.function;
         if (key.function != nullptr && GetGraphicsCaps().metal[kMetalCapsFunctionLabels])
             descriptor.label = key.function->Label();
+        if (key.vertexProgram != nullptr)
+            descriptor.stageInputDescriptor = MakeStageInputDescriptor(key);
         std::shared_ptr<MTLCompileError> error;
         pipeline = device->NewComputePipelineState(descriptor, &error);
         if (error != nullptr)
@@ -117,6 +161,12 @@ std::shared_ptr<MTLComputePipelineState> GfxDeviceMetal::GetComputePipeline(cons
     }
     m_ComputePipelines.emplace(key, pipeline);
     return pipeline;
+}
+
+void GfxDeviceMetal::ForgetComputePipelinesOf(const GpuProgram* vertexProgram)
+{
+    for (auto entry = m_ComputePipelines.begin(); entry != m_ComputePipelines.end();)
+        entry = entry->first.vertexProgram != nullptr && entry->first.vertexProgram == vertexProgram ? m_ComputePipelines.erase(entry) : std::next(entry);
 }
 
 void GfxDeviceMetal::DestroyComputeProgram(ComputeProgramHandle& program)

@@ -151,6 +151,7 @@ void GfxDeviceMetal::DestroyGpuProgram(GpuProgram* program)
             m_Parameters[stage] = nullptr;
         }
     }
+    ForgetComputePipelinesOf(program);
     GfxDevice::DestroyGpuProgram(program);
 }
 
@@ -418,10 +419,19 @@ void GfxDeviceMetal::DrawBuffersTessellated(GfxBuffer* indexBuffer, const Vertex
     const bool kernel = program.HasPatchKernel();
     const uint64_t controlPointStride = uint64_t(std::max(program.controlPointStride, 0));
     const uint64_t perPatchStride = uint64_t(std::max(program.perPatchStride, 0));
+    // The vertex streams follow the kernel's outputs, its parameter block and the index buffer.
+    const int32_t firstStageInput = int32_t(firstBuffer) + 4 - (indexed ? 0 : 1) - (controlPointStride != 0 ? 0 : 1) + (perPatchStride != 0 ? 1 : 0);
     std::shared_ptr<MTLComputeCommandEncoder> compute;
     if (kernel)
     {
-        const std::shared_ptr<MTLComputePipelineState>& pipeline = program.GetPatchKernelPipeline();
+        ComputePipelineKey pipelineKey;
+        pipelineKey.function = program.GetPatchKernel();
+        pipelineKey.vertexProgram = &program;
+        pipelineKey.declaration = key.vertexDeclaration;
+        pipelineKey.indexKind = indexed ? (IndexTypeOf(*indices) == MTLIndexTypeUInt32 ? 4u : 2u) : 0u;
+        pipelineKey.firstStageInputBuffer = uint16_t(firstStageInput);
+        std::copy(key.streamStrides, key.streamStrides + 4, pipelineKey.streamStrides);
+        const std::shared_ptr<MTLComputePipelineState> pipeline = GetComputePipeline(pipelineKey);
         compute = GetMetalEncoderState().GetComputeEncoder();
         if (pipeline == nullptr || compute == nullptr)
             return;
@@ -479,7 +489,6 @@ void GfxDeviceMetal::DrawBuffersTessellated(GfxBuffer* indexBuffer, const Vertex
                 StampFrame(*indices);
                 m_BufferBindings.SetBuffer(0, index, indices->storage.buffer, indices->storage.offset + uint64_t(std::max(range.firstIndexByte, 0)), false);
             }
-            const int32_t firstStageInput = int32_t(firstBuffer) + 4 - (indexed ? 0 : 1) - (controlPointStride != 0 ? 0 : 1) + (perPatchStride != 0 ? 1 : 0);
             for (int32_t j = 0; j < streamCount && j < 4; ++j)
             {
                 BufferMetal* stream = AsMetalBuffer(streams[j].buffer);
