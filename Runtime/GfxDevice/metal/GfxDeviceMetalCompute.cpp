@@ -340,8 +340,15 @@ void GfxDeviceMetal::DispatchComputeProgramIndirect(ComputeProgramHandle& progra
 void GfxDeviceMetal::SetComputeBufferData(GfxBuffer* buffer, const void* data, size_t size, size_t offset)
 {
     BufferMetal* metal = static_cast<BufferMetal*>(buffer);
-    if (metal == nullptr || data == nullptr)
+    if (metal == nullptr || data == nullptr || size == 0)
         return;
+    // An offset that would wrap round past the counter is outside the buffer, as a range past
+    // its end is (BeginWrite refuses that).
+    if (uint64_t(offset) > metal->StorageSize())
+    {
+        LogFormatted(kLogModeError, 0, __LINE__, "Metal: compute data of %zu bytes at %zu is outside the buffer's %u bytes", size, offset, metal->desc.size);
+        return;
+    }
     metal->WaitForPendingData();
     metal->WaitForPendingCounter();
     if (uint8_t* memory = metal->BeginWrite(metal->dataOffset + offset, size))

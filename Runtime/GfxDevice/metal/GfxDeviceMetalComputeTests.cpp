@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -240,10 +241,36 @@ TEST_F(GfxDeviceMetalComputeTest, ADispatchSendsPipelineConstantsAndBuffersThenE
     EXPECT_EQ(device.GetBufferBindings().BufferAt(0, 1), metal.storage.buffer.get());
     EXPECT_EQ(metal.pendingDataCommandBuffer, Encoder().CommandBuffer());
 
-    // Work after the dispatch goes to a new encoder, which is given the pipeline again.
-    BindWritten(device, 7, 1);
+    // Work after the dispatch goes to a new encoder, which is given the pipeline again; a read
+    // texture and a written one (unit bit 31) are bound at their units.
+    const TextureID textures[2] = {device.CreateTextureID(), device.CreateTextureID()};
+    const int32_t textureUnits[1] = {2};
+    const int32_t samplerUnits[1] = {0};
+    const uint32_t writeUnits[1] = {0x80000000u | 3};
+    ComputeBufferHandle noBuffer = nullptr;
+    const int32_t noCounter = -1;
+    ComputeResourceBindings bindings = {};
+    bindings.textureCount = 1;
+    bindings.textureIDs = &textures[0];
+    bindings.textureUnits = textureUnits;
+    bindings.samplerUnits = samplerUnits;
+    bindings.randomWriteCount = 1;
+    bindings.randomWriteTextureIDs = &textures[1];
+    bindings.randomWriteUnits = writeUnits;
+    bindings.randomWriteBufferHandles = &noBuffer;
+    bindings.randomWriteCounterUnits = &noCounter;
+    device.UpdateComputeResources(bindings);
+    const std::shared_ptr<MTLComputeCommandEncoder> next = Encoder().ComputeEncoder();
+    ASSERT_NE(next, nullptr);
     device.DispatchComputeProgram(program, 1, 1, 1);
     EXPECT_TRUE(m_MTLDevice.ValidationErrors().empty());
+    ASSERT_FALSE(next->Calls().empty());
+    EXPECT_EQ(next->Calls().front().method, "setComputePipelineState:");
+    // Units 2 and 3 in one ranged call (the other arguments are the textures).
+    const auto textureCall = std::find_if(next->Calls().begin(), next->Calls().end(), [](const MTLEncodedCall& call) {
+        return call.method == "setTextures:withRange:" && call.arguments.size() >= 2 && call.arguments[0] == 2 && call.arguments[1] == 2;
+    });
+    EXPECT_NE(textureCall, next->Calls().end()) << ::testing::PrintToString(Methods(*next));
 
     device.DeleteBuffer(buffer);
     device.DestroyComputeProgram(program);
@@ -311,6 +338,14 @@ TEST_F(GfxDeviceMetalComputeTest, ComputeDataCopiesStayInsideTheBufferAndCounter
 
     const uint32_t written[2] = {20, 30};
     device.SetComputeBufferData(plain, written, sizeof(written), 4);
+    // Writes that leave the data (past its end, or an offset wrapping round to the counter) are
+    // refused and change nothing.
+    for (size_t offset : {size_t(12), size_t(-4)})
+    {
+        ConsoleCapture console;
+        device.SetComputeBufferData(plain, written, sizeof(written), offset);
+        EXPECT_TRUE(console.Contains("outside the buffer")) << offset << ": " << console.Text();
+    }
     struct Case
     {
         size_t size;
