@@ -13,6 +13,8 @@
 #include "Platform/Metal/MTLCommandEncoder.h"
 #include "Platform/Metal/MTLCommandQueue.h"
 #include "Platform/Metal/MTLDevice.h"
+#include "Platform/Metal/MTLLibrary.h"
+#include "Platform/Metal/MTLSoftwareStages.h"
 
 namespace
 {
@@ -96,6 +98,11 @@ TEST(MTLCommandEncoder, ValidationRefusesMisuseAndRecordsTheRest)
              compute->SetComputePipelineState(device.NewComputePipelineState("kernel"));
              compute->DispatchThreadgroups(1, 1, 1, 32, 32, 1);
          }, "threads per threadgroup above 512"},
+        {"indirect counts past the end", [](MTLDevice& device, MTLCommandBuffer& buffer) {
+             std::shared_ptr<MTLComputeCommandEncoder> compute = buffer.ComputeCommandEncoder();
+             compute->SetComputePipelineState(device.NewComputePipelineState("kernel"));
+             compute->DispatchThreadgroupsWithIndirectBuffer(device.NewBuffer(16, 0), 8, 1, 1, 1);
+         }, "dispatch arguments outside their buffer"},
         {"buffer index 31", [](MTLDevice& device, MTLCommandBuffer& buffer) { buffer.RenderCommandEncoder()->SetVertexBuffer(device.NewBuffer(4, 0), 0, 31); },
             "index 31 is above 30"},
         {"offset past the end", [](MTLDevice& device, MTLCommandBuffer& buffer) { buffer.ComputeCommandEncoder()->SetBuffer(device.NewBuffer(4, 0), 4, 0); },
@@ -152,6 +159,65 @@ TEST(MTLDevice, RefusedRequestsGiveNullAndAnError)
     EXPECT_NE(device.NewBuffer(1024, 0), nullptr);
     EXPECT_EQ(device.NewComputePipelineState(""), nullptr);
     EXPECT_EQ(device.LastError(), "MTLDevice: compute pipeline without a function");
+}
+
+TEST(MTLDevice, ComputePipelinesNeedAKernelFunctionAndKeepItsName)
+{
+    MTLDevice device;
+    std::shared_ptr<MTLLibrary> library = device.NewLibraryWithSource(
+        "kernel void scale(device float* data [[buffer(0)]]) {}\nvertex float4 notKernel() { return 0; }\n", MTLCompileOptions(), nullptr);
+    ASSERT_NE(library, nullptr);
+    MTLComputePipelineDescriptor descriptor;
+    descriptor.computeFunction = library->NewFunctionWithName("notKernel");
+    std::shared_ptr<MTLCompileError> error;
+    EXPECT_EQ(device.NewComputePipelineState(descriptor, &error), nullptr);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->localizedFailureReason, "function notKernel is not a kernel function");
+
+    descriptor.computeFunction = library->NewFunctionWithName("scale");
+    descriptor.label = "Scale";
+    std::shared_ptr<MTLComputePipelineState> state = device.NewComputePipelineState(descriptor, &error);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(error, nullptr);
+    EXPECT_EQ(state->FunctionName(), "scale");
+    EXPECT_EQ(state->Label(), "Scale");
+}
+
+// A registered kernel runs when the command buffer runs, once per thread, over the buffers bound
+// when it was dispatched; indirect group counts are read then too.
+TEST(MTLCommandBuffer, SoftwareKernelsRunAtCommitOverTheirGrid)
+{
+    MTLSoftwareStages::RegisterKernel("testAddOne", [](const MTLSoftwareKernelIn& in) {
+        uint32_t* data = reinterpret_cast<uint32_t*>(in.resources->WritableBuffer(1));
+        const uint32_t index = in.threadPosition[0] + in.threadPosition[1] * 4;
+        if (data != nullptr && (index + 1) * 4 <= in.resources->BufferLength(1))
+            data[index] += 1 + in.threadgroupPosition[1] * 100;
+    });
+    MTLDevice device;
+    std::shared_ptr<MTLBuffer> data = device.NewBuffer(16 + 32, 0);
+    std::shared_ptr<MTLBuffer> counts = device.NewBuffer(16, 0);
+    const uint32_t groups[3] = {2, 1, 1};
+    std::memcpy(counts->Contents() + 4, groups, sizeof(groups));
+    std::shared_ptr<MTLComputePipelineState> state = device.NewComputePipelineState("testAddOne");
+    std::shared_ptr<MTLCommandBuffer> buffer = device.NewCommandQueue()->CommandBuffer();
+    std::shared_ptr<MTLComputeCommandEncoder> compute = buffer->ComputeCommandEncoder();
+    compute->SetComputePipelineState(state);
+    compute->SetBuffer(data, 0, 1);
+    compute->SetBufferOffset(16, 1);
+    // Two groups of 2 x 1 threads on row 0, then an indirect grid of two groups on row 0 again.
+    compute->DispatchThreadgroups(2, 2, 1, 2, 1, 1);
+    compute->DispatchThreadgroupsWithIndirectBuffer(counts, 4, 2, 1, 1);
+    compute->EndEncoding();
+    EXPECT_EQ(std::vector<uint8_t>(data->Contents(), data->Contents() + 48), std::vector<uint8_t>(48, 0));
+    buffer->Commit();
+    buffer->WaitUntilCompleted();
+    uint32_t words[12];
+    std::memcpy(words, data->Contents(), sizeof(words));
+    EXPECT_EQ(std::vector<uint32_t>(words, words + 12), (std::vector<uint32_t> {0, 0, 0, 0, 2, 2, 2, 2, 101, 101, 101, 101}));
+    ASSERT_EQ(compute->Calls().size(), 5u);
+    EXPECT_EQ(compute->Calls()[4].arguments, (std::vector<uint64_t> {4, 2, 1, 1}));
+    EXPECT_TRUE(device.ValidationErrors().empty());
+    MTLSoftwareStages::Unregister("testAddOne");
 }
 
 TEST(MTLDevice, ConfigurationAnswersTheProbes)

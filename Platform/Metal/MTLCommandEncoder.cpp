@@ -502,6 +502,8 @@ void MTLComputeCommandEncoder::SetBuffer(std::shared_ptr<MTLBuffer> buffer, uint
         return;
     Record("setBuffer:offset:atIndex:", {offset, index});
     m_BoundSlots[index] = buffer != nullptr;
+    m_Resources.buffers[index] = buffer;
+    m_Resources.bufferOffsets[index] = offset;
     m_Bound.push_back(std::move(buffer));
 }
 
@@ -523,6 +525,8 @@ void MTLComputeCommandEncoder::SetBuffers(const std::shared_ptr<MTLBuffer>* buff
     {
         arguments.push_back(offsets[i]);
         m_BoundSlots[first + i] = buffers[i] != nullptr;
+        m_Resources.buffers[first + i] = buffers[i];
+        m_Resources.bufferOffsets[first + i] = offsets[i];
         if (buffers[i] != nullptr)
             m_Bound.push_back(buffers[i]);
     }
@@ -538,6 +542,7 @@ void MTLComputeCommandEncoder::SetBufferOffset(uint64_t offset, uint64_t index)
         Report("setBufferOffset:atIndex: slot " + std::to_string(index) + " has no buffer");
         return;
     }
+    m_Resources.bufferOffsets[index] = offset;
     Record("setBufferOffset:atIndex:", {offset, index});
 }
 
@@ -548,22 +553,130 @@ void MTLComputeCommandEncoder::SetStageInRegion(uint64_t x, uint64_t y, uint64_t
     Record("setStageInRegion:", {x, y, z, width, height, depth});
 }
 
-void MTLComputeCommandEncoder::DispatchThreadgroups(uint64_t groupsX, uint64_t groupsY, uint64_t groupsZ, uint64_t threadsX, uint64_t threadsY,
-    uint64_t threadsZ)
+void MTLComputeCommandEncoder::KeepTextures(const char* method, const std::shared_ptr<MTLTexture>* textures, uint64_t first, uint64_t count)
 {
-    if (!CheckOpen("dispatchThreadgroups:threadsPerThreadgroup:"))
-        return;
+    (void)method;
+    for (uint64_t slot = 0; slot < count; ++slot)
+        m_Resources.textures[first + slot] = textures[slot];
+}
+
+void MTLComputeCommandEncoder::KeepSamplerStates(const char* method, const std::shared_ptr<MTLSamplerState>* samplers, uint64_t first, uint64_t count)
+{
+    (void)method;
+    for (uint64_t slot = 0; slot < count; ++slot)
+        m_Resources.samplers[first + slot] = samplers[slot];
+}
+
+// A dispatch as the GPU runs it: the kernel, what was bound, and its grid (from the indirect
+// buffer when there is one).
+struct MTLComputeCommandEncoder::SoftwareDispatch
+{
+    std::shared_ptr<const MTLSoftwareKernel> kernel;
+    MTLSoftwareStageResources resources;
+    std::shared_ptr<MTLBuffer> indirect;
+    uint64_t indirectOffset = 0;
+    uint64_t groups[3] = {};
+    uint64_t threads[3] = {};
+
+    void Run() const
+    {
+        uint64_t grid[3] = {groups[0], groups[1], groups[2]};
+        if (indirect != nullptr)
+        {
+            uint32_t counts[3];
+            std::memcpy(counts, indirect->Contents() + indirectOffset, sizeof(counts));
+            grid[0] = counts[0], grid[1] = counts[1], grid[2] = counts[2];
+        }
+        MTLSoftwareKernelIn in = {};
+        in.resources = &resources;
+        for (uint64_t gz = 0; gz < grid[2]; ++gz)
+            for (uint64_t gy = 0; gy < grid[1]; ++gy)
+                for (uint64_t gx = 0; gx < grid[0]; ++gx)
+                    for (uint64_t tz = 0; tz < threads[2]; ++tz)
+                        for (uint64_t ty = 0; ty < threads[1]; ++ty)
+                            for (uint64_t tx = 0; tx < threads[0]; ++tx)
+                            {
+                                const uint64_t group[3] = {gx, gy, gz}, local[3] = {tx, ty, tz};
+                                for (int axis = 0; axis < 3; ++axis)
+                                {
+                                    in.threadgroupPosition[axis] = uint32_t(group[axis]);
+                                    in.threadPositionInGroup[axis] = uint32_t(local[axis]);
+                                    in.threadPosition[axis] = uint32_t(group[axis] * threads[axis] + local[axis]);
+                                }
+                                (*kernel)(in);
+                            }
+    }
+};
+
+bool MTLComputeCommandEncoder::CheckDispatch(const char* method, uint64_t threadsX, uint64_t threadsY, uint64_t threadsZ)
+{
+    if (!CheckOpen(method))
+        return false;
     if (m_Pipeline == nullptr)
     {
         Report("dispatch without a compute pipeline state");
-        return;
+        return false;
     }
     if (threadsX * threadsY * threadsZ > m_Pipeline->MaxTotalThreadsPerThreadgroup())
     {
         Report("threads per threadgroup above " + std::to_string(m_Pipeline->MaxTotalThreadsPerThreadgroup()));
+        return false;
+    }
+    return true;
+}
+
+void MTLComputeCommandEncoder::QueueSoftwareDispatch(std::shared_ptr<MTLBuffer> indirect, uint64_t offset, const uint64_t groups[3],
+    const uint64_t threads[3])
+{
+    std::shared_ptr<const MTLSoftwareKernel> kernel = MTLSoftwareStages::FindKernel(m_Pipeline->FunctionName());
+    if (kernel == nullptr)
+        return;
+    auto dispatch = std::make_shared<SoftwareDispatch>();
+    dispatch->kernel = std::move(kernel);
+    dispatch->resources = m_Resources;
+    dispatch->indirect = std::move(indirect);
+    dispatch->indirectOffset = offset;
+    for (int axis = 0; axis < 3; ++axis)
+        dispatch->groups[axis] = groups[axis], dispatch->threads[axis] = threads[axis];
+    m_SoftwareDispatches.push_back(std::move(dispatch));
+}
+
+void MTLComputeCommandEncoder::DispatchThreadgroups(uint64_t groupsX, uint64_t groupsY, uint64_t groupsZ, uint64_t threadsX, uint64_t threadsY,
+    uint64_t threadsZ)
+{
+    const char* method = "dispatchThreadgroups:threadsPerThreadgroup:";
+    if (!CheckDispatch(method, threadsX, threadsY, threadsZ))
+        return;
+    Record(method, {groupsX, groupsY, groupsZ, threadsX, threadsY, threadsZ});
+    const uint64_t groups[3] = {groupsX, groupsY, groupsZ}, threads[3] = {threadsX, threadsY, threadsZ};
+    QueueSoftwareDispatch(nullptr, 0, groups, threads);
+}
+
+void MTLComputeCommandEncoder::DispatchThreadgroupsWithIndirectBuffer(std::shared_ptr<MTLBuffer> buffer, uint64_t offset, uint64_t threadsX,
+    uint64_t threadsY, uint64_t threadsZ)
+{
+    const char* method = "dispatchThreadgroupsWithIndirectBuffer:indirectBufferOffset:threadsPerThreadgroup:";
+    if (!CheckDispatch(method, threadsX, threadsY, threadsZ))
+        return;
+    if (buffer == nullptr || offset > buffer->Length() || buffer->Length() - offset < 12)
+    {
+        Report("dispatch arguments outside their buffer");
         return;
     }
-    Record("dispatchThreadgroups:threadsPerThreadgroup:", {groupsX, groupsY, groupsZ, threadsX, threadsY, threadsZ});
+    Record(method, {offset, threadsX, threadsY, threadsZ});
+    const uint64_t groups[3] = {}, threads[3] = {threadsX, threadsY, threadsZ};
+    m_Bound.push_back(buffer);
+    QueueSoftwareDispatch(std::move(buffer), offset, groups, threads);
+}
+
+void MTLComputeCommandEncoder::OnEnd()
+{
+    if (m_SoftwareDispatches.empty())
+        return;
+    m_CommandBuffer->AddGPUWork([dispatches = std::move(m_SoftwareDispatches)]() {
+        for (const std::shared_ptr<const SoftwareDispatch>& dispatch : dispatches)
+            dispatch->Run();
+    });
 }
 
 void MTLBlitCommandEncoder::CopyFromBuffer(std::shared_ptr<MTLBuffer> source, uint64_t sourceOffset, std::shared_ptr<MTLBuffer> destination,

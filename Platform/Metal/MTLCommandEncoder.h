@@ -10,6 +10,7 @@
 #include "Platform/Metal/MTLRenderPipeline.h"
 #include "Platform/Metal/MTLRenderPass.h"
 #include "Platform/Metal/MTLSamplerState.h"
+#include "Platform/Metal/MTLSoftwareStages.h"
 #include "Platform/Metal/MTLTexture.h"
 
 class MTLCommandBuffer;
@@ -213,6 +214,8 @@ public:
     explicit MTLComputeCommandEncoder(MTLCommandBuffer* commandBuffer) : MTLCommandEncoder(commandBuffer, "compute") {}
 
     void SetComputePipelineState(std::shared_ptr<MTLComputePipelineState> state);
+    // The pipeline state set last, or null.
+    const MTLComputePipelineState* Pipeline() const { return m_Pipeline.get(); }
     void SetBuffer(std::shared_ptr<MTLBuffer> buffer, uint64_t offset, uint64_t index);
     void SetBuffers(const std::shared_ptr<MTLBuffer>* buffers, const uint64_t* offsets, uint64_t first, uint64_t count);
     // Refused for a slot without a buffer.
@@ -222,13 +225,28 @@ public:
     void SetTextures(const std::shared_ptr<MTLTexture>* textures, uint64_t first, uint64_t count) { BindTextures("setTextures:withRange:", textures, first, count); }
     void SetSamplerState(std::shared_ptr<MTLSamplerState> sampler, uint64_t index) { BindSamplerStates("setSamplerState:atIndex:", &sampler, index, 1); }
     void SetSamplerStates(const std::shared_ptr<MTLSamplerState>* samplers, uint64_t first, uint64_t count) { BindSamplerStates("setSamplerStates:withRange:", samplers, first, count); }
-    // Refused without a pipeline state or with more threads a group than it allows.
+    // Refused without a pipeline state or with more threads a group than it allows. A dispatch
+    // whose pipeline's function has a registered software kernel runs it, over every thread of
+    // the grid, when the command buffer runs; it sees the buffers and textures bound now.
     void DispatchThreadgroups(uint64_t groupsX, uint64_t groupsY, uint64_t groupsZ, uint64_t threadsX, uint64_t threadsY, uint64_t threadsZ);
+    // The three 32-bit group counts are read from the buffer when the GPU runs the dispatch;
+    // refused as above, or when the counts leave the buffer.
+    void DispatchThreadgroupsWithIndirectBuffer(std::shared_ptr<MTLBuffer> buffer, uint64_t offset, uint64_t threadsX, uint64_t threadsY,
+        uint64_t threadsZ);
 
 private:
+    struct SoftwareDispatch;
+    bool CheckDispatch(const char* method, uint64_t threadsX, uint64_t threadsY, uint64_t threadsZ);
+    void QueueSoftwareDispatch(std::shared_ptr<MTLBuffer> indirect, uint64_t offset, const uint64_t groups[3], const uint64_t threads[3]);
+    void OnEnd() override;
+    void KeepTextures(const char* method, const std::shared_ptr<MTLTexture>* textures, uint64_t first, uint64_t count) override;
+    void KeepSamplerStates(const char* method, const std::shared_ptr<MTLSamplerState>* samplers, uint64_t first, uint64_t count) override;
+
     std::shared_ptr<MTLComputePipelineState> m_Pipeline;
     std::vector<std::shared_ptr<MTLBuffer>> m_Bound;
     bool m_BoundSlots[kMaxBufferIndex + 1] = {};
+    MTLSoftwareStageResources m_Resources;  // what a dispatch sees, as bound so far
+    std::vector<std::shared_ptr<const SoftwareDispatch>> m_SoftwareDispatches;
 };
 
 // Copies and fills run when the command buffer is committed.

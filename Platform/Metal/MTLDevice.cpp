@@ -142,7 +142,29 @@ std::shared_ptr<MTLComputePipelineState> MTLDevice::NewComputePipelineState(cons
         Refuse("MTLDevice: compute pipeline without a function");
         return nullptr;
     }
-    return std::make_shared<MTLComputePipelineState>(m_Census, m_Configuration.maxThreadsPerThreadgroup);
+    return std::make_shared<MTLComputePipelineState>(m_Census, m_Configuration.maxThreadsPerThreadgroup, functionName);
+}
+
+std::shared_ptr<MTLComputePipelineState> MTLDevice::NewComputePipelineState(const MTLComputePipelineDescriptor& descriptor,
+    std::shared_ptr<MTLCompileError>* error)
+{
+    const MTLFunction* function = descriptor.computeFunction.get();
+    std::string problem;
+    if (function == nullptr)
+        problem = "compute pipeline without a function";
+    else if (function->FunctionType() != MTLFunctionTypeKernel)
+        problem = "function " + function->Name() + " is not a kernel function";
+    if (error != nullptr)
+        *error = problem.empty() ? nullptr : std::make_shared<MTLCompileError>(MTLCompileError{"Compute pipeline state creation failed", problem});
+    if (!problem.empty())
+    {
+        Refuse("MTLDevice: " + problem);
+        return nullptr;
+    }
+    auto state = std::make_shared<MTLComputePipelineState>(m_Census, m_Configuration.maxThreadsPerThreadgroup, function->Name());
+    state->SetLabel(descriptor.label);
+    state->SetStageInputDescriptor(descriptor.stageInputDescriptor);
+    return state;
 }
 
 std::shared_ptr<MTLLibrary> MTLDevice::NewLibraryWithSource(const std::string& source, const MTLCompileOptions& options,

@@ -18,6 +18,7 @@
 class MTLBuffer;
 class MTLCommandQueue;
 class MTLComputePipelineState;
+struct MTLComputePipelineDescriptor;
 
 // What a device supports. The system device starts with the defaults (a device of GPU family 4
 // on a recent system); tests configure it, or make devices of their own.
@@ -77,6 +78,9 @@ public:
     // Null for an empty function name.
     std::shared_ptr<MTLRenderPipelineState> NewRenderPipelineState(const std::string& functionName);
     std::shared_ptr<MTLComputePipelineState> NewComputePipelineState(const std::string& functionName);
+    // Null with an error for a descriptor without a function or whose function is not a kernel.
+    std::shared_ptr<MTLComputePipelineState> NewComputePipelineState(const MTLComputePipelineDescriptor& descriptor,
+        std::shared_ptr<MTLCompileError>* error);
     // A library of the functions the source declares (see `MTLScanLibrarySource`), or null with
     // the compiler's error. `error` is also set when the library came with warnings.
     std::shared_ptr<MTLLibrary> NewLibraryWithSource(const std::string& source, const MTLCompileOptions& options,

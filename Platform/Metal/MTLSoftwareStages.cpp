@@ -16,6 +16,7 @@ struct StageRegistry
     std::mutex lock;
     std::map<std::string, std::shared_ptr<const MTLSoftwareVertexFunction>> vertex;
     std::map<std::string, std::shared_ptr<const MTLSoftwareFragmentStage>> fragment;
+    std::map<std::string, std::shared_ptr<const MTLSoftwareKernel>> kernel;
 };
 
 StageRegistry& Registry()
@@ -61,6 +62,18 @@ const uint8_t* MTLSoftwareStageResources::Buffer(uint32_t index) const
     if (index >= kMTLSoftwareMaxBuffers || buffers[index] == nullptr)
         return nullptr;
     return buffers[index]->Contents() + bufferOffsets[index];
+}
+
+uint8_t* MTLSoftwareStageResources::WritableBuffer(uint32_t index) const
+{
+    return const_cast<uint8_t*>(Buffer(index));
+}
+
+uint64_t MTLSoftwareStageResources::BufferLength(uint32_t index) const
+{
+    if (index >= kMTLSoftwareMaxBuffers || buffers[index] == nullptr || bufferOffsets[index] > buffers[index]->Length())
+        return 0;
+    return buffers[index]->Length() - bufferOffsets[index];
 }
 
 void MTLSoftwareStageResources::Sample(uint32_t textureIndex, const MTLSamplerDescriptor& sampler, float u, float v, float rgba[4]) const
@@ -119,11 +132,19 @@ void RegisterFragment(const std::string& name, MTLSoftwareFragmentStage stage)
     Registry().fragment[name] = std::move(function);
 }
 
+void RegisterKernel(const std::string& name, MTLSoftwareKernel kernel)
+{
+    auto function = std::make_shared<const MTLSoftwareKernel>(std::move(kernel));
+    std::lock_guard<std::mutex> hold(Registry().lock);
+    Registry().kernel[name] = std::move(function);
+}
+
 void Unregister(const std::string& name)
 {
     std::lock_guard<std::mutex> hold(Registry().lock);
     Registry().vertex.erase(name);
     Registry().fragment.erase(name);
+    Registry().kernel.erase(name);
 }
 
 std::shared_ptr<const MTLSoftwareVertexFunction> FindVertex(const std::string& name)
@@ -138,5 +159,12 @@ std::shared_ptr<const MTLSoftwareFragmentStage> FindFragment(const std::string& 
     std::lock_guard<std::mutex> hold(Registry().lock);
     auto found = Registry().fragment.find(name);
     return found != Registry().fragment.end() ? found->second : nullptr;
+}
+
+std::shared_ptr<const MTLSoftwareKernel> FindKernel(const std::string& name)
+{
+    std::lock_guard<std::mutex> hold(Registry().lock);
+    auto found = Registry().kernel.find(name);
+    return found != Registry().kernel.end() ? found->second : nullptr;
 }
 }

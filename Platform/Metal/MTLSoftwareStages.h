@@ -31,6 +31,9 @@ struct MTLSoftwareStageResources
 
     // The bytes of buffer `index` from its bound offset, or null when none is bound.
     const uint8_t* Buffer(uint32_t index) const;
+    // The same bytes for kernels that write them, and how many there are (0 when none is bound).
+    uint8_t* WritableBuffer(uint32_t index) const;
+    uint64_t BufferLength(uint32_t index) const;
     // Linear RGBA of texture `index` at (u, v), origin at the top left and 1 at the far edges,
     // filtered and addressed as the sampler describes, from the texture's first level and slice.
     // A missing texture or a format that cannot be read gives transparent black.
@@ -78,6 +81,19 @@ struct MTLSoftwareFragmentOut
 typedef std::function<void(const MTLSoftwareVertexIn&, MTLSoftwareVertexOut&)> MTLSoftwareVertexStage;
 typedef std::function<bool(const MTLSoftwareFragmentIn&, MTLSoftwareFragmentOut&)> MTLSoftwareFragmentStage;
 
+// A kernel thread's input: its position in the grid, its group's position in the grid and its own
+// position inside the group, and what the dispatch had bound.
+struct MTLSoftwareKernelIn
+{
+    uint32_t threadPosition[3];
+    uint32_t threadgroupPosition[3];
+    uint32_t threadPositionInGroup[3];
+    const MTLSoftwareStageResources* resources;
+};
+
+// A stand-in for a compiled kernel function, run once per thread of a dispatch.
+typedef std::function<void(const MTLSoftwareKernelIn&)> MTLSoftwareKernel;
+
 struct MTLSoftwareVertexFunction
 {
     MTLSoftwareVertexStage stage;
@@ -85,13 +101,16 @@ struct MTLSoftwareVertexFunction
 };
 
 // The process's stages by entry-point name. A draw is rasterised only when a stage is
-// registered for each of its functions' names; registration is for tests, before they draw.
+// registered for each of its functions' names; a dispatch runs only when a kernel is registered
+// under its pipeline's function name. Registration is for tests, before they draw or dispatch.
 namespace MTLSoftwareStages
 {
 void RegisterVertex(const std::string& name, uint32_t varyingCount, MTLSoftwareVertexStage stage);
 void RegisterFragment(const std::string& name, MTLSoftwareFragmentStage stage);
+void RegisterKernel(const std::string& name, MTLSoftwareKernel kernel);
 void Unregister(const std::string& name);
 // Null when none is registered under the name; a stage found stays usable after it is replaced.
 std::shared_ptr<const MTLSoftwareVertexFunction> FindVertex(const std::string& name);
 std::shared_ptr<const MTLSoftwareFragmentStage> FindFragment(const std::string& name);
+std::shared_ptr<const MTLSoftwareKernel> FindKernel(const std::string& name);
 }

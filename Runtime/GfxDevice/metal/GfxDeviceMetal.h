@@ -17,6 +17,9 @@
 #include "Runtime/GfxDevice/metal/MetalVertexDeclaration.h"
 
 class GpuProgramMetal;
+class MTLComputeCommandEncoder;
+class MTLComputePipelineState;
+class MTLFunction;
 class MetalConstantBufferManager;
 class MetalScratchBuffer;
 class MTLRenderPipelineState;
@@ -25,6 +28,28 @@ class MTLObject;
 class MTLRenderCommandEncoder;
 struct BufferMetal;
 struct MetalClearShaders;
+
+// A compiled compute kernel: its pipeline and the thread-group size the blob ended with.
+struct ComputeProgramMetal
+{
+    std::shared_ptr<MTLComputePipelineState> pipeline;
+    uint32_t threadGroupSize[3] = {};
+};
+
+// What a compute pipeline is made from: the kernel function and, for patch kernels fed by a
+// vertex layout, the vertex program, its declaration, the index kind (0 none, 2 or 4 bytes), the
+// first stage-input buffer index and the four stream strides (255: no stream).
+struct ComputePipelineKey
+{
+    std::shared_ptr<MTLFunction> function;
+    const GpuProgramMetal* vertexProgram = nullptr;
+    const VertexDeclaration* declaration = nullptr;
+    uint32_t indexKind = 0;
+    uint16_t firstStageInputBuffer = 0;
+    uint8_t streamStrides[4] = {255, 255, 255, 255};
+
+    bool operator<(const ComputePipelineKey& other) const;
+};
 
 // The Metal device: one frame command buffer at a time from the main display surface's queue,
 // at most four frames queued on the GPU, per-frame memory from scratch rings, buffers that never
@@ -178,11 +203,42 @@ public:
     bool CreateMetalClearShaders();
     const MetalClearShaders* GetClearShaders() const { return m_ClearShaders; }
 
+    // Compute (GfxDeviceMetalCompute.cpp). A dispatch is PrepareComputeDispatch, then the
+    // constant buffers and resources, then the dispatch, which ends the compute encoder.
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t size, const char* name) override;
+    void DestroyComputeProgram(ComputeProgramHandle& program) override;
+    void UpdateComputeConstantBuffers(int32_t count, ComputeBufferHandle* buffers, uint32_t dirtyMask, const void* data, const uint32_t* sizes,
+        const uint32_t* offsets, const int32_t* bindPoints) override;
+    void UpdateComputeResources(const ComputeResourceBindings& bindings) override;
+    void PrepareComputeDispatch(ComputeProgramHandle& program) override;
+    void DispatchComputeProgram(ComputeProgramHandle& program, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ) override;
+    // Group counts read on the CPU (no indirect dispatches) must lie inside the argument buffer.
+    void DispatchComputeProgramIndirect(ComputeProgramHandle& program, uint32_t argumentsBufferID, uint32_t argumentsOffset) override;
+    // CPU access to compute data first waits for the command buffer that may have written it.
+    void SetComputeBufferData(GfxBuffer* buffer, const void* data, size_t size, size_t offset) override;
+    // Copies only the bytes the buffer has past the offset.
+    void GetComputeBufferData(GfxBuffer* buffer, void* destination, size_t size, size_t offset) override;
+    void SetComputeBufferCounterValue(GfxBuffer* buffer, uint32_t value) override;
+    void CopyComputeBufferCount(GfxBuffer* source, GfxBuffer* destination, uint32_t destinationOffset) override;
+    // The cached pipeline of the key, made on the first request; a failed one stays cached as null.
+    std::shared_ptr<MTLComputePipelineState> GetComputePipeline(const ComputePipelineKey& key);
+    size_t GetComputePipelineCount() const { return m_ComputePipelines.size(); }
+    // Drops the cached patch-kernel pipelines of a vertex program that goes away.
+    void ForgetComputePipelinesOf(const GpuProgram* vertexProgram);
+    // Binds the compute buffer of the id on the compute stage; written buffers (and counters)
+    // remember the current command buffer as their last writer.
+    void BindComputeBuffer(uint32_t bufferId, int32_t index, bool asWritten);
+    const ComputeProgramMetal* GetCurrentComputeProgram() const { return m_CurrentComputeProgram; }
+
     MetalScratchBuffer& GetFrameScratchBuffer() { return *m_FrameScratch; }
     MetalScratchBuffer& GetTessellationScratchBuffer() { return *m_TessellationScratch; }
     CappedSemaphore& GetFrameSemaphore() { return *m_FrameSemaphore; }
 
 private:
+    // The random-write targets as the fragment stage's textures and buffers (before each draw).
+    void BindRandomWriteTargets();
+    // Binds the compute buffer of the id on the stage; see BindComputeBuffer.
+    void BindRegisteredBuffer(int32_t stage, uint32_t bufferId, int32_t index, bool asWritten);
     static void FlushFrameScratch(void* device);
     static void EndOfEncoder(void* device);
     static void BeforeEndOfEncoder(void* device, MTLRenderCommandEncoder& encoder);
@@ -215,7 +271,8 @@ private:
     // Writes the range's draw-call information; its instance count.
     uint32_t BeginSubDraw(const DrawBuffersRange& range);
     void CountDraw(int32_t topology, int32_t count, int32_t vertices, uint32_t instances, bool firstOfCall);
-    // The argument words at the offset of the buffer, or null (logged) when they leave it.
+    // The argument words (draws and dispatches) at the offset of the buffer, or null (logged) when
+    // they leave it.
     const uint32_t* ReadIndirectArguments(BufferMetal& arguments, uint32_t offset, uint32_t words);
 
     MetalConstantBufferManager* m_ConstantBuffers = nullptr;  // owned
@@ -232,6 +289,10 @@ private:
     dynamic_array<uint8_t> m_PropertyStaging{kMemTempAlloc};
 
     std::map<uint32_t, BufferMetal*> m_ComputeBuffers;
+    std::map<ComputePipelineKey, std::shared_ptr<MTLComputePipelineState>> m_ComputePipelines;
+    ComputeProgramMetal* m_CurrentComputeProgram = nullptr;
+    std::shared_ptr<MTLComputePipelineState> m_LastComputePipeline;
+    std::weak_ptr<MTLComputeCommandEncoder> m_LastComputeEncoder;  // the encoder it was set on
     MetalScratchBuffer* m_FrameScratch = nullptr;          // owned
     MetalScratchBuffer* m_TessellationScratch = nullptr;   // owned
     MetalTextureBindings* m_TextureBindings = nullptr;     // owned

@@ -1,6 +1,8 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetalBase.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "Platform/Metal/MTLDepthStencil.h"
 #include "Runtime/Allocator/Memory.h"
@@ -44,6 +46,38 @@ void GfxDeviceMetalBase::FlushCommands() {}
 void GfxDeviceMetalBase::FinishRendering() {}
 bool GfxDeviceMetalBase::ReadScreenPixels(int32_t, int32_t, int32_t, int32_t, uint8_t*) { return false; }
 bool GfxDeviceMetalBase::ReadPixels(ImageReference&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return false; }
+bool GfxDeviceMetalBase::ClaimRandomWriteSlot(int32_t index)
+{
+    if (uint32_t(index) >= kRandomWriteTargetCount)
+    {
+        LogFormatted(kLogModeError, 0, __LINE__, "Random write target index out of bounds");
+        return false;
+    }
+    m_RandomWriteHighest = std::max(m_RandomWriteHighest, index);
+    m_RandomWriteTextures[index] = TextureID();
+    m_RandomWriteBuffers[index] = 0;
+    return true;
+}
+
+void GfxDeviceMetalBase::SetRandomWriteTargetTexture(int32_t index, TextureID texture)
+{
+    if (ClaimRandomWriteSlot(index))
+        m_RandomWriteTextures[index] = texture;
+}
+
+void GfxDeviceMetalBase::SetRandomWriteTargetBuffer(int32_t index, uint32_t computeBufferID)
+{
+    if (ClaimRandomWriteSlot(index))
+        m_RandomWriteBuffers[index] = computeBufferID;
+}
+
+void GfxDeviceMetalBase::ClearRandomWriteTargets()
+{
+    std::fill(std::begin(m_RandomWriteTextures), std::end(m_RandomWriteTextures), TextureID());
+    std::fill(std::begin(m_RandomWriteBuffers), std::end(m_RandomWriteBuffers), 0u);
+    m_RandomWriteHighest = -1;
+}
+
 void GfxDeviceMetalBase::SetComputeBufferData(GfxBuffer*, const void*, size_t, size_t) {}
 void GfxDeviceMetalBase::GetComputeBufferData(GfxBuffer*, void*, size_t, size_t) {}
 void GfxDeviceMetalBase::CopyComputeBufferCount(GfxBuffer*, GfxBuffer*, uint32_t) {}

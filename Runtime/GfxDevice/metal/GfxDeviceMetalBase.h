@@ -56,6 +56,15 @@ public:
     void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
     void DeleteBuffer(GfxBuffer* buffer) override;
     DynamicVBO* CreateDynamicVBO() override;
+    // Random-write targets: eight slots, each holding a texture or a buffer (setting one clears
+    // the other); draws bind slots 0 to the highest index set.
+    void SetRandomWriteTargetTexture(int32_t index, TextureID texture) override;
+    void SetRandomWriteTargetBuffer(int32_t index, uint32_t computeBufferID) override;
+    void ClearRandomWriteTargets() override;
+    bool HasRandomWriteTargets() override { return m_RandomWriteHighest != -1; }
+    TextureID GetRandomWriteTexture(int32_t index) const { return m_RandomWriteTextures[index & 7]; }
+    uint32_t GetRandomWriteBuffer(int32_t index) const { return m_RandomWriteBuffers[index & 7]; }
+    int32_t GetRandomWriteHighest() const { return m_RandomWriteHighest; }
     // The Metal device's declaration (from graphics jobs' devices too).
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override;
 
@@ -150,8 +159,15 @@ protected:
     const DeviceStencilState* m_StencilState = nullptr;
     GfxRenderTargetSetup m_ActiveTargets;
     uint32_t m_FramebufferFetchRemap[2] = {0x01234567, 0x01234567};
+    enum { kRandomWriteTargetCount = 8 };
+    TextureID m_RandomWriteTextures[kRandomWriteTargetCount];
+    uint32_t m_RandomWriteBuffers[kRandomWriteTargetCount] = {};
+    int32_t m_RandomWriteHighest = -1;
 
 private:
+    // False (logged) for an index outside the table; otherwise the slot is emptied for a new target.
+    bool ClaimRandomWriteSlot(int32_t index);
+
     MetalStateObjectCaches m_StateObjects;
     MetalStateCache<DepthStencilKey, MTLDepthStencilState> m_DepthStencilStates;
 };

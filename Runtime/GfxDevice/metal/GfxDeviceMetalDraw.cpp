@@ -151,6 +151,7 @@ void GfxDeviceMetal::DestroyGpuProgram(GpuProgram* program)
             m_Parameters[stage] = nullptr;
         }
     }
+    ForgetComputePipelinesOf(program);
     GfxDevice::DestroyGpuProgram(program);
 }
 
@@ -229,6 +230,7 @@ void GfxDeviceMetal::BeforeDrawCall()
     EnsureRenderPass();
     WriteBuiltinMatrices();
     m_ConstantBuffers->BindDirtyConstantBuffers(m_BufferBindings);
+    BindRandomWriteTargets();
     m_BufferBindings.Flush(1, 2);
 }
 
@@ -417,10 +419,19 @@ void GfxDeviceMetal::DrawBuffersTessellated(GfxBuffer* indexBuffer, const Vertex
     const bool kernel = program.HasPatchKernel();
     const uint64_t controlPointStride = uint64_t(std::max(program.controlPointStride, 0));
     const uint64_t perPatchStride = uint64_t(std::max(program.perPatchStride, 0));
+    // The vertex streams follow the kernel's outputs, its parameter block and the index buffer.
+    const int32_t firstStageInput = int32_t(firstBuffer) + 4 - (indexed ? 0 : 1) - (controlPointStride != 0 ? 0 : 1) + (perPatchStride != 0 ? 1 : 0);
     std::shared_ptr<MTLComputeCommandEncoder> compute;
     if (kernel)
     {
-        const std::shared_ptr<MTLComputePipelineState>& pipeline = program.GetPatchKernelPipeline();
+        ComputePipelineKey pipelineKey;
+        pipelineKey.function = program.GetPatchKernel();
+        pipelineKey.vertexProgram = &program;
+        pipelineKey.declaration = key.vertexDeclaration;
+        pipelineKey.indexKind = indexed ? (IndexTypeOf(*indices) == MTLIndexTypeUInt32 ? 4u : 2u) : 0u;
+        pipelineKey.firstStageInputBuffer = uint16_t(firstStageInput);
+        std::copy(key.streamStrides, key.streamStrides + 4, pipelineKey.streamStrides);
+        const std::shared_ptr<MTLComputePipelineState> pipeline = GetComputePipeline(pipelineKey);
         compute = GetMetalEncoderState().GetComputeEncoder();
         if (pipeline == nullptr || compute == nullptr)
             return;
@@ -478,7 +489,6 @@ void GfxDeviceMetal::DrawBuffersTessellated(GfxBuffer* indexBuffer, const Vertex
                 StampFrame(*indices);
                 m_BufferBindings.SetBuffer(0, index, indices->storage.buffer, indices->storage.offset + uint64_t(std::max(range.firstIndexByte, 0)), false);
             }
-            const int32_t firstStageInput = int32_t(firstBuffer) + 4 - (indexed ? 0 : 1) - (controlPointStride != 0 ? 0 : 1) + (perPatchStride != 0 ? 1 : 0);
             for (int32_t j = 0; j < streamCount && j < 4; ++j)
             {
                 BufferMetal* stream = AsMetalBuffer(streams[j].buffer);
@@ -512,7 +522,7 @@ const uint32_t* GfxDeviceMetal::ReadIndirectArguments(BufferMetal& arguments, ui
     const uint64_t begin = arguments.dataOffset + offset;
     if (arguments.storage.contents == nullptr || offset % 4 != 0 || begin + uint64_t(words) * 4 > arguments.StorageSize())
     {
-        LogFormatted(kLogModeError, 0, __LINE__, "Metal: indirect arguments of %u bytes at offset %u lie outside their buffer of %u bytes; the draw is skipped",
+        LogFormatted(kLogModeError, 0, __LINE__, "Metal: indirect arguments of %u bytes at offset %u lie outside their buffer of %u bytes; nothing is drawn or dispatched",
             words * 4, offset, arguments.desc.size);
         return nullptr;
     }

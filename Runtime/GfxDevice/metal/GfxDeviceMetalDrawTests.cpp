@@ -387,6 +387,20 @@ TEST_F(GfxDeviceMetalDrawTest, PatchDrawsRunTheirKernelThenDrawPatches)
             // Eight patches of four points a group of 32 threads; two patches in one group.
             EXPECT_EQ(Encoder().ComputeEncoder()->Calls().back().arguments, (std::vector<uint64_t> {1, 1, 1, 32, 1, 1}));
             EXPECT_EQ(Encoder().ComputeEncoder()->Calls()[2].arguments, (std::vector<uint64_t> {0, 0, 0, 8, 1, 1}));
+            // The kernel fetches channel 0 (float3) from the stream bound after its outputs,
+            // one vertex a thread.
+            const MTLStageInputOutputDescriptor* input = Encoder().ComputeEncoder()->Pipeline()->StageInputDescriptor();
+            ASSERT_NE(input, nullptr);
+            const MTLStageInputOutputDescriptor::Attribute& attribute = input->attributes[0];
+            EXPECT_EQ(attribute.format, uint32_t(MTLVertexFormatFloat3));
+            EXPECT_EQ(attribute.offset, 0u);
+            const MTLEncodedCall& streams = Encoder().ComputeEncoder()->Calls()[1];
+            EXPECT_EQ(attribute.bufferIndex, streams.arguments[0] + streams.arguments[1] - 1);
+            EXPECT_EQ(input->layouts[attribute.bufferIndex].stride, 16u);
+            EXPECT_EQ(input->layouts[attribute.bufferIndex].stepFunction, 5u);
+            const size_t pipelines = m_Device->GetComputePipelineCount();
+            m_Device->DrawBuffers(nullptr, 2, &stream, 1, &range, 1, m_Declaration);
+            EXPECT_EQ(m_Device->GetComputePipelineCount(), pipelines);
         }
         m_Device->SetShadersThreadable(nullptr, nullptr, nullptr);
         Target(false);

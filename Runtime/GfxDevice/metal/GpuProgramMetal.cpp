@@ -195,15 +195,11 @@ std::shared_ptr<MTLFunction> GpuProgramMetal::GetEntryPointFunction(const MTLLib
     return function;
 }
 
-const std::shared_ptr<MTLComputePipelineState>& GpuProgramMetal::GetPatchKernelPipeline()
+void GpuProgramMetal::SetName(const char* name)
 {
-    if (m_PatchKernelPipeline == nullptr && m_PatchKernel != nullptr && GetMetalDevice() != nullptr)
-    {
-        m_PatchKernelPipeline = GetMetalDevice()->NewComputePipelineState(m_PatchKernel->Name());
-        if (m_PatchKernelPipeline != nullptr && !m_Name.empty())
-            m_PatchKernelPipeline->SetLabel(m_Name.c_str());
-    }
-    return m_PatchKernelPipeline;
+    m_Name = name != nullptr ? name : "";
+    if (m_PatchKernel != nullptr && !m_Name.empty() && GetGraphicsCaps().metal[kMetalCapsFunctionLabels])
+        m_PatchKernel->SetLabel(m_Name.c_str());
 }
 
 const std::shared_ptr<MTLRenderPipelineState>& GpuProgramMetal::GetPipelineState(const metal::PipeKey& key, const MetalAttachmentFormatSet& formats)

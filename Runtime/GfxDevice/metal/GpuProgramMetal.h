@@ -12,7 +12,6 @@
 
 class GfxDeviceMetal;
 class MetalConstantBufferManager;
-class MTLComputePipelineState;
 class MTLDevice;
 class MTLFunction;
 class MTLLibrary;
@@ -62,8 +61,6 @@ public:
     // Null, with a message, when the library lacks the function.
     static std::shared_ptr<MTLFunction> GetEntryPointFunction(const MTLLibrary& library, const char* name);
     const std::shared_ptr<MTLFunction>& GetPatchKernel() const { return m_PatchKernel; }
-    // The compute pipeline of the patch kernel, made on the first request; null without one.
-    const std::shared_ptr<MTLComputePipelineState>& GetPatchKernelPipeline();
     // On the key's vertex program: the pipeline state for the key in a pass of the formats, made
     // on the first request; a failure is kept as null and not retried.
     const std::shared_ptr<MTLRenderPipelineState>& GetPipelineState(const metal::PipeKey& key, const MetalAttachmentFormatSet& formats);
@@ -84,7 +81,8 @@ public:
     size_t GetFunctionCount() const { return m_Functions.size(); }
     // The debug name (SetGpuProgramName); labels pipeline states. Empty until set.
     const core::string& GetName() const { return m_Name; }
-    void SetName(const char* name) { m_Name = name != nullptr ? name : ""; }
+    // Also labels the patch kernel (where functions take labels), whose pipeline takes the label.
+    void SetName(const char* name);
 
     // Strides of the tessellation stage-input data, written by the pipeline build.
     int32_t controlPointStride = 0;
@@ -103,7 +101,6 @@ private:
     core::string m_Name{kMemString};
     std::unordered_map<uint64_t, std::shared_ptr<MTLFunction>> m_Functions;
     std::shared_ptr<MTLFunction> m_PatchKernel;
-    std::shared_ptr<MTLComputePipelineState> m_PatchKernelPipeline;
     MetalStateCache<metal::PipeKey, MTLRenderPipelineState> m_PipelineCache;
 };
 
