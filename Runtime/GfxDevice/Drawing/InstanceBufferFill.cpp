@@ -26,6 +26,8 @@ const uint32_t kSheetElementSizes[3] = { 4, 16, 64 };
 
 // The largest value any record writes: the object-to-world group, two matrices.
 const uint32_t kMaxComponents = 32;
+// Instances a render-loop fill writes record by record before moving on.
+const uint32_t kChunkInstances = 64;
 
 void WarnUnsupported(int32_t nameId)
 {
@@ -208,7 +210,8 @@ bool ShareLayout(const ShaderPropertySheet* a, const ShaderPropertySheet* b)
     return a != nullptr && b != nullptr && a->GetLayoutHash() != 0 && a->GetLayoutHash() == b->GetLayoutHash();
 }
 
-void FillPlainFromNodes(const InstancedProperty& property, const Destination& destination, uint32_t count, const ShaderPropertySheet* sharedSheet,
+// False, having written nothing, for a shape the conversion lacks.
+bool FillPlainFromNodes(const InstancedProperty& property, const Destination& destination, uint32_t count, const ShaderPropertySheet* sharedSheet,
     const RenderLoopSource& nodes)
 {
     const PropertyKind kind = property.GetKind();
@@ -234,16 +237,14 @@ void FillPlainFromNodes(const InstancedProperty& property, const Destination& de
             written = WriteConverted(property.GetDataType(), property.components, destination, first, end, source);
         }
         if (!written)
-        {
-            WarnUnsupported(property.nameId);
-            return;
-        }
+            return false;
         first = end;
     }
+    return true;
 }
 
-// The built-ins a render-loop batch supplies; false for a shape it has no case for.
-bool FillBuiltinFromNodes(const JoinedRecord& record, const Destination& destination, uint32_t count, const RenderLoopSource& nodes)
+// Writes the built-in; false for a shape it has no case for.
+bool WriteBuiltinFromNodes(const JoinedRecord& record, const Destination& destination, uint32_t count, const RenderLoopSource& nodes)
 {
     const InstancedProperty& property = *record.property;
     const DataType type = property.GetDataType();
@@ -277,8 +278,6 @@ bool FillBuiltinFromNodes(const JoinedRecord& record, const Destination& destina
         const bool shapeKnown = builtin == kBuiltinSpriteColor ? components == 4 : (components == 2 || (record.group && components == 6));
         if (!shapeKnown || type == kDataInt32)
             return false;
-        if (!CheckSpriteRenderer(nodes.Entry(0, 0), *args.nodeQueue))
-            return true;
         auto source = [&nodes, skip](uint32_t k, float* scratch) {
             SpriteRenderer::GetInstanceFlipAndColor(nodes.Node(k), scratch);
             return static_cast<const float*>(scratch + skip);
@@ -338,6 +337,23 @@ bool FillBuiltinFromNodes(const JoinedRecord& record, const Destination& destina
     default:
         return false;
     }
+}
+
+enum BuiltinFill
+{
+    kBuiltinWritten,
+    kBuiltinNoCase,       // the shape has no case: nothing written
+    kBuiltinNotSprite,    // sprite values asked of other renderers: reported, nothing written
+};
+
+// The sprite check runs once, with the batch's first chunk.
+BuiltinFill FillBuiltinFromNodes(const JoinedRecord& record, const Destination& destination, uint32_t count, const RenderLoopSource& nodes, bool firstChunk)
+{
+    const uint32_t builtin = record.property->builtin;
+    const bool sprite = builtin == kBuiltinSpriteFlip || builtin == kBuiltinSpriteColor;
+    if (sprite && firstChunk && record.property->GetDataType() != kDataInt32 && !CheckSpriteRenderer(nodes.Entry(0, 0), *nodes.Args().nodeQueue))
+        return kBuiltinNotSprite;
+    return WriteBuiltinFromNodes(record, destination, count, nodes) ? kBuiltinWritten : kBuiltinNoCase;
 }
 
 // Instances whose entries and nodes lie inside the args; a bad entry ends the fill there.
@@ -546,16 +562,39 @@ void FillRenderLoopInstances(const dynamic_array<InstancedProperty>& properties,
     const uint32_t instances = UsableInstances(args, start, count);
     if (instances == 0)
         return;
-    const RenderLoopSource nodes(args, start);
-    for (size_t index = 0; index < properties.size();)
+    // Chunk by chunk, so that the chunk's nodes and entries stay in cache while every record
+    // reads them. Records that cannot be written are reported with the first chunk and skipped after.
+    dynamic_array<uint8_t> skipped(kMemTempAlloc);
+    skipped.resize_initialized(properties.size(), 0);
+    for (uint32_t first = 0; first < instances; first += kChunkInstances)
     {
-        const JoinedRecord record = JoinRecord(properties, index, groupMask, args.splitMask);
-        const Destination destination = DestinationOf(*record.property, staging);
-        if (record.property->builtin == kNotBuiltin)
-            FillPlainFromNodes(*record.property, destination, instances, sharedSheet, nodes);
-        else if (!FillBuiltinFromNodes(record, destination, instances, nodes))
-            WarnUnhandled(record.property->nameId);
-        index = record.next;
+        const uint32_t chunk = std::min(kChunkInstances, instances - first);
+        const RenderLoopSource nodes(args, start + first);
+        for (size_t index = 0; index < properties.size();)
+        {
+            const JoinedRecord record = JoinRecord(properties, index, groupMask, args.splitMask);
+            const InstancedProperty& property = *record.property;
+            Destination destination = DestinationOf(property, staging);
+            destination.base += static_cast<size_t>(first) * destination.stride;
+            if (skipped[index] == 0)
+            {
+                if (property.builtin == kNotBuiltin)
+                {
+                    if (!FillPlainFromNodes(property, destination, chunk, sharedSheet, nodes))
+                    {
+                        skipped[index] = 1;
+                        WarnUnsupported(property.nameId);
+                    }
+                }
+                else if (const BuiltinFill result = FillBuiltinFromNodes(record, destination, chunk, nodes, first == 0); result != kBuiltinWritten)
+                {
+                    skipped[index] = 1;
+                    if (result == kBuiltinNoCase)
+                        WarnUnhandled(property.nameId);
+                }
+            }
+            index = record.next;
+        }
     }
 }
 

@@ -114,7 +114,7 @@ struct PropsLayout
     uint8_t runtimeSized;          // the arrays may be resized per draw
     uint32_t maxInstances;         // instances per draw; kNoInstancing when unusable
     uint32_t builtinMask;          // bit i: built-in i is a per-instance property
-    ShaderPropertySheet* sharedSheet;  // the caller's: the material's values, the fall-back of the fill
+    const ShaderPropertySheet* sharedSheet;  // the caller's: the material's values, the fall-back of the fill
     dynamic_array<PropertyKindEntry> propertyKinds;  // sorted by nameId, one entry per name
     dynamic_array<uint64_t> cbKeys;          // each instancing buffer's cbKey, first seen first
     dynamic_array<uint32_t> cbLastProperty;  // per buffer, the property that ends last (kNoProperty: none)

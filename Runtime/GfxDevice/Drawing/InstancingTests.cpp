@@ -59,7 +59,13 @@ class InstancingLayoutTest : public testing::Test
 {
 protected:
     // The flags of the device the tests run beside come back afterwards.
-    void TearDown() override { Instancing::InitFlags(); }
+    void SetUp() override { m_WasEnabled = Instancing::IsEnabled(); }
+    void TearDown() override
+    {
+        Instancing::InitFlags();
+        if (!m_WasEnabled)
+            Instancing::SetEnabled(false);
+    }
 
     void Build(std::initializer_list<const GpuProgramParameters*> parameters)
     {
@@ -68,6 +74,7 @@ protected:
     }
 
     Instancing::PropsLayout layout;
+    bool m_WasEnabled = false;
 };
 
 TEST_F(InstancingLayoutTest, FlagsFollowTheCapabilitiesAndTheRenderer)

@@ -129,6 +129,15 @@ protected:
         return renderer;
     }
 
+    // The renderers' nodes, in order, for a camera of no particular kind.
+    void PrepareNodesOf(std::initializer_list<SpriteRenderer*> renderers, RenderNodeQueue& queue)
+    {
+        VisibleRendererLists visible;
+        for (SpriteRenderer* renderer : renderers)
+            visible.Add(renderer);
+        PrepareRenderNodes(visible.Get(), 0, queue);
+    }
+
     Transform& TransformOf(SpriteRenderer& renderer)
     {
         return *static_cast<Transform*>(renderer.GetGameObject().QueryComponentByType(&Transform::s_TypeRecord));
@@ -313,11 +322,8 @@ TEST_F(SpriteRendererTest, InstanceFillsWriteEachSpritesFlipsAndColour)
     SpriteRenderer* flipped = MakeRenderer(sprite);
     flipped->m_FlipX = true;
     flipped->m_Color = ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f);
-    VisibleRendererLists visible;
-    visible.Add(plain);
-    visible.Add(flipped);
     RenderNodeQueue queue(kMemRenderer);
-    PrepareRenderNodes(visible.Get(), 0, queue);
+    PrepareNodesOf({ plain, flipped }, queue);
     ASSERT_EQ(queue.nodeCount, 2u);
 
     Instancing::RenderLoopArgs args;
@@ -350,11 +356,8 @@ TEST_F(SpriteRendererTest, AnInstancingPassHandsTheNodesToTheDeviceWhichGetsEach
     SpriteRenderer* first = MakeRenderer(sprite);
     SpriteRenderer* second = MakeRenderer(sprite);
     second->m_FlipX = true;
-    VisibleRendererLists visible;
-    visible.Add(first);
-    visible.Add(second);
     RenderNodeQueue queue(kMemRenderer);
-    PrepareRenderNodes(visible.Get(), 0, queue);
+    PrepareNodesOf({ first, second }, queue);
     ASSERT_EQ(queue.nodeCount, 2u);
 
     const std::vector<BatchDrawEntry> entries = { { 0, 0 }, { 1, 0 } };
