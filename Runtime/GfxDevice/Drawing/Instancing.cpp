@@ -121,7 +121,9 @@ void InsertMember(PropsLayout& layout, const StructMember& member, uint8_t cb, i
 {
     const int32_t offset = member.index + structOffset;
     DataType type;
-    if (offset < 0 || offset > 0xFFFF || structStride < 0 || structStride > 0xFFFF || !DataTypeForParamType(member.type, type))
+    // A member of no components would give a zero stride, and with it no room for any instance.
+    if (offset < 0 || offset > 0xFFFF || structStride < 0 || structStride > 0xFFFF || member.rowCount == 0 || member.colCount == 0
+        || !DataTypeForParamType(member.type, type))
         return;
     InstancedProperty* position = std::find_if(layout.properties.begin(), layout.properties.end(), [&](const InstancedProperty& property) {
         return property.cb > cb || (property.cb == cb && property.offset >= offset);
@@ -419,8 +421,15 @@ void BuildPropsLayout(PropsLayout& layout, const GpuProgramParameters* const* pa
     if (layout.builtinMask != 0)
         DetectGroups(layout);
     FindLastProperties(layout);
+    // A draw loops over its instances maxInstances at a time: a buffer without room for one
+    // instance leaves the layout unusable rather than at 0.
     if (layout.runtimeSized)
         layout.maxInstances = RuntimeSizedInstanceCount(layout);
+    if (layout.maxInstances == 0)
+    {
+        layout.maxInstances = kNoInstancing;
+        return;
+    }
     CollectPropertyKinds(layout, parameters, count);
 }
 

@@ -112,7 +112,7 @@ struct PropsLayout
     PropsLayout();
 
     uint8_t runtimeSized;          // the arrays may be resized per draw
-    uint32_t maxInstances;         // instances per draw; kNoInstancing when unusable
+    uint32_t maxInstances;         // instances per draw, at least 1; kNoInstancing when unusable
     uint32_t builtinMask;          // bit i: built-in i is a per-instance property
     const ShaderPropertySheet* sharedSheet;  // the caller's: the material's values, the fall-back of the fill
     dynamic_array<PropertyKindEntry> propertyKinds;  // sorted by nameId, one entry per name

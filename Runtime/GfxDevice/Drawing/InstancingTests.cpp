@@ -139,6 +139,13 @@ TEST_F(InstancingLayoutTest, TheSmallestArrayBoundsTheInstancesUnlessTheArraysAr
     EXPECT_EQ(layout.maxInstances, 1024u);
     ASSERT_EQ(layout.cbLastProperty.size(), 1u);
     EXPECT_EQ(layout.cbLastProperty[0], 0u);
+
+    // A last property past the largest buffer leaves no room for one instance: no instancing.
+    GpuProgramParameters full;
+    full.constantBuffers.push_back(MakeInstancingBuffer("VorelInstancingD", 65536,
+        { MakeStruct("PerDraw0", 65530, 64, 2, { { "_Color", 0, kShaderParamFloat, 1, 4 } }) }));
+    Build({ &full });
+    EXPECT_EQ(layout.maxInstances, Instancing::kNoInstancing);
 }
 
 TEST_F(InstancingLayoutTest, BuiltinArraysTakeTheirPlainNamesAndFormGroupsWhenAdjacent)
