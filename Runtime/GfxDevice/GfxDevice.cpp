@@ -888,8 +888,11 @@ void PublishGfxDevice(GfxDevice* current, GfxDevice* real)
         DeleteCurrentDevice();
     s_GfxDevice = current;
     s_RealGfxDevice = real;
-    Instancing::SetEnabled(real != nullptr && real->GetRenderer() != kGfxRendererNull
-        && (GetGraphicsCaps().shaderCapabilities & kShaderCapabilityInstancing) != 0);
+    // The null device never instances; the flags are settled again once the caps are final.
+    if (real != nullptr && real->GetRenderer() != kGfxRendererNull)
+        Instancing::InitFlagsFor(GetGraphicsCaps(), real->GetRenderer());
+    else
+        Instancing::SetEnabled(false);
     if (current != nullptr && GetGraphicsCaps().supportsGPUFence)
         CreateAsyncGPUReadbackManager();
     if (current != nullptr)

@@ -1,5 +1,8 @@
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "Runtime/GfxDevice/Drawing/Instancing.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"
@@ -9,6 +12,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeyword.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
+#include "Runtime/Shaders/Tintrix/PassApplication.h"
 #include "Runtime/Shaders/Tintrix/RuntimeShader.h"
 
 namespace
@@ -54,9 +58,41 @@ bool RenderNodeBatcher::SelectInstancingMode(ShaderPassContext& context, const S
 }
 
 int32_t RenderNodeBatcher::ApplyMaterialPass(ShaderPassContext& context, const SharedMaterialData& material, Shader* shader, const Tintrix::Pass& pass,
-    const Tintrix::GrabPassMap* grabs)
+    const Tintrix::GrabPassMap* grabs, Tintrix::SubProgram** outPrograms)
 {
-    return material.ApplyPass(context, shader, pass, grabs, nullptr, nullptr);
+    return material.ApplyPass(context, shader, pass, grabs, outPrograms, nullptr);
+}
+
+void RenderNodeBatcher::UpdatePropsLayout(Tintrix::SubProgram* const* programs, const Shader* shader, const SharedMaterialData& material)
+{
+    if (programs == nullptr)
+    {
+        if (m_PropsLayout.maxInstances != Instancing::kNoInstancing || !m_PropsLayout.properties.empty())
+            Instancing::ResetPropsLayout(m_PropsLayout);
+        std::fill(std::begin(m_LayoutPrograms), std::end(m_LayoutPrograms), nullptr);
+        return;
+    }
+    if (!std::equal(programs, programs + Tintrix::kPassStageCount, m_LayoutPrograms))
+    {
+        Instancing::SetupPropsFromStagePrograms(m_PropsLayout, programs, shader);
+        std::copy(programs, programs + Tintrix::kPassStageCount, m_LayoutPrograms);
+    }
+    m_PropsLayout.sharedSheet = &material.properties;
+}
+
+bool RenderNodeBatcher::JoinsInstancedBatch(const RenderNode& node) const
+{
+    // Programs that read no per-instance arrays leave every node free to join.
+    if (m_PropsLayout.maxInstances == Instancing::kNoInstancing)
+        return true;
+    if ((node.sheetFlags & RenderNode::kSheetPerSubMesh) == 0)
+        return node.sheet == nullptr || Instancing::IsPropertySheetCompatible(m_PropsLayout, *node.sheet);
+    for (int32_t i = 0; i < node.sheetCount; ++i)
+    {
+        if (node.sheets[i] != nullptr && !Instancing::IsPropertySheetCompatible(m_PropsLayout, *node.sheets[i]))
+            return false;
+    }
+    return true;
 }
 
 int32_t RenderNodeBatcher::ApplyPass(ShaderPassContext& context, const SharedMaterialData& material, Shader* shader, const Tintrix::Pass& pass,
@@ -64,9 +100,11 @@ int32_t RenderNodeBatcher::ApplyPass(ShaderPassContext& context, const SharedMat
 {
     Flush();
     const bool instances = SelectInstancingMode(context, material, pass, nodeCapabilities);
-    const int32_t channels = ApplyMaterialPass(context, material, shader, pass, grabs);
+    Tintrix::SubProgram* programs[Tintrix::kPassStageCount] = {};
+    const int32_t channels = ApplyMaterialPass(context, material, shader, pass, grabs, programs);
     BeginPass(channels, forbidDynamicBatching, GetShaderBatchingMode(shader));
     m_PassInstances = instances && channels != -1;
+    UpdatePropsLayout(m_PassInstances ? programs : nullptr, shader, material);
     return channels;
 }
 
@@ -93,7 +131,7 @@ bool RenderNodeBatcher::DrawsAlone(const RenderNode& node) const
     if (m_NoBatching)
         return true;
     if (m_PassInstances)
-        return false;
+        return !JoinsInstancedBatch(node);
     const uint8_t mode = (m_PassFlags >> kPassBatchingModeShift) & 3;
     return (m_PassFlags & kPassUsable) == 0 || (node.capabilityFlags & kRenderNodeDynamicBatching) == 0 || mode == kShaderBatchingNever
         || (mode == kShaderBatchingNotWithLODFade && node.lodFade != 0.0f);
@@ -180,8 +218,10 @@ bool RenderNodeBatcher::DrawNow(ShaderPassContext& context, const SharedMaterial
     const RenderNode& node = m_Queue.nodes[nodeIndex];
     const uint32_t capabilities = (node.capabilityFlags & kRenderNodeInstancingForImmediateDraw) != 0 ? node.capabilityFlags : 0;
     const bool instances = SelectInstancingMode(context, material, pass, capabilities);
-    m_PassChannels = ApplyMaterialPass(context, material, shader, pass, nullptr);
+    Tintrix::SubProgram* programs[Tintrix::kPassStageCount] = {};
+    m_PassChannels = ApplyMaterialPass(context, material, shader, pass, nullptr, programs);
     m_PassInstances = instances && m_PassChannels != -1;
+    UpdatePropsLayout(m_PassInstances ? programs : nullptr, shader, material);
     ApplyBatchProperties();
     if (m_PassChannels == -1)
         return false;

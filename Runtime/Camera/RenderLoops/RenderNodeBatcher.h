@@ -4,6 +4,7 @@
 
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/Drawing/DynamicBatching.h"
+#include "Runtime/GfxDevice/Drawing/Instancing.h"
 #include "Runtime/Math/Vector4f.h"
 #include "Runtime/Shaders/DynamicPropertySheet.h"
 
@@ -17,6 +18,7 @@ namespace Tintrix
 {
 class GrabPassMap;
 class Pass;
+class SubProgram;
 }
 
 // A shader's "DisableBatching" tag as the batcher reads it.
@@ -72,6 +74,9 @@ public:
     uint32_t GetPendingCount() const { return static_cast<uint32_t>(m_Pending.size()); }
     int32_t GetPassChannels() const { return m_PassChannels; }
     bool IsInstancingAvailable() const { return m_Instancing; }
+    // The per-instance properties of the instancing pass last applied; maxInstances is
+    // Instancing::kNoInstancing while the pass does not instance or its programs read no arrays.
+    const Instancing::PropsLayout& GetPropsLayout() const { return m_PropsLayout; }
     DynamicPropertySheet& GetBatchProperties() { return m_BatchProperties; }
     void* GetScratch() const { return m_Scratch; }
 
@@ -86,7 +91,12 @@ private:
     // Sets the instancing keywords for the node capabilities; whether the pass instances.
     bool SelectInstancingMode(ShaderPassContext& context, const SharedMaterialData& material, const Tintrix::Pass& pass, uint32_t nodeCapabilities);
     int32_t ApplyMaterialPass(ShaderPassContext& context, const SharedMaterialData& material, Shader* shader, const Tintrix::Pass& pass,
-        const Tintrix::GrabPassMap* grabs);
+        const Tintrix::GrabPassMap* grabs, Tintrix::SubProgram** outPrograms);
+    // Rebuilds the layout when the instancing pass's programs changed (null: the pass does not
+    // instance, and the layout is reset).
+    void UpdatePropsLayout(Tintrix::SubProgram* const* programs, const Shader* shader, const SharedMaterialData& material);
+    // Whether every sheet of the node may ride along in the pass's instanced batch.
+    bool JoinsInstancedBatch(const RenderNode& node) const;
     void ApplyBatchProperties();
     bool DrawsAlone(const RenderNode& node) const;
     bool IsOpenBatchOf(const RenderNode& node) const;
@@ -101,6 +111,8 @@ private:
     bool m_Instancing;      // the loop allows it, batching is on and the device instances
     bool m_NoBatching;
     bool m_PassInstances = false;
+    Instancing::PropsLayout m_PropsLayout;
+    Tintrix::SubProgram* m_LayoutPrograms[6] = {};   // what m_PropsLayout was built from
     void* m_Scratch;
     const RenderNodeQueue& m_Queue;
     // The renderer type of the open batch: its callbacks and type words.

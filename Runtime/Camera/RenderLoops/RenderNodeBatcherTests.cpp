@@ -234,6 +234,10 @@ TEST(RenderNodeBatcher, ApplyPassPicksTheInstancingVariantWhenMaterialPassAndNod
         EXPECT_EQ(batcher.GetPassChannels(), channels);
         EXPECT_EQ(context.keywords.IsEnabled(kShaderKeywordInstancingOn), c.keyword == kShaderKeywordInstancingOn) << &c - cases;
         EXPECT_EQ(context.keywords.IsEnabled(kShaderKeywordProceduralInstancingOn), c.keyword == kShaderKeywordProceduralInstancingOn) << &c - cases;
+        // An instancing pass keeps a layout over the material's values; its programs read no arrays.
+        const Instancing::PropsLayout& layout = batcher.GetPropsLayout();
+        EXPECT_EQ(layout.sharedSheet, c.keyword == kShaderKeywordInstancingOn ? &material.properties : nullptr) << &c - cases;
+        EXPECT_EQ(layout.maxInstances, Instancing::kNoInstancing);
     }
     Instancing::SetEnabled(wasEnabled);
     DeleteObjectWithLabel(runtime, kMemShader);

@@ -159,6 +159,8 @@ void InitMetalGraphicsCapsFor(GraphicsCaps& caps, const MTLDevice& device, int32
     caps.reservedWord2 = 16;
     caps.maxTextureUnits = 31;
     caps.reservedWord3 = 65536;
+    // Constant buffers of up to 64 KB, which instancing sizes its buffers by.
+    caps.maxUniformBlockSize = 65536;
 
     caps.maxTextureSize = caps.maxCubeMapSize = caps.maxRenderTextureSize = TextureSizeLimit(f4, f5, f1);
     caps.max3DTextureSize = 2048;

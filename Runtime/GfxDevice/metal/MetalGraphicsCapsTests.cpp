@@ -5,6 +5,8 @@
 #include <string>
 
 #include "Platform/Metal/MTLDevice.h"
+#include "Runtime/GfxDevice/Drawing/Instancing.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
 namespace
@@ -86,6 +88,19 @@ TEST(MetalGraphicsCaps, ShaderCapabilitiesAndLevel)
     EXPECT_EQ(full.versionString1, "Metal");
     EXPECT_TRUE(full.usesReversedDepth);
     EXPECT_EQ(full.maxTextureUnits, 31);
+}
+
+TEST(MetalGraphicsCaps, InstancingSizesItsBuffersExactlyUpTo64KB)
+{
+    const GraphicsCaps caps = CapsFor(kF5);
+    EXPECT_EQ(caps.maxUniformBlockSize, 65536);
+    const bool wasEnabled = Instancing::IsEnabled();
+    Instancing::InitFlagsFor(caps, kGfxRendererMetal);
+    EXPECT_EQ(Instancing::GetFlags(), Instancing::kFlagEnabled | Instancing::kFlagRuntimeSized | Instancing::kFlagExactSizes);
+    EXPECT_EQ(Instancing::GetMaxConstantBufferSize(), 65536u);
+    Instancing::InitFlags();
+    if (!wasEnabled)
+        Instancing::SetEnabled(false);
 }
 
 TEST(MetalGraphicsCaps, FormatUsageWordsFromSampleCountsAndTheirFixes)

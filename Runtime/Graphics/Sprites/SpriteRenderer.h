@@ -13,6 +13,7 @@ class SpriteRenderData;
 struct DrawBuffersRange;
 struct MeshBuffers;
 struct MeshRenderingData;
+struct RenderNode;
 struct RenderNodeBatch;
 struct RendererJobData;
 struct TransformAccess;
@@ -107,6 +108,9 @@ public:
     // draw range; false without uploaded data or vertices. The device's instanced writer takes
     // colour and flips from the node data.
     static bool FillSpriteInstanceDraw(const MeshRenderingData& data, int32_t channels, int32_t subMesh, MeshBuffers& buffers, DrawBuffersRange& range);
+    // What an instanced draw reads of a sprite node: the flips as 1 - 2 x flip for x and y, then
+    // the colour. A node without sprite data gives no flip and white.
+    static void GetInstanceFlipAndColor(const RenderNode& node, float outValues[6]);
     static void ReleaseNodeData(const RenderNodeQueue& queue, uint32_t nodeIndex);
     static void UpdateTransformJob(RendererJobData* data, uint32_t jobIndex, const TransformAccess* transforms, const uint64_t* changeMasks, uint32_t count);
 

@@ -471,6 +471,18 @@ void SpriteRenderer::DrawNodesBatched(const RenderNodeQueue& queue, const Render
     }
 }
 
+void SpriteRenderer::GetInstanceFlipAndColor(const RenderNode& node, float outValues[6])
+{
+    const SpriteNodeData* data = GetSpriteNodeData(node);
+    const ColorRGBAf color = data != nullptr ? data->color : ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+    outValues[0] = data != nullptr && data->flipX != 0 ? -1.0f : 1.0f;
+    outValues[1] = data != nullptr && data->flipY != 0 ? -1.0f : 1.0f;
+    outValues[2] = color.r;
+    outValues[3] = color.g;
+    outValues[4] = color.b;
+    outValues[5] = color.a;
+}
+
 bool SpriteRenderer::FillSpriteInstanceDraw(const MeshRenderingData& data, int32_t channels, int32_t subMesh, MeshBuffers& buffers, DrawBuffersRange& range)
 {
     if (data.renderingData == nullptr || data.sharedData == nullptr || data.sharedData->vertexData.vertexCount == 0)

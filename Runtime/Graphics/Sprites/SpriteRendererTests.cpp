@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/Camera/RenderNodePreparation.h"
 #include "Runtime/GfxDevice/Drawing/DynamicBatching.h"
+#include "Runtime/GfxDevice/Drawing/InstanceBufferFill.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
@@ -126,6 +127,15 @@ protected:
         renderer->m_DrawMode = drawMode;
         renderer->AwakeFromLoad(0);
         return renderer;
+    }
+
+    // The renderers' nodes, in order, for a camera of no particular kind.
+    void PrepareNodesOf(std::initializer_list<SpriteRenderer*> renderers, RenderNodeQueue& queue)
+    {
+        VisibleRendererLists visible;
+        for (SpriteRenderer* renderer : renderers)
+            visible.Add(renderer);
+        PrepareRenderNodes(visible.Get(), 0, queue);
     }
 
     Transform& TransformOf(SpriteRenderer& renderer)
@@ -305,17 +315,49 @@ TEST_F(SpriteRendererTest, MaskInteractionSetsItsStencilStateAndBatchingFollowsT
     }
 }
 
+TEST_F(SpriteRendererTest, InstanceFillsWriteEachSpritesFlipsAndColour)
+{
+    Sprite* sprite = MakeSprite();
+    SpriteRenderer* plain = MakeRenderer(sprite);
+    SpriteRenderer* flipped = MakeRenderer(sprite);
+    flipped->m_FlipX = true;
+    flipped->m_Color = ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f);
+    RenderNodeQueue queue(kMemRenderer);
+    PrepareNodesOf({ plain, flipped }, queue);
+    ASSERT_EQ(queue.nodeCount, 2u);
+
+    Instancing::RenderLoopArgs args;
+    args.nodeQueue = &queue;
+    args.entries.resize_initialized(2, Instancing::InstanceEntry {});
+    args.entries[1].node.nodeIndex = 1;
+    const auto record = [](Instancing::Builtin builtin, uint16_t offset) {
+        const Instancing::BuiltinProperty& entry = Instancing::GetBuiltinProperty(builtin);
+        return Instancing::InstancedProperty { entry.nameId, 0, builtin, Instancing::kDataFloat32 | (Instancing::kKindVector << 4), entry.components, offset, 24 };
+    };
+    dynamic_array<Instancing::InstancedProperty> properties(kMemTempAlloc);
+    properties.push_back(record(Instancing::kBuiltinSpriteFlip, 0));
+    properties.push_back(record(Instancing::kBuiltinSpriteColor, 8));
+    // Filled as the group and member by member, the bytes agree.
+    for (uint32_t splitMask : { 0u, 1u << Instancing::kBuiltinSpriteFlip })
+    {
+        args.splitMask = splitMask;
+        float values[12] = {};
+        uint8_t* staging[1] = { reinterpret_cast<uint8_t*>(values) };
+        Instancing::FillRenderLoopInstances(properties, 1u << Instancing::kBuiltinSpriteFlip, staging, 0, 2, nullptr, args);
+        const float expected[12] = { 1, 1, 1, 1, 1, 1, -1, 1, 0.25f, 0.5f, 0.75f, 1 };
+        for (int i = 0; i < 12; ++i)
+            EXPECT_FLOAT_EQ(values[i], expected[i]) << splitMask << " " << i;
+    }
+}
+
 TEST_F(SpriteRendererTest, AnInstancingPassHandsTheNodesToTheDeviceWhichGetsEachSpriteMeshFromTheFiller)
 {
     Sprite* sprite = MakeSprite();
     SpriteRenderer* first = MakeRenderer(sprite);
     SpriteRenderer* second = MakeRenderer(sprite);
     second->m_FlipX = true;
-    VisibleRendererLists visible;
-    visible.Add(first);
-    visible.Add(second);
     RenderNodeQueue queue(kMemRenderer);
-    PrepareRenderNodes(visible.Get(), 0, queue);
+    PrepareNodesOf({ first, second }, queue);
     ASSERT_EQ(queue.nodeCount, 2u);
 
     const std::vector<BatchDrawEntry> entries = { { 0, 0 }, { 1, 0 } };
