@@ -319,15 +319,18 @@ bool ComputeShader::SetConstantBufferValue(int32_t bufferIndex, const ComputePar
     return true;
 }
 
+void ComputeShader::ForgetPendingBinding(int32_t kernel, int32_t name)
+{
+    m_PendingBindings.erase(std::remove_if(m_PendingBindings.begin(), m_PendingBindings.end(),
+        [kernel, name](const PendingBinding& entry) { return entry.kernel == kernel && entry.nameId == name; }), m_PendingBindings.end());
+}
+
 bool ComputeShader::SetTexture(int32_t kernel, int32_t name, TextureID texture, int32_t dimension, bool fromProperties, bool lacksRandomWrite)
 {
     if (uint32_t(kernel) >= m_Kernels.size())
         return false;
     if (!fromProperties)
-    {
-        m_PendingBindings.erase(std::remove_if(m_PendingBindings.begin(), m_PendingBindings.end(),
-            [kernel, name](const PendingBinding& entry) { return entry.kernel == kernel && entry.nameId == name; }), m_PendingBindings.end());
-    }
+        ForgetPendingBinding(kernel, name);
     if (texture.IsValid() && IsGuardedRenderTexture(texture))
         return true;
     ComputeShaderKernel& target = m_Kernels[size_t(kernel)];
@@ -365,10 +368,7 @@ bool ComputeShader::SetBuffer(int32_t kernel, int32_t name, ComputeBufferHandle 
         return false;
     }
     if (!fromProperties)
-    {
-        m_PendingBindings.erase(std::remove_if(m_PendingBindings.begin(), m_PendingBindings.end(),
-            [kernel, name](const PendingBinding& entry) { return entry.kernel == kernel && entry.nameId == name; }), m_PendingBindings.end());
-    }
+        ForgetPendingBinding(kernel, name);
     ComputeShaderKernel& target = m_Kernels[size_t(kernel)];
     const dynamic_array<int32_t>& buffers = target.reflection.buffers;
     const auto found = std::find(buffers.begin(), buffers.end(), name);

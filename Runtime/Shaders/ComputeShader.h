@@ -142,6 +142,8 @@ private:
     bool CheckVariant(const ComputeShaderVariant& variant) const;
     void LayOutConstantBuffers();
     void CollectPendingNames();
+    // The kernel's binding of that name is set explicitly from now on.
+    void ForgetPendingBinding(int32_t kernel, int32_t name);
     bool SetConstantBufferValue(int32_t bufferIndex, const ComputeParameterDesc& parameter, size_t size, const void* data, bool fromProperties);
     bool PrepareDispatch(int32_t kernel, const ShaderPropertySheet* sheet);
     void ResolvePendingValues(GfxDevice& device, const ShaderPropertySheet* source);

@@ -294,6 +294,17 @@ TEST_F(ComputeShaderTest, UnsetValuesAreResolvedAtEveryDispatchFromTheSheetElseT
     ASSERT_TRUE(m_Shader->Dispatch(0, 1, 1, 1, &sheet));
     EXPECT_EQ(ConstantAt<float>(*m_Shader, 0), 9.5f);
     globals.Clear(false);
+
+    // A built-in name reads the device's built-in value.
+    ComputeShaderVariant variant = BlurVariant(GetGfxDevice());
+    const int32_t builtin = GetPropertyNameID("vorel_LightColor1");
+    ASSERT_TRUE(IsBuiltinPropertyName(builtin));
+    variant.constantBuffers.buffers[1].parameters[0].nameId = builtin;
+    ASSERT_TRUE(m_Shader->SetVariant(variant));
+    BindBlurResources(*m_Shader);
+    GetGfxDevice().SetBuiltinVector(int32_t(uint32_t(builtin) & kBuiltinPropertyIndexMask), Vector4f(1.0f, 2.0f, 3.0f, 4.0f));
+    ASSERT_TRUE(m_Shader->Dispatch(1, 1, 1, 1, &sheet));
+    EXPECT_EQ(ConstantAt<float>(*m_Shader, 64 + 12), 4.0f);
 }
 
 TEST_F(ComputeShaderTest, UnsetBindingsAreResolvedFromTheSheet)
