@@ -209,19 +209,20 @@ void ComputeShader::LayOutConstantBuffers()
 
 void ComputeShader::CollectPendingNames()
 {
-    auto addValue = [this](const ComputeParameterDesc& parameter) {
+    auto addValue = [this](const ComputeParameterDesc& parameter, bool inConstantBuffer) {
         auto at = std::lower_bound(m_PendingValues.begin(), m_PendingValues.end(), parameter.nameId,
             [](const PendingValue& entry, int32_t name) { return entry.nameId < name; });
         if (at != m_PendingValues.end() && at->nameId == parameter.nameId)
             return;
-        m_PendingValues.insert(at, PendingValue{parameter.nameId, PendingKindOf(parameter), std::max(parameter.arraySize, 1)});
+        m_PendingValues.insert(at, PendingValue{parameter.nameId, PendingKindOf(parameter), std::max(parameter.arraySize, 1), inConstantBuffer});
     };
+    // Constant buffers first: a name there never reaches the loose uniforms.
     for (const ComputeConstantBufferDesc& buffer : m_ConstantBuffers.buffers)
         for (const ComputeParameterDesc& parameter : buffer.parameters)
-            addValue(parameter);
+            addValue(parameter, true);
     for (const ComputeShaderKernel& kernel : m_Kernels)
         for (const ComputeParameterDesc& parameter : kernel.reflection.values)
-            addValue(parameter);
+            addValue(parameter, false);
 
     auto less = [](const PendingBinding& a, const PendingBinding& b) {
         return a.kernel != b.kernel ? a.kernel < b.kernel : a.nameId != b.nameId ? a.nameId < b.nameId : a.kind < b.kind;
@@ -453,9 +454,11 @@ void ComputeShader::ResolvePendingValues(GfxDevice& device, const ShaderProperty
             SetValue(pending.nameId, size_t(count) * 64, data, true);
         else if (pending.count == 1)
             SetValue(pending.nameId, 4, data, true);
+        else if (!pending.inConstantBuffer)
+            SetValue(pending.nameId, size_t(count) * 4, data, true);
         else
         {
-            // Float array elements take a 16-byte slot each.
+            // Float array elements of a constant buffer take a 16-byte slot each.
             widened.resize_initialized(size_t(count) * 4, 0.0f);
             std::fill(widened.begin(), widened.end(), 0.0f);
             for (int32_t element = 0; element < count; ++element)

@@ -129,6 +129,7 @@ private:
         int32_t nameId;
         int32_t kind;
         int32_t count;
+        bool inConstantBuffer;   // else a loose uniform, whose arrays are packed
     };
     // A binding of a kernel never set explicitly: kind 3 texture, 4 buffer (ShaderPropertyKind).
     struct PendingBinding

@@ -24,7 +24,7 @@ ComputeParameterDesc ComputeValue(const char* name, int32_t type, int32_t offset
 // "Params" (64 bytes): _Scale float at 0, _Count int at 4, _Mask uint at 8, _Tint float4 at 16,
 // _Weights float[2] at 32; "Extra" (16 bytes): _Bias float4. Kernel 0 reads a texture, a buffer
 // and writes a buffer, with Params at bind point 2; kernel 1 writes a texture and an append
-// counter, with both buffers. Both have the loose int _Loose.
+// counter, with both buffers. Both have the loose int _Loose, kernel 0 the loose float[3] _Taps.
 ComputeShaderVariant BlurVariant(GfxDevice& device)
 {
     ComputeShaderVariant variant;
@@ -52,6 +52,7 @@ ComputeShaderVariant BlurVariant(GfxDevice& device)
     }
     ComputeShaderKernel& first = variant.kernels[0];
     first.bindings.constantBufferBindPoints[0] = 2;
+    first.reflection.values.push_back(ComputeValue("_Taps", 0, 5, 3, 1, 1));
     first.reflection.textures.push_back({GetPropertyNameID("_Source"), 2});
     first.bindings.textureUnits[0] = 1;
     first.bindings.samplerUnits[0] = 4;
@@ -278,7 +279,12 @@ TEST_F(ComputeShaderTest, UnsetValuesAreResolvedAtEveryDispatchFromTheSheetElseT
     float matrix[16] = {};
     matrix[0] = 4.0f, matrix[3] = 5.0f;
     sheet.SetMatrix(GetPropertyNameID("_Tint"), matrix, 0);
+    sheet.SetArray(GetPropertyNameID("_Taps"), kShaderPropertyFloat, weights, 3);
+    Device().calls.clear();
     ASSERT_TRUE(m_Shader->Dispatch(0, 1, 1, 1, &sheet));
+    // A loose array keeps its floats packed.
+    const std::string taps = "SetComputeUniform 1 " + std::to_string(GetPropertyNameID("_Taps")) + " 12 0000e0400000004100001041";
+    EXPECT_EQ(Device().CallsStartingWith("SetComputeUniform"), std::vector<std::string>{taps});
     EXPECT_EQ(ConstantAt<float>(*m_Shader, 0), 2.5f);
     // A vector not among the sheet's vectors is its first matrix column.
     EXPECT_EQ(ConstantAt<float>(*m_Shader, 16), 4.0f);
