@@ -133,3 +133,33 @@ TEST_F(ComputeBufferTest, CountersAreSetAndCopiedOnlyForAppendAndCounterBuffers)
         EXPECT_EQ(Device().calls, c.copy != nullptr ? std::vector<std::string>{c.copy} : std::vector<std::string>{}) << c.offset;
     }
 }
+
+TEST(ComputeBufferThreaded, DataAndCountersReachTheRealDeviceAlikeDirectlyAndThroughTheRenderThread)
+{
+    if (IsGfxDevice())
+        GTEST_SKIP() << "the engine runtime owns the device";
+    std::vector<std::string> runs[2];
+    for (int32_t threaded = 0; threaded < 2; ++threaded)
+    {
+        ScopedComputeDispatchDevice scope(threaded != 0);
+        {
+            ComputeBuffer counter(2, 8, ComputeBuffer::kTypeCounter);
+            ComputeBuffer counts(4, 4, 0);
+            const uint8_t bytes[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+            counter.SetData(GetGfxDevice(), bytes, sizeof(bytes), 0);
+            counter.SetCounterValue(3);
+            ComputeBuffer::CopyCount(&counter, &counts, 8);
+        }
+        scope.End();
+        // The render thread's part of the notes; buffers and ids are made on the calling thread.
+        for (const std::string& line : scope.calls)
+        {
+            if (line.rfind("SetCompute", 0) == 0 || line.rfind("CopyCompute", 0) == 0)
+                runs[threaded].push_back(line);
+        }
+    }
+    const std::vector<std::string> expected = {"SetComputeBufferData 1 16 0 0102030405060708090a0b0c0d0e0f10", "SetComputeBufferCounterValue 1 3",
+        "CopyComputeBufferCount 1 2 8"};
+    EXPECT_EQ(runs[0], expected);
+    EXPECT_EQ(runs[1], expected);
+}

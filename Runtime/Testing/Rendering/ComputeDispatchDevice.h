@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 // A null device that notes, one line each, every compute-buffer and dispatch call with what it
 // was given. Programs, constant buffers and compute-buffer ids are small numbers counted from 1
 // in creation order, so runs that made the same objects note alike whichever thread called.
+// Buffers and their ids are made on the calling thread even behind a render thread, so notes
+// are taken under a lock.
 class ComputeDispatchDevice : public GfxDeviceNull
 {
 public:
@@ -156,8 +159,13 @@ private:
         return text.empty() ? "-" : text;
     }
     static size_t Number(const void* handle) { return size_t(reinterpret_cast<uintptr_t>(handle)); }
-    void Note(const std::string& line) { calls.push_back(line); }
+    void Note(const std::string& line)
+    {
+        std::lock_guard<std::mutex> lock(m_NotesMutex);
+        calls.push_back(line);
+    }
 
+    std::mutex m_NotesMutex;
     uint32_t m_BufferIDs = 0;
     int32_t m_Programs = 0;
     int32_t m_ConstantBuffers = 0;
