@@ -495,26 +495,30 @@ void ComputeShader::ReportNotSet(int32_t kernel, int32_t name) const
     LogOnce(message.c_str(), kLogModeError, m_InstanceID);
 }
 
+// A mismatch is the texture's fault, not the shader's: it is logged without an instance id.
+bool ComputeShader::CheckTextureBinding(int32_t kernel, const ComputeShaderResource& parameter, TextureID texture, int32_t dimension, const char* what) const
+{
+    if (!texture.IsValid())
+    {
+        ReportNotSet(kernel, parameter.nameId);
+        return false;
+    }
+    if (parameter.dimension == -1 || dimension == parameter.dimension)
+        return true;
+    const core::string message = FormatString("Compute shader (%s): Property (%s) at kernel index (%i) has mismatching %s dimension (expected %d, got %d)",
+        m_Name.c_str(), FastPropertyName::GetName(parameter.nameId), kernel, what, parameter.dimension, dimension);
+    LogOnce(message.c_str(), kLogModeError, 0);
+    return false;
+}
+
 bool ComputeShader::Validate(int32_t kernel) const
 {
     const ComputeKernelReflection& reflection = m_Kernels[size_t(kernel)].reflection;
     const ComputeKernelBindings& bindings = m_Kernels[size_t(kernel)].bindings;
-    const char* shader = m_Name.c_str();
     for (size_t at = 0; at < reflection.textures.size(); ++at)
     {
-        const ComputeShaderResource& texture = reflection.textures[at];
-        if (!bindings.textureIDs[at].IsValid())
-        {
-            ReportNotSet(kernel, texture.nameId);
+        if (!CheckTextureBinding(kernel, reflection.textures[at], bindings.textureIDs[at], bindings.textureDimensions[at], "texture"))
             return false;
-        }
-        if (texture.dimension != -1 && bindings.textureDimensions[at] != texture.dimension)
-        {
-            const core::string message = FormatString("Compute shader (%s): Property (%s) at kernel index (%i) has mismatching texture dimension (expected %d, got %d)",
-                shader, FastPropertyName::GetName(texture.nameId), kernel, texture.dimension, bindings.textureDimensions[at]);
-            LogOnce(message.c_str(), kLogModeError, 0);
-            return false;
-        }
     }
     for (size_t at = 0; at < reflection.buffers.size(); ++at)
     {
@@ -537,18 +541,8 @@ bool ComputeShader::Validate(int32_t kernel) const
             }
             continue;
         }
-        if (!bindings.randomWriteTextureIDs[at].IsValid())
-        {
-            ReportNotSet(kernel, target.nameId);
+        if (!CheckTextureBinding(kernel, target, bindings.randomWriteTextureIDs[at], bindings.randomWriteTextureDimensions[at], "output texture"))
             return false;
-        }
-        if (target.dimension != -1 && bindings.randomWriteTextureDimensions[at] != target.dimension)
-        {
-            const core::string message = FormatString("Compute shader (%s): Property (%s) at kernel index (%i) has mismatching output texture dimension (expected %d, got %d)",
-                shader, FastPropertyName::GetName(target.nameId), kernel, target.dimension, bindings.randomWriteTextureDimensions[at]);
-            LogOnce(message.c_str(), kLogModeError, 0);
-            return false;
-        }
     }
     return true;
 }

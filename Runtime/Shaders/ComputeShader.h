@@ -150,6 +150,8 @@ private:
     void ResolvePendingValues(GfxDevice& device, const ShaderPropertySheet* source);
     void ResolvePendingBindings(int32_t kernel, const ShaderPropertySheet* source);
     bool Validate(int32_t kernel) const;
+    // What names the kind in the mismatch message: "texture" or "output texture".
+    bool CheckTextureBinding(int32_t kernel, const ComputeShaderResource& parameter, TextureID texture, int32_t dimension, const char* what) const;
     void ReportNotSet(int32_t kernel, int32_t name) const;
     void SendKernel(GfxDevice& device, int32_t kernel);
     void ClearUsedDirtyBits(int32_t kernel);
