@@ -556,25 +556,13 @@ void ComputeShader::SendKernel(GfxDevice& device, int32_t kernel)
         device.UpdateComputeConstantBuffers(static_cast<int32_t>(m_ConstantHandles.size()), m_ConstantHandles.data(), m_DirtyMask, m_ConstantData.data(),
             m_ConstantSizes.data(), m_ConstantOffsets.data(), bindings.constantBufferBindPoints);
     }
-    ComputeResourceBindings resources;
-    resources.textureCount = static_cast<int32_t>(reflection.textures.size());
-    resources.textureIDs = bindings.textureIDs;
-    resources.textureDimensions = bindings.textureDimensions;
-    resources.textureUnits = bindings.textureUnits;
-    resources.samplerUnits = bindings.samplerUnits;
-    resources.inlineSamplerCount = reflection.inlineSamplerCount;
-    resources.inlineSamplerValues = bindings.inlineSamplerValues;
-    resources.inlineSamplerUnits = bindings.inlineSamplerUnits;
-    resources.bufferCount = static_cast<int32_t>(reflection.buffers.size());
-    resources.bufferHandles = bindings.bufferHandles;
-    resources.bufferUnits = bindings.bufferUnits;
-    resources.bufferCounterUnits = bindings.bufferCounterUnits;
-    resources.randomWriteCount = static_cast<int32_t>(reflection.randomWrites.size());
-    resources.randomWriteBufferHandles = bindings.randomWriteBufferHandles;
-    resources.randomWriteTextureIDs = bindings.randomWriteTextureIDs;
-    resources.randomWriteTextureDimensions = bindings.randomWriteTextureDimensions;
-    resources.randomWriteUnits = bindings.randomWriteUnits;
-    resources.randomWriteCounterUnits = bindings.randomWriteCounterUnits;
+    const ComputeResourceBindings resources = {
+        static_cast<int32_t>(reflection.textures.size()), bindings.textureIDs, bindings.textureDimensions, bindings.textureUnits, bindings.samplerUnits,
+        reflection.inlineSamplerCount, bindings.inlineSamplerValues, bindings.inlineSamplerUnits,
+        static_cast<int32_t>(reflection.buffers.size()), bindings.bufferHandles, bindings.bufferUnits, bindings.bufferCounterUnits,
+        static_cast<int32_t>(reflection.randomWrites.size()), bindings.randomWriteBufferHandles, bindings.randomWriteTextureIDs,
+        bindings.randomWriteTextureDimensions, bindings.randomWriteUnits, bindings.randomWriteCounterUnits,
+    };
     device.UpdateComputeResources(resources);
 }
 
