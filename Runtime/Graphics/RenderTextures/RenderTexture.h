@@ -138,6 +138,11 @@ public:
     void NotifyTemporaryReleased() const;
     void NotifyTemporaryReused(uint32_t surfaces) const;
 
+    // The binding guard: bit 0 for a colour texture, bit 1 for a depth one. While the bit of its
+    // kind is set, a compute kernel's binding of the texture is left as it was.
+    void SetBindingGuard(uint32_t bits) { m_BindingGuard = bits; }
+    bool IsBindingGuarded() const { return (m_BindingGuard & (IsDepthSampled() ? 2u : 1u)) != 0; }
+
     RenderSurfaceBase* GetColorSurface() const { return m_ColorSurface; }
     RenderSurfaceBase* GetResolveSurface() const { return m_ResolveSurface; }
     RenderSurfaceBase* GetDepthSurface() const { return m_DepthSurface; }
@@ -184,6 +189,7 @@ private:
     bool m_Linked = false;
     bool m_DepthBoundMultisampled = false;
     bool m_DepthHasOwnTextureID = false;
+    uint32_t m_BindingGuard = 0;
 };
 
 // Bytes of a render texture's colour (with a third for mips) and depth, before multisampling.
