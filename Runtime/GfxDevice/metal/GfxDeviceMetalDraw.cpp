@@ -229,7 +229,13 @@ void GfxDeviceMetal::BeforeDrawCall()
     EnsureRenderPass();
     WriteBuiltinMatrices();
     m_ConstantBuffers->BindDirtyConstantBuffers(m_BufferBindings);
+    m_Stereo.BeforeDrawCall();
     m_BufferBindings.Flush(1, 2);
+}
+
+void GfxDeviceMetal::AfterDrawCall()
+{
+    m_Stereo.AfterDrawCall();
 }
 
 bool GfxDeviceMetal::PrepareDrawState(VertexDeclaration* declaration, const VertexStreamSource* streams, int32_t streamCount, bool callBeforeDraw,
@@ -347,7 +353,7 @@ void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, int32_t indexSize, cons
     int32_t largest = 0;
     for (int32_t i = 0; i < rangeCount; ++i)
         largest = std::max(largest, ranges[i].vertexCount);
-    DrawBuffersImpl(indexBuffer, streams, streamCount, ranges, rangeCount, declaration, largest, false);
+    m_Stereo.DrawBuffersStereo(indexBuffer, streams, streamCount, ranges, rangeCount, declaration, largest);
     AfterDrawCall();
 }
 
