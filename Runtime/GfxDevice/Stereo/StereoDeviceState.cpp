@@ -247,8 +247,7 @@ void StereoDeviceState::UploadStereoMatrix(int32_t eye, int32_t kind, const Matr
         {
             Matrix4x4f converted = matrix;
             ConvertToDeviceProjection(converted);
-            WriteBlockMatrix(block, kOffsetProjection + 64 * slot, converted);
-            UploadBlockMatrix(block, kOffsetProjection + 64 * slot);
+            SetBlockMatrix(block, kOffsetProjection + 64 * slot, converted);
             break;
         }
         case kKindView:
@@ -270,14 +269,12 @@ void StereoDeviceState::UploadStereoMatrix(int32_t eye, int32_t kind, const Matr
             const uint32_t offset = kind == kKindCameraProjection ? kOffsetCameraProjection
                 : kind == kKindCameraInverseProjection           ? kOffsetCameraInverseProjection
                                                                  : kOffsetWorldToCamera;
-            WriteBlockMatrix(block, offset + 64 * slot, matrix);
-            UploadBlockMatrix(block, offset + 64 * slot);
+            SetBlockMatrix(block, offset + 64 * slot, matrix);
             break;
         }
         case kKindCameraToWorld:
         {
-            WriteBlockMatrix(block, kOffsetCameraToWorld + 64 * slot, matrix);
-            UploadBlockMatrix(block, kOffsetCameraToWorld + 64 * slot);
+            SetBlockMatrix(block, kOffsetCameraToWorld + 64 * slot, matrix);
             const float position[4] = {matrix.m_Data[12], matrix.m_Data[13], matrix.m_Data[14], 1.0f};
             const uint32_t offset = kOffsetCameraPosition + 16 * slot;
             WriteBlockVector(block, offset, position);
@@ -323,8 +320,7 @@ void StereoDeviceState::UpdateStereoViewProjection(int32_t eye, bool storeOnly)
     std::memcpy(&projection, blocks[block] + kOffsetProjection + 64 * slot, sizeof(Matrix4x4f));
     std::memcpy(&view, blocks[block] + kOffsetView + 64 * slot, sizeof(Matrix4x4f));
     MultiplyMatrices4x4(projection, view, &viewProjection);
-    WriteBlockMatrix(block, kOffsetViewProjection + 64 * slot, viewProjection);
-    UploadBlockMatrix(block, kOffsetViewProjection + 64 * slot);
+    SetBlockMatrix(block, kOffsetViewProjection + 64 * slot, viewProjection);
 }
 
 void StereoDeviceState::SetStereoViewport(int32_t eye, const RectInt& rect, bool storeOnly)
@@ -375,8 +371,7 @@ void StereoDeviceState::UploadMonoProjection()
 {
     if (device == nullptr)
         return;
-    WriteBlockMatrix(0, kOffsetProjection, device->GetBuiltinParamValues().matrices[kBuiltinMatrixProjection]);
-    UploadBlockMatrix(0, kOffsetProjection);
+    SetBlockMatrix(0, kOffsetProjection, device->GetBuiltinParamValues().matrices[kBuiltinMatrixProjection]);
 }
 
 void StereoDeviceState::UploadMonoViewMatrices()
@@ -396,8 +391,7 @@ void StereoDeviceState::UploadMonoViewProjection()
 {
     if (device == nullptr)
         return;
-    WriteBlockMatrix(0, kOffsetViewProjection, device->GetBuiltinParamValues().matrices[kBuiltinMatrixViewProjection]);
-    UploadBlockMatrix(0, kOffsetViewProjection);
+    SetBlockMatrix(0, kOffsetViewProjection, device->GetBuiltinParamValues().matrices[kBuiltinMatrixViewProjection]);
 }
 
 void StereoDeviceState::UploadMonoProjectionAndViewProjection()
@@ -429,39 +423,30 @@ void StereoDeviceState::BeforeDrawCall()
         impl->UpdateStereoConstantMatrix(1, kOffsetProjection + 64 * slot, &zero);
         impl->UpdateStereoConstantMatrix(1, kOffsetViewProjection + 64 * slot, &zero);
         if (active == 2)
-        {
-            impl->ApplyViewport(eyeViewports[1]);
-            if (device->IsScissorEnabled())
-                impl->ApplyScissorRect(eyeScissorRects[1]);
-        }
+            ApplyEyeRects(1);
     }
     impl->ActivateEyeConstants(currentEye, false);
 }
 
 void StereoDeviceState::AfterDrawCall()
 {
+    // Only the draw that had one eye switched off goes undoubled.
     const int32_t off = SwitchedOffEye();
     if (off < 0)
         return;
     const int32_t active = device->GetActiveStereoEyes();
-    doubleInstances = active != 1;
+    doubleInstances = true;
     const uint32_t slot = uint32_t(off);
     UploadBlockMatrix(1, kOffsetProjection + 64 * slot);
     UploadBlockMatrix(1, kOffsetViewProjection + 64 * slot);
     if (active == 2)
-    {
-        impl->ApplyViewport(eyeViewports[0]);
-        if (device->IsScissorEnabled())
-            impl->ApplyScissorRect(eyeScissorRects[0]);
-    }
+        ApplyEyeRects(0);
 }
 
 void StereoDeviceState::SwitchEye()
 {
     currentEye = currentEye == 0 ? 1 : 0;
-    impl->ApplyViewport(eyeViewports[currentEye]);
-    if (device != nullptr && device->IsScissorEnabled())
-        impl->ApplyScissorRect(eyeScissorRects[currentEye]);
+    ApplyEyeRects(currentEye);
     impl->ActivateEyeConstants(currentEye, true);
 }
 
@@ -475,7 +460,12 @@ void StereoDeviceState::DrawBuffersStereo(GfxBuffer* indexBuffer, const VertexSt
     if (mode == kModeNone || mode == kModeMultiview)
         return draw(false);
     if (mode == kModeInstancing)
+    {
+        // Back ends that run their per-draw set-up inside the buffer draw reach here before it.
+        if (SwitchedOffEye() >= 0)
+            doubleInstances = device->GetActiveStereoEyes() != 1;
         return draw(doubleInstances);
+    }
     const int32_t active = device->GetActiveStereoEyes();
     if (active == 3 && RenderPluginsDrawBothEyes())
         return draw(false);
@@ -489,6 +479,13 @@ void StereoDeviceState::DrawBuffersStereo(GfxBuffer* indexBuffer, const VertexSt
     }
 }
 
+void StereoDeviceState::ApplyEyeRects(int32_t eye)
+{
+    impl->ApplyViewport(eyeViewports[eye]);
+    if (device != nullptr && device->IsScissorEnabled())
+        impl->ApplyScissorRect(eyeScissorRects[eye]);
+}
+
 void StereoDeviceState::WriteBlockMatrix(int32_t block, uint32_t offset, const Matrix4x4f& matrix)
 {
     std::memcpy(blocks[block] + offset, matrix.m_Data, sizeof(matrix.m_Data));
@@ -497,6 +494,12 @@ void StereoDeviceState::WriteBlockMatrix(int32_t block, uint32_t offset, const M
 void StereoDeviceState::WriteBlockVector(int32_t block, uint32_t offset, const float (&vector)[4])
 {
     std::memcpy(blocks[block] + offset, vector, sizeof(vector));
+}
+
+void StereoDeviceState::SetBlockMatrix(int32_t block, uint32_t offset, const Matrix4x4f& matrix)
+{
+    WriteBlockMatrix(block, offset, matrix);
+    impl->UpdateStereoConstantMatrix(block, offset, &matrix);
 }
 
 void StereoDeviceState::UploadBlockMatrix(int32_t block, uint32_t offset)

@@ -136,10 +136,14 @@ struct StereoDeviceState
 private:
     int32_t SlotOf(int32_t eye) const { return eye == kSharedEye ? 0 : eye; }
     int32_t BlockOf(int32_t eye) const { return eye == kSharedEye ? 0 : 1; }
-    Matrix4x4f& BlockMatrix(int32_t block, uint32_t offset);
+    // The eye's viewport, and its scissor rectangle while scissoring is on.
+    void ApplyEyeRects(int32_t eye);
     void WriteBlockMatrix(int32_t block, uint32_t offset, const Matrix4x4f& matrix);
     void WriteBlockVector(int32_t block, uint32_t offset, const float (&vector)[4]);
+    // Uploads the CPU copy's matrix at the offset.
     void UploadBlockMatrix(int32_t block, uint32_t offset);
+    // Writes and uploads.
+    void SetBlockMatrix(int32_t block, uint32_t offset, const Matrix4x4f& matrix);
     void ConvertToDeviceProjection(Matrix4x4f& matrix) const;
     // The eye switched off while one instanced or multiview draw renders the other, or -1.
     int32_t SwitchedOffEye() const;

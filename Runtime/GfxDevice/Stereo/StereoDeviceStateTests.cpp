@@ -332,7 +332,8 @@ TEST_F(StereoDeviceStateTest, InstancingWithOneEyeZeroesTheOtherDuringTheDraw)
         bool doubled;
         int32_t zeroedEye;   // -1: none
     };
-    const Case cases[] = {{1, false, 1}, {2, true, 0}, {3, true, -1}};
+    // Both eyes after the left alone: doubled again.
+    const Case cases[] = {{2, true, 0}, {1, false, 1}, {3, true, -1}};
     const uint8_t zeros[64] = {};
     for (const Case& c : cases)
     {
