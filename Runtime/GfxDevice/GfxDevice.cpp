@@ -989,9 +989,8 @@ void GfxDevice::SetStereoMatrix(int32_t eye, int32_t matrixKind, const Matrix4x4
 const Matrix4x4f& GfxDevice::GetStereoMatrix(int32_t eye, int32_t matrixKind)
 {
     // Identity stands for the kinds and eyes the stereo state refuses.
-    m_StereoMatrixQuery = Matrix4x4f::identity;
-    m_Stereo.GetStereoMatrix(eye, matrixKind, &m_StereoMatrixQuery);
-    return m_StereoMatrixQuery;
+    const Matrix4x4f* stored = m_Stereo.FindStereoMatrix(eye, matrixKind);
+    return stored != nullptr ? *stored : Matrix4x4f::identity;
 }
 
 void GfxDevice::SetStereoViewport(int32_t eye, const RectInt& rect)

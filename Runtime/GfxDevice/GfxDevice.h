@@ -793,7 +793,6 @@ private:
     bool ValidateRenderPass(const RenderPassSetup& setup) const;
 
     int32_t m_CurrentSubPass = -1;     // -1 outside a render pass
-    Matrix4x4f m_StereoMatrixQuery;    // what GetStereoMatrix last answered
     RenderPassSetup m_Pass;
     dynamic_array<SubPassActions> m_SubPassActions;
     std::atomic<DynamicVBO*> m_DynamicVBO = nullptr;

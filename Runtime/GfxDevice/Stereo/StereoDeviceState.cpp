@@ -290,21 +290,25 @@ void StereoDeviceState::UploadStereoMatrix(int32_t eye, int32_t kind, const Matr
 
 void StereoDeviceState::GetStereoMatrix(int32_t eye, int32_t kind, Matrix4x4f* out) const
 {
-    if (out == nullptr || !IsMatrixEye(eye))
-        return;
+    const Matrix4x4f* stored = FindStereoMatrix(eye, kind);
+    if (out != nullptr && stored != nullptr)
+        *out = *stored;
+}
+
+const Matrix4x4f* StereoDeviceState::FindStereoMatrix(int32_t eye, int32_t kind) const
+{
+    if (!IsMatrixEye(eye))
+        return nullptr;
     const int32_t slot = SlotOf(eye);
     if (kind == kKindProjection)
-    {
-        *out = givenProjections[slot];
-        return;
-    }
+        return &givenProjections[slot];
     const int32_t index = EyeMatrixOf(kind);
     if (index < 0)
     {
         LogFormatted(kLogModeError, 0, __LINE__, "Trying to get an unsupported stereo matrix.");
-        return;
+        return nullptr;
     }
-    *out = eyeMatrices[slot][index];
+    return &eyeMatrices[slot][index];
 }
 
 void StereoDeviceState::UpdateStereoViewProjection(int32_t eye, bool storeOnly)

@@ -103,6 +103,8 @@ struct StereoDeviceState
     void UploadStereoMatrix(int32_t eye, int32_t kind, const Matrix4x4f& matrix);
     // Leaves *out unchanged for unsupported kinds and bad eyes.
     void GetStereoMatrix(int32_t eye, int32_t kind, Matrix4x4f* out) const;
+    // The stored matrix, or null (logged) for unsupported kinds and bad eyes.
+    const Matrix4x4f* FindStereoMatrix(int32_t eye, int32_t kind) const;
     // View-projection = device projection × view; storeOnly leaves the constant block alone.
     void UpdateStereoViewProjection(int32_t eye, bool storeOnly);
 
