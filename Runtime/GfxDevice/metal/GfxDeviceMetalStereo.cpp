@@ -42,3 +42,29 @@ void GfxDeviceMetal::ActivateEyeConstants(int32_t eye, bool eyeIndexOnly)
     }
     buffers.BindDirtyConstantBuffers(m_BufferBindings);
 }
+
+void GfxDeviceMetal::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    GfxDeviceMetalBase::SetViewMatrix(matrix);
+    m_Stereo.UploadMonoViewMatrices();
+}
+
+void GfxDeviceMetal::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    GfxDeviceMetalBase::SetProjectionMatrix(matrix);
+    m_Stereo.UploadMonoProjection();
+}
+
+void GfxDeviceMetal::UpdateViewProjectionMatrix()
+{
+    GfxDeviceMetalBase::UpdateViewProjectionMatrix();
+    m_Stereo.UploadMonoViewProjection();
+}
+
+void GfxDeviceMetal::SetInvertProjectionMatrix(bool enable)
+{
+    if (enable == m_InvertProjection)
+        return;
+    GfxDeviceMetalBase::SetInvertProjectionMatrix(enable);
+    m_Stereo.UploadMonoProjectionAndViewProjection();
+}

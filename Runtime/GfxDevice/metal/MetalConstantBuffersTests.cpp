@@ -313,6 +313,11 @@ TEST_F(MetalConstantBuffersTest, StereoEyeActivationCopiesTheEyesBlockAndIndexIn
     m_Device->SetStereoMatrix(1, kBuiltinMatrixView, view);
     m_Device->SetStereoMatrix(1, 5, cameraToWorld);
     m_Device->SetStereoMatrix(2, kBuiltinMatrixView, cameraToWorld);
+    // The mono setters keep the shared block's view and view-projection.
+    m_Device->SetViewMatrix(view);
+    const uint8_t* shared = m_Device->GetStereoDeviceState().GetConstantBlock(0);
+    EXPECT_EQ(std::memcmp(shared + 128, m_Device->GetViewMatrix().m_Data, 64), 0);
+    EXPECT_EQ(std::memcmp(shared + 384, m_Device->GetBuiltinParamValues().matrices[kBuiltinMatrixViewProjection].m_Data, 64), 0);
 
     struct Case
     {
