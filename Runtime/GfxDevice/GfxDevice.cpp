@@ -109,8 +109,9 @@ GfxDevice::GfxDevice(MemLabelId label)
     , m_GeometryJobHandles(label)
     , m_RegisteredTextureIDs(label)
 {
-    m_Stereo.Reset();
     m_BuiltinParams.Reset();
+    m_Stereo.Initialize(nullptr, this);
+    m_Stereo.SetMirrorMonoMatrices(false);
     m_FrameStats.InitMemoryStats();
     m_SavedFrameStats = m_FrameStats;
     m_WorldMatrix.SetIdentity();
@@ -979,29 +980,40 @@ void GfxDevice::SetActiveTier(int32_t tier)
 
 void GfxDevice::UpdateStereoViewProjection(int32_t eye)
 {
-    m_Stereo.UpdateStereoViewProjection(eye);
+    m_Stereo.UpdateStereoViewProjection(eye, false);
 }
 
 void GfxDevice::SetStereoMatrix(int32_t eye, int32_t matrixKind, const Matrix4x4f& matrix)
 {
-    m_Stereo.SetStereoMatrix(eye, matrixKind, matrix);
+    m_Stereo.StoreStereoMatrix(eye, matrixKind, matrix);
+    m_Stereo.UploadStereoMatrix(eye, matrixKind, matrix);
 }
 
 const Matrix4x4f& GfxDevice::GetStereoMatrix(int32_t eye, int32_t matrixKind)
 {
-    return m_Stereo.GetStereoMatrix(eye, matrixKind);
+    // Identity stands for the kinds and eyes the stereo state refuses.
+    const Matrix4x4f* stored = m_Stereo.FindStereoMatrix(eye, matrixKind);
+    return stored != nullptr ? *stored : Matrix4x4f::identity;
 }
 
 void GfxDevice::SetStereoViewport(int32_t eye, const RectInt& rect)
 {
-    if (eye == 0 || eye == 1)
-        m_Stereo.viewports[eye] = rect;
+    m_Stereo.SetStereoViewport(eye, rect, false);
 }
 
 void GfxDevice::SetStereoScissorRects(const RectInt rects[2])
 {
-    m_Stereo.scissors[0] = rects[0];
-    m_Stereo.scissors[1] = rects[1];
+    m_Stereo.SetStereoScissorRects(rects);
+}
+
+void GfxDevice::SaveStereoConstants()
+{
+    m_Stereo.SaveStereoConstants();
+}
+
+void GfxDevice::RestoreStereoConstants()
+{
+    m_Stereo.RestoreStereoConstants();
 }
 
 void GfxDevice::RegisterStereoConstantBuffer(FastPropertyName, FastPropertyName, FastPropertyName, size_t)
@@ -1606,7 +1618,8 @@ void GfxDevice::DrawNullGeometryIndexedIndirect(int32_t, GfxBuffer*, uint32_t, u
 
 void GfxDevice::SetSinglePassStereo(int32_t mode)
 {
-    m_SinglePassStereoMode = mode;
+    if (mode != m_SinglePassStereoMode)
+        m_Stereo.SetSinglePassStereoMode(mode);
 }
 
 void GfxDevice::AsyncResourceUpload(int32_t timeSliceMS, int32_t bufferSizeMB)

@@ -253,8 +253,8 @@ public:
     virtual void RegisterStereoConstantBuffer(FastPropertyName left, FastPropertyName right, FastPropertyName shared, size_t size);
     // Bit 0 left, bit 1 right.
     virtual void SetStereoActiveEyes(int32_t eyeMask);
-    virtual void SaveStereoConstants() {}
-    virtual void RestoreStereoConstants() {}
+    virtual void SaveStereoConstants();
+    virtual void RestoreStereoConstants();
     // View × world, recomputed only when the world or the view changed since the last call.
     virtual const Matrix4x4f& GetWorldViewMatrix();
     virtual const Matrix4x4f& GetWorldMatrix() { return m_WorldMatrix; }
@@ -746,6 +746,9 @@ protected:
     // buffers through DeleteBuffer; a back end calls it from its own destructor, while its buffer
     // operations still exist.
     void DestroyBuiltinParamValues();
+
+    // The stereo state stores the mode it switched to and marks the built-in values changed.
+    friend struct StereoDeviceState;
 
     StereoDeviceState m_Stereo;
     MemLabelId m_MemLabel;

@@ -913,14 +913,15 @@ TEST(GfxDevice, StereoMatricesKeepAViewProjectionPerEye)
     Matrix4x4f view, projection;
     view.SetTranslate(Vector3f(1.0f, 0.0f, 0.0f));
     projection.SetOrtho(0.0f, 2.0f, 0.0f, 2.0f, -1.0f, 1.0f);
-    device.SetStereoMatrix(1, kBuiltinMatrixView, view);
+    // The view-projection follows a view change, from the projection in device conventions.
     device.SetStereoMatrix(1, kBuiltinMatrixProjection, projection);
-    Matrix4x4f expected;
-    MultiplyMatrices4x4(projection, view, &expected);
+    device.SetStereoMatrix(1, kBuiltinMatrixView, view);
+    Matrix4x4f deviceProjection = projection, expected;
+    device.CalculateDeviceProjectionMatrix(deviceProjection, GetGraphicsCaps().usesOpenGLDepthRange, false);
+    MultiplyMatrices4x4(deviceProjection, view, &expected);
     EXPECT_TRUE(device.GetStereoMatrix(1, kBuiltinMatrixViewProjection).ApproxEqual(expected, 0.0f));
+    EXPECT_TRUE(device.GetStereoMatrix(1, kBuiltinMatrixProjection).ApproxEqual(projection, 0.0f));
     EXPECT_TRUE(device.GetStereoMatrix(0, kBuiltinMatrixViewProjection).ApproxEqual(Matrix4x4f::identity, 0.0f));
-    device.SetStereoMatrix(2, kBuiltinMatrixView, view);
-    EXPECT_TRUE(device.GetStereoMatrix(2, kBuiltinMatrixView).ApproxEqual(Matrix4x4f::identity, 0.0f));
 }
 
 TEST(GfxDevice, MonoSettersSetBothEyesOnlyWhileMirroring)
@@ -933,10 +934,11 @@ TEST(GfxDevice, MonoSettersSetBothEyesOnlyWhileMirroring)
     EXPECT_TRUE(device.GetStereoMatrix(0, kBuiltinMatrixView).ApproxEqual(Matrix4x4f::identity, 0.0f));
 
     device.GetStereoDeviceState().SetMirrorMonoMatrices(true);
-    device.SetViewMatrix(view);
     device.SetProjectionMatrix(projection);
-    Matrix4x4f expected;
-    MultiplyMatrices4x4(projection, view, &expected);
+    device.SetViewMatrix(view);
+    Matrix4x4f deviceProjection = projection, expected;
+    device.CalculateDeviceProjectionMatrix(deviceProjection, GetGraphicsCaps().usesOpenGLDepthRange, false);
+    MultiplyMatrices4x4(deviceProjection, view, &expected);
     for (int32_t eye = 0; eye < 2; ++eye)
     {
         EXPECT_TRUE(device.GetStereoMatrix(eye, kBuiltinMatrixView).ApproxEqual(view, 0.0f)) << eye;

@@ -38,3 +38,18 @@ public:
 protected:
     ~ISinglePassStereoImpl() = default;
 };
+
+// The stereo back end of a device that has none of its own: every operation does nothing.
+class DefaultGfxDeviceImpl : public ISinglePassStereoImpl
+{
+public:
+    void ApplyViewport(const RectInt&) override {}
+    void EnableScissor() override {}
+    void ApplyScissorRect(const RectInt&) override {}
+    void ActivateEyeConstants(int32_t, bool) override {}
+    void CreateStereoConstantBuffer(int32_t, FastPropertyName, uint32_t, const void*) override {}
+    void UpdateStereoConstantBuffer(int32_t, const void*) override {}
+    void UpdateStereoConstantMatrix(int32_t, uint32_t, const Matrix4x4f*) override {}
+    void UpdateStereoConstantVector(int32_t, uint32_t, const Vector4f*) override {}
+    void DrawBuffersImpl(GfxBuffer*, const VertexStreamSource*, int32_t, const DrawBuffersRange*, int32_t, VertexDeclaration*, int32_t, bool) override {}
+};

@@ -106,6 +106,7 @@ GfxDeviceMetal::GfxDeviceMetal(MemLabelId label)
     GetMetalEncoderState().SetEndOfEncoderCallback(EndOfEncoder, this);
     GetMetalEncoderState().SetBeforeEndOfEncoderCallback(BeforeEndOfEncoder, this);
     InitPerFrameBuffers();
+    m_Stereo.Initialize(this, this);
     InvokeGfxDeviceEventCallbacks(GetMetalDevice(), kGfxRendererMetal, 0);
 }
 

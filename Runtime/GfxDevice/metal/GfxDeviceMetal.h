@@ -178,6 +178,15 @@ public:
     // pipeline are sent again, bound constant buffers bound again.
     void InvalidateState() override;
     void BeforeDrawCall() override;
+    void AfterDrawCall() override;
+    // Writes the eye's index and, unless eyeIndexOnly, the eye's stereo block into the buffers the
+    // bound programs read (GfxDeviceMetalStereo.cpp).
+    void ActivateEyeConstants(int32_t eye, bool eyeIndexOnly) override;
+    // The mono matrix setters also keep the shared stereo block current (GfxDeviceMetalStereo.cpp).
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    void UpdateViewProjectionMatrix() override;
+    void SetInvertProjectionMatrix(bool enable) override;
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override;
     void DrawBuffers(GfxBuffer* indexBuffer, int32_t indexSize, const VertexStreamSource* streams, int32_t streamCount, const DrawBuffersRange* ranges,
         int32_t rangeCount, VertexDeclaration* declaration) override;

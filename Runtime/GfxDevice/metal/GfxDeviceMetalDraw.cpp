@@ -231,7 +231,13 @@ void GfxDeviceMetal::BeforeDrawCall()
     WriteBuiltinMatrices();
     m_ConstantBuffers->BindDirtyConstantBuffers(m_BufferBindings);
     BindRandomWriteTargets();
+    m_Stereo.BeforeDrawCall();
     m_BufferBindings.Flush(1, 2);
+}
+
+void GfxDeviceMetal::AfterDrawCall()
+{
+    m_Stereo.AfterDrawCall();
 }
 
 bool GfxDeviceMetal::PrepareDrawState(VertexDeclaration* declaration, const VertexStreamSource* streams, int32_t streamCount, bool callBeforeDraw,
@@ -349,7 +355,7 @@ void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, int32_t indexSize, cons
     int32_t largest = 0;
     for (int32_t i = 0; i < rangeCount; ++i)
         largest = std::max(largest, ranges[i].vertexCount);
-    DrawBuffersImpl(indexBuffer, streams, streamCount, ranges, rangeCount, declaration, largest, false);
+    m_Stereo.DrawBuffersStereo(indexBuffer, streams, streamCount, ranges, rangeCount, declaration, largest);
     AfterDrawCall();
 }
 

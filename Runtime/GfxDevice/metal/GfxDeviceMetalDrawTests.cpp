@@ -498,3 +498,38 @@ TEST_F(GfxDeviceMetalDrawTest, AClearInThePassDrawsWithTheClearProgramsThenResto
     EXPECT_EQ(Render().State().frontStencilReference, 5u);
 }
 }
+
+namespace
+{
+TEST_F(GfxDeviceMetalDrawTest, StereoModesDrawOncePerActiveEyeOrWithDoubledInstances)
+{
+    Bind();
+    struct Case
+    {
+        int32_t mode;
+        int32_t activeEyes;
+        size_t draws;
+        uint64_t instances;   // of every draw sent
+    };
+    const Case cases[] = {
+        {0, 3, 1, 1}, {1, 3, 2, 1}, {1, 2, 1, 1}, {2, 3, 1, 2}, {2, 1, 1, 1}, {2, 2, 1, 2}, {3, 3, 1, 1}, {4, 3, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        m_Device->SetSinglePassStereo(c.mode);
+        m_Device->SetStereoActiveEyes(c.activeEyes);
+        const size_t before = Render().Calls().size();
+        Draw({Range(kPrimitiveTriangles, 0, 0, 3)});
+        size_t draws = 0;
+        for (size_t i = before; i < Render().Calls().size(); ++i)
+        {
+            const MTLEncodedCall& call = Render().Calls()[i];
+            if (call.method.rfind("draw", 0) != 0)
+                continue;
+            ++draws;
+            EXPECT_EQ(call.arguments.back(), c.instances) << c.mode << " " << c.activeEyes;
+        }
+        EXPECT_EQ(draws, c.draws) << c.mode << " " << c.activeEyes;
+    }
+}
+}

@@ -104,6 +104,9 @@ public:
     const ConstantBufferDesc& GetBuffer(int32_t index) const { return m_Buffers[index]; }
     const ConstantBufferPool& GetPool(int32_t pool) const { return m_Pools[pool]; }
     int32_t GetDrawCallInfoIndex() const { return m_DrawCallInfo; }
+    // The stereo buffers the bound programs read, or -1.
+    int32_t GetStereoGlobalsIndex() const { return m_StereoGlobals; }
+    int32_t GetStereoEyeIndexIndex() const { return m_StereoEyeIndex; }
 
 private:
     uint8_t* CopyOf(const ConstantBufferPool& pool) const { return pool.contents != nullptr ? pool.contents + pool.writeOffset : nullptr; }

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalBufferBindings.h"
 #include "Runtime/GfxDevice/metal/MetalGraphicsCaps.h"
+#include "Runtime/Math/Vector3f.h"
 #include "Runtime/Testing/LogRecorder.h"
 
 namespace
@@ -281,4 +282,63 @@ TEST_F(MetalConstantBuffersTest, ProgramValuesConvertAndOverflowingValuesAreSkip
     ASSERT_EQ(log.entries.size(), 1u);
     EXPECT_NE(log.entries[0].message.find("passes the end of its 32-byte constant buffer in program 'Values'"), std::string::npos) << log.entries[0].message;
 }
+
+// The eye index and stereo globals the bound programs read.
+int32_t StereoEyeIndexIn(MetalConstantBufferManager& buffers)
+{
+    int32_t index = -1;
+    std::memcpy(&index, buffers.ContentsOf(buffers.GetStereoEyeIndexIndex()), sizeof(index));
+    return index;
+}
+
+bool StereoGlobalsHold(GfxDeviceMetal& device, int32_t block)
+{
+    const uint8_t* globals = device.GetConstantBuffers().ContentsOf(device.GetConstantBuffers().GetStereoGlobalsIndex());
+    return std::memcmp(globals, device.GetStereoDeviceState().GetConstantBlock(block), StereoDeviceState::kBlockSize) == 0;
+}
+
+TEST_F(MetalConstantBuffersTest, StereoEyeActivationCopiesTheEyesBlockAndIndexIntoTheProgramsBuffers)
+{
+    // The device bound itself as the stereo back end and left stereo off.
+    EXPECT_EQ(m_Device->GetStereoDeviceState().impl, static_cast<ISinglePassStereoImpl*>(m_Device));
+    EXPECT_EQ(m_Device->GetStereoDeviceState().GetCurrentEye(), 2);
+
+    Buffers().AddConstantBuffer(MetalStereoGlobalsKey(), StereoDeviceState::kBlockSize, false, 1, 3);
+    Buffers().AddConstantBuffer(MetalStereoEyeIndexKey(), 16, false, 1, 4);
+    ASSERT_GE(Buffers().GetStereoGlobalsIndex(), 0);
+    ASSERT_GE(Buffers().GetStereoEyeIndexIndex(), 0);
+    Matrix4x4f view, cameraToWorld;
+    view.SetTranslate(Vector3f(1.0f, 2.0f, 3.0f));
+    cameraToWorld.SetTranslate(Vector3f(-1.0f, -2.0f, -3.0f));
+    m_Device->SetStereoMatrix(1, kBuiltinMatrixView, view);
+    m_Device->SetStereoMatrix(1, 5, cameraToWorld);
+    m_Device->SetStereoMatrix(2, kBuiltinMatrixView, cameraToWorld);
+    // The mono setters keep the shared block's view and view-projection.
+    m_Device->SetViewMatrix(view);
+    const uint8_t* shared = m_Device->GetStereoDeviceState().GetConstantBlock(0);
+    EXPECT_EQ(std::memcmp(shared + 128, m_Device->GetViewMatrix().m_Data, 64), 0);
+    EXPECT_EQ(std::memcmp(shared + 384, m_Device->GetBuiltinParamValues().matrices[kBuiltinMatrixViewProjection].m_Data, 64), 0);
+
+    struct Case
+    {
+        int32_t eye;
+        int32_t block;
+        int32_t index;
+    };
+    const Case cases[] = {{1, 1, 1}, {2, 0, 0}, {0, 1, 0}};
+    for (const Case& c : cases)
+    {
+        m_Device->ActivateEyeConstants(c.eye, false);
+        EXPECT_EQ(StereoEyeIndexIn(Buffers()), c.index) << c.eye;
+        EXPECT_TRUE(StereoGlobalsHold(*m_Device, c.block)) << c.eye;
+    }
+    // The index alone leaves the globals as they were.
+    m_Device->ActivateEyeConstants(1, true);
+    EXPECT_EQ(StereoEyeIndexIn(Buffers()), 1);
+    EXPECT_TRUE(StereoGlobalsHold(*m_Device, 1));
+    m_Device->ActivateEyeConstants(2, true);
+    EXPECT_EQ(StereoEyeIndexIn(Buffers()), 0);
+    EXPECT_TRUE(StereoGlobalsHold(*m_Device, 1));
+}
+
 }

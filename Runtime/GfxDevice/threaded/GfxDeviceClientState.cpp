@@ -79,8 +79,9 @@ void GfxDeviceClient::PlatformHook()
 
 void GfxDeviceClient::SetStereoMatrix(int32_t eye, int32_t matrixKind, const Matrix4x4f& matrix)
 {
-    // The client's own copy answers the stereo matrix queries on the calling thread.
-    GfxDevice::SetStereoMatrix(eye, matrixKind, matrix);
+    // The client's own copy answers the stereo matrix queries on the calling thread; only the
+    // real device uploads.
+    m_Stereo.StoreStereoMatrix(eye, matrixKind, matrix);
     if (!m_Serialize)
         return m_RealDevice->SetStereoMatrix(eye, matrixKind, matrix);
     m_Writer.WriteCommand(kGfxCommandSetStereoMatrix);
@@ -91,7 +92,7 @@ void GfxDeviceClient::SetStereoMatrix(int32_t eye, int32_t matrixKind, const Mat
 
 void GfxDeviceClient::UpdateStereoViewProjection(int32_t eye)
 {
-    GfxDevice::UpdateStereoViewProjection(eye);
+    m_Stereo.UpdateStereoViewProjection(eye, true);
     if (!m_Serialize)
         return m_RealDevice->UpdateStereoViewProjection(eye);
     m_Writer.WriteCommand(kGfxCommandUpdateStereoViewProjection);
@@ -125,7 +126,7 @@ void GfxDeviceClient::RestoreStereoConstants()
 
 void GfxDeviceClient::SetStereoViewport(int32_t eye, const RectInt& rect)
 {
-    GfxDevice::SetStereoViewport(eye, rect);
+    m_Stereo.SetStereoViewport(eye, rect, true);
     if (!m_Serialize)
         return m_RealDevice->SetStereoViewport(eye, rect);
     m_Writer.WriteCommand(kGfxCommandSetStereoViewport);

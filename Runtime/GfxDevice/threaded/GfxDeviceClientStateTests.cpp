@@ -13,6 +13,7 @@
 
 #include "PlatformDependent/iPhonePlayer/System/TimeBase.h"
 #include "Runtime/GfxDevice/DynamicScaleSurfaceRegistry.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/Graphics/AsyncGPUReadbackManager.h"
@@ -390,10 +391,11 @@ TEST(GfxDeviceClientState, QueriesAreAnsweredOnTheCallingThreadAndUnchangedModes
     // Nothing has reached the render thread, which has not started.
     EXPECT_EQ(stream.GetWrittenTotal(), 0);
     EXPECT_EQ(memcmp(&client.GetStereoMatrix(1, kBuiltinMatrixView), &view, sizeof(view)), 0);
-    Matrix4x4f viewProjection;
-    MultiplyMatrices4x4(projection, view, &viewProjection);
+    Matrix4x4f deviceProjection = projection, viewProjection;
+    client.CalculateDeviceProjectionMatrix(deviceProjection, GetGraphicsCaps().usesOpenGLDepthRange, false);
+    MultiplyMatrices4x4(deviceProjection, view, &viewProjection);
     EXPECT_EQ(memcmp(&client.GetStereoMatrix(1, kBuiltinMatrixViewProjection), &viewProjection, sizeof(viewProjection)), 0);
-    EXPECT_EQ(client.GetStereoDeviceState().viewports[0].width, 50);
+    EXPECT_EQ(client.GetStereoDeviceState().eyeViewports[0].width, 50);
     float bias = 0.0f, slope = 0.0f;
     client.GetGlobalDepthBias(&bias, &slope);
     EXPECT_EQ(bias, -2.0f);
