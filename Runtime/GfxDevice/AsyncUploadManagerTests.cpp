@@ -61,9 +61,9 @@ TEST_F(AsyncUploadManagerTest, AStreamedTextureIsReadAndUploadedWithoutItsSkippe
     EXPECT_FALSE(texture->IsStreamedUploadComplete());
     AsyncUploadRecord* record = nullptr;
     uint64_t fence = 0;
-    AsyncUploadManager::GetPendingUpload(*texture, record, fence);
+    AsyncUploadManager::GetUploadHandle(*texture, record, fence);
     ASSERT_NE(record, nullptr);
-    EXPECT_FALSE(AsyncUploadManager::FenceDiffers(record, fence));
+    EXPECT_FALSE(AsyncUploadManager::HasCompleted(record, fence));
 
     // A slice of 0 ms uploads nothing, however far the read has come.
     Device().AsyncResourceUpload(0, 4);
@@ -73,7 +73,7 @@ TEST_F(AsyncUploadManagerTest, AStreamedTextureIsReadAndUploadedWithoutItsSkippe
     // Completing the stream data finishes the upload at once.
     EXPECT_TRUE(texture->CompleteStreamedData());
     EXPECT_TRUE(texture->IsStreamedUploadComplete());
-    EXPECT_TRUE(AsyncUploadManager::FenceDiffers(record, fence));
+    EXPECT_TRUE(AsyncUploadManager::HasCompleted(record, fence));
     ASSERT_EQ(Device().uploads.size(), 1u);
     const TextureTestDevice::Upload& upload = Device().uploads[0];
     EXPECT_EQ(upload.texture, texture->GetMainTextureID());
@@ -114,7 +114,7 @@ TEST_F(AsyncUploadManagerTest, UnreadableOrVanishedTexturesCompleteWithoutAnUplo
         texture->GetPendingUpload(record, fence);
     }
     AsyncUploadManager::FinishUpload(record, fence);
-    EXPECT_TRUE(AsyncUploadManager::FenceDiffers(record, fence));
+    EXPECT_TRUE(AsyncUploadManager::HasCompleted(record, fence));
     EXPECT_TRUE(Device().uploads.empty());
 
     // Without stream data nothing is queued.

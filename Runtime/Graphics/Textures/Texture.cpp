@@ -121,7 +121,7 @@ bool Texture::ScheduleStreamedUpload(int32_t mipOffset)
 
 bool Texture::IsStreamedUploadComplete() const
 {
-    return AsyncUploadManager::FenceDiffers(m_UploadRecord, m_UploadFence);
+    return AsyncUploadManager::HasCompleted(m_UploadRecord, m_UploadFence);
 }
 
 void Texture::SetFilterMode(int32_t mode)
