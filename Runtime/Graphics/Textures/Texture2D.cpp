@@ -630,7 +630,7 @@ bool Texture2D::ExtractImage(ImageReference& destination, int32_t blitMode, bool
         LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Texture is not accessible.");
         return false;
     }
-    return SharedTextureData::ExtractImage(*m_TexData, destination, blitMode, pickBestMip, imageIndex);
+    return SharedTextureData::DecodeTextureMip(*m_TexData, destination, blitMode, pickBestMip, imageIndex);
 }
 
 bool Texture2D::CheckPixelAccess() const
