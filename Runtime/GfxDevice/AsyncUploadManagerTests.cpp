@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 #include "Runtime/Graphics/Formats/TextureSize.h"
 #include "Runtime/Graphics/Textures/CubemapArray.h"
@@ -15,6 +17,7 @@
 #include "Runtime/Testing/Managers/ScopedReadManager.h"
 #include "Runtime/Testing/Rendering/TextureTestDevice.h"
 #include "Runtime/Testing/TemporaryFolder.h"
+#include "Runtime/Threads/ThreadUtility.h"
 
 namespace
 {
@@ -271,4 +274,239 @@ TEST_F(AsyncUploadManagerTest, StreamedCubeMapsGoUpWithEveryFaceLessTheSkippedLe
         const std::string bytes(upload.bytes.begin(), upload.bytes.end());
         EXPECT_TRUE(bytes == expected) << skip;
     }
+}
+
+TEST(AsyncUploadRingBuffer, AllocationsWrapOnceAndAreReleasedOldestFirst)
+{
+    // Each step allocates (positive) or releases (negative) bytes of a 16-byte ring; an
+    // allocation gives its offset, or -1 when it does not fit.
+    struct Step
+    {
+        int32_t bytes;
+        int32_t offset;
+        uint32_t readPos, writePos;
+    };
+    const Step steps[] = {
+        {6, 0, 0, 6},
+        {6, 6, 0, 12},
+        {6, -1, 0, 12},    // 4 bytes at the tail, and the head is taken
+        {-6, 0, 6, 12},
+        {6, 0, 6, 6},      // the writer wraps: 6 free bytes at the head
+        {1, -1, 6, 6},     // wrapped: the writer may not reach the reader
+        {-6, 0, 12, 6},    // the reader finishes the bytes before the wrap
+        {-6, 0, 6, 6},     // then wraps itself
+        {16, 0, 6, 16},    // empty: the whole ring, from the start
+        {-16, 0, 16, 16},
+    };
+    AsyncUploadRingBuffer ring(16);
+    EXPECT_EQ(uintptr_t(ring.GetBuffer()) % 16, 0u);
+    int32_t index = 0;
+    for (const Step& step : steps)
+    {
+        if (step.bytes > 0)
+        {
+            uint8_t* block = ring.Allocate(uint32_t(step.bytes));
+            EXPECT_EQ(block == nullptr ? -1 : int32_t(block - ring.GetBuffer()), step.offset) << index;
+        }
+        else
+            ring.Release(uint32_t(-step.bytes));
+        EXPECT_EQ(ring.GetReadPosition(), step.readPos) << index;
+        EXPECT_EQ(ring.GetWritePosition(), step.writePos) << index;
+        ++index;
+    }
+}
+
+namespace
+{
+// What a generic request's callbacks saw.
+struct UploadProbe
+{
+    int32_t afterReads = 0;
+    bool succeeded = false;
+    int32_t uploads = 0;
+    const uint8_t* data = nullptr;
+    uint32_t dataSize = 0;
+    std::string firstBytes;
+};
+
+JobFence ProbeAfterRead(bool succeeded, const AsyncUploadCallbackArgs& args)
+{
+    UploadProbe& probe = *static_cast<UploadProbe*>(args.userData);
+    ++probe.afterReads;
+    probe.succeeded = succeeded;
+    return JobFence();
+}
+
+void ProbeUpload(GfxDevice&, const AsyncUploadCallbackArgs& args)
+{
+    UploadProbe& probe = *static_cast<UploadProbe*>(args.userData);
+    ++probe.uploads;
+    probe.data = args.data;
+    probe.dataSize = args.dataSize;
+    probe.firstBytes.assign(reinterpret_cast<const char*>(args.data), std::min<size_t>(args.dataSize, 4));
+}
+
+const uint32_t kMB = 1u << 20;
+
+class AsyncUploadRingTest : public AsyncUploadManagerTest
+{
+protected:
+    struct Handle
+    {
+        AsyncUploadRecord* record = nullptr;
+        uint64_t fence = 0;
+    };
+
+    Handle Queue(UploadProbe& probe, uint64_t size, uint64_t offset = 0, uint64_t extra = 0)
+    {
+        Handle handle;
+        handle.record = AsyncUploadManager::QueueRequest(m_Big.c_str(), offset, size, extra, ProbeAfterRead, ProbeUpload, &probe, handle.fence);
+        return handle;
+    }
+
+    // Frames of the time-sliced step until the handle completes; false when it never does.
+    bool RunUntilCompleted(const Handle& handle, int32_t timeSliceMS = 1000, int32_t bufferSizeMB = 4)
+    {
+        for (int32_t frame = 0; frame < 20000; ++frame)
+        {
+            Device().AsyncResourceUpload(timeSliceMS, bufferSizeMB);
+            if (AsyncUploadManager::HasCompleted(handle.record, handle.fence))
+                return true;
+            SleepForSeconds(0.0001);
+        }
+        return false;
+    }
+
+    void SetUp() override
+    {
+        AsyncUploadManagerTest::SetUp();
+        if (!m_Device)
+            return;
+        // 10 MB whose every 4-byte word starts with its MB index.
+        std::string contents(10 * kMB, '\0');
+        for (size_t i = 0; i < contents.size(); i += 4)
+            contents[i] = char('a' + i / kMB);
+        m_Big = m_Folder.WriteFile("big.bin", contents);
+    }
+
+    std::string m_Big;
+};
+}
+
+TEST_F(AsyncUploadRingTest, TheRingGrowsToTheNextPowerOfTwoOfTheLargestRequestAndGoesWhenIdle)
+{
+    UploadProbe probe;
+    const Handle handle = Queue(probe, 9 * kMB, kMB);
+    EXPECT_FALSE(AsyncUploadManager::HasCompleted(handle.record, handle.fence));
+    // First the configured 4 MB; the request does not fit and asks for more.
+    Device().AsyncResourceUpload(1000, 4);
+    ASSERT_NE(AsyncUploadManager::GetRingBuffer(), nullptr);
+    EXPECT_EQ(AsyncUploadManager::GetRingBuffer()->GetSize(), 4 * kMB);
+    EXPECT_EQ(probe.afterReads, 0);
+    Device().AsyncResourceUpload(1000, 4);
+    ASSERT_NE(AsyncUploadManager::GetRingBuffer(), nullptr);
+    EXPECT_EQ(AsyncUploadManager::GetRingBuffer()->GetSize(), 16 * kMB);
+    EXPECT_GE(AsyncUploadManager::GetPeakRingSize(), 9 * kMB);
+    const uint8_t* ring = AsyncUploadManager::GetRingBuffer()->GetBuffer();
+    ASSERT_TRUE(RunUntilCompleted(handle));
+    EXPECT_EQ(probe.afterReads, 1);
+    EXPECT_TRUE(probe.succeeded);
+    EXPECT_EQ(probe.uploads, 1);
+    // Read straight into the ring.
+    EXPECT_EQ(probe.data, ring);
+    EXPECT_EQ(probe.dataSize, 9 * kMB);
+    EXPECT_EQ(probe.firstBytes, std::string("b\0\0\0", 4));
+    EXPECT_EQ(AsyncUploadManager::GetRingBuffer(), nullptr);
+}
+
+TEST_F(AsyncUploadRingTest, ASliceOfZeroFinishesReadsButUploadsNothing)
+{
+    UploadProbe probe;
+    const Handle handle = Queue(probe, 64 * 1024);
+    for (int32_t frame = 0; frame < 20000 && probe.afterReads == 0; ++frame)
+    {
+        Device().AsyncResourceUpload(0, 4);
+        SleepForSeconds(0.0001);
+    }
+    EXPECT_EQ(probe.afterReads, 1);
+    for (int32_t frame = 0; frame < 3; ++frame)
+        Device().AsyncResourceUpload(0, 4);
+    EXPECT_EQ(probe.uploads, 0);
+    EXPECT_FALSE(AsyncUploadManager::HasCompleted(handle.record, handle.fence));
+    ASSERT_TRUE(RunUntilCompleted(handle, 1));
+    EXPECT_EQ(probe.uploads, 1);
+}
+
+TEST_F(AsyncUploadRingTest, ASecondRequestWaitsForRoomAndTheWriterWraps)
+{
+    UploadProbe first, second;
+    const Handle a = Queue(first, 3 * kMB, 0);
+    const Handle b = Queue(second, 3 * kMB, 3 * kMB);
+    ASSERT_TRUE(RunUntilCompleted(a));
+    const AsyncUploadRingBuffer* ring = AsyncUploadManager::GetRingBuffer();
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->GetSize(), 4 * kMB);
+    // The second read started only once the first's bytes were given back, at the start.
+    EXPECT_EQ(second.afterReads, 0);
+    EXPECT_EQ(ring->GetWritePosition(), 3 * kMB);
+    ASSERT_TRUE(RunUntilCompleted(b));
+    EXPECT_EQ(first.data, second.data);
+    EXPECT_EQ(first.firstBytes, std::string("a\0\0\0", 4));
+    EXPECT_EQ(second.firstBytes, std::string("d\0\0\0", 4));
+}
+
+TEST_F(AsyncUploadRingTest, AHandleStaysCompletedWhenItsRecordIsReused)
+{
+    UploadProbe probe;
+    const Handle old = Queue(probe, 1024);
+    ASSERT_TRUE(RunUntilCompleted(old));
+    const Handle reused = Queue(probe, 1024);
+    EXPECT_EQ(reused.record, old.record);
+    EXPECT_TRUE(AsyncUploadManager::HasCompleted(old.record, old.fence));
+    EXPECT_FALSE(AsyncUploadManager::HasCompleted(reused.record, reused.fence));
+    ASSERT_TRUE(RunUntilCompleted(reused));
+    EXPECT_TRUE(AsyncUploadManager::HasCompleted(nullptr, 0));
+}
+
+TEST_F(AsyncUploadRingTest, FortyFramesOfQueuedUploadsReuseOneRingAndThePooledRecords)
+{
+    std::vector<UploadProbe> probes(42);
+    std::vector<Handle> handles;
+    handles.push_back(Queue(probes[0], 256 * 1024));
+    handles.push_back(Queue(probes[1], 256 * 1024));
+    const AsyncUploadRingBuffer* ring = nullptr;
+    std::set<const AsyncUploadRecord*> records;
+    for (int32_t frame = 0; frame < 40; ++frame)
+    {
+        Device().AsyncResourceUpload(1000, 1);
+        if (frame == 0)
+            ring = AsyncUploadManager::GetRingBuffer();
+        // Work stays queued, so the ring stays.
+        EXPECT_EQ(AsyncUploadManager::GetRingBuffer(), ring) << frame;
+        handles.push_back(Queue(probes[size_t(frame) + 2], 256 * 1024, uint64_t(frame % 8) * kMB));
+        SleepForSeconds(0.0005);
+    }
+    ASSERT_TRUE(RunUntilCompleted(handles.back(), 1000, 1));
+    for (size_t i = 0; i < handles.size(); ++i)
+    {
+        records.insert(handles[i].record);
+        EXPECT_EQ(probes[i].uploads, 1) << i;
+        EXPECT_GE(probes[i].data, ring->GetBuffer());
+        EXPECT_LE(probes[i].data + probes[i].dataSize, ring->GetBuffer() + kMB);
+    }
+    EXPECT_LE(records.size(), 32u);
+    EXPECT_EQ(AsyncUploadManager::GetRingBuffer(), nullptr);
+}
+
+TEST_F(AsyncUploadRingTest, SizesBeyondThirtyTwoBitsFailTheRequestWithAnError)
+{
+    UploadProbe probe;
+    LogRecorder log;
+    const Handle handle = Queue(probe, 3ull << 30, 0, 2ull << 30);
+    EXPECT_EQ(log.WithPrefix("AsyncUploadManager: the read of 3221225472 bytes and 2147483648 more").size(), 1u);
+    ASSERT_TRUE(RunUntilCompleted(handle));
+    EXPECT_EQ(probe.afterReads, 1);
+    EXPECT_FALSE(probe.succeeded);
+    EXPECT_EQ(probe.uploads, 0);
+    EXPECT_LE(AsyncUploadManager::GetPeakRingSize(), 9 * kMB);
 }
