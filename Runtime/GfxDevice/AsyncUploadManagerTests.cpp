@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Platform/TextureCodecs/CrunchDecompressor.h"
+#include "Runtime/Graphics/Formats/TextureFormat.h"
 #include "Runtime/Graphics/Formats/TextureSize.h"
 #include "Runtime/Graphics/Textures/CubemapArray.h"
 #include "Runtime/Graphics/Textures/CubemapTexture.h"
@@ -509,4 +513,77 @@ TEST_F(AsyncUploadRingTest, SizesBeyondThirtyTwoBitsFailTheRequestWithAnError)
     EXPECT_FALSE(probe.succeeded);
     EXPECT_EQ(probe.uploads, 0);
     EXPECT_LE(AsyncUploadManager::GetPeakRingSize(), 9 * kMB);
+}
+
+namespace
+{
+// A crunch decoder standing in for the codec: 16 x 16 DXT5 faces whose every unpacked level is
+// filled with its level number plus one.
+int g_CrunchContext = 0;
+const CrunchDecompressorFunctions kTestCrunchDecoder = {
+    [](const void*, uint32_t) -> crnd_unpack_context { return &g_CrunchContext; },
+    [](const void*, uint32_t, crnd_texture_info* info) {
+        *info = crnd_texture_info();
+        info->m_userdata0 = 1;
+        info->m_faces = 6;
+        info->m_format = 2;   // DXT5 blocks
+        return true;
+    },
+    [](crnd_unpack_context, void** destinations, uint32_t, uint32_t rowPitch, uint32_t level) {
+        const uint32_t blockRows = uint32_t(std::max((16 >> level) / 4, 1));
+        for (uint32_t face = 0; face < 6; ++face)
+            std::memset(destinations[face], int(level + 1), rowPitch * blockRows);
+        return true;
+    },
+    [](crnd_unpack_context) { return true; },
+};
+}
+
+TEST_F(AsyncUploadManagerTest, ACrunchedCubeWithSkippedLevelsIsDecrunchedThenStrippedInJobMemory)
+{
+    SetCrunchDecompressorFunctions(&kTestCrunchDecoder);
+    const std::string path = m_Folder.WriteFile("crunched.resS", std::string(40, 'c'));
+    for (int32_t skip : {0, 1})
+    {
+        ScopedTexture<Cubemap> cube;
+        ASSERT_TRUE(cube->InitTexture(16, 16, kTexFormatDXT5Crunched, Texture2D::kMipmapMask));
+        ASSERT_EQ(cube->GetMipmapCount(), 5);
+        cube->GetStreamData().path = path.c_str();
+        cube->GetStreamData().size = 40;
+        Device().cubeUploads.clear();
+        LogRecorder log;
+        ASSERT_TRUE(cube->ScheduleStreamedUpload(skip));
+        EXPECT_TRUE(cube->CompleteStreamedData());
+        EXPECT_TRUE(log.WithPrefix("AsyncResourceUpload failed.").empty());
+        EXPECT_TRUE(log.WithPrefix("DoDeCruncherJob failed.").empty());
+        ASSERT_EQ(Device().cubeUploads.size(), 1u) << skip;
+        const TextureTestDevice::Upload& upload = Device().cubeUploads[0];
+        EXPECT_EQ(upload.width, 16 >> skip);
+        EXPECT_EQ(upload.mipCount, 5 - skip);
+        EXPECT_EQ(upload.format, GetGraphicsFormatForTextureFormat(kTexFormatDXT5, false));
+        // Each face: its kept levels, one after another.
+        std::string face;
+        for (int32_t level = skip; level < 5; ++level)
+            face += std::string(size_t(CalculateImageSize(std::max(16 >> level, 1), std::max(16 >> level, 1), kTexFormatDXT5)), char(level + 1));
+        EXPECT_EQ(uint64_t(upload.depth), face.size());
+        std::string expected;
+        for (int32_t i = 0; i < 6; ++i)
+            expected += face;
+        EXPECT_TRUE(std::string(upload.bytes.begin(), upload.bytes.end()) == expected) << skip;
+    }
+    SetCrunchDecompressorFunctions(nullptr);
+
+    // The codec stand-in refuses: the job reports it and the crunched data fails to upload.
+    ScopedTexture<Cubemap> cube;
+    ASSERT_TRUE(cube->InitTexture(16, 16, kTexFormatDXT5Crunched, Texture2D::kMipmapMask));
+    cube->GetStreamData().path = path.c_str();
+    cube->GetStreamData().size = 40;
+    Device().cubeUploads.clear();
+    LogRecorder log;
+    ASSERT_TRUE(cube->ScheduleStreamedUpload(1));
+    EXPECT_TRUE(cube->CompleteStreamedData());
+    EXPECT_EQ(log.WithPrefix("DoDeCruncherJob failed.").size(), 1u);
+    EXPECT_EQ(log.WithPrefix("AsyncResourceUpload failed.").size(), 1u);
+    EXPECT_TRUE(Device().cubeUploads.empty());
+    EXPECT_TRUE(cube->IsStreamedUploadComplete());
 }
