@@ -23,6 +23,7 @@
 #include "Runtime/Misc/Loading/AsyncReadManager.h"
 #include "Runtime/Profiler/TimeHelper.h"
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/ThreadUtility.h"
 #include "Runtime/Utilities/BitUtility.h"
 
 // One queued upload. Its fence is its version: odd while queued, moved on when the upload has
@@ -850,5 +851,8 @@ void FinishUpload(const AsyncUploadRecord* record, uint64_t fence)
     // The device call carries the fence in its data word.
     AsyncUploadRequest* request = static_cast<AsyncUploadRequest*>(const_cast<AsyncUploadRecord*>(record));
     GetGfxDevice().SyncAsyncResourceUpload(request, reinterpret_cast<void*>(uintptr_t(fence)), bufferSizeMB);
+    // Behind a threaded client the render thread performs it; the caller expects it done.
+    while (!HasCompleted(record, fence))
+        SleepForSeconds(0.0);
 }
 }
