@@ -48,7 +48,7 @@ struct AsyncUploadRequest : AsyncUploadRecord
     JobFence processed;                              // returned by afterRead
 
     // Texture client part.
-    AsyncTextureUploadRequest description;
+    AsyncTextureUploadRecord description;
     InstanceID instanceID = 0;
     bool withinStream = false;                       // what is read lies inside the stored stream
     SharedTextureData* scaled = nullptr;             // secondary image sets of 2D data that does not fit the device
@@ -194,7 +194,7 @@ AsyncUploadRequest* Next(UploadQueue& queue, const AsyncUploadRequest* request)
 }
 
 // The bytes read: every face of a cube map's plain data (the description sizes one face).
-uint64_t ReadSize(const AsyncTextureUploadRequest& description)
+uint64_t ReadSize(const AsyncTextureUploadRecord& description)
 {
     const int32_t dimension = int32_t((description.samplerWord >> 14) & 0xF);
     if (dimension == 4 && !IsCrunchedTextureFormat(TextureFormat(description.format)))
@@ -202,12 +202,12 @@ uint64_t ReadSize(const AsyncTextureUploadRequest& description)
     return description.dataSize;
 }
 
-bool IsCube(const AsyncTextureUploadRequest& description)
+bool IsCube(const AsyncTextureUploadRecord& description)
 {
     return int32_t((description.samplerWord >> 14) & 0xF) == 4;
 }
 
-int32_t MipCountOf(const AsyncTextureUploadRequest& description)
+int32_t MipCountOf(const AsyncTextureUploadRecord& description)
 {
     return std::max(int32_t(description.samplerWord & 0xFF), 1);
 }
@@ -234,7 +234,7 @@ StrippedFace StripFace(int32_t width, int32_t mipCount, TextureFormat format, in
 // The room after the read data: the stripped faces of a plain cube with skipped levels, one pixel
 // of slack for plain formats, then up to a multiple of 4. Crunched faces are stripped in job
 // memory, since they only have their final size once decrunched.
-uint64_t ExtraSize(const AsyncTextureUploadRequest& description, uint64_t mainSize)
+uint64_t ExtraSize(const AsyncTextureUploadRecord& description, uint64_t mainSize)
 {
     const TextureFormat format = TextureFormat(description.format);
     uint64_t total = mainSize + uint64_t(GetPlainBytesPerPixel(format));
@@ -322,7 +322,7 @@ void UpdateRing(UploadQueue& queue, int32_t bufferSizeMB)
     queue.ring = NewObjectWithLabel<AsyncUploadRingBuffer>(kMemGfxDevice, NextPowerOfTwo(queue.ringSize));
 }
 
-GLTextureSettings SamplerOf(const AsyncTextureUploadRequest& description)
+GLTextureSettings SamplerOf(const AsyncTextureUploadRecord& description)
 {
     const uint32_t word = description.samplerWord;
     GLTextureSettings settings;
@@ -339,7 +339,7 @@ GLTextureSettings SamplerOf(const AsyncTextureUploadRequest& description)
 // step counts as done, as the texture's own upload does nothing there either.
 bool UploadVolumeOrArray(GfxDevice& device, const AsyncUploadRequest& request, int32_t dimension)
 {
-    const AsyncTextureUploadRequest& description = request.description;
+    const AsyncTextureUploadRecord& description = request.description;
     const GraphicsCaps& caps = GetGraphicsCaps();
     const TextureFormat format = TextureFormat(description.format);
     const int32_t mipCount = MipCountOf(description);
@@ -357,7 +357,7 @@ bool UploadVolumeOrArray(GfxDevice& device, const AsyncUploadRequest& request, i
             return true;
         if (description.sliceSize == 0)
             return false;
-        const bool sRGB = (description.flags & AsyncTextureUploadRequest::kColorSpaceMask) != 0;
+        const bool sRGB = (description.flags & AsyncTextureUploadRecord::kColorSpaceMask) != 0;
         const int32_t graphicsFormat = GetGraphicsFormatForTextureFormat(format, sRGB);
         if (dimension == 5)
             device.UploadTexture2DArray(description.texture, request.data, size_t(description.sliceSize), description.uploadWidth,
@@ -366,19 +366,19 @@ bool UploadVolumeOrArray(GfxDevice& device, const AsyncUploadRequest& request, i
             device.UploadTextureCubeArray(description.texture, request.data, size_t(description.sliceSize), description.uploadWidth,
                 description.sliceCount, graphicsFormat, mipCount, 0);
     }
-    ApplyTextureSettings(SamplerOf(description), description.texture, dimension, (description.flags & AsyncTextureUploadRequest::kHasMips) != 0,
-        description.flags & AsyncTextureUploadRequest::kColorSpaceMask, 2,
+    ApplyTextureSettings(SamplerOf(description), description.texture, dimension, (description.flags & AsyncTextureUploadRecord::kHasMips) != 0,
+        description.flags & AsyncTextureUploadRecord::kColorSpaceMask, 2,
         !IsPowerOfTwo(description.uploadWidth) || !IsPowerOfTwo(description.uploadHeight));
     return true;
 }
 
-bool HasMips(const AsyncTextureUploadRequest& description)
+bool HasMips(const AsyncTextureUploadRecord& description)
 {
-    return (description.flags & AsyncTextureUploadRequest::kHasMips) != 0;
+    return (description.flags & AsyncTextureUploadRecord::kHasMips) != 0;
 }
 
 // One 2D level set to one device texture, then its sampler.
-bool Upload2D(GfxDevice& device, const AsyncTextureUploadRequest& description, TextureID texture, const uint8_t* pixels, uint64_t size, int32_t width,
+bool Upload2D(GfxDevice& device, const AsyncTextureUploadRecord& description, TextureID texture, const uint8_t* pixels, uint64_t size, int32_t width,
     int32_t height, int32_t mipCount, TextureFormat format, bool padded)
 {
     device.DeleteTexture(texture);
@@ -392,11 +392,11 @@ bool Upload2D(GfxDevice& device, const AsyncTextureUploadRequest& description, T
     upload.format = format;
     upload.forcedFallbackFormat = description.forcedFallbackFormat;
     upload.usageMode = int32_t((description.samplerWord >> 18) & 0xF);
-    upload.colorSpace = description.flags & AsyncTextureUploadRequest::kColorSpaceMask;
+    upload.colorSpace = description.flags & AsyncTextureUploadRecord::kColorSpaceMask;
     upload.masterTextureLimit = Texture::GetMasterTextureLimit();
     upload.device = &device;
     upload.padded = padded;
-    upload.downscaleFallback = (description.flags & AsyncTextureUploadRequest::kDownscaleFallback) != 0;
+    upload.downscaleFallback = (description.flags & AsyncTextureUploadRecord::kDownscaleFallback) != 0;
     if (!UploadTexture2DData(upload))
         return false;
     ApplyTextureSettings(SamplerOf(description), texture, 2, HasMips(description), upload.colorSpace, 2,
@@ -404,10 +404,10 @@ bool Upload2D(GfxDevice& device, const AsyncTextureUploadRequest& description, T
     return true;
 }
 
-bool HasSecondaryImageSets(const AsyncTextureUploadRequest& description)
+bool HasSecondaryImageSets(const AsyncTextureUploadRecord& description)
 {
     return int32_t((description.samplerWord >> 14) & 0xF) == 2
-        && (description.flags & (AsyncTextureUploadRequest::kConvert | AsyncTextureUploadRequest::kPaddedCopy)) != 0
+        && (description.flags & (AsyncTextureUploadRecord::kConvert | AsyncTextureUploadRecord::kPaddedCopy)) != 0
         && !IsCrunchedTextureFormat(TextureFormat(description.format));
 }
 
@@ -417,7 +417,7 @@ bool HasSecondaryImageSets(const AsyncTextureUploadRequest& description)
 void SecondaryImageJob(void* userData)
 {
     AsyncUploadRequest& request = *static_cast<AsyncUploadRequest*>(userData);
-    const AsyncTextureUploadRequest& description = request.description;
+    const AsyncTextureUploadRecord& description = request.description;
     const int32_t mipCount = MipCountOf(description);
     SharedTextureData* read = NewObjectWithLabel<SharedTextureData>(kMemTempAlloc, kMemTempAlloc, description.uploadWidth, description.uploadHeight,
         TextureFormat(description.format), description.dataSize, 1, mipCount, false, false);
@@ -456,7 +456,7 @@ void StripFaces(AsyncUploadRequest& request, const uint8_t* source, uint64_t str
 void CubeFaceMipStripJob(void* userData)
 {
     AsyncUploadRequest& request = *static_cast<AsyncUploadRequest*>(userData);
-    const AsyncTextureUploadRequest& description = request.description;
+    const AsyncTextureUploadRecord& description = request.description;
     const StrippedFace face = StripFace(request.faceWidth, request.mipCount, request.uploadFormat, description.mipArgument);
     if (request.extraData == nullptr || face.length * 6 > request.extraSize || face.offset + face.length > request.faceSize)
         return;
@@ -469,7 +469,7 @@ void CubeFaceMipStripJob(void* userData)
 void DecrunchJob(void* userData)
 {
     AsyncUploadRequest& request = *static_cast<AsyncUploadRequest*>(userData);
-    const AsyncTextureUploadRequest& description = request.description;
+    const AsyncTextureUploadRecord& description = request.description;
     const bool cube = IsCube(description);
     uint64_t size = request.uploadSize;
     TextureFormat format = request.uploadFormat;
@@ -500,7 +500,7 @@ void DecrunchJob(void* userData)
 // id; usage mode 6 has only the padded data, on the texture. Crunched data is not converted.
 bool UploadConverted2D(GfxDevice& device, const AsyncUploadRequest& request)
 {
-    const AsyncTextureUploadRequest& description = request.description;
+    const AsyncTextureUploadRecord& description = request.description;
     if (request.padded == nullptr)
         return false;
     const int32_t mipCount = MipCountOf(description);
@@ -512,7 +512,7 @@ bool UploadConverted2D(GfxDevice& device, const AsyncUploadRequest& request)
     if (!Upload2D(device, description, description.texture, scaled.pixels.data(), scaled.imageSize, scaled.width, scaled.height, mipCount, scaled.format,
             false))
         return false;
-    if ((description.flags & AsyncTextureUploadRequest::kPaddedCopy) == 0)
+    if ((description.flags & AsyncTextureUploadRecord::kPaddedCopy) == 0)
         return true;
     return Upload2D(device, description, description.paddedTexture, padded.pixels.data(), padded.imageSize, padded.width, padded.height, mipCount,
         padded.format, false);
@@ -521,9 +521,9 @@ bool UploadConverted2D(GfxDevice& device, const AsyncUploadRequest& request)
 // Six faces of one chain each, as the jobs left them: still crunched only when decrunching failed.
 bool UploadCube(GfxDevice& device, const AsyncUploadRequest& request)
 {
-    const AsyncTextureUploadRequest& description = request.description;
+    const AsyncTextureUploadRecord& description = request.description;
     const bool crunched = IsCrunchedTextureFormat(request.uploadFormat);
-    const int32_t colorSpace = description.flags & AsyncTextureUploadRequest::kColorSpaceMask;
+    const int32_t colorSpace = description.flags & AsyncTextureUploadRecord::kColorSpaceMask;
     device.DeleteTexture(description.texture);
     if (!UploadCubemapData(description.texture, request.uploadData, request.uploadSize, request.faceSize, request.faceWidth, request.faceWidth,
             request.mipCount, GetGraphicsFormatForTextureFormat(request.uploadFormat, colorSpace != 0), crunched ? uint32_t(kUploadCrunched) : 0u,
@@ -536,7 +536,7 @@ bool UploadCube(GfxDevice& device, const AsyncUploadRequest& request)
 // The upload of a texture's read levels.
 bool UploadRead(GfxDevice& device, AsyncUploadRequest& request)
 {
-    const AsyncTextureUploadRequest& description = request.description;
+    const AsyncTextureUploadRecord& description = request.description;
     const int32_t dimension = int32_t((description.samplerWord >> 14) & 0xF);
     if (request.read.bytesRead < ReadSize(description))
         return false;
@@ -564,7 +564,7 @@ bool UploadRead(GfxDevice& device, AsyncUploadRequest& request)
 JobFence TextureAfterRead(bool succeeded, const AsyncUploadCallbackArgs& args)
 {
     AsyncUploadRequest& request = *static_cast<AsyncUploadRequest*>(args.userData);
-    const AsyncTextureUploadRequest& description = request.description;
+    const AsyncTextureUploadRecord& description = request.description;
     JobFence fence;
     if (!succeeded)
     {
@@ -781,8 +781,8 @@ AsyncUploadRecord* QueueRequest(const char* path, uint64_t fileOffset, uint64_t 
 
 void QueueTextureUpload(Texture& texture, int32_t mipSkip, AsyncUploadRecord*& record, uint64_t& fence)
 {
-    AsyncTextureUploadRequest description;
-    texture.FillAsyncUploadRequest(description, mipSkip);
+    AsyncTextureUploadRecord description;
+    texture.FillAsyncUploadRecord(description, mipSkip);
     const uint64_t mainSize = ReadSize(description);
     const StreamingInfo& stream = texture.GetStreamData();
     const bool withinStream = description.streamOffset >= stream.offset

@@ -290,7 +290,7 @@ bool Texture2D::SetSharedTextureData(SharedTextureData* data)
     return true;
 }
 
-void Texture2D::FillAsyncUploadDescription(AsyncTextureUploadRequest& request, int32_t mipArgument)
+void Texture2D::FillAsyncUploadDescription(AsyncTextureUploadRecord& request, int32_t mipArgument)
 {
     int32_t mipCount = m_MipCount;
     int32_t width = m_Width;
@@ -321,7 +321,7 @@ void Texture2D::FillAsyncUploadDescription(AsyncTextureUploadRequest& request, i
     request.readWidth = width;
     request.readHeight = height;
     if (hasMips)
-        request.flags |= AsyncTextureUploadRequest::kHasMips;
+        request.flags |= AsyncTextureUploadRecord::kHasMips;
 
     const int32_t block = GetTextureSizeRoundingBlock(m_Format);
     const bool convert = width % block != 0 || height % block != 0 || (!m_PowerOfTwo && !CanUseDataSizeOnGPU());
@@ -329,7 +329,7 @@ void Texture2D::FillAsyncUploadDescription(AsyncTextureUploadRequest& request, i
         SetTexelSize(1.0f / m_Width, 1.0f / m_Height);
     else
     {
-        request.flags |= AsyncTextureUploadRequest::kConvert;
+        request.flags |= AsyncTextureUploadRecord::kConvert;
         request.uploadFormat.format = IsCompressedTextureFormat(m_Format) ? kTexFormatRGBA32 : m_Format;
         for (AsyncTextureUploadFormat* record : {&request.sourceFormat, &request.uploadFormat})
         {
@@ -350,7 +350,7 @@ void Texture2D::FillAsyncUploadDescription(AsyncTextureUploadRequest& request, i
 
     if ((GetGPUSize(width, hasMips, m_Format) != width || GetGPUSize(height, hasMips, m_Format) != height) && m_LightmapFormat != 6)
     {
-        request.flags |= AsyncTextureUploadRequest::kPaddedCopy;
+        request.flags |= AsyncTextureUploadRecord::kPaddedCopy;
         m_HasPaddedCopy = true;
         request.paddedTexture = GetTextureID();
     }
