@@ -173,8 +173,9 @@ void CompleteHead(UploadQueue& queue)
         FreeWithLabel(request->jobMemory, kMemTempJobAlloc);
     request->jobMemory = nullptr;
     request->uploadData = nullptr;
-    request->description.path = core::string();
-    request->read.path = core::string();
+    // Emptied, keeping their memory for the next use.
+    request->description.path.Resize(0);
+    request->read.path.Resize(0);
     ++request->fence;
     ScopedMutexLock lock(queue.mutex);
     request->next = queue.free;
@@ -739,63 +740,66 @@ uint32_t GetPeakRingSize()
 
 namespace
 {
-// Takes a pooled request, fills its file range and callbacks, and queues it; the fill step sets
-// the client's own fields before the request becomes visible to the upload thread.
-template <typename Fill>
-AsyncUploadRequest* Queue(const char* path, uint64_t fileOffset, uint64_t dataSize, uint64_t extraSize, AfterReadCallback afterRead,
-    UploadCallback upload, void* userData, uint64_t& fence, Fill&& fill)
+// Sets a pooled request's sizes and callbacks. Sizes that together do not fit 32 bits make it
+// fail like a failed read, after an error.
+void Prepare(AsyncUploadRequest& request, const char* path, uint64_t dataSize, uint64_t extraSize, AfterReadCallback afterRead, UploadCallback upload,
+    void* userData)
 {
-    UploadQueue& queue = GetUploadQueue();
-    AsyncUploadRequest* request = TakeRequest(queue);
-    request->sizeInvalid = dataSize + extraSize > 0xFFFFFFFFull || dataSize > 0xFFFFFFFFull || extraSize > 0xFFFFFFFFull;
-    if (request->sizeInvalid)
+    request.sizeInvalid = dataSize + extraSize > 0xFFFFFFFFull || dataSize > 0xFFFFFFFFull || extraSize > 0xFFFFFFFFull;
+    if (request.sizeInvalid)
         LogFormatted(kLogModeError, 0, __LINE__, "AsyncUploadManager: the read of %llu bytes and %llu more from %s is too large.",
             static_cast<unsigned long long>(dataSize), static_cast<unsigned long long>(extraSize), path);
-    request->dataSize = request->sizeInvalid ? 0 : uint32_t(dataSize);
-    request->extraSize = request->sizeInvalid ? 0 : uint32_t(extraSize);
-    request->allocatedSize = request->dataSize + request->extraSize;
-    request->data = nullptr;
-    request->extraData = nullptr;
-    request->afterRead = afterRead;
-    request->upload = upload;
-    request->userData = userData;
-    request->reading = false;
-    request->afterReadCalled = false;
-    ResetJobFence(request->processed);
-    request->withinStream = true;
-    request->description.path = path;
-    request->description.streamOffset = fileOffset;
-    fill(*request);
+    request.dataSize = request.sizeInvalid ? 0 : uint32_t(dataSize);
+    request.extraSize = request.sizeInvalid ? 0 : uint32_t(extraSize);
+    request.allocatedSize = request.dataSize + request.extraSize;
+    request.data = nullptr;
+    request.extraData = nullptr;
+    request.afterRead = afterRead;
+    request.upload = upload;
+    request.userData = userData;
+    request.reading = false;
+    request.afterReadCalled = false;
+    request.withinStream = !request.sizeInvalid;
+    ResetJobFence(request.processed);
+}
+
+// Makes the filled request visible to the upload thread; returns the fence naming this use.
+uint64_t Publish(AsyncUploadRequest& request)
+{
     // Odd while queued: a fresh record starts at 0 and each use moves it on twice.
-    fence = request->fence.fetch_or(1) | 1;
-    Enqueue(queue, request);
-    return request;
+    const uint64_t fence = request.fence.fetch_or(1) | 1;
+    Enqueue(GetUploadQueue(), &request);
+    return fence;
 }
 }
 
 AsyncUploadRecord* QueueRequest(const char* path, uint64_t fileOffset, uint64_t dataSize, uint64_t extraSize, AfterReadCallback afterRead,
     UploadCallback upload, void* userData, uint64_t& fence)
 {
-    return Queue(path, fileOffset, dataSize, extraSize, afterRead, upload, userData, fence, [](AsyncUploadRequest& request) { request.instanceID = 0; });
+    AsyncUploadRequest* request = TakeRequest(GetUploadQueue());
+    Prepare(*request, path, dataSize, extraSize, afterRead, upload, userData);
+    request->description.path = path;
+    request->description.streamOffset = fileOffset;
+    request->instanceID = 0;
+    fence = Publish(*request);
+    return request;
 }
 
 void QueueTextureUpload(Texture& texture, int32_t mipSkip, AsyncUploadRecord*& record, uint64_t& fence)
 {
-    AsyncTextureUploadRecord description;
+    // Filled in place, so that the pooled record's strings keep their memory.
+    AsyncUploadRequest* request = TakeRequest(GetUploadQueue());
+    AsyncTextureUploadRecord& description = request->description;
     texture.FillAsyncUploadRecord(description, mipSkip);
     const uint64_t mainSize = ReadSize(description);
+    Prepare(*request, description.path.c_str(), mainSize, ExtraSize(description, mainSize), TextureAfterRead, TextureUpload, request);
+    // Sizes come from the stored texture: nothing past its stream is read.
     const StreamingInfo& stream = texture.GetStreamData();
-    const bool withinStream = description.streamOffset >= stream.offset
+    request->withinStream = request->withinStream && description.streamOffset >= stream.offset
         && mainSize <= uint64_t(stream.size) - std::min<uint64_t>(description.streamOffset - stream.offset, stream.size);
-    const InstanceID instanceID = texture.GetInstanceID();
-    record = Queue(description.path.c_str(), description.streamOffset, mainSize, ExtraSize(description, mainSize), TextureAfterRead, TextureUpload,
-        nullptr, fence, [&](AsyncUploadRequest& request) {
-            // Sizes come from the stored texture: nothing past its stream is read.
-            request.withinStream = withinStream && !request.sizeInvalid;
-            request.instanceID = instanceID;
-            request.userData = &request;
-            request.description = std::move(description);
-        });
+    request->instanceID = texture.GetInstanceID();
+    fence = Publish(*request);
+    record = request;
 }
 
 void AsyncResourceUpload(GfxDevice& device, int32_t timeSliceMS, int32_t bufferSizeMB)

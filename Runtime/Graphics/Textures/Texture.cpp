@@ -166,7 +166,13 @@ void Texture::SetLightmapFormat(int32_t value)
 
 void Texture::FillAsyncUploadRecord(AsyncTextureUploadRecord& request, int32_t mipArgument)
 {
+    // A pooled record's strings keep their memory.
+    core::string path = std::move(request.path);
+    core::string name = std::move(request.name);
     request = AsyncTextureUploadRecord();
+    request.path = std::move(path);
+    request.path.Resize(0);
+    request.name = std::move(name);
     request.texture = m_TexID;
     request.name = GetName();
     request.forcedFallbackFormat = m_ForcedFallbackFormat;
