@@ -62,9 +62,9 @@ struct AsyncUploadCallbackArgs
     uint32_t extraSize = 0;
 };
 
-// Schedules time-sliced uploads of texture data that lives in a file: the bytes are read by the
-// asynchronous read service and handed to the device, one upload at a time, while the frame's
-// slice lasts. An upload is named by its record and the fence value taken when it was queued;
+// Schedules time-sliced uploads of data that lives in a file: the bytes are read by the
+// asynchronous read service into one staging ring, prepared by a job where needed, and handed to
+// the device, one upload at a time, while the frame's slice lasts. At most 32 reads are in flight. An upload is named by its record and the fence value taken when it was queued;
 // records are pooled for the program's life, so a handle never dangles and a reused record still
 // answers finished for an older handle.
 namespace AsyncUploadManager
@@ -96,11 +96,14 @@ uint32_t GetPeakRingSize();
 // Queues the read of the texture's stream data, leaving out mipSkip top levels, and its upload;
 // the texture's own fill describes what is read and how it is uploaded. Any thread.
 void QueueTextureUpload(Texture& texture, int32_t mipSkip, AsyncUploadRecord*& record, uint64_t& fence);
-// The base of the device's time-sliced upload: finished reads are uploaded while less than the
-// slice has passed (checked before each upload, never splitting one), then queued reads start.
+// The base of the device's time-sliced upload: finished reads get their after-read step, ready
+// ones are uploaded while less than the slice has passed (checked before each upload, never
+// splitting one), the ring is freed when idle or grown to bufferSizeMB or the largest waiting
+// request, then queued reads start.
 void AsyncResourceUpload(GfxDevice& device, int32_t timeSliceMS, int32_t bufferSizeMB);
 // Runs the step until that upload has finished, waiting for its read.
 void SyncAsyncResourceUpload(GfxDevice& device, AsyncUploadRequest* request, uint64_t fence, int32_t bufferSizeMB);
-// Has the current device finish that upload now, with the quality level's buffer size.
+// Has the current device finish that upload now, with the quality level's buffer size; returns
+// once it has, also when the render thread performs it.
 void FinishUpload(const AsyncUploadRecord* record, uint64_t fence);
 }
