@@ -520,18 +520,19 @@ namespace
 // A crunch decoder standing in for the codec: 16 x 16 DXT5 faces whose every unpacked level is
 // filled with its level number plus one.
 int g_CrunchContext = 0;
+uint32_t g_CrunchFaces = 6;
 const CrunchDecompressorFunctions kTestCrunchDecoder = {
     [](const void*, uint32_t) -> crnd_unpack_context { return &g_CrunchContext; },
     [](const void*, uint32_t, crnd_texture_info* info) {
         *info = crnd_texture_info();
         info->m_userdata0 = 1;
-        info->m_faces = 6;
+        info->m_faces = g_CrunchFaces;
         info->m_format = 2;   // DXT5 blocks
         return true;
     },
     [](crnd_unpack_context, void** destinations, uint32_t, uint32_t rowPitch, uint32_t level) {
         const uint32_t blockRows = uint32_t(std::max((16 >> level) / 4, 1));
-        for (uint32_t face = 0; face < 6; ++face)
+        for (uint32_t face = 0; face < g_CrunchFaces; ++face)
             std::memset(destinations[face], int(level + 1), rowPitch * blockRows);
         return true;
     },
@@ -571,6 +572,26 @@ TEST_F(AsyncUploadManagerTest, ACrunchedCubeWithSkippedLevelsIsDecrunchedThenStr
             expected += face;
         EXPECT_TRUE(std::string(upload.bytes.begin(), upload.bytes.end()) == expected) << skip;
     }
+
+    // A crunched 2D texture is read whole, whatever the skip, and goes up decrunched.
+    g_CrunchFaces = 1;
+    ScopedTexture<Texture2D> flat;
+    ASSERT_TRUE(flat->InitTexture(16, 16, kTexFormatDXT5Crunched, Texture2D::kMipmapMask));
+    flat->GetStreamData().path = path.c_str();
+    flat->GetStreamData().size = 40;
+    Device().uploads.clear();
+    {
+        LogRecorder log;
+        ASSERT_TRUE(flat->ScheduleStreamedUpload(1));
+        EXPECT_TRUE(flat->CompleteStreamedData());
+        EXPECT_TRUE(log.WithPrefix("async texture load").empty());
+        EXPECT_TRUE(log.WithPrefix("AsyncResourceUpload failed.").empty());
+    }
+    ASSERT_EQ(Device().uploads.size(), 1u);
+    EXPECT_EQ(Device().uploads[0].width, 16);
+    EXPECT_EQ(Device().uploads[0].bytes[0], 1);
+    EXPECT_EQ(Device().uploads[0].bytes[256], 2);
+    g_CrunchFaces = 6;
     SetCrunchDecompressorFunctions(nullptr);
 
     // The codec stand-in refuses: the job reports it and the crunched data fails to upload.

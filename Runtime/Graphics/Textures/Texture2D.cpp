@@ -296,7 +296,8 @@ void Texture2D::FillAsyncUploadDescription(AsyncTextureUploadRecord& request, in
     int32_t width = m_Width;
     int32_t height = m_Height;
     uint64_t offset = m_StreamData.offset;
-    if (mipArgument != 0 && GetDimension() != 4)
+    // Crunched data is read whole: its levels cannot be cut out of the file.
+    if (mipArgument != 0 && GetDimension() != 4 && !IsCrunchedData())
     {
         const int32_t skipped = CalculateSkippedMipLevels(width, height, mipCount, mipArgument, false);
         offset += CalculateMipMapOffset(width, height, m_Format, skipped);
