@@ -23,7 +23,6 @@
 #include "Runtime/Misc/Loading/AsyncReadManager.h"
 #include "Runtime/Profiler/TimeHelper.h"
 #include "Runtime/Threads/Mutex.h"
-#include "Runtime/Threads/ThreadUtility.h"
 #include "Runtime/Utilities/BitUtility.h"
 
 // One queued upload. Its fence is its version: odd while queued, moved on when the upload has
@@ -855,8 +854,10 @@ void FinishUpload(const AsyncUploadRecord* record, uint64_t fence)
     // The device call carries the fence in its data word.
     AsyncUploadRequest* request = static_cast<AsyncUploadRequest*>(const_cast<AsyncUploadRecord*>(record));
     GetGfxDevice().SyncAsyncResourceUpload(request, reinterpret_cast<void*>(uintptr_t(fence)), bufferSizeMB);
-    // Behind a threaded client the render thread performs it; the caller expects it done.
-    while (!HasCompleted(record, fence))
-        SleepForSeconds(0.0);
+    // Behind a threaded client the render thread performs it: the round trip of finishing the
+    // rendering returns once it has. A client that only records commands leaves it pending.
+    GfxDevice& device = GetGfxDevice();
+    if (!HasCompleted(record, fence) && device.IsThreadedClient())
+        device.FinishRendering();
 }
 }
