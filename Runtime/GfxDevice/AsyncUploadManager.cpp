@@ -25,22 +25,43 @@
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/BitUtility.h"
 
-// One queued texture upload. Its fence is its version: odd while queued, moved on when the upload
-// has finished or failed, so a handle of an earlier use never reads as pending again.
+// One queued upload. Its fence is its version: odd while queued, moved on when the upload has
+// finished or failed, so a handle of an earlier use never reads as pending again. The core fields
+// (file range, ring memory, callbacks) serve any request; the texture fields serve the texture
+// client, whose callbacks get the request itself as their user data.
 struct AsyncUploadRequest : AsyncUploadRecord
 {
-    AsyncTextureUploadRequest description;
+    // Generic part.
+    uint32_t dataSize = 0;
+    uint32_t extraSize = 0;
+    uint32_t allocatedSize = 0;                      // dataSize + extraSize, taken from the ring
+    uint8_t* data = nullptr;                         // in the ring
+    uint8_t* extraData = nullptr;                    // in the ring after data, or null
+    bool sizeInvalid = false;                        // the sizes do not fit 32 bits: fails like a failed read
+    AsyncUploadManager::AfterReadCallback afterRead = nullptr;
+    AsyncUploadManager::UploadCallback upload = nullptr;
+    void* userData = nullptr;
+    ReadRequest read;
+    bool reading = false;                            // the read has started
+    bool afterReadCalled = false;
+    JobFence processed;                              // returned by afterRead
+
+    // Texture client part.
+    AsyncTextureUploadRecord description;
     InstanceID instanceID = 0;
     bool withinStream = false;                       // what is read lies inside the stored stream
-    ReadRequest read;
-    dynamic_array<uint8_t> data { kMemGfxDevice };   // keeps its capacity between uses
-    bool reading = false;
-    // 2D data that does not fit the device is converted on a job once read: the copies scaled
-    // to and padded to the device size.
-    bool processing = false;
-    JobFence processed;
-    SharedTextureData* scaled = nullptr;
+    SharedTextureData* scaled = nullptr;             // secondary image sets of 2D data that does not fit the device
     SharedTextureData* padded = nullptr;
+    // What goes to the device once the jobs have run: the read data, the stripped faces after it
+    // in the ring, or decoded data in job memory.
+    const uint8_t* uploadData = nullptr;
+    uint64_t uploadSize = 0;
+    uint64_t faceSize = 0;
+    int32_t faceWidth = 0;
+    int32_t mipCount = 0;
+    TextureFormat uploadFormat = kTexFormatNone;
+    uint8_t* jobMemory = nullptr;                    // TempJobAlloc, freed after the upload
+
     AsyncUploadRequest* next = nullptr;              // free list or queue
 };
 
@@ -48,13 +69,39 @@ namespace
 {
 // At most this many reads are in flight at once, as the read slots of a device.
 const int32_t kMaxReadsInFlight = 32;
+// Requests and texture records made up front so that the steady path allocates nothing.
+const int32_t kPrefilledRequests = 32;
 
 struct UploadQueue
 {
+    UploadQueue()
+    {
+        for (int32_t i = 0; i < kPrefilledRequests; ++i)
+        {
+            AsyncUploadRequest* request = NewRequest();
+            request->next = free;
+            free = request;
+        }
+    }
+
+    static AsyncUploadRequest* NewRequest()
+    {
+        return new (AllocateWithLabel(sizeof(AsyncUploadRequest), 16, kMemGfxDevice, kAllocateOptionNone, "", __LINE__)) AsyncUploadRequest();
+    }
+
     Mutex mutex;                          // guards the free list and the queue links
     AsyncUploadRequest* free = nullptr;
-    AsyncUploadRequest* head = nullptr;   // oldest first; uploads complete in this order
+    AsyncUploadRequest* head = nullptr;   // oldest first; reads start and uploads complete in this order
     AsyncUploadRequest* tail = nullptr;
+
+    // Owned by the thread that runs the time-sliced upload.
+    AsyncUploadRingBuffer* ring = nullptr;
+    uint32_t ringSize = 0;
+    uint32_t requestedRingSize = 0;
+    std::atomic<uint32_t> peakRingSize { 0 };
+    int32_t readsStarted = 0;
+    int32_t requestsCompleted = 0;
+    std::atomic<int32_t> requestsQueued { 0 };
 };
 
 // Requests live for the program's life so that handles held by textures stay readable.
@@ -71,42 +118,65 @@ double ElapsedMilliseconds(uint64_t startTicks)
 
 AsyncUploadRequest* TakeRequest(UploadQueue& queue)
 {
-    ScopedMutexLock lock(queue.mutex);
-    AsyncUploadRequest* request = queue.free;
-    if (request != nullptr)
-        queue.free = request->next;
-    else
-        request = new (AllocateWithLabel(sizeof(AsyncUploadRequest), alignof(AsyncUploadRequest), kMemGfxDevice, kAllocateOptionNone, "", __LINE__))
-            AsyncUploadRequest();
+    AsyncUploadRequest* request = nullptr;
+    {
+        ScopedMutexLock lock(queue.mutex);
+        request = queue.free;
+        if (request != nullptr)
+            queue.free = request->next;
+    }
+    if (request == nullptr)
+        request = UploadQueue::NewRequest();
     request->next = nullptr;
     return request;
 }
 
 void Enqueue(UploadQueue& queue, AsyncUploadRequest* request)
 {
-    ScopedMutexLock lock(queue.mutex);
-    if (queue.tail != nullptr)
-        queue.tail->next = request;
-    else
-        queue.head = request;
-    queue.tail = request;
+    {
+        ScopedMutexLock lock(queue.mutex);
+        if (queue.tail != nullptr)
+            queue.tail->next = request;
+        else
+            queue.head = request;
+        queue.tail = request;
+    }
+    queue.requestsQueued.fetch_add(1);
 }
 
 void ReleaseConverted(AsyncUploadRequest& request);
 
-// Ends the oldest request: its fence moves on and it goes back to the free list.
+// Ends the oldest request: its ring bytes go back, its fence moves on and it returns to the free
+// list.
 void CompleteHead(UploadQueue& queue)
 {
-    ScopedMutexLock lock(queue.mutex);
-    AsyncUploadRequest* request = queue.head;
-    queue.head = request->next;
-    if (queue.head == nullptr)
-        queue.tail = nullptr;
+    AsyncUploadRequest* request = nullptr;
+    {
+        ScopedMutexLock lock(queue.mutex);
+        request = queue.head;
+        queue.head = request->next;
+        if (queue.head == nullptr)
+            queue.tail = nullptr;
+    }
+    if (queue.ring != nullptr && request->allocatedSize != 0)
+        queue.ring->Release(request->allocatedSize);
+    ++queue.requestsCompleted;
+    request->data = nullptr;
+    request->extraData = nullptr;
+    request->allocatedSize = 0;
     request->reading = false;
-    request->processing = false;
+    request->afterReadCalled = false;
+    ResetJobFence(request->processed);
     ReleaseConverted(*request);
-    request->description.path = core::string();
+    if (request->jobMemory != nullptr)
+        FreeWithLabel(request->jobMemory, kMemTempJobAlloc);
+    request->jobMemory = nullptr;
+    request->uploadData = nullptr;
+    // Emptied, keeping their memory for the next use.
+    request->description.path.Resize(0);
+    request->read.path.Resize(0);
     ++request->fence;
+    ScopedMutexLock lock(queue.mutex);
     request->next = queue.free;
     queue.free = request;
 }
@@ -117,8 +187,14 @@ AsyncUploadRequest* Head(UploadQueue& queue)
     return queue.head;
 }
 
+AsyncUploadRequest* Next(UploadQueue& queue, const AsyncUploadRequest* request)
+{
+    ScopedMutexLock lock(queue.mutex);
+    return request->next;
+}
+
 // The bytes read: every face of a cube map's plain data (the description sizes one face).
-uint64_t ReadSize(const AsyncTextureUploadRequest& description)
+uint64_t ReadSize(const AsyncTextureUploadRecord& description)
 {
     const int32_t dimension = int32_t((description.samplerWord >> 14) & 0xF);
     if (dimension == 4 && !IsCrunchedTextureFormat(TextureFormat(description.format)))
@@ -126,40 +202,127 @@ uint64_t ReadSize(const AsyncTextureUploadRequest& description)
     return description.dataSize;
 }
 
-void StartRead(AsyncUploadRequest& request)
+bool IsCube(const AsyncTextureUploadRecord& description)
 {
-    const AsyncTextureUploadRequest& description = request.description;
-    // Sizes come from the stored texture: nothing larger than its stream is allocated.
-    const uint64_t size = ReadSize(description);
-    request.data.resize_uninitialized(request.withinStream ? size_t(size) : 0);
-    request.read.path = description.path;
-    request.read.buffer = request.data.data();
-    request.read.size = size;
-    request.read.offset = description.streamOffset;
+    return int32_t((description.samplerWord >> 14) & 0xF) == 4;
+}
+
+int32_t MipCountOf(const AsyncTextureUploadRecord& description)
+{
+    return std::max(int32_t(description.samplerWord & 0xFF), 1);
+}
+
+// A face chain less the skipped top levels: their count, the new top size and the kept bytes.
+struct StrippedFace
+{
+    int32_t skipped = 0;
+    int32_t width = 0;
+    uint64_t offset = 0;
+    uint64_t length = 0;
+};
+
+StrippedFace StripFace(int32_t width, int32_t mipCount, TextureFormat format, int32_t mipArgument)
+{
+    StrippedFace face;
+    face.skipped = CalculateSkippedMipLevels(width, width, mipCount, mipArgument, false);
+    face.width = std::max(1, width >> face.skipped);
+    face.offset = CalculateMipMapOffset(width, width, format, face.skipped);
+    face.length = CalculateMipChainSize(face.width, face.width, format, mipCount - face.skipped);
+    return face;
+}
+
+// The room after the read data: the stripped faces of a plain cube with skipped levels, one pixel
+// of slack for plain formats, then up to a multiple of 4. Crunched faces are stripped in job
+// memory, since they only have their final size once decrunched.
+uint64_t ExtraSize(const AsyncTextureUploadRecord& description, uint64_t mainSize)
+{
+    const TextureFormat format = TextureFormat(description.format);
+    uint64_t total = mainSize + uint64_t(GetPlainBytesPerPixel(format));
+    if (IsCube(description) && description.mipArgument != 0 && !IsCrunchedTextureFormat(format))
+        total += 6 * StripFace(description.uploadWidth, MipCountOf(description), format, description.mipArgument).length;
+    total = (total + 3) & ~uint64_t(3);
+    return total - mainSize;
+}
+
+void StartRead(UploadQueue& queue, AsyncUploadRequest& request)
+{
+    request.read.path = request.description.path;
+    request.read.buffer = request.data;
+    request.read.size = request.dataSize;
+    request.read.offset = request.description.streamOffset;
     request.read.skip = 0;
+    request.read.bytesRead = 0;
     request.reading = true;
+    ++queue.readsStarted;
     AsyncReadManager* reads = GetAsyncReadManager();
-    if (reads != nullptr && request.withinStream)
+    if (reads != nullptr && !request.sizeInvalid && request.data != nullptr)
         reads->Request(request.read);
     else
         request.read.status = kReadRequestFailed;
 }
 
-// Starts the reads of queued requests, oldest first, while fewer than the limit are in flight.
+// Starts the reads of queued requests, oldest first, while fewer than the limit are in flight and
+// the ring has room; a request that does not fit waits, and so does everything behind it, so that
+// ring memory is handed out and given back in the same order.
 void StartPendingReads(UploadQueue& queue)
 {
+    if (queue.ring == nullptr)
+        return;
     int32_t inFlight = 0;
-    ScopedMutexLock lock(queue.mutex);
-    for (AsyncUploadRequest* request = queue.head; request != nullptr && inFlight < kMaxReadsInFlight; request = request->next)
+    for (AsyncUploadRequest* request = Head(queue); request != nullptr && inFlight < kMaxReadsInFlight; request = Next(queue, request))
     {
         if (!request->reading)
-            StartRead(*request);
+        {
+            if (!request->sizeInvalid && request->withinStream)
+            {
+                if (request->allocatedSize >= queue.ringSize)
+                    queue.requestedRingSize = std::max(queue.requestedRingSize, request->allocatedSize);
+                request->data = queue.ring->Allocate(request->allocatedSize);
+                if (request->data == nullptr)
+                    return;
+                request->extraData = request->extraSize != 0 ? request->data + request->dataSize : nullptr;
+            }
+            else
+                request->allocatedSize = 0;
+            StartRead(queue, *request);
+        }
         if (request->read.GetStatus() == kReadRequestInProgress)
             ++inFlight;
     }
 }
 
-GLTextureSettings SamplerOf(const AsyncTextureUploadRequest& description)
+// The ring exists while work is pending: when nothing is read or waits for upload, an idle
+// manager frees it, and a busy one grows it to the configured size or the largest waiting
+// request, whichever is larger.
+void UpdateRing(UploadQueue& queue, int32_t bufferSizeMB)
+{
+    if (queue.readsStarted != queue.requestsCompleted)
+        return;
+    int32_t expected = queue.readsStarted;
+    if (queue.requestsQueued.compare_exchange_strong(expected, 0))
+    {
+        if (queue.ring != nullptr)
+            DeleteObjectWithLabel(queue.ring, kMemGfxDevice);
+        queue.ring = nullptr;
+        queue.ringSize = 0;
+        queue.requestedRingSize = 0;
+        queue.readsStarted = 0;
+        queue.requestsCompleted = 0;
+        return;
+    }
+    const uint64_t configured = uint64_t(std::max(bufferSizeMB, 1)) << 20;
+    queue.requestedRingSize = uint32_t(std::min<uint64_t>(std::max<uint64_t>(queue.requestedRingSize, configured), 1u << 31));
+    if (queue.requestedRingSize <= queue.ringSize)
+        return;
+    if (queue.ring != nullptr)
+        DeleteObjectWithLabel(queue.ring, kMemGfxDevice);
+    queue.ringSize = queue.requestedRingSize;
+    if (queue.ringSize > queue.peakRingSize.load())
+        queue.peakRingSize.store(queue.ringSize);
+    queue.ring = NewObjectWithLabel<AsyncUploadRingBuffer>(kMemGfxDevice, NextPowerOfTwo(queue.ringSize));
+}
+
+GLTextureSettings SamplerOf(const AsyncTextureUploadRecord& description)
 {
     const uint32_t word = description.samplerWord;
     GLTextureSettings settings;
@@ -176,16 +339,16 @@ GLTextureSettings SamplerOf(const AsyncTextureUploadRequest& description)
 // step counts as done, as the texture's own upload does nothing there either.
 bool UploadVolumeOrArray(GfxDevice& device, const AsyncUploadRequest& request, int32_t dimension)
 {
-    const AsyncTextureUploadRequest& description = request.description;
+    const AsyncTextureUploadRecord& description = request.description;
     const GraphicsCaps& caps = GetGraphicsCaps();
     const TextureFormat format = TextureFormat(description.format);
-    const int32_t mipCount = std::max(int32_t(description.samplerWord & 0xFF), 1);
+    const int32_t mipCount = MipCountOf(description);
     if (dimension == 3)
     {
         if (!caps.has3DTextures)
             return true;
-        device.UploadTexture3D(description.texture, request.data.data(), size_t(request.read.bytesRead), description.uploadWidth,
-            description.uploadHeight, description.sliceCount, GetGraphicsFormatForTextureFormat(format, false), mipCount, 0);
+        device.UploadTexture3D(description.texture, request.data, size_t(request.read.bytesRead), description.uploadWidth, description.uploadHeight,
+            description.sliceCount, GetGraphicsFormatForTextureFormat(format, false), mipCount, 0);
     }
     else
     {
@@ -194,33 +357,28 @@ bool UploadVolumeOrArray(GfxDevice& device, const AsyncUploadRequest& request, i
             return true;
         if (description.sliceSize == 0)
             return false;
-        const bool sRGB = (description.flags & AsyncTextureUploadRequest::kColorSpaceMask) != 0;
+        const bool sRGB = (description.flags & AsyncTextureUploadRecord::kColorSpaceMask) != 0;
         const int32_t graphicsFormat = GetGraphicsFormatForTextureFormat(format, sRGB);
         if (dimension == 5)
-            device.UploadTexture2DArray(description.texture, request.data.data(), size_t(description.sliceSize), description.uploadWidth,
+            device.UploadTexture2DArray(description.texture, request.data, size_t(description.sliceSize), description.uploadWidth,
                 description.uploadHeight, description.sliceCount, graphicsFormat, mipCount, 0);
         else
-            device.UploadTextureCubeArray(description.texture, request.data.data(), size_t(description.sliceSize), description.uploadWidth,
+            device.UploadTextureCubeArray(description.texture, request.data, size_t(description.sliceSize), description.uploadWidth,
                 description.sliceCount, graphicsFormat, mipCount, 0);
     }
-    ApplyTextureSettings(SamplerOf(description), description.texture, dimension, (description.flags & AsyncTextureUploadRequest::kHasMips) != 0,
-        description.flags & AsyncTextureUploadRequest::kColorSpaceMask, 2,
+    ApplyTextureSettings(SamplerOf(description), description.texture, dimension, (description.flags & AsyncTextureUploadRecord::kHasMips) != 0,
+        description.flags & AsyncTextureUploadRecord::kColorSpaceMask, 2,
         !IsPowerOfTwo(description.uploadWidth) || !IsPowerOfTwo(description.uploadHeight));
     return true;
 }
 
-bool HasMips(const AsyncTextureUploadRequest& description)
+bool HasMips(const AsyncTextureUploadRecord& description)
 {
-    return (description.flags & AsyncTextureUploadRequest::kHasMips) != 0;
-}
-
-int32_t MipCountOf(const AsyncTextureUploadRequest& description)
-{
-    return std::max(int32_t(description.samplerWord & 0xFF), 1);
+    return (description.flags & AsyncTextureUploadRecord::kHasMips) != 0;
 }
 
 // One 2D level set to one device texture, then its sampler.
-bool Upload2D(GfxDevice& device, const AsyncTextureUploadRequest& description, TextureID texture, const uint8_t* pixels, uint64_t size, int32_t width,
+bool Upload2D(GfxDevice& device, const AsyncTextureUploadRecord& description, TextureID texture, const uint8_t* pixels, uint64_t size, int32_t width,
     int32_t height, int32_t mipCount, TextureFormat format, bool padded)
 {
     device.DeleteTexture(texture);
@@ -234,11 +392,11 @@ bool Upload2D(GfxDevice& device, const AsyncTextureUploadRequest& description, T
     upload.format = format;
     upload.forcedFallbackFormat = description.forcedFallbackFormat;
     upload.usageMode = int32_t((description.samplerWord >> 18) & 0xF);
-    upload.colorSpace = description.flags & AsyncTextureUploadRequest::kColorSpaceMask;
+    upload.colorSpace = description.flags & AsyncTextureUploadRecord::kColorSpaceMask;
     upload.masterTextureLimit = Texture::GetMasterTextureLimit();
     upload.device = &device;
     upload.padded = padded;
-    upload.downscaleFallback = (description.flags & AsyncTextureUploadRequest::kDownscaleFallback) != 0;
+    upload.downscaleFallback = (description.flags & AsyncTextureUploadRecord::kDownscaleFallback) != 0;
     if (!UploadTexture2DData(upload))
         return false;
     ApplyTextureSettings(SamplerOf(description), texture, 2, HasMips(description), upload.colorSpace, 2,
@@ -246,24 +404,24 @@ bool Upload2D(GfxDevice& device, const AsyncTextureUploadRequest& description, T
     return true;
 }
 
-bool NeedsConversion(const AsyncTextureUploadRequest& description)
+bool HasSecondaryImageSets(const AsyncTextureUploadRecord& description)
 {
     return int32_t((description.samplerWord >> 14) & 0xF) == 2
-        && (description.flags & (AsyncTextureUploadRequest::kConvert | AsyncTextureUploadRequest::kPaddedCopy)) != 0
+        && (description.flags & (AsyncTextureUploadRecord::kConvert | AsyncTextureUploadRecord::kPaddedCopy)) != 0
         && !IsCrunchedTextureFormat(TextureFormat(description.format));
 }
 
-// The conversion job of 2D data that does not fit the device as read: the data padded to the
-// device size, and unless usage mode 6 uploads only that, the levels scaled to it (block
-// formats from decoded texels). Touches only its request.
-void ConvertReadJob(void* userData)
+// The job that derives the secondary image sets of 2D data that does not fit the device as read:
+// the data padded to the device size, and unless usage mode 6 uploads only that, the levels
+// scaled to it (block formats from decoded texels). Touches only its request.
+void SecondaryImageJob(void* userData)
 {
     AsyncUploadRequest& request = *static_cast<AsyncUploadRequest*>(userData);
-    const AsyncTextureUploadRequest& description = request.description;
+    const AsyncTextureUploadRecord& description = request.description;
     const int32_t mipCount = MipCountOf(description);
     SharedTextureData* read = NewObjectWithLabel<SharedTextureData>(kMemTempAlloc, kMemTempAlloc, description.uploadWidth, description.uploadHeight,
         TextureFormat(description.format), description.dataSize, 1, mipCount, false, false);
-    read->pixels.assign_external(request.data.data(), size_t(description.dataSize));
+    read->pixels.assign_external(request.data, size_t(description.dataSize));
     request.padded = MakeTextureDataCopyForGPU(*read, description.sourceFormat.width, description.sourceFormat.height, mipCount, false);
     if (int32_t((description.samplerWord >> 18) & 0xF) != 6)
         request.scaled = MakeTextureDataCopyForGPU(*read, description.uploadFormat.width, description.uploadFormat.height, mipCount, true);
@@ -280,11 +438,69 @@ void ReleaseConverted(AsyncUploadRequest& request)
     }
 }
 
+// Copies the kept levels of six faces, `stride` bytes apart in `source`, one after another into
+// `destination`; the upload view then names them.
+void StripFaces(AsyncUploadRequest& request, const uint8_t* source, uint64_t stride, const StrippedFace& face, uint8_t* destination)
+{
+    for (uint64_t i = 0; i < 6; ++i)
+        std::memmove(destination + i * face.length, source + i * stride + face.offset, size_t(face.length));
+    request.uploadData = destination;
+    request.faceSize = face.length;
+    request.uploadSize = face.length * 6;
+    request.faceWidth = face.width;
+    request.mipCount -= face.skipped;
+}
+
+// The cube-face job: a plain cube read whole loses its skipped top levels, the kept chains
+// written to the room reserved after the read data.
+void CubeFaceMipStripJob(void* userData)
+{
+    AsyncUploadRequest& request = *static_cast<AsyncUploadRequest*>(userData);
+    const AsyncTextureUploadRecord& description = request.description;
+    const StrippedFace face = StripFace(request.faceWidth, request.mipCount, request.uploadFormat, description.mipArgument);
+    if (request.extraData == nullptr || face.length * 6 > request.extraSize || face.offset + face.length > request.faceSize)
+        return;
+    StripFaces(request, request.uploadData, request.faceSize, face, request.extraData);
+}
+
+// The decrunch job: crunched data unpacked into job memory; a cube with skipped levels is then
+// stripped into job memory of its own, as the unpacked faces are larger than anything reserved in
+// the ring. On failure the request keeps its read data, which then fails to upload.
+void DecrunchJob(void* userData)
+{
+    AsyncUploadRequest& request = *static_cast<AsyncUploadRequest*>(userData);
+    const AsyncTextureUploadRecord& description = request.description;
+    const bool cube = IsCube(description);
+    uint64_t size = request.uploadSize;
+    TextureFormat format = request.uploadFormat;
+    uint8_t* unpacked = DecompressCrunchTexture(request.uploadData, size, format, request.mipCount, request.faceWidth,
+        cube ? request.faceWidth : description.uploadHeight, cube ? 6 : 1, kMemTempJobAlloc);
+    if (unpacked == nullptr)
+    {
+        LogFormatted(kLogModeError, 0, __LINE__, "DoDeCruncherJob failed.");
+        return;
+    }
+    request.jobMemory = unpacked;
+    request.uploadData = unpacked;
+    request.uploadSize = size;
+    request.uploadFormat = format;
+    request.faceSize = cube ? size / 6 : size;
+    if (!cube || description.mipArgument == 0)
+        return;
+    const StrippedFace face = StripFace(request.faceWidth, request.mipCount, format, description.mipArgument);
+    if (face.offset + face.length > request.faceSize)
+        return;
+    uint8_t* stripped = static_cast<uint8_t*>(AllocateWithLabel(face.length * 6, 16, kMemTempJobAlloc, kAllocateOptionNone, "", __LINE__));
+    StripFaces(request, unpacked, request.faceSize, face, stripped);
+    FreeWithLabel(unpacked, kMemTempJobAlloc);
+    request.jobMemory = stripped;
+}
+
 // Converted 2D data: the scaled levels go to the texture and the padded ones to its padded-copy
 // id; usage mode 6 has only the padded data, on the texture. Crunched data is not converted.
 bool UploadConverted2D(GfxDevice& device, const AsyncUploadRequest& request)
 {
-    const AsyncTextureUploadRequest& description = request.description;
+    const AsyncTextureUploadRecord& description = request.description;
     if (request.padded == nullptr)
         return false;
     const int32_t mipCount = MipCountOf(description);
@@ -296,66 +512,31 @@ bool UploadConverted2D(GfxDevice& device, const AsyncUploadRequest& request)
     if (!Upload2D(device, description, description.texture, scaled.pixels.data(), scaled.imageSize, scaled.width, scaled.height, mipCount, scaled.format,
             false))
         return false;
-    if ((description.flags & AsyncTextureUploadRequest::kPaddedCopy) == 0)
+    if ((description.flags & AsyncTextureUploadRecord::kPaddedCopy) == 0)
         return true;
     return Upload2D(device, description, description.paddedTexture, padded.pixels.data(), padded.imageSize, padded.width, padded.height, mipCount,
         padded.format, false);
 }
 
-// Six faces of one chain each; faces read whole lose their skipped top levels here, packed to
-// the front of the buffer.
-bool UploadCube(GfxDevice& device, AsyncUploadRequest& request)
+// Six faces of one chain each, as the jobs left them: still crunched only when decrunching failed.
+bool UploadCube(GfxDevice& device, const AsyncUploadRequest& request)
 {
-    const AsyncTextureUploadRequest& description = request.description;
-    const TextureFormat format = TextureFormat(description.format);
-    int32_t width = description.uploadWidth;
-    int32_t mipCount = MipCountOf(description);
-    uint64_t faceSize = description.dataSize;
-    const bool crunched = IsCrunchedTextureFormat(format);
-    if (crunched)
-        faceSize = description.dataSize / 6;
-    else if (description.mipArgument != 0)
-    {
-        const int32_t skipped = CalculateSkippedMipLevels(width, width, mipCount, description.mipArgument, false);
-        const uint64_t offset = CalculateMipMapOffset(width, width, format, skipped);
-        const uint64_t length = faceSize - offset;
-        for (uint64_t face = 0; face < 6; ++face)
-            std::memmove(request.data.data() + face * length, request.data.data() + face * faceSize + offset, size_t(length));
-        faceSize = length;
-        mipCount -= skipped;
-        width = std::max(1, width >> skipped);
-    }
-    const uint64_t dataSize = crunched ? description.dataSize : faceSize * 6;
-    const int32_t colorSpace = description.flags & AsyncTextureUploadRequest::kColorSpaceMask;
+    const AsyncTextureUploadRecord& description = request.description;
+    const bool crunched = IsCrunchedTextureFormat(request.uploadFormat);
+    const int32_t colorSpace = description.flags & AsyncTextureUploadRecord::kColorSpaceMask;
     device.DeleteTexture(description.texture);
-    if (!UploadCubemapData(description.texture, request.data.data(), dataSize, faceSize, width, width, mipCount,
-            GetGraphicsFormatForTextureFormat(format, colorSpace != 0), crunched ? uint32_t(kUploadCrunched) : 0u, device))
+    if (!UploadCubemapData(description.texture, request.uploadData, request.uploadSize, request.faceSize, request.faceWidth, request.faceWidth,
+            request.mipCount, GetGraphicsFormatForTextureFormat(request.uploadFormat, colorSpace != 0), crunched ? uint32_t(kUploadCrunched) : 0u,
+            device))
         return false;
-    ApplyTextureSettings(SamplerOf(description), description.texture, 4, HasMips(description), colorSpace, 2,
-        !IsPowerOfTwo(width));
+    ApplyTextureSettings(SamplerOf(description), description.texture, 4, HasMips(description), colorSpace, 2, !IsPowerOfTwo(request.faceWidth));
     return true;
-}
-
-// Reads finished in queue order get their conversion job; the scan stops at the first read
-// still running.
-void StartConversions(UploadQueue& queue)
-{
-    ScopedMutexLock lock(queue.mutex);
-    for (AsyncUploadRequest* request = queue.head; request != nullptr; request = request->next)
-    {
-        if (!request->reading || request->read.GetStatus() == kReadRequestInProgress)
-            return;
-        if (request->processing || request->read.GetStatus() != kReadRequestCompleted || !NeedsConversion(request->description))
-            continue;
-        request->processing = true;
-        ScheduleJob(request->processed, ConvertReadJob, request);
-    }
 }
 
 // The upload of a texture's read levels.
 bool UploadRead(GfxDevice& device, AsyncUploadRequest& request)
 {
-    const AsyncTextureUploadRequest& description = request.description;
+    const AsyncTextureUploadRecord& description = request.description;
     const int32_t dimension = int32_t((description.samplerWord >> 14) & 0xF);
     if (request.read.bytesRead < ReadSize(description))
         return false;
@@ -366,26 +547,52 @@ bool UploadRead(GfxDevice& device, AsyncUploadRequest& request)
         uploaded = UploadCube(device, request);
     else if (dimension != 2)
         return false;
-    else if ((description.flags & (AsyncTextureUploadRequest::kConvert | AsyncTextureUploadRequest::kPaddedCopy)) != 0)
+    else if (HasSecondaryImageSets(description))
         uploaded = UploadConverted2D(device, request);
     else
-        uploaded = Upload2D(device, description, description.texture, request.data.data(), request.read.bytesRead, description.uploadWidth,
-            description.uploadHeight, MipCountOf(description), TextureFormat(description.uploadFormat.format), false);
+        uploaded = Upload2D(device, description, description.texture, request.uploadData, request.uploadSize, description.uploadWidth,
+            description.uploadHeight, request.mipCount,
+            request.jobMemory != nullptr ? request.uploadFormat : TextureFormat(description.uploadFormat.format), false);
     if (uploaded && !description.name.empty())
         device.SetTextureName(description.texture, description.name.c_str());
     return uploaded;
 }
 
-// A texture destroyed while its data was read is not uploaded.
-void FinishRead(GfxDevice& device, AsyncUploadRequest& request)
+// The texture client's after-read step: a failed read is reported; read data gets the job its
+// format and dimension need (secondary image sets, decrunching, cube-face stripping), whose fence
+// the upload waits for.
+JobFence TextureAfterRead(bool succeeded, const AsyncUploadCallbackArgs& args)
 {
-    const AsyncTextureUploadRequest& description = request.description;
-    if (request.read.GetStatus() == kReadRequestFailed)
+    AsyncUploadRequest& request = *static_cast<AsyncUploadRequest*>(args.userData);
+    const AsyncTextureUploadRecord& description = request.description;
+    JobFence fence;
+    if (!succeeded)
     {
         LogFormatted(kLogModeError, request.instanceID, __LINE__, "async texture load: failed to load %s from %s\n", description.name.c_str(),
             description.path.c_str());
-        return;
+        return fence;
     }
+    const TextureFormat format = TextureFormat(description.format);
+    const bool cube = IsCube(description);
+    request.uploadData = args.data;
+    request.uploadSize = request.read.bytesRead;
+    request.uploadFormat = format;
+    request.faceWidth = description.uploadWidth;
+    request.mipCount = MipCountOf(description);
+    request.faceSize = cube && !IsCrunchedTextureFormat(format) ? description.dataSize : request.uploadSize;
+    if (HasSecondaryImageSets(description))
+        ScheduleJob(fence, SecondaryImageJob, &request);
+    else if (IsCrunchedTextureFormat(format))
+        ScheduleJob(fence, DecrunchJob, &request);
+    else if (cube && description.mipArgument != 0)
+        ScheduleJob(fence, CubeFaceMipStripJob, &request);
+    return fence;
+}
+
+// The texture client's upload step. A texture destroyed while its data was read is not uploaded.
+void TextureUpload(GfxDevice& device, const AsyncUploadCallbackArgs& args)
+{
+    AsyncUploadRequest& request = *static_cast<AsyncUploadRequest*>(args.userData);
     // Looked up without reading it: a texture still waiting to be integrated would be awoken here,
     // and its awakening finishes this very upload inside the queue's walk.
     if (Object::IDToPointerThreadSafe(request.instanceID, kIDToPointerNoLoad) == nullptr)
@@ -393,6 +600,106 @@ void FinishRead(GfxDevice& device, AsyncUploadRequest& request)
     if (!UploadRead(device, request))
         LogFormatted(kLogModeError, request.instanceID, __LINE__, "AsyncResourceUpload failed.");
 }
+
+AsyncUploadCallbackArgs ArgsOf(const AsyncUploadRequest& request)
+{
+    AsyncUploadCallbackArgs args;
+    args.userData = request.userData;
+    args.data = request.data;
+    args.dataSize = request.dataSize;
+    args.extraData = request.extraData;
+    args.extraSize = request.extraSize;
+    return args;
+}
+
+// Finished reads, in queue order: the after-read step once, then its job's fence. The walk stops
+// at the first read or job still running, and looks at no more than the read slots.
+void ProcessFinishedReads(UploadQueue& queue)
+{
+    int32_t examined = 0;
+    for (AsyncUploadRequest* request = Head(queue); request != nullptr && examined < kMaxReadsInFlight; request = Next(queue, request), ++examined)
+    {
+        if (!request->reading)
+            return;
+        const ReadRequestStatus status = request->read.GetStatus();
+        if (status == kReadRequestInProgress)
+            return;
+        if (!request->afterReadCalled)
+        {
+            request->afterReadCalled = true;
+            if (request->afterRead != nullptr)
+                request->processed = request->afterRead(status == kReadRequestCompleted, ArgsOf(*request));
+        }
+        if (!IsJobFenceDone(request->processed))
+            return;
+    }
+}
+}
+
+AsyncUploadRingBuffer::AsyncUploadRingBuffer(uint32_t size)
+    : m_Buffer(static_cast<uint8_t*>(AllocateWithLabel(size, 16, kMemGfxDevice, kAllocateOptionNone, "", __LINE__)))
+    , m_Size(size)
+{
+}
+
+AsyncUploadRingBuffer::~AsyncUploadRingBuffer()
+{
+    FreeWithLabel(m_Buffer, kMemGfxDevice);
+}
+
+uint8_t* AsyncUploadRingBuffer::Allocate(uint32_t n)
+{
+    const uint32_t readPos = m_ReadPos.load();
+    const uint32_t writePos = m_WritePos.load();
+    uint32_t free = 0;
+    uint32_t start = writePos;
+    if (m_WrapCount.load() == 1)
+        free = readPos > writePos ? readPos - writePos - 1 : 0;
+    else if (readPos <= writePos)
+    {
+        const uint32_t tail = m_Size - writePos;
+        const uint32_t head = readPos < writePos ? readPos : m_Size;
+        if (tail >= n || head < n)
+            free = tail;
+        else
+        {
+            free = head;
+            start = 0;
+        }
+    }
+    if (free < n)
+        return nullptr;
+    if (start == 0 && writePos != 0)
+    {
+        m_WrapEnd.store(writePos);
+        m_WritePos.store(0);
+        m_WrapCount.fetch_add(1);
+    }
+    m_WritePos.fetch_add(n);
+    return m_Buffer + start;
+}
+
+void AsyncUploadRingBuffer::Release(uint32_t n)
+{
+    if (m_WrapCount.load() == 1)
+    {
+        const uint32_t readPos = m_ReadPos.load();
+        const uint32_t wrapEnd = m_WrapEnd.load();
+        const uint32_t avail = wrapEnd > readPos ? wrapEnd - readPos : 0;
+        const uint32_t writePos = m_WritePos.load();
+        if (avail == 0 && writePos != 0)
+        {
+            m_ReadPos.store(0);
+            m_WrapCount.fetch_sub(1);
+            m_ReadPos.fetch_add(std::min(n, writePos));
+            return;
+        }
+        m_ReadPos.fetch_add(std::min(n, avail));
+        return;
+    }
+    const uint32_t readPos = m_ReadPos.load();
+    const uint32_t writePos = m_WritePos.load();
+    m_ReadPos.fetch_add(writePos > readPos ? std::min(n, writePos - readPos) : 0);
 }
 
 namespace AsyncUploadManager
@@ -407,7 +714,7 @@ void ScheduleAsyncCommands()
     GetGfxDevice().AsyncResourceUpload(level.asyncUploadTimeSlice, level.asyncUploadBufferSize);
 }
 
-void GetPendingUpload(const Object& object, AsyncUploadRecord*& record, uint64_t& fence)
+void GetUploadHandle(const Object& object, AsyncUploadRecord*& record, uint64_t& fence)
 {
     record = nullptr;
     fence = 0;
@@ -415,48 +722,104 @@ void GetPendingUpload(const Object& object, AsyncUploadRecord*& record, uint64_t
         static_cast<const Texture&>(object).GetPendingUpload(record, fence);
 }
 
-bool FenceDiffers(const AsyncUploadRecord* record, uint64_t fence)
+bool HasCompleted(const AsyncUploadRecord* record, uint64_t fence)
 {
     return record == nullptr || record->fence != fence;
 }
 
+const AsyncUploadRingBuffer* GetRingBuffer()
+{
+    return GetUploadQueue().ring;
+}
+
+uint32_t GetPeakRingSize()
+{
+    return GetUploadQueue().peakRingSize.load();
+}
+
+namespace
+{
+// Sets a pooled request's sizes and callbacks. Sizes that together do not fit 32 bits make it
+// fail like a failed read, after an error.
+void Prepare(AsyncUploadRequest& request, const char* path, uint64_t dataSize, uint64_t extraSize, AfterReadCallback afterRead, UploadCallback upload,
+    void* userData)
+{
+    request.sizeInvalid = dataSize + extraSize > 0xFFFFFFFFull || dataSize > 0xFFFFFFFFull || extraSize > 0xFFFFFFFFull;
+    if (request.sizeInvalid)
+        LogFormatted(kLogModeError, 0, __LINE__, "AsyncUploadManager: the read of %llu bytes and %llu more from %s is too large.",
+            static_cast<unsigned long long>(dataSize), static_cast<unsigned long long>(extraSize), path);
+    request.dataSize = request.sizeInvalid ? 0 : uint32_t(dataSize);
+    request.extraSize = request.sizeInvalid ? 0 : uint32_t(extraSize);
+    request.allocatedSize = request.dataSize + request.extraSize;
+    request.data = nullptr;
+    request.extraData = nullptr;
+    request.afterRead = afterRead;
+    request.upload = upload;
+    request.userData = userData;
+    request.reading = false;
+    request.afterReadCalled = false;
+    request.withinStream = !request.sizeInvalid;
+    ResetJobFence(request.processed);
+}
+
+// Makes the filled request visible to the upload thread; returns the fence naming this use.
+uint64_t Publish(AsyncUploadRequest& request)
+{
+    // Odd while queued: a fresh record starts at 0 and each use moves it on twice.
+    const uint64_t fence = request.fence.fetch_or(1) | 1;
+    Enqueue(GetUploadQueue(), &request);
+    return fence;
+}
+}
+
+AsyncUploadRecord* QueueRequest(const char* path, uint64_t fileOffset, uint64_t dataSize, uint64_t extraSize, AfterReadCallback afterRead,
+    UploadCallback upload, void* userData, uint64_t& fence)
+{
+    AsyncUploadRequest* request = TakeRequest(GetUploadQueue());
+    Prepare(*request, path, dataSize, extraSize, afterRead, upload, userData);
+    request->description.path = path;
+    request->description.streamOffset = fileOffset;
+    request->instanceID = 0;
+    fence = Publish(*request);
+    return request;
+}
+
 void QueueTextureUpload(Texture& texture, int32_t mipSkip, AsyncUploadRecord*& record, uint64_t& fence)
 {
-    UploadQueue& queue = GetUploadQueue();
-    AsyncUploadRequest* request = TakeRequest(queue);
-    texture.FillAsyncUploadRequest(request->description, mipSkip);
-    request->instanceID = texture.GetInstanceID();
-    request->reading = false;
+    // Filled in place, so that the pooled record's strings keep their memory.
+    AsyncUploadRequest* request = TakeRequest(GetUploadQueue());
+    AsyncTextureUploadRecord& description = request->description;
+    texture.FillAsyncUploadRecord(description, mipSkip);
+    const uint64_t mainSize = ReadSize(description);
+    Prepare(*request, description.path.c_str(), mainSize, ExtraSize(description, mainSize), TextureAfterRead, TextureUpload, request);
+    // Sizes come from the stored texture: nothing past its stream is read.
     const StreamingInfo& stream = texture.GetStreamData();
-    const AsyncTextureUploadRequest& description = request->description;
-    request->withinStream = description.streamOffset >= stream.offset
-        && ReadSize(description) <= uint64_t(stream.size) - std::min<uint64_t>(description.streamOffset - stream.offset, stream.size);
-    // Odd while queued: a fresh record starts at 0 and each use moves it on twice.
-    fence = request->fence.fetch_or(1) | 1;
+    request->withinStream = request->withinStream && description.streamOffset >= stream.offset
+        && mainSize <= uint64_t(stream.size) - std::min<uint64_t>(description.streamOffset - stream.offset, stream.size);
+    request->instanceID = texture.GetInstanceID();
+    fence = Publish(*request);
     record = request;
-    Enqueue(queue, request);
 }
 
 void AsyncResourceUpload(GfxDevice& device, int32_t timeSliceMS, int32_t bufferSizeMB)
 {
-    (void)bufferSizeMB;   // file data goes to each request's own buffer, not to a shared ring
     const uint64_t start = GetHighResolutionTicks();
     UploadQueue& queue = GetUploadQueue();
-    StartConversions(queue);
+    ProcessFinishedReads(queue);
     while (AsyncUploadRequest* request = Head(queue))
     {
-        if (!request->reading || request->read.GetStatus() == kReadRequestInProgress)
+        if (!request->reading || !request->afterReadCalled || !IsJobFenceDone(request->processed))
             break;
-        if (request->processing && !IsJobFenceDone(request->processed))
-            break;
-        if (request->processing)
-            CompleteJobFence(request->processed);
+        CompleteJobFence(request->processed);
         // Failed reads end at once; an upload waits for a slice with time left.
-        if (request->read.GetStatus() != kReadRequestFailed && !(ElapsedMilliseconds(start) < double(timeSliceMS)))
+        const bool failed = request->read.GetStatus() == kReadRequestFailed;
+        if (!failed && !(ElapsedMilliseconds(start) < double(timeSliceMS)))
             break;
-        FinishRead(device, *request);
+        if (!failed && request->upload != nullptr)
+            request->upload(device, ArgsOf(*request));
         CompleteHead(queue);
     }
+    UpdateRing(queue, bufferSizeMB);
     StartPendingReads(queue);
 }
 
@@ -464,9 +827,11 @@ void SyncAsyncResourceUpload(GfxDevice& device, AsyncUploadRequest* request, uin
 {
     const AsyncUploadRecord* record = request;
     UploadQueue& queue = GetUploadQueue();
-    while (!FenceDiffers(record, fence))
+    while (!HasCompleted(record, fence))
     {
-        StartPendingReads(queue);
+        AsyncResourceUpload(device, 2, bufferSizeMB);
+        if (HasCompleted(record, fence))
+            return;
         AsyncUploadRequest* head = Head(queue);
         if (head == nullptr)
             return;
@@ -475,20 +840,24 @@ void SyncAsyncResourceUpload(GfxDevice& device, AsyncUploadRequest* request, uin
             if (AsyncReadManager* reads = GetAsyncReadManager())
                 reads->WaitForCompletion(head->read);
         }
-        if (head->processing)
+        if (head->afterReadCalled)
             WaitJobFence(head->processed);
-        AsyncResourceUpload(device, 2, bufferSizeMB);
     }
 }
 
 void FinishUpload(const AsyncUploadRecord* record, uint64_t fence)
 {
-    if (FenceDiffers(record, fence) || !IsGfxDevice())
+    if (HasCompleted(record, fence) || !IsGfxDevice())
         return;
     const QualitySettings* quality = GetQualitySettings();
     const int32_t bufferSizeMB = quality != nullptr ? quality->GetCurrent().asyncUploadBufferSize : QualitySetting().asyncUploadBufferSize;
     // The device call carries the fence in its data word.
     AsyncUploadRequest* request = static_cast<AsyncUploadRequest*>(const_cast<AsyncUploadRecord*>(record));
     GetGfxDevice().SyncAsyncResourceUpload(request, reinterpret_cast<void*>(uintptr_t(fence)), bufferSizeMB);
+    // Behind a threaded client the render thread performs it: the round trip of finishing the
+    // rendering returns once it has. A client that only records commands leaves it pending.
+    GfxDevice& device = GetGfxDevice();
+    if (!HasCompleted(record, fence) && device.IsThreadedClient())
+        device.FinishRendering();
 }
 }

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "Platform/TextureCodecs/CrunchDecompressor.h"
+#include "Runtime/Graphics/Formats/TextureFormat.h"
 #include "Runtime/Graphics/Formats/TextureSize.h"
 #include "Runtime/Graphics/Textures/CubemapArray.h"
 #include "Runtime/Graphics/Textures/CubemapTexture.h"
@@ -15,6 +21,7 @@
 #include "Runtime/Testing/Managers/ScopedReadManager.h"
 #include "Runtime/Testing/Rendering/TextureTestDevice.h"
 #include "Runtime/Testing/TemporaryFolder.h"
+#include "Runtime/Threads/ThreadUtility.h"
 
 namespace
 {
@@ -61,9 +68,9 @@ TEST_F(AsyncUploadManagerTest, AStreamedTextureIsReadAndUploadedWithoutItsSkippe
     EXPECT_FALSE(texture->IsStreamedUploadComplete());
     AsyncUploadRecord* record = nullptr;
     uint64_t fence = 0;
-    AsyncUploadManager::GetPendingUpload(*texture, record, fence);
+    AsyncUploadManager::GetUploadHandle(*texture, record, fence);
     ASSERT_NE(record, nullptr);
-    EXPECT_FALSE(AsyncUploadManager::FenceDiffers(record, fence));
+    EXPECT_FALSE(AsyncUploadManager::HasCompleted(record, fence));
 
     // A slice of 0 ms uploads nothing, however far the read has come.
     Device().AsyncResourceUpload(0, 4);
@@ -73,7 +80,7 @@ TEST_F(AsyncUploadManagerTest, AStreamedTextureIsReadAndUploadedWithoutItsSkippe
     // Completing the stream data finishes the upload at once.
     EXPECT_TRUE(texture->CompleteStreamedData());
     EXPECT_TRUE(texture->IsStreamedUploadComplete());
-    EXPECT_TRUE(AsyncUploadManager::FenceDiffers(record, fence));
+    EXPECT_TRUE(AsyncUploadManager::HasCompleted(record, fence));
     ASSERT_EQ(Device().uploads.size(), 1u);
     const TextureTestDevice::Upload& upload = Device().uploads[0];
     EXPECT_EQ(upload.texture, texture->GetMainTextureID());
@@ -114,7 +121,7 @@ TEST_F(AsyncUploadManagerTest, UnreadableOrVanishedTexturesCompleteWithoutAnUplo
         texture->GetPendingUpload(record, fence);
     }
     AsyncUploadManager::FinishUpload(record, fence);
-    EXPECT_TRUE(AsyncUploadManager::FenceDiffers(record, fence));
+    EXPECT_TRUE(AsyncUploadManager::HasCompleted(record, fence));
     EXPECT_TRUE(Device().uploads.empty());
 
     // Without stream data nothing is queued.
@@ -271,4 +278,333 @@ TEST_F(AsyncUploadManagerTest, StreamedCubeMapsGoUpWithEveryFaceLessTheSkippedLe
         const std::string bytes(upload.bytes.begin(), upload.bytes.end());
         EXPECT_TRUE(bytes == expected) << skip;
     }
+}
+
+TEST(AsyncUploadRingBuffer, AllocationsWrapOnceAndAreReleasedOldestFirst)
+{
+    // Each step allocates (positive) or releases (negative) bytes of a 16-byte ring; an
+    // allocation gives its offset, or -1 when it does not fit.
+    struct Step
+    {
+        int32_t bytes;
+        int32_t offset;
+        uint32_t readPos, writePos;
+    };
+    const Step steps[] = {
+        {6, 0, 0, 6},
+        {6, 6, 0, 12},
+        {6, -1, 0, 12},    // 4 bytes at the tail, and the head is taken
+        {-6, 0, 6, 12},
+        {6, 0, 6, 6},      // the writer wraps: 6 free bytes at the head
+        {1, -1, 6, 6},     // wrapped: the writer may not reach the reader
+        {-6, 0, 12, 6},    // the reader finishes the bytes before the wrap
+        {-6, 0, 6, 6},     // then wraps itself
+        {16, 0, 6, 16},    // empty: the whole ring, from the start
+        {-16, 0, 16, 16},
+    };
+    AsyncUploadRingBuffer ring(16);
+    EXPECT_EQ(uintptr_t(ring.GetBuffer()) % 16, 0u);
+    int32_t index = 0;
+    for (const Step& step : steps)
+    {
+        if (step.bytes > 0)
+        {
+            uint8_t* block = ring.Allocate(uint32_t(step.bytes));
+            EXPECT_EQ(block == nullptr ? -1 : int32_t(block - ring.GetBuffer()), step.offset) << index;
+        }
+        else
+            ring.Release(uint32_t(-step.bytes));
+        EXPECT_EQ(ring.GetReadPosition(), step.readPos) << index;
+        EXPECT_EQ(ring.GetWritePosition(), step.writePos) << index;
+        ++index;
+    }
+}
+
+namespace
+{
+// What a generic request's callbacks saw.
+struct UploadProbe
+{
+    int32_t afterReads = 0;
+    bool succeeded = false;
+    int32_t uploads = 0;
+    const uint8_t* data = nullptr;
+    uint32_t dataSize = 0;
+    std::string firstBytes;
+};
+
+JobFence ProbeAfterRead(bool succeeded, const AsyncUploadCallbackArgs& args)
+{
+    UploadProbe& probe = *static_cast<UploadProbe*>(args.userData);
+    ++probe.afterReads;
+    probe.succeeded = succeeded;
+    return JobFence();
+}
+
+void ProbeUpload(GfxDevice&, const AsyncUploadCallbackArgs& args)
+{
+    UploadProbe& probe = *static_cast<UploadProbe*>(args.userData);
+    ++probe.uploads;
+    probe.data = args.data;
+    probe.dataSize = args.dataSize;
+    probe.firstBytes.assign(reinterpret_cast<const char*>(args.data), std::min<size_t>(args.dataSize, 4));
+}
+
+const uint32_t kMB = 1u << 20;
+
+class AsyncUploadRingTest : public AsyncUploadManagerTest
+{
+protected:
+    struct Handle
+    {
+        AsyncUploadRecord* record = nullptr;
+        uint64_t fence = 0;
+    };
+
+    Handle Queue(UploadProbe& probe, uint64_t size, uint64_t offset = 0, uint64_t extra = 0)
+    {
+        Handle handle;
+        handle.record = AsyncUploadManager::QueueRequest(m_Big.c_str(), offset, size, extra, ProbeAfterRead, ProbeUpload, &probe, handle.fence);
+        return handle;
+    }
+
+    // Frames of the time-sliced step until the handle completes; false when it never does.
+    bool RunUntilCompleted(const Handle& handle, int32_t timeSliceMS = 1000, int32_t bufferSizeMB = 4)
+    {
+        for (int32_t frame = 0; frame < 20000; ++frame)
+        {
+            Device().AsyncResourceUpload(timeSliceMS, bufferSizeMB);
+            if (AsyncUploadManager::HasCompleted(handle.record, handle.fence))
+                return true;
+            SleepForSeconds(0.0001);
+        }
+        return false;
+    }
+
+    void SetUp() override
+    {
+        AsyncUploadManagerTest::SetUp();
+        if (!m_Device)
+            return;
+        // 10 MB whose every 4-byte word starts with its MB index.
+        std::string contents(10 * kMB, '\0');
+        for (size_t i = 0; i < contents.size(); i += 4)
+            contents[i] = char('a' + i / kMB);
+        m_Big = m_Folder.WriteFile("big.bin", contents);
+    }
+
+    std::string m_Big;
+};
+}
+
+TEST_F(AsyncUploadRingTest, TheRingGrowsToTheNextPowerOfTwoOfTheLargestRequestAndGoesWhenIdle)
+{
+    UploadProbe probe;
+    const Handle handle = Queue(probe, 9 * kMB, kMB);
+    EXPECT_FALSE(AsyncUploadManager::HasCompleted(handle.record, handle.fence));
+    // First the configured 4 MB; the request does not fit and asks for more.
+    Device().AsyncResourceUpload(1000, 4);
+    ASSERT_NE(AsyncUploadManager::GetRingBuffer(), nullptr);
+    EXPECT_EQ(AsyncUploadManager::GetRingBuffer()->GetSize(), 4 * kMB);
+    EXPECT_EQ(probe.afterReads, 0);
+    Device().AsyncResourceUpload(1000, 4);
+    ASSERT_NE(AsyncUploadManager::GetRingBuffer(), nullptr);
+    EXPECT_EQ(AsyncUploadManager::GetRingBuffer()->GetSize(), 16 * kMB);
+    EXPECT_GE(AsyncUploadManager::GetPeakRingSize(), 9 * kMB);
+    const uint8_t* ring = AsyncUploadManager::GetRingBuffer()->GetBuffer();
+    ASSERT_TRUE(RunUntilCompleted(handle));
+    EXPECT_EQ(probe.afterReads, 1);
+    EXPECT_TRUE(probe.succeeded);
+    EXPECT_EQ(probe.uploads, 1);
+    // Read straight into the ring.
+    EXPECT_EQ(probe.data, ring);
+    EXPECT_EQ(probe.dataSize, 9 * kMB);
+    EXPECT_EQ(probe.firstBytes, std::string("b\0\0\0", 4));
+    EXPECT_EQ(AsyncUploadManager::GetRingBuffer(), nullptr);
+}
+
+TEST_F(AsyncUploadRingTest, ASliceOfZeroFinishesReadsButUploadsNothing)
+{
+    UploadProbe probe;
+    const Handle handle = Queue(probe, 64 * 1024);
+    for (int32_t frame = 0; frame < 20000 && probe.afterReads == 0; ++frame)
+    {
+        Device().AsyncResourceUpload(0, 4);
+        SleepForSeconds(0.0001);
+    }
+    EXPECT_EQ(probe.afterReads, 1);
+    for (int32_t frame = 0; frame < 3; ++frame)
+        Device().AsyncResourceUpload(0, 4);
+    EXPECT_EQ(probe.uploads, 0);
+    EXPECT_FALSE(AsyncUploadManager::HasCompleted(handle.record, handle.fence));
+    ASSERT_TRUE(RunUntilCompleted(handle, 1));
+    EXPECT_EQ(probe.uploads, 1);
+}
+
+TEST_F(AsyncUploadRingTest, ASecondRequestWaitsForRoomAndTheWriterWraps)
+{
+    UploadProbe first, second;
+    const Handle a = Queue(first, 3 * kMB, 0);
+    const Handle b = Queue(second, 3 * kMB, 3 * kMB);
+    ASSERT_TRUE(RunUntilCompleted(a));
+    const AsyncUploadRingBuffer* ring = AsyncUploadManager::GetRingBuffer();
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->GetSize(), 4 * kMB);
+    // The second read started only once the first's bytes were given back, at the start.
+    EXPECT_EQ(second.afterReads, 0);
+    EXPECT_EQ(ring->GetWritePosition(), 3 * kMB);
+    ASSERT_TRUE(RunUntilCompleted(b));
+    EXPECT_EQ(first.data, second.data);
+    EXPECT_EQ(first.firstBytes, std::string("a\0\0\0", 4));
+    EXPECT_EQ(second.firstBytes, std::string("d\0\0\0", 4));
+}
+
+TEST_F(AsyncUploadRingTest, AHandleStaysCompletedWhenItsRecordIsReused)
+{
+    UploadProbe probe;
+    const Handle old = Queue(probe, 1024);
+    ASSERT_TRUE(RunUntilCompleted(old));
+    const Handle reused = Queue(probe, 1024);
+    EXPECT_EQ(reused.record, old.record);
+    EXPECT_TRUE(AsyncUploadManager::HasCompleted(old.record, old.fence));
+    EXPECT_FALSE(AsyncUploadManager::HasCompleted(reused.record, reused.fence));
+    ASSERT_TRUE(RunUntilCompleted(reused));
+    EXPECT_TRUE(AsyncUploadManager::HasCompleted(nullptr, 0));
+}
+
+TEST_F(AsyncUploadRingTest, FortyFramesOfQueuedUploadsReuseOneRingAndThePooledRecords)
+{
+    std::vector<UploadProbe> probes(42);
+    std::vector<Handle> handles;
+    handles.push_back(Queue(probes[0], 256 * 1024));
+    handles.push_back(Queue(probes[1], 256 * 1024));
+    const AsyncUploadRingBuffer* ring = nullptr;
+    std::set<const AsyncUploadRecord*> records;
+    for (int32_t frame = 0; frame < 40; ++frame)
+    {
+        Device().AsyncResourceUpload(1000, 1);
+        if (frame == 0)
+            ring = AsyncUploadManager::GetRingBuffer();
+        // Work stays queued, so the ring stays.
+        EXPECT_EQ(AsyncUploadManager::GetRingBuffer(), ring) << frame;
+        handles.push_back(Queue(probes[size_t(frame) + 2], 256 * 1024, uint64_t(frame % 8) * kMB));
+        SleepForSeconds(0.0005);
+    }
+    ASSERT_TRUE(RunUntilCompleted(handles.back(), 1000, 1));
+    for (size_t i = 0; i < handles.size(); ++i)
+    {
+        records.insert(handles[i].record);
+        EXPECT_EQ(probes[i].uploads, 1) << i;
+        EXPECT_GE(probes[i].data, ring->GetBuffer());
+        EXPECT_LE(probes[i].data + probes[i].dataSize, ring->GetBuffer() + kMB);
+    }
+    EXPECT_LE(records.size(), 32u);
+    EXPECT_EQ(AsyncUploadManager::GetRingBuffer(), nullptr);
+}
+
+TEST_F(AsyncUploadRingTest, SizesBeyondThirtyTwoBitsFailTheRequestWithAnError)
+{
+    UploadProbe probe;
+    LogRecorder log;
+    const Handle handle = Queue(probe, 3ull << 30, 0, 2ull << 30);
+    EXPECT_EQ(log.WithPrefix("AsyncUploadManager: the read of 3221225472 bytes and 2147483648 more").size(), 1u);
+    ASSERT_TRUE(RunUntilCompleted(handle));
+    EXPECT_EQ(probe.afterReads, 1);
+    EXPECT_FALSE(probe.succeeded);
+    EXPECT_EQ(probe.uploads, 0);
+    EXPECT_LE(AsyncUploadManager::GetPeakRingSize(), 9 * kMB);
+}
+
+namespace
+{
+// A crunch decoder standing in for the codec: 16 x 16 DXT5 faces whose every unpacked level is
+// filled with its level number plus one.
+int g_CrunchContext = 0;
+uint32_t g_CrunchFaces = 6;
+const CrunchDecompressorFunctions kTestCrunchDecoder = {
+    [](const void*, uint32_t) -> crnd_unpack_context { return &g_CrunchContext; },
+    [](const void*, uint32_t, crnd_texture_info* info) {
+        *info = crnd_texture_info();
+        info->m_userdata0 = 1;
+        info->m_faces = g_CrunchFaces;
+        info->m_format = 2;   // DXT5 blocks
+        return true;
+    },
+    [](crnd_unpack_context, void** destinations, uint32_t, uint32_t rowPitch, uint32_t level) {
+        const uint32_t blockRows = uint32_t(std::max((16 >> level) / 4, 1));
+        for (uint32_t face = 0; face < g_CrunchFaces; ++face)
+            std::memset(destinations[face], int(level + 1), rowPitch * blockRows);
+        return true;
+    },
+    [](crnd_unpack_context) { return true; },
+};
+}
+
+TEST_F(AsyncUploadManagerTest, ACrunchedCubeWithSkippedLevelsIsDecrunchedThenStrippedInJobMemory)
+{
+    SetCrunchDecompressorFunctions(&kTestCrunchDecoder);
+    const std::string path = m_Folder.WriteFile("crunched.resS", std::string(40, 'c'));
+    for (int32_t skip : {0, 1})
+    {
+        ScopedTexture<Cubemap> cube;
+        ASSERT_TRUE(cube->InitTexture(16, 16, kTexFormatDXT5Crunched, Texture2D::kMipmapMask));
+        ASSERT_EQ(cube->GetMipmapCount(), 5);
+        cube->GetStreamData().path = path.c_str();
+        cube->GetStreamData().size = 40;
+        Device().cubeUploads.clear();
+        LogRecorder log;
+        ASSERT_TRUE(cube->ScheduleStreamedUpload(skip));
+        EXPECT_TRUE(cube->CompleteStreamedData());
+        EXPECT_TRUE(log.WithPrefix("AsyncResourceUpload failed.").empty());
+        EXPECT_TRUE(log.WithPrefix("DoDeCruncherJob failed.").empty());
+        ASSERT_EQ(Device().cubeUploads.size(), 1u) << skip;
+        const TextureTestDevice::Upload& upload = Device().cubeUploads[0];
+        EXPECT_EQ(upload.width, 16 >> skip);
+        EXPECT_EQ(upload.mipCount, 5 - skip);
+        EXPECT_EQ(upload.format, GetGraphicsFormatForTextureFormat(kTexFormatDXT5, false));
+        // Each face: its kept levels, one after another.
+        std::string face;
+        for (int32_t level = skip; level < 5; ++level)
+            face += std::string(size_t(CalculateImageSize(std::max(16 >> level, 1), std::max(16 >> level, 1), kTexFormatDXT5)), char(level + 1));
+        EXPECT_EQ(uint64_t(upload.depth), face.size());
+        std::string expected;
+        for (int32_t i = 0; i < 6; ++i)
+            expected += face;
+        EXPECT_TRUE(std::string(upload.bytes.begin(), upload.bytes.end()) == expected) << skip;
+    }
+
+    // A crunched 2D texture is read whole, whatever the skip, and goes up decrunched.
+    g_CrunchFaces = 1;
+    ScopedTexture<Texture2D> flat;
+    ASSERT_TRUE(flat->InitTexture(16, 16, kTexFormatDXT5Crunched, Texture2D::kMipmapMask));
+    flat->GetStreamData().path = path.c_str();
+    flat->GetStreamData().size = 40;
+    Device().uploads.clear();
+    {
+        LogRecorder log;
+        ASSERT_TRUE(flat->ScheduleStreamedUpload(1));
+        EXPECT_TRUE(flat->CompleteStreamedData());
+        EXPECT_TRUE(log.WithPrefix("async texture load").empty());
+        EXPECT_TRUE(log.WithPrefix("AsyncResourceUpload failed.").empty());
+    }
+    ASSERT_EQ(Device().uploads.size(), 1u);
+    EXPECT_EQ(Device().uploads[0].width, 16);
+    EXPECT_EQ(Device().uploads[0].bytes[0], 1);
+    EXPECT_EQ(Device().uploads[0].bytes[256], 2);
+    g_CrunchFaces = 6;
+    SetCrunchDecompressorFunctions(nullptr);
+
+    // The codec stand-in refuses: the job reports it and the crunched data fails to upload.
+    ScopedTexture<Cubemap> cube;
+    ASSERT_TRUE(cube->InitTexture(16, 16, kTexFormatDXT5Crunched, Texture2D::kMipmapMask));
+    cube->GetStreamData().path = path.c_str();
+    cube->GetStreamData().size = 40;
+    Device().cubeUploads.clear();
+    LogRecorder log;
+    ASSERT_TRUE(cube->ScheduleStreamedUpload(1));
+    EXPECT_TRUE(cube->CompleteStreamedData());
+    EXPECT_EQ(log.WithPrefix("DoDeCruncherJob failed.").size(), 1u);
+    EXPECT_EQ(log.WithPrefix("AsyncResourceUpload failed.").size(), 1u);
+    EXPECT_TRUE(Device().cubeUploads.empty());
+    EXPECT_TRUE(cube->IsStreamedUploadComplete());
 }

@@ -52,7 +52,7 @@ bool IntegrationQueues::IntegrateTimeSliced(float budgetMilliseconds)
         PendingUploadEntry* upload = uploads.Peek();
         if (upload == nullptr)
             break;
-        if (!AsyncUploadManager::FenceDiffers(upload->record, upload->fence) || !TakeQueued(upload->instanceID))
+        if (!AsyncUploadManager::HasCompleted(upload->record, upload->fence) || !TakeQueued(upload->instanceID))
             return false;
         uploads.Pop();
     }
@@ -79,7 +79,7 @@ void EnqueueForIntegration(void* userData, Object* object)
     {
         AsyncUploadRecord* record = nullptr;
         uint64_t fence = 0;
-        AsyncUploadManager::GetPendingUpload(*object, record, fence);
+        AsyncUploadManager::GetUploadHandle(*object, record, fence);
         if (record != nullptr && fence != 0)
         {
             queues.uploads.Push({ record, fence, object->GetInstanceID() });

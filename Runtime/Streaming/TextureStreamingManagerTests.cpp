@@ -115,7 +115,7 @@ protected:
     {
         AsyncUploadRecord* record = nullptr;
         uint64_t fence = 0;
-        AsyncUploadManager::GetPendingUpload(texture, record, fence);
+        AsyncUploadManager::GetUploadHandle(texture, record, fence);
         AsyncUploadManager::FinishUpload(record, fence);
     }
 

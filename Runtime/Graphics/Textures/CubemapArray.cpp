@@ -69,7 +69,7 @@ void CubemapArray::RebuildMipMap()
     RebuildSliceMipMaps(m_CubemapCount * 6, m_FaceSize, m_Width, m_Width, 1, "Rebuilding mipmaps of compressed CubemapArray textures is not supported");
 }
 
-void CubemapArray::FillAsyncUploadDescription(AsyncTextureUploadRequest& request, int32_t mipArgument)
+void CubemapArray::FillAsyncUploadDescription(AsyncTextureUploadRecord& request, int32_t mipArgument)
 {
     PlainPixelTexture::FillAsyncUploadDescription(request, mipArgument);
     request.imageCount = GetImageCount();

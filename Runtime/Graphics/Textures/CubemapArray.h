@@ -18,7 +18,7 @@ public:
     int32_t GetDataHeight() const override { return m_Width; }
     int32_t GetImageCount() const override { return m_CubemapCount * 6; }
     int32_t GetDimension() const override { return 6; }
-    void FillAsyncUploadDescription(AsyncTextureUploadRequest& request, int32_t mipArgument) override;
+    void FillAsyncUploadDescription(AsyncTextureUploadRecord& request, int32_t mipArgument) override;
 
     // False with an error and the texture unchanged without cube-array support, for an invalid
     // format, sizes or counts outside the device's limits, at 2 GB or more, or when the buffer

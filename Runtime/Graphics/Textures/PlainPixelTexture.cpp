@@ -67,7 +67,7 @@ bool PlainPixelTexture::ExtractImage(ImageReference& destination, int32_t blitMo
     return true;
 }
 
-void PlainPixelTexture::FillAsyncUploadDescription(AsyncTextureUploadRequest& request, int32_t mipArgument)
+void PlainPixelTexture::FillAsyncUploadDescription(AsyncTextureUploadRecord& request, int32_t mipArgument)
 {
     request.format = m_Format;
     // Stored paths name the streamed file as the player opens it, relative to its Data folder.
@@ -80,7 +80,7 @@ void PlainPixelTexture::FillAsyncUploadDescription(AsyncTextureUploadRequest& re
     request.dataSize = IsCrunchedTextureFormat(m_Format) ? uint64_t(m_StreamData.size) : GetStreamedDataSize(m_MipCount);
     request.mipArgument = mipArgument;
     if (HasMipMap())
-        request.flags |= AsyncTextureUploadRequest::kHasMips;
+        request.flags |= AsyncTextureUploadRecord::kHasMips;
     m_Storage.uploaded = true;
 }
 

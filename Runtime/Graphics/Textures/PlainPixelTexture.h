@@ -22,7 +22,7 @@ public:
     // An unreadable texture gives up its CPU pixels once they are uploaded.
     void SetIsReadable(bool readable) { m_Storage.readable = readable; }
     // Format, stream location, sizes and slices of the whole buffer; marks the texture uploaded.
-    void FillAsyncUploadDescription(AsyncTextureUploadRequest& request, int32_t mipArgument) override;
+    void FillAsyncUploadDescription(AsyncTextureUploadRecord& request, int32_t mipArgument) override;
     void UnloadFromGPU(bool force) override;
     void ReloadToGPU() override;
     // Level 0 of the first slice; false without a buffer or for block formats.

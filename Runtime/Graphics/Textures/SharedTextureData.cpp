@@ -7,6 +7,7 @@
 #include "Runtime/Graphics/Images/Image.h"
 #include "Runtime/Graphics/Images/TextureDecompression.h"
 #include "Runtime/Graphics/Textures/CubemapTexture.h"
+#include "Runtime/Graphics/Textures/TextureUpload.h"
 #include "Runtime/Logging/LogSystem.h"
 
 SharedTextureData::SharedTextureData(MemLabelId label, int32_t width_, int32_t height_, TextureFormat format_, uint64_t imageSize_, int32_t imageCount_,
@@ -60,62 +61,70 @@ SharedTextureData* SharedTextureData::Clone(MemLabelId label) const
     return copy;
 }
 
-bool SharedTextureData::DecompressCrunched(SharedTextureData& destination, const SharedTextureData& source)
+bool SharedTextureData::DecrunchTextureData(SharedTextureData& destination, const uint8_t* data, uint64_t size, TextureFormat format, int32_t width,
+    int32_t height, int32_t mipCount, int32_t imageCount)
 {
-    destination.width = source.width;
-    destination.height = source.height;
-    destination.mipCount = source.mipCount;
-    destination.imageCount = source.imageCount;
-    uint64_t size = source.pixels.size();
-    TextureFormat format = source.format;
-    uint8_t* unpacked = source.pixels.empty() ? nullptr
-        : DecompressCrunchTexture(source.pixels.data(), size, format, source.mipCount, source.width, source.height, std::max(source.imageCount, 1),
-              kMemTempAlloc);
+    imageCount = std::max(imageCount, 1);
+    uint8_t* unpacked = data == nullptr || size == 0 ? nullptr
+        : DecompressCrunchTexture(data, size, format, mipCount, width, height, imageCount, kMemTempAlloc);
     if (unpacked == nullptr)
     {
         LogFormatted(kLogModeError, 0, __LINE__, "Decrunching failed.");
         return false;
     }
+    destination.width = width;
+    destination.height = height;
+    destination.mipCount = mipCount;
+    destination.imageCount = imageCount;
     destination.pixels.resize_uninitialized(size_t(size));
     std::memcpy(destination.pixels.data(), unpacked, size_t(size));
     FreeWithLabel(unpacked, kMemTempAlloc);
     destination.format = format;
-    destination.imageSize = size / uint64_t(std::max(source.imageCount, 1));
+    destination.imageSize = size / uint64_t(imageCount);
     return true;
 }
 
-bool SharedTextureData::ExtractImage(const SharedTextureData& data, ImageReference& destination, int32_t blitMode, bool pickBestMip, int32_t imageIndex)
+bool SharedTextureData::DecrunchTextureData(SharedTextureData& destination, const SharedTextureData& source)
 {
-    if (IsCrunchedTextureFormat(data.format))
+    return DecrunchTextureData(destination, source.pixels.data(), source.pixels.size(), source.format, source.width, source.height, source.mipCount,
+        source.imageCount);
+}
+
+bool SharedTextureData::DecodeTextureMip(const SharedTextureData& source, ImageReference& destination, int32_t blitMode, bool matchSize, int32_t imageIndex)
+{
+    if (IsCrunchedTextureFormat(source.format))
     {
-        SharedTextureData unpacked(kMemTempAlloc);
-        return DecompressCrunched(unpacked, data) && ExtractImage(unpacked, destination, blitMode, pickBestMip, imageIndex);
+        SharedTextureData decrunched(kMemTempAlloc);
+        return DecrunchTextureData(decrunched, source) && DecodeTextureMip(decrunched, destination, blitMode, matchSize, imageIndex);
     }
-    if (imageIndex < 0 || imageIndex >= data.imageCount || data.pixels.empty())
+    if (imageIndex < 0 || imageIndex >= source.imageCount || source.pixels.empty())
         return false;
-    const int32_t mip = pickBestMip
-        ? FindBestFittingMip(data.width, data.height, std::max(data.mipCount, 1), destination.GetWidth(), destination.GetHeight())
+    const int32_t mip = matchSize
+        ? FindBestFittingMip(source.width, source.height, std::max(source.mipCount, 1), destination.GetWidth(), destination.GetHeight())
         : 0;
-    const int32_t width = std::max(1, data.width >> mip);
-    const int32_t height = std::max(1, data.height >> mip);
-    if (!IsCompressedTextureFormat(data.format))
+    const int32_t width = std::max(1, source.width >> mip);
+    const int32_t height = std::max(1, source.height >> mip);
+    if (!IsCompressedTextureFormat(source.format))
     {
         ImageReference level;
-        if (!data.GetImageReference(level, imageIndex, mip))
+        if (!source.GetImageReference(level, imageIndex, mip))
             return false;
         BlitImageSimple(destination, level, blitMode);
-        if (blitMode == kImageBlitCopy)
-            PadImageEdges(destination, std::min(width, destination.GetWidth()), std::min(height, destination.GetHeight()));
-        return true;
     }
-    const uint64_t offset = uint64_t(imageIndex) * data.imageSize + CalculateMipMapOffset(data.width, data.height, data.format, mip);
-    if (offset + CalculateImageSize(width, height, data.format) > data.pixels.size())
-        return false;
-    // Decoders work on whole 4 × 4 blocks.
-    Image decoded((width + 3) / 4 * 4, (height + 3) / 4 * 4, kTexFormatRGBA32);
-    if (!DecompressNativeTextureFormat(data.format, kTexFormatRGBA32, decoded.GetWidth(), decoded.GetHeight(), data.pixels.data() + offset,
-            decoded.GetWidth(), decoded.GetHeight(), decoded.GetImageData()))
-        return false;
-    BlitImageSimple(destination, decoded.ClipImage(0, 0, width, height), blitMode);
+    else
+    {
+        const uint64_t offset = uint64_t(imageIndex) * source.imageSize + CalculateMipMapOffset(source.width, source.height, source.format, mip);
+        if (offset + CalculateImageSize(width, height, source.format) > source.pixels.size())
+            return false;
+        // Decoders work on whole 4 x 4 blocks.
+        const TextureFormat target = GetDecompressionTargetFormat(source.format);
+        Image decoded((width + 3) / 4 * 4, (height + 3) / 4 * 4, target);
+        if (!DecompressNativeTextureFormat(source.format, target, decoded.GetWidth(), decoded.GetHeight(), source.pixels.data() + offset,
+                decoded.GetWidth(), decoded.GetHeight(), decoded.GetImageData()))
+            return false;
+        BlitImageSimple(destination, decoded.ClipImage(0, 0, width, height), blitMode);
+    }
+    if (blitMode == kImageBlitCopy)
+        PadImageEdges(destination, std::min(width, destination.GetWidth()), std::min(height, destination.GetHeight()));
     return true;
 }

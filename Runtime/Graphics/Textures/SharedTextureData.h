@@ -28,14 +28,17 @@ public:
     // A copy of the pixels and every size field under `label`.
     SharedTextureData* Clone(MemLabelId label) const;
 
-    // One image into `destination`: level 0, or with pickBestMip the level that best fits it.
-    // Plain levels are blitted with the blit mode (mode 0 then repeats the edge texels into the
-    // rest of the destination); block levels are decoded first and crunched data unpacked. False
-    // when the data cannot be read or decoded.
-    static bool ExtractImage(const SharedTextureData& data, ImageReference& destination, int32_t blitMode, bool pickBestMip, int32_t imageIndex);
-    // Unpacks crunched `source` into `destination` (sizes, format and pixels); false after the
-    // logged error.
-    static bool DecompressCrunched(SharedTextureData& destination, const SharedTextureData& source);
+    // Decodes one mip of one image into `destination`: mip 0, or with matchSize the mip whose size
+    // fits the destination. Crunched data is decrunched first and block formats are decompressed;
+    // plain mips are blitted with the blit mode, and mode 0 then repeats the last column and row
+    // out to the destination's right and bottom edges. False when the data cannot be read or
+    // decoded.
+    static bool DecodeTextureMip(const SharedTextureData& source, ImageReference& destination, int32_t blitMode, bool matchSize, int32_t imageIndex);
+    // Decrunches `size` bytes of crunched data (all mips of imageCount images) into `destination`
+    // (sizes, decrunched format and pixels); false after the logged error.
+    static bool DecrunchTextureData(SharedTextureData& destination, const uint8_t* data, uint64_t size, TextureFormat format, int32_t width,
+        int32_t height, int32_t mipCount, int32_t imageCount);
+    static bool DecrunchTextureData(SharedTextureData& destination, const SharedTextureData& source);
 
     dynamic_array<uint8_t> pixels;
     int32_t width = 0;

@@ -121,7 +121,7 @@ bool Texture::ScheduleStreamedUpload(int32_t mipOffset)
 
 bool Texture::IsStreamedUploadComplete() const
 {
-    return AsyncUploadManager::FenceDiffers(m_UploadRecord, m_UploadFence);
+    return AsyncUploadManager::HasCompleted(m_UploadRecord, m_UploadFence);
 }
 
 void Texture::SetFilterMode(int32_t mode)
@@ -164,9 +164,15 @@ void Texture::SetLightmapFormat(int32_t value)
     ApplySettings();
 }
 
-void Texture::FillAsyncUploadRequest(AsyncTextureUploadRequest& request, int32_t mipArgument)
+void Texture::FillAsyncUploadRecord(AsyncTextureUploadRecord& request, int32_t mipArgument)
 {
-    request = AsyncTextureUploadRequest();
+    // A pooled record's strings keep their memory.
+    core::string path = std::move(request.path);
+    core::string name = std::move(request.name);
+    request = AsyncTextureUploadRecord();
+    request.path = std::move(path);
+    request.path.Resize(0);
+    request.name = std::move(name);
     request.texture = m_TexID;
     request.name = GetName();
     request.forcedFallbackFormat = m_ForcedFallbackFormat;
@@ -178,8 +184,8 @@ void Texture::FillAsyncUploadRequest(AsyncTextureUploadRequest& request, int32_t
         | ((uint32_t(GetDimension()) & 0xFu) << 14) | ((uint32_t(m_LightmapFormat) & 0xFu) << 18) | ((uint32_t(m_TextureSettings.m_FilterMode) & 0x7u) << 22)
         | ((uint32_t(m_TextureSettings.m_WrapU) & 0x3u) << 25) | ((uint32_t(m_TextureSettings.m_WrapV) & 0x3u) << 27)
         | ((uint32_t(m_TextureSettings.m_WrapW) & 0x3u) << 29);
-    request.flags = uint8_t(GetActiveTextureColorSpace() & AsyncTextureUploadRequest::kColorSpaceMask);
-    request.flags |= m_DownscaleFallback ? uint8_t(AsyncTextureUploadRequest::kDownscaleFallback) : uint8_t(0);
+    request.flags = uint8_t(GetActiveTextureColorSpace() & AsyncTextureUploadRecord::kColorSpaceMask);
+    request.flags |= m_DownscaleFallback ? uint8_t(AsyncTextureUploadRecord::kDownscaleFallback) : uint8_t(0);
     FillAsyncUploadDescription(request, mipArgument);
 }
 

@@ -23,7 +23,7 @@ struct AsyncTextureUploadFormat
 };
 
 // What a texture whose pixels live in its stream data tells the asynchronous upload manager.
-struct AsyncTextureUploadRequest
+struct AsyncTextureUploadRecord
 {
     enum Flags : uint8_t
     {
@@ -100,8 +100,8 @@ public:
     // 2 2D, 3 3D, 4 cube, 5 2D array, 6 cube array.
     virtual int32_t GetDimension() const = 0;
     virtual int32_t GetStereoUsage() const { return 0; }
-    // The class's part of an asynchronous upload request; FillAsyncUploadRequest fills the rest.
-    virtual void FillAsyncUploadDescription(AsyncTextureUploadRequest& request, int32_t mipArgument) { (void)request; (void)mipArgument; }
+    // The class's part of an asynchronous upload request; FillAsyncUploadRecord fills the rest.
+    virtual void FillAsyncUploadDescription(AsyncTextureUploadRecord& request, int32_t mipArgument) { (void)request; (void)mipArgument; }
     // Finishes an upload of data kept outside the object; false when there is none.
     virtual bool CompleteStreamedData();
     virtual bool IsReadable() const { return true; }
@@ -134,7 +134,7 @@ public:
     StreamingInfo& GetStreamData() { return m_StreamData; }
 
     // The whole asynchronous upload request: the fields every texture shares, then the class's.
-    void FillAsyncUploadRequest(AsyncTextureUploadRequest& request, int32_t mipArgument);
+    void FillAsyncUploadRecord(AsyncTextureUploadRecord& request, int32_t mipArgument);
     // Has the asynchronous upload manager read and upload the stream data, leaving out mipOffset
     // top levels; false, queueing nothing, when the texture has no stream data.
     bool ScheduleStreamedUpload(int32_t mipOffset);

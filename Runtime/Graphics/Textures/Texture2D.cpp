@@ -290,13 +290,14 @@ bool Texture2D::SetSharedTextureData(SharedTextureData* data)
     return true;
 }
 
-void Texture2D::FillAsyncUploadDescription(AsyncTextureUploadRequest& request, int32_t mipArgument)
+void Texture2D::FillAsyncUploadDescription(AsyncTextureUploadRecord& request, int32_t mipArgument)
 {
     int32_t mipCount = m_MipCount;
     int32_t width = m_Width;
     int32_t height = m_Height;
     uint64_t offset = m_StreamData.offset;
-    if (mipArgument != 0 && GetDimension() != 4)
+    // Crunched data is read whole: its levels cannot be cut out of the file.
+    if (mipArgument != 0 && GetDimension() != 4 && !IsCrunchedData())
     {
         const int32_t skipped = CalculateSkippedMipLevels(width, height, mipCount, mipArgument, false);
         offset += CalculateMipMapOffset(width, height, m_Format, skipped);
@@ -321,7 +322,7 @@ void Texture2D::FillAsyncUploadDescription(AsyncTextureUploadRequest& request, i
     request.readWidth = width;
     request.readHeight = height;
     if (hasMips)
-        request.flags |= AsyncTextureUploadRequest::kHasMips;
+        request.flags |= AsyncTextureUploadRecord::kHasMips;
 
     const int32_t block = GetTextureSizeRoundingBlock(m_Format);
     const bool convert = width % block != 0 || height % block != 0 || (!m_PowerOfTwo && !CanUseDataSizeOnGPU());
@@ -329,7 +330,7 @@ void Texture2D::FillAsyncUploadDescription(AsyncTextureUploadRequest& request, i
         SetTexelSize(1.0f / m_Width, 1.0f / m_Height);
     else
     {
-        request.flags |= AsyncTextureUploadRequest::kConvert;
+        request.flags |= AsyncTextureUploadRecord::kConvert;
         request.uploadFormat.format = IsCompressedTextureFormat(m_Format) ? kTexFormatRGBA32 : m_Format;
         for (AsyncTextureUploadFormat* record : {&request.sourceFormat, &request.uploadFormat})
         {
@@ -350,7 +351,7 @@ void Texture2D::FillAsyncUploadDescription(AsyncTextureUploadRequest& request, i
 
     if ((GetGPUSize(width, hasMips, m_Format) != width || GetGPUSize(height, hasMips, m_Format) != height) && m_LightmapFormat != 6)
     {
-        request.flags |= AsyncTextureUploadRequest::kPaddedCopy;
+        request.flags |= AsyncTextureUploadRecord::kPaddedCopy;
         m_HasPaddedCopy = true;
         request.paddedTexture = GetTextureID();
     }
@@ -630,7 +631,7 @@ bool Texture2D::ExtractImage(ImageReference& destination, int32_t blitMode, bool
         LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "Texture is not accessible.");
         return false;
     }
-    return SharedTextureData::ExtractImage(*m_TexData, destination, blitMode, pickBestMip, imageIndex);
+    return SharedTextureData::DecodeTextureMip(*m_TexData, destination, blitMode, pickBestMip, imageIndex);
 }
 
 bool Texture2D::CheckPixelAccess() const

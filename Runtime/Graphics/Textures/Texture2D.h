@@ -51,7 +51,7 @@ public:
     bool IsReadable() const override { return m_IsReadable; }
     // Level skipping by the mip argument (not for cubes), sizes, and whether the data is
     // converted or needs a padded copy; marks the texture uploaded.
-    void FillAsyncUploadDescription(AsyncTextureUploadRequest& request, int32_t mipArgument) override;
+    void FillAsyncUploadDescription(AsyncTextureUploadRecord& request, int32_t mipArgument) override;
     // With stream data: the padded copy's id joins the texture-id map, the upload is finished and
     // the CPU pixels are given up, as the device copy came from the stream.
     bool CompleteStreamedData() override;

@@ -105,13 +105,13 @@ TEST(Texture2DArray, AsyncUploadRequestsCarryTheSlices)
     ScopedTexture<Texture2DArray> texture;
     ASSERT_TRUE(texture->InitTexture(8, 8, 3, kTexFormatRGBA32, true));
     texture->GetStreamData().path = "archive:/data.resS";
-    AsyncTextureUploadRequest request;
-    texture->FillAsyncUploadRequest(request, 0);
+    AsyncTextureUploadRecord request;
+    texture->FillAsyncUploadRecord(request, 0);
     EXPECT_EQ(request.sliceCount, 3);
     EXPECT_EQ(request.sliceSize, texture->GetSliceSize());
     EXPECT_EQ(request.dataSize, texture->GetSliceSize() * 3);
     EXPECT_EQ((request.samplerWord >> 14) & 0xFu, 5u);
-    EXPECT_NE(request.flags & AsyncTextureUploadRequest::kHasMips, 0u);
+    EXPECT_NE(request.flags & AsyncTextureUploadRecord::kHasMips, 0u);
     EXPECT_TRUE(texture->IsUploaded());
 }
 

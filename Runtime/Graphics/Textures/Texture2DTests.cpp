@@ -651,8 +651,8 @@ TEST_F(Texture2DTest, AsyncUploadRequestsSkipLevelsAndDecideConversion)
     texture->GetSettingsForEdit().m_WrapV = 2;
     texture->GetStreamData().path = "archive:/data.resS";
     texture->GetStreamData().offset = 100;
-    AsyncTextureUploadRequest request;
-    texture->FillAsyncUploadRequest(request, 2);
+    AsyncTextureUploadRecord request;
+    texture->FillAsyncUploadRecord(request, 2);
     EXPECT_EQ(request.texture, texture->GetMainTextureID());
     EXPECT_EQ(request.name, "streamed");
     EXPECT_EQ(request.path, "archive:/data.resS");
@@ -663,8 +663,8 @@ TEST_F(Texture2DTest, AsyncUploadRequestsSkipLevelsAndDecideConversion)
     EXPECT_EQ(request.samplerWord & 0xFFu, 5u);
     EXPECT_EQ((request.samplerWord >> 14) & 0xFu, 2u);
     EXPECT_EQ((request.samplerWord >> 27) & 0x3u, 2u);
-    EXPECT_EQ(request.flags & (AsyncTextureUploadRequest::kHasMips | AsyncTextureUploadRequest::kConvert | AsyncTextureUploadRequest::kPaddedCopy),
-        AsyncTextureUploadRequest::kHasMips);
+    EXPECT_EQ(request.flags & (AsyncTextureUploadRecord::kHasMips | AsyncTextureUploadRecord::kConvert | AsyncTextureUploadRecord::kPaddedCopy),
+        AsyncTextureUploadRecord::kHasMips);
     EXPECT_TRUE(texture->IsUploaded());
 
     // Restricted non-power-of-two support: a mipmapped 100 × 100 texture is converted and padded.
@@ -672,9 +672,9 @@ TEST_F(Texture2DTest, AsyncUploadRequestsSkipLevelsAndDecideConversion)
     ScopedTexture<Texture2D> padded;
     ASSERT_TRUE(padded->InitTexture(100, 100, kTexFormatRGBA32, Texture2D::kMipmapMask));
     padded->GetStreamData().path = "archive:/data.resS";
-    padded->FillAsyncUploadRequest(request, 0);
-    EXPECT_NE(request.flags & AsyncTextureUploadRequest::kConvert, 0u);
-    EXPECT_NE(request.flags & AsyncTextureUploadRequest::kPaddedCopy, 0u);
+    padded->FillAsyncUploadRecord(request, 0);
+    EXPECT_NE(request.flags & AsyncTextureUploadRecord::kConvert, 0u);
+    EXPECT_NE(request.flags & AsyncTextureUploadRecord::kPaddedCopy, 0u);
     EXPECT_EQ(request.uploadFormat.width, 128);
     EXPECT_EQ(request.uploadFormat.mipCount, padded->GetMipmapCount());
     EXPECT_TRUE(padded->HasPaddedCopy());

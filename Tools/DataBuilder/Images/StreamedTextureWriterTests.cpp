@@ -5,11 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Graphics/Textures/SharedTextureData.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/SerializedData/PersistentManager.h"
+#include "Runtime/Testing/Managers/ScopedReadManager.h"
 #include "Runtime/Testing/Rendering/TextureTestDevice.h"
 #include "Runtime/Testing/TemporaryFolder.h"
+#include "Runtime/Threads/ThreadUtility.h"
 #include "Tools/DataBuilder/Files/SerializedFileWriter.h"
 
 namespace
@@ -78,4 +82,58 @@ TEST_F(StreamedTextureWriterTest, SizesThatAreNoPowerOfTwoAndMissingColoursAreRe
     Object::DestroySingleObject(texture);
     EXPECT_TRUE(streamed.empty());
 }
+}
+
+namespace
+{
+// Keeps which thread made each 2D upload.
+class ThreadRecordingDevice : public TextureTestDevice
+{
+public:
+    void UploadTexture2D(TextureID texture, int32_t dimension, const uint8_t* data, size_t size, int32_t width, int32_t height, int32_t format,
+        int32_t mipCount, uint32_t uploadFlags, int32_t storeValue) override
+    {
+        TextureTestDevice::UploadTexture2D(texture, dimension, data, size, width, height, format, mipCount, uploadFlags, storeValue);
+        uploadThreads.push_back(GetCurrentThreadID());
+    }
+    std::vector<ThreadId> uploadThreads;
+};
+}
+
+// A texture whose mips lie in a written streamed file arrives on the device behind the threaded
+// client, uploaded on the render thread, with the bytes a direct device gets.
+TEST_F(StreamedTextureWriterTest, AStreamedTextureUploadsOnTheRenderThreadAsItDoesDirectly)
+{
+    ScopedReadManager reads;
+    TemporaryFolder folder;
+    const std::string path = folder.Child("flat.resS");
+    std::vector<uint8_t> streamed(3, 1);
+    Texture2D* texture = NewTexture();
+    ASSERT_TRUE(FillStreamedFlatMipTexture(*texture, 16, { PackedColorRGBA(10, 20, 30, 255), PackedColorRGBA(40, 50, 60, 255) }, path, streamed));
+    folder.WriteFile("flat.resS", std::string(streamed.begin(), streamed.end()));
+    texture->AwakeFromLoad(kDefaultAwakeFromLoad);
+
+    std::vector<uint8_t> direct;
+    Device().uploads.clear();
+    ASSERT_TRUE(texture->ScheduleStreamedUpload(1));
+    EXPECT_TRUE(texture->CompleteStreamedData());
+    ASSERT_EQ(Device().uploads.size(), 1u);
+    direct = Device().uploads[0].bytes;
+    EXPECT_EQ(Device().uploads[0].width, 8);
+
+    // The client in front of a recording device of its own, with its render thread running.
+    ThreadRecordingDevice* real = NewObjectWithLabel<ThreadRecordingDevice>(kMemGfxDevice);
+    GfxDeviceClient* client = NewObjectWithLabel<GfxDeviceClient>(kMemGfxDevice, true);
+    client->SetRealDevice(real, true);
+    client->GetWorker()->StartThread();
+    PublishGfxDevice(client, real);
+    ASSERT_TRUE(texture->ScheduleStreamedUpload(1));
+    EXPECT_TRUE(texture->CompleteStreamedData());
+    EXPECT_TRUE(texture->IsStreamedUploadComplete());
+    client->FinishRendering();
+    ASSERT_EQ(real->uploads.size(), 1u);
+    EXPECT_TRUE(real->uploads[0].bytes == direct);
+    ASSERT_EQ(real->uploadThreads.size(), 1u);
+    EXPECT_EQ(pthread_equal(real->uploadThreads[0], GetCurrentThreadID()), 0);
+    Object::DestroySingleObject(texture);
 }
