@@ -23,6 +23,7 @@
 #include "Runtime/GfxDevice/metal/MetalConstantBuffers.h"
 #include "Runtime/GfxDevice/metal/MetalDynamicVBO.h"
 #include "Runtime/GfxDevice/metal/MetalEncoderState.h"
+#include "Runtime/GfxDevice/metal/MetalFormats.h"
 #include "Runtime/GfxDevice/metal/MetalFrame.h"
 #include "Runtime/GfxDevice/metal/MetalGraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
@@ -148,6 +149,26 @@ GfxDeviceMetal::~GfxDeviceMetal()
 DynamicVBO* GfxDeviceMetal::CreateDynamicVBO()
 {
     return NewObjectWithLabel<MetalDynamicVBO>(kMemGfxDevice, *this, *m_FrameScratch);
+}
+
+void GfxDeviceMetal::UpdateTextureFromPluginCallback(GfxPluginEventAndDataCallback callback, GfxTextureUpdateRecord* record)
+{
+    if (callback == nullptr || record == nullptr)
+        return;
+    const MetalTextureEntry* entry = TexturesMetal::GetEntry(TextureID { record->textureID });
+    if (entry == nullptr || entry->texture == nullptr)
+        return;
+    const TextureFormat format = TextureFormat(GetReadbackTextureFormat(entry->texture->PixelFormat()));
+    record->format = uint32_t(format);
+    record->width = uint32_t(entry->texture->Width());
+    record->height = uint32_t(entry->texture->Height());
+    record->rowBytes = uint32_t(GetRowBytesFromWidthAndFormat(1, format));
+    record->textureData = nullptr;
+    callback(kGfxPluginTextureUpdateBegin, record);
+    if (record->textureData != nullptr)
+        TexturesMetal::UploadTextureSubData2D(TextureID { record->textureID }, static_cast<const uint8_t*>(record->textureData), 0, 0, 0,
+            int32_t(record->width), int32_t(record->height), format);
+    callback(kGfxPluginTextureUpdateEnd, record);
 }
 
 void GfxDeviceMetal::FlushFrameScratch(void* device)

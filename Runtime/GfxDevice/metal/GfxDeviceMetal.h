@@ -153,6 +153,9 @@ public:
     BufferMetal* FindComputeBuffer(uint32_t bufferId) const;
     // Dynamic geometry from the frame scratch buffer.
     DynamicVBO* CreateDynamicVBO() override;
+    // Tells the plug-in the texture's format and size (event 7), then writes the pixels it hands
+    // back into level 0 (event 8); nothing for an unknown texture.
+    void UpdateTextureFromPluginCallback(GfxPluginEventAndDataCallback callback, GfxTextureUpdateRecord* record) override;
 
     // Steps of BeginMetalFrame that need the device: the surfaces become the back buffer, bound
     // with load action clear; per-frame memory starts its frame; delayed releases run.

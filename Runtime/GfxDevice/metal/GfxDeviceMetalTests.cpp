@@ -303,6 +303,58 @@ TEST_F(GfxDeviceMetalTest, NativePointersAreTheDevicesObjects)
     device.DeleteBuffer(buffer);
 }
 
+// What the plug-in saw at each event, and the pixels it hands back at the first.
+std::vector<GfxTextureUpdateRecord> s_PluginUpdates;
+uint8_t s_PluginPixels[2 * 2 * 4] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 };
+bool s_PluginWrites = false;
+
+void RecordTextureUpdate(int32_t eventId, void* data)
+{
+    GfxTextureUpdateRecord& record = *static_cast<GfxTextureUpdateRecord*>(data);
+    s_PluginUpdates.push_back(record);
+    s_PluginUpdates.back().reserved = uint32_t(eventId);
+    if (eventId == kGfxPluginTextureUpdateBegin && s_PluginWrites)
+        record.textureData = s_PluginPixels;
+}
+
+// The plug-in learns the texture's format and size, then its pixels replace level 0; an unknown
+// texture calls nothing.
+TEST_F(GfxDeviceMetalTest, APluginTextureUpdateTellsTheSizeAndWritesThePixelsItHandsBack)
+{
+    GfxDeviceMetal& device = Create();
+    const TextureID id = device.CreateTextureIDAndRegister();
+    std::shared_ptr<MTLTexture> texture = m_MTLDevice.NewTexture(MTLTextureDescriptor::Texture2D(MTLPixelFormatRGBA8Unorm, 2, 2));
+    TexturesMetal::RegisterTexture(id, texture);
+    for (bool writes : { false, true })
+    {
+        s_PluginUpdates.clear();
+        s_PluginWrites = writes;
+        GfxTextureUpdateRecord record = {};
+        record.textureID = id.m_ID;
+        record.textureData = s_PluginPixels;
+        device.UpdateTextureFromPluginCallback(RecordTextureUpdate, &record);
+        ASSERT_EQ(s_PluginUpdates.size(), 2u);
+        const GfxTextureUpdateRecord& begin = s_PluginUpdates[0];
+        EXPECT_EQ(begin.reserved, uint32_t(kGfxPluginTextureUpdateBegin));
+        EXPECT_EQ(begin.textureData, nullptr) << "the plug-in starts without data";
+        EXPECT_EQ(begin.format, uint32_t(kTexFormatRGBA32));
+        EXPECT_EQ(begin.width, 2u);
+        EXPECT_EQ(begin.height, 2u);
+        EXPECT_EQ(begin.rowBytes, 4u);
+        EXPECT_EQ(s_PluginUpdates[1].reserved, uint32_t(kGfxPluginTextureUpdateEnd));
+        uint8_t stored[16] = {};
+        ASSERT_TRUE(texture->GetBytes(stored, 8, 0, MTLRegion::Make2D(0, 0, 2, 2), 0, 0));
+        EXPECT_EQ(stored[5], writes ? 6 : 0);
+        EXPECT_EQ(stored[15], writes ? 16 : 0);
+    }
+    s_PluginUpdates.clear();
+    GfxTextureUpdateRecord unknown = {};
+    unknown.textureID = device.CreateTextureIDAndRegister().m_ID;
+    device.UpdateTextureFromPluginCallback(RecordTextureUpdate, &unknown);
+    EXPECT_TRUE(s_PluginUpdates.empty());
+    TexturesMetal::DeleteTexture(id);
+}
+
 TEST_F(GfxDeviceMetalTest, RunWithAutoreleasePoolReleasesWhatTheCallAutoreleased)
 {
     struct Worker
