@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/Textures/SharedTextureData.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Graphics/Textures/Texture2DArray.h"
+#include "Runtime/Graphics/Textures/Texture3D.h"
 #include "Runtime/Strings/StringUtility.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Rendering/TextureTestDevice.h"
@@ -199,6 +200,27 @@ TEST_F(TextureCopyTest, NineMipsOntoOneFailWholeButMipZeroCopies)
     // Mip 1 of the chain is 128 wide: it cannot land on a 256-wide mip 0.
     EXPECT_FALSE(Graphics::CopyTextureMip(mipped.texture, 0, 1, single.texture, 0, 0));
     EXPECT_EQ(Errors().back(), "Graphics.CopyTexture called with mismatching sizes (src 128x128 dst 256x256)");
+}
+
+TEST_F(TextureCopyTest, MipCopiesCarryTheirElementsPixelsAndRefuseUnequalData)
+{
+    // Volume mips are whole volumes: slice 1 of mip 1 lies after all of mip 0.
+    ScopedTexture<Texture3D> volume, flat;
+    ASSERT_TRUE(volume->InitTexture(4, 4, 4, kTexFormatRGBA32, true));
+    ASSERT_TRUE(flat->InitTexture(2, 2, 2, kTexFormatRGBA32, false));
+    const size_t mip0 = 4 * 4 * 4 * 4, slice1 = 2 * 2 * 4;
+    for (size_t i = 0; i < slice1; ++i)
+        volume->GetPixelData()[mip0 + slice1 + i] = uint8_t(200 + i);
+    EXPECT_TRUE(Graphics::CopyTextureMip(volume.texture, 1, 1, flat.texture, 0, 0));
+    EXPECT_EQ(std::memcmp(flat->GetPixelData(), volume->GetPixelData() + mip0 + slice1, slice1), 0);
+
+    ScopedTexture<Texture2D> rgba, rgb565;
+    Init2D(*rgba, 8, kTexFormatRGBA32, false, 1);
+    Init2D(*rgb565, 8, kTexFormatRGB565, false, 2);
+    EXPECT_FALSE(Graphics::CopyTextureMip(rgba.texture, 0, 0, rgb565.texture, 0, 0));
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(Errors()[0], "Graphics.CopyTexture called with mismatching mip data sizes, perhaps formats are incompatible? (srcsize=256 dstsize=128)");
+    EXPECT_EQ(m_Device->copies.size(), 1u) << "only the volume copy reached the device";
 }
 
 TEST_F(TextureCopyTest, RegionCopiesPixelsAndRefusesRegionsThatDoNotFit)
