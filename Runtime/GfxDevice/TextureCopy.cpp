@@ -370,6 +370,12 @@ RenderTexture* ConvertToTemporary(Texture& source, int32_t sourceElement, Textur
         temporary->SetMipMap(mipMap);
     }
     temporary->SetAutoGenerateMips(false);
+    // The copies read its surface even where nothing could be drawn into it.
+    if (RenderTexture::CreateIfNeeded(temporary) == nullptr)
+    {
+        GetRenderBufferManager().ReleaseTempBuffer(temporary);
+        return nullptr;
+    }
 
     GfxDevice& device = GetGfxDevice();
     const bool sRGBWrite = device.GetSRGBWrite();

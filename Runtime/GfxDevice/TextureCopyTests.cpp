@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Graphics/Textures/SharedTextureData.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
@@ -65,6 +66,7 @@ protected:
     {
         if (m_Device == nullptr)
             return;
+        GetRenderBufferManager().ReleaseAll();
         DestroyGfxDevice();
         GetGraphicsCaps() = *m_Caps;
     }
@@ -331,5 +333,24 @@ TEST_F(TextureCopyTest, ConvertTextureRefusesRenderTargetsUnsupportedFormatsAndD
     EXPECT_EQ(Errors().back(), "Graphics.ConvertTexture is not supported on the target device.");
     EXPECT_EQ(Errors().size(), 3u);
     EXPECT_TRUE(m_Device->copies.empty());
+}
+
+TEST_F(TextureCopyTest, ConvertTextureCopiesEveryMipOfItsTemporaryAndGivesItBack)
+{
+    ScopedTexture<Texture2D> source, destination;
+    Init2D(*source, 16, kTexFormatRGBA32, false, 1);
+    Init2D(*destination, 16, kTexFormatRGB565, true, 2);
+    GetGraphicsCaps().textureCopyMask = 31;
+    m_Device->SetSRGBWrite(true);
+
+    EXPECT_TRUE(Graphics::ConvertTexture(source.texture, 0, destination.texture, 0));
+    ASSERT_EQ(m_Device->copies.size(), 5u);
+    for (int32_t mip = 0; mip < 5; ++mip)
+    {
+        const std::string expected = FormatString(" 0 %d 5 %u 0 %d 5", mip, destination->GetTextureID().m_ID, mip).c_str();
+        EXPECT_NE(m_Device->copies[mip].find(expected), std::string::npos) << m_Device->copies[mip];
+    }
+    EXPECT_EQ(GetRenderBufferManager().GetLentCount(), 0u);
+    EXPECT_TRUE(m_Device->GetSRGBWrite()) << "the device's sRGB writes are as before";
 }
 }
