@@ -7,6 +7,7 @@
 #include "Runtime/Camera/DeviceMatricesState.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/TextureCopy.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBufferState.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
@@ -548,27 +549,20 @@ void Replay::CopyTexture(const CopyTextureRecord& record)
     if (!ResolveTexture(kRenderCommandCopyTexture, record.source, "Copy source", source)
         || !ResolveTexture(kRenderCommandCopyTexture, record.destination, "Copy destination", destination) || source == nullptr || destination == nullptr)
         return;
-    if (destination->IsDerivedFrom(&RenderTexture::s_TypeRecord))
-        RenderTexture::CreateIfNeeded(static_cast<RenderTexture*>(destination));
-    const TextureID from = source->GetTextureID();
-    const TextureID to = destination->GetTextureID();
-    const int32_t fromMips = source->GetMipmapCount();
-    const int32_t toMips = destination->GetMipmapCount();
     switch (record.mode)
     {
     case 1:
-        m_Device.CopyTexture(from, to);
+        Graphics::CopyTexture(source, destination);
         break;
     case 2:
-        for (int32_t mip = 0; mip < std::min(fromMips, toMips); ++mip)
-            m_Device.CopyTextureElement(from, record.sourceElement, mip, fromMips, to, record.destinationElement, mip, toMips);
+        Graphics::CopyTextureElement(source, record.sourceElement, destination, record.destinationElement);
         break;
     case 3:
-        m_Device.CopyTextureElement(from, record.sourceElement, record.sourceMip, fromMips, to, record.destinationElement, record.destinationMip, toMips);
+        Graphics::CopyTextureMip(source, record.sourceElement, record.sourceMip, destination, record.destinationElement, record.destinationMip);
         break;
     case 4:
-        m_Device.CopyTextureRegion(from, record.sourceElement, record.sourceMip, fromMips, record.sourceX, record.sourceY, record.sourceWidth,
-            record.sourceHeight, to, record.destinationElement, record.destinationMip, toMips, record.destinationX, record.destinationY);
+        Graphics::CopyTextureRegion(source, record.sourceElement, record.sourceMip, record.sourceX, record.sourceY, record.sourceWidth, record.sourceHeight,
+            destination, record.destinationElement, record.destinationMip, record.destinationX, record.destinationY);
         break;
     default:
         break;
@@ -582,14 +576,9 @@ void Replay::ConvertTexture(const ConvertTextureRecord& record)
         ReportBadIndex(kRenderCommandConvertTexture, std::max(record.source, record.destination));
         return;
     }
-    Texture* source = m_State.TextureAt(record.source);
-    Texture* destination = m_State.TextureAt(record.destination);
-    // Conversions draw into the destination, which must be a render texture here.
-    if (source == nullptr || destination == nullptr || !destination->IsDerivedFrom(&RenderTexture::s_TypeRecord))
-        return;
-    ImageFilters::Blit(m_Context, source, static_cast<RenderTexture*>(destination), record.destinationElement, Vector2f(1.0f, 1.0f),
-        Vector2f(0.0f, 0.0f), ImageFilters::kBlitSetTarget);
-    m_TargetsChanged = true;
+    // The conversion draws through a temporary target of its own.
+    if (Graphics::ConvertTexture(m_State.TextureAt(record.source), record.sourceElement, m_State.TextureAt(record.destination), record.destinationElement))
+        m_TargetsChanged = true;
 }
 
 void Replay::Blit(const BlitRecord& record)

@@ -499,3 +499,19 @@ TEST_F(RenderingCommandBufferTest, DrawsOfOneMeshInARowShareARenderNodeAndStillD
     EXPECT_EQ(m_Device->draws[1].world.Get(0, 3), 1.0f);
     EXPECT_EQ(m_Queue.nodeCount, 2u);
 }
+
+TEST_F(RenderingCommandBufferTest, CopiesAndConversionsGoThroughTheScriptChecks)
+{
+    RenderTexture* texture = MakeRenderTexture();
+    const RenderTargetIdentifier self = RenderTargetIdentifier::Object(texture->GetInstanceID());
+    const RenderTargetIdentifier other = RenderTargetIdentifier::Object(MakeRenderTexture()->GetInstanceID());
+    m_Buffer->CopyTexture(self, 0, 0, RectInt(0, 0, 16, 16), self, 0, 0, 0, 0, 1);
+    m_Buffer->CopyTexture(self, 0, 0, RectInt(12, 0, 10, 1), other, 0, 0, 0, 0, 4);
+    m_Buffer->ConvertTexture(texture, 0, texture, 0);
+    GetGraphicsCaps().textureCopyMask = 31;
+    Execute();
+
+    EXPECT_EQ(Logged("Graphics.CopyTexture(Texture, Texture) called with identical source and destination texture."), 1u);
+    EXPECT_EQ(Logged("Graphics.CopyTexture called with region not fitting in source element (srcX 12"), 1u);
+    EXPECT_EQ(Logged("Graphics.ConvertTexture called with a RenderTexture destination."), 1u);
+}
