@@ -6,6 +6,7 @@
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -592,4 +593,18 @@ void ParticleSystemRenderer::ScheduleGeometryJobs(BaseRenderer* const* renderers
     }
     else
         FinishTrailJobs(trailRequests);
+}
+
+void ParticleSystemRenderer::ScheduleGeometryJobsForCamera(BaseRenderer* const* renderers, int32_t count, const CameraRenderContext& camera)
+{
+    if (count <= 0)
+        return;
+    // The size terms: the view's width at the far plane, and the far plane's distance.
+    ParticleCameraView view;
+    view.worldToCamera = camera.worldToCamera;
+    view.sizeTermA = camera.frustumWidthAtFar;
+    view.sizeTermB = camera.farPlane;
+    view.orthographic = camera.orthographic != 0;
+    view.velocity = camera.velocity;
+    ScheduleGeometryJobs(renderers, uint32_t(count), view);
 }

@@ -18,6 +18,7 @@
 #include "Runtime/Graphics/TriangleStripToList.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Stored/StoredVector4.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
@@ -502,11 +503,13 @@ void ParticleSystemRenderer::InitializeClass()
     }, nullptr);
     GetRendererUpdateManager().RegisterRendererType(kRendererParticleSystem, ParticleSystem::GetTransformInterestMask(), UpdateTransformAndBounds,
         CreateGenericRendererJobData, CreateGenericSingleRendererJobData, DestroyGenericRendererJobData);
+    GetGlobalCallbacks().rendererWillRender[kRendererParticleSystem].Register(ScheduleGeometryJobsForCamera);
 }
 
 void ParticleSystemRenderer::CleanupClass()
 {
     GetRendererUpdateManager().UnregisterRendererType(kRendererParticleSystem);
+    GetGlobalCallbacks().rendererWillRender[kRendererParticleSystem].Unregister(ScheduleGeometryJobsForCamera);
 }
 
 void RegisterParticleSystemRendererType()

@@ -14,6 +14,7 @@
 
 class Mesh;
 class MeshVertexFormat;
+struct CameraRenderContext;
 class ParticleSystem;
 struct RenderNodeBatch;
 struct RendererJobData;
@@ -116,6 +117,8 @@ public:
     // chunks; each renderer's render data records where its part lies. Other renderer types and
     // null entries are passed over. Main thread.
     static void ScheduleGeometryJobs(BaseRenderer* const* renderers, uint32_t count, const ParticleCameraView& view);
+    // The camera's will-render step for the visible particle renderers: the above with its view.
+    static void ScheduleGeometryJobsForCamera(BaseRenderer* const* renderers, int32_t count, const CameraRenderContext& camera);
     static void FillGeometryContext(ParticleSystemRenderer& renderer, ParticleSystem& system, const ParticleCameraView& view, ParticleGeometryJob& job);
     // The meshes and totals of mesh mode within the vertex budget; false when the meshes need
     // 32-bit indices the device lacks.
