@@ -43,7 +43,8 @@ void MakeSystems(int count, uint16_t sortMode)
         GameObject* gameObject = CreateGameObject("Particles", "Transform", nullptr);
         s_Objects.push_back(gameObject);
         auto& system = *static_cast<ParticleSystem*>(AddComponentByType(*gameObject, &ParticleSystem::s_TypeRecord, nullptr, nullptr));
-        auto& renderer = *static_cast<ParticleSystemRenderer*>(AddComponentByType(*gameObject, &ParticleSystemRenderer::s_TypeRecord, nullptr, nullptr));
+        // The system brings its renderer along.
+        auto& renderer = *static_cast<ParticleSystemRenderer*>(gameObject->QueryComponentByType(&ParticleSystemRenderer::s_TypeRecord));
         renderer.m_SortMode = sortMode;
         ParticleArrays& particles = system.GetParticles();
         MakeTestParticles(particles, kParticles);
