@@ -6,7 +6,6 @@
 #version 300 es
 precision mediump float;
 in mediump vec4 vs_COLOR0;
-in highp vec2 vs_TEXCOORD0;
 layout(location = 0) out vec4 out_Color;
 void main()
 {

@@ -287,6 +287,17 @@ uint32_t RoundUpTo(uint32_t value, uint32_t multiple)
     return multiple > 1 ? (value + multiple - 1) / multiple * multiple : value;
 }
 
+// Hands the requests to the device, which owns them from here on (a threaded device runs the
+// jobs later), and the CPU fence after them to the particle manager; returns the chunk.
+DynamicVBOChunkHandle ScheduleChunkJobs(GfxDevice& device, JobForEachFunction job, JobCompletionFunction completion, GfxBufferFillCompletion fenceCallback,
+    DynamicVBOGeometryJobRecord* requests, uint32_t count, int32_t primitive, void (*setCpuFence)(uint32_t))
+{
+    DynamicVBOChunkHandle chunk;
+    device.ScheduleDynamicVBOGeometryJobs(job, completion, fenceCallback, requests, int32_t(count), primitive, &chunk);
+    setCpuFence(device.InsertCPUFence());
+    return chunk;
+}
+
 uint32_t TrailVertexCount(const ParticleSystemModules& modules, const ParticleArrays& particles, uint32_t count)
 {
     const TrailModule& trail = modules.trail;
@@ -562,34 +573,30 @@ void ParticleSystemRenderer::ScheduleGeometryJobs(BaseRenderer* const* renderers
 
     if (header->count > 0)
     {
-        DynamicVBOChunkHandle chunk;
         const uint32_t chunkStride = requests[0].vertexStride;
         const uint32_t chunkIndexSize = requests[0].indexStride;
-        device.ScheduleDynamicVBOGeometryJobs(RunParticleGeometryJob, FinishParticleGeometryJobs, ParticleSystem::StoreRendererFenceA,
-            requests, int32_t(header->count), kPrimitiveTriangles, &chunk);
+        const DynamicVBOChunkHandle chunk = ScheduleChunkJobs(device, RunParticleGeometryJob, FinishParticleGeometryJobs, ParticleSystem::StoreRendererFenceA,
+            requests, header->count, kPrimitiveTriangles, ParticleSystem::SetRendererCpuFenceA);
         for (ParticleRenderData* data : drawn)
         {
             data->particleChunk = chunk;
             data->particleChunkStride = chunkStride;
             data->particleChunkIndexSize = chunkIndexSize;
         }
-        ParticleSystem::SetRendererCpuFenceA(device.InsertCPUFence());
     }
     else
         FinishParticleGeometryJobs(requests);
 
     if (trailHeader->count > 0)
     {
-        DynamicVBOChunkHandle chunk;
         const uint32_t chunkStride = trailRequests[0].vertexStride;
-        device.ScheduleDynamicVBOGeometryJobs(RunTrailJob, FinishTrailJobs, ParticleSystem::StoreRendererFenceB,
-            trailRequests, int32_t(trailHeader->count), kPrimitiveTriangleStrip, &chunk);
+        const DynamicVBOChunkHandle chunk = ScheduleChunkJobs(device, RunTrailJob, FinishTrailJobs, ParticleSystem::StoreRendererFenceB,
+            trailRequests, trailHeader->count, kPrimitiveTriangleStrip, ParticleSystem::SetRendererCpuFenceB);
         for (ParticleRenderData* data : trailsDrawn)
         {
             data->trailChunk = chunk;
             data->trailChunkStride = chunkStride;
         }
-        ParticleSystem::SetRendererCpuFenceB(device.InsertCPUFence());
     }
     else
         FinishTrailJobs(trailRequests);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/GfxDevice/Drawing/DrawUtil.h"
 #include "Runtime/GfxDevice/Drawing/DynamicBatching.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -31,16 +32,6 @@ bool SameParticleChunk(const DynamicVBOChunkHandle& a, const DynamicVBOChunkHand
     return a.chunkId == b.chunkId && a.frameWord == b.frameWord;
 }
 
-// Position, colour and one texture coordinate: the plain trail vertex.
-MeshVertexFormat& GetTrailVertexFormat()
-{
-    VertexChannelsInfo layout = {};
-    layout.channels[kVertexChannelPosition] = ChannelInfo{0, 0, kChannelFormatFloat32, 3};
-    layout.channels[kVertexChannelColor] = ChannelInfo{0, 12, kChannelFormatUNorm8, 4};
-    layout.channels[kVertexChannelTexCoord0] = ChannelInfo{0, 16, kChannelFormatFloat32, 2};
-    return GetMeshVertexFormat(layout);
-}
-
 // The trails of the batch's trail entries, in one draw of the first such node's trail chunk.
 void DrawTrails(GfxDevice& device, const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels)
 {
@@ -68,7 +59,8 @@ void DrawTrails(GfxDevice& device, const RenderNodeQueue& queue, const RenderNod
     DynamicVBO* vbo = device.GetDynamicVBO();
     if (ranges.empty() || vbo == nullptr)
         return;
-    VertexDeclaration* declaration = GetTrailVertexFormat().GetVertexDeclaration(device, channels);
+    // Plain trail vertices are laid out as the GUI's: position, colour, one texture coordinate.
+    VertexDeclaration* declaration = GetGUIVertexFormat().GetVertexDeclaration(device, channels);
     vbo->DrawChunk(first->trailChunk, declaration, ranges.data(), static_cast<int32_t>(ranges.size()));
 }
 
