@@ -403,3 +403,47 @@ TEST_F(ThreadedParticleGeometryJobsTest, ParticlesDrawThroughARenderThreadThatRu
     EXPECT_NEAR(6.0f, (draw.Vertex(first)[0] + draw.Vertex(first + 2)[0]) / 2, 1e-4f);
     EXPECT_NEAR(5.0f, draw.Vertex(first)[2], 1e-4f);
 }
+
+TEST_F(ParticleGeometryJobsTest, ThirtyTwoBitMeshIndicesDrawOnlyWhereTheDeviceHasThem)
+{
+    ParticleSystemRenderer* renderer = AddRenderer(4, kParticleRenderMesh);
+    Mesh* mesh = CreateBoundedTestMesh(MakeTestVertices(3), { 0, 1, 2 });
+    m_Meshes.push_back(mesh);
+    const uint32_t wideIndices[3] = { 0, 1, 2 };
+    std::vector<SubMesh> subMeshes(mesh->GetSharedData().subMeshes.begin(), mesh->GetSharedData().subMeshes.end());
+    subMeshes[0].firstByte = 0;
+    mesh->SetIndexData(kIndexFormat32, wideIndices, 3, subMeshes.data(), int32_t(subMeshes.size()));
+    renderer->m_Meshes[0] = PPtr<Mesh>(mesh);
+    renderer->UpdateCachedMeshes();
+    ASSERT_EQ(mesh, renderer->GetCachedMesh(0));
+
+    // Without 32-bit indices: warned, nothing requested, and its node draws nothing.
+    GetGraphicsCaps().SetSupports32BitIndices(false);
+    {
+        LogRecorder log;
+        Schedule();
+        EXPECT_EQ(1u, log.WithPrefix("Trying to render a mesh with 32 bit indices, but only 16 bit indices are supported on this platform.").size());
+    }
+    EXPECT_FALSE(ChunkSet(renderer->GetRenderData().particleChunk));
+    EXPECT_EQ(0u, renderer->GetRenderData().meshSection.indexTotal);
+    MakeNodes();
+    EXPECT_EQ(ParticleSystemRenderer::DrawMeshParticles, m_Queue->nodes[0].drawBatchedCallback);
+    DrawBatch({ { 0, 0 } });
+    EXPECT_TRUE(m_Device->draws.empty());
+
+    // With them: the four particles' 12 vertices and indices in one range of 32-bit indices, and the
+    // node no longer batches with 16-bit neighbours.
+    GetGraphicsCaps().SetSupports32BitIndices(true);
+    Schedule();
+    const ParticleRenderData& data = renderer->GetRenderData();
+    ASSERT_TRUE(ChunkSet(data.particleChunk));
+    EXPECT_EQ(1, data.meshSection.outputIndexFormat);
+    MakeNodes();
+    EXPECT_EQ(0u, m_Queue->nodes[0].capabilityFlags & kRenderNodeDynamicBatching);
+    DrawBatch({ { 0, 0 } });
+    ASSERT_EQ(1u, m_Device->draws.size());
+    ASSERT_EQ(1u, m_Device->draws[0].ranges.size());
+    EXPECT_EQ(4, m_Device->draws[0].indexSize);
+    EXPECT_EQ(12, m_Device->draws[0].ranges[0].indexCount);
+    EXPECT_EQ(12, m_Device->draws[0].ranges[0].vertexCount);
+}
