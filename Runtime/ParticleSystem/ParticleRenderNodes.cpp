@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "Runtime/Camera/Culling/RendererScene.h"
+#include "Runtime/Camera/Lighting/LightProbeProxyVolumeManager.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
+#include "Runtime/Camera/RenderNodePreparation.h"
 #include "Runtime/GfxDevice/Drawing/DrawUtil.h"
 #include "Runtime/GfxDevice/Drawing/DynamicBatching.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -157,13 +160,11 @@ void ParticleSystemRenderer::DrawMeshParticles(const RenderNodeQueue& queue, con
 void ParticleSystemRenderer::DrawMeshParticlesInsideMask(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels) { DrawBatch<true, 1>(queue, batch, channels); }
 void ParticleSystemRenderer::DrawMeshParticlesOutsideMask(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels) { DrawBatch<true, 2>(queue, batch, channels); }
 
-int32_t ParticleSystemRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeContext& context)
+void ParticleSystemRenderer::FillParticleNode(RenderNode& node, PageBumpAllocator& allocator) const
 {
-    const int32_t index = Renderer::AddAsRenderNode(queue, context);
-    RenderNode& node = queue.nodes[index];
-    auto* copy = static_cast<ParticleNodeData*>(AllocateRenderNodeData(*context.allocator, sizeof(ParticleNodeData)));
+    auto* copy = static_cast<ParticleNodeData*>(AllocateRenderNodeData(allocator, sizeof(ParticleNodeData)));
     if (copy == nullptr)
-        return index;
+        return;
     new (copy) ParticleNodeData { m_RenderData, m_RenderMode };
     const bool meshes = m_RenderMode == kParticleRenderMesh;
     const int32_t mask = std::clamp(m_MaskInteraction, 0, 2);
@@ -175,5 +176,56 @@ int32_t ParticleSystemRenderer::AddAsRenderNode(RenderNodeQueue& queue, const Re
     const bool batches = !meshes || m_RenderData.meshSection.outputIndexFormat == 0;
     node.capabilityFlags = batches ? uint32_t(kRenderNodeDynamicBatching) : 0u;
     node.batchingKey = static_cast<int32_t>(GetBatchKey());
+}
+
+int32_t ParticleSystemRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeContext& context)
+{
+    const int32_t index = Renderer::AddAsRenderNode(queue, context);
+    FillParticleNode(queue.nodes[index], *context.allocator);
     return index;
+}
+
+void ParticleSystemRenderer::PrepareNodes(RenderNodeJobRow& row, bool threaded)
+{
+    for (; row.position < row.end; ++row.position)
+    {
+        const SceneNode& sceneNode = row.GetSceneNode();
+        // The visible list is grouped by type: the particle renderers end at the first other one.
+        if (sceneNode.renderer->GetRendererType() != kRendererParticleSystem)
+            return;
+        if ((sceneNode.flags & kSceneNodeRemovalPending) != 0)
+            continue;
+        ParticleSystemRenderer& renderer = static_cast<ParticleSystemRenderer&>(static_cast<Renderer&>(*sceneNode.renderer));
+        const uint32_t nodeIndex = row.AddNode();
+        RenderNode& node = row.GetQueue().nodes[nodeIndex];
+        renderer.FlattenBasicData(node, row.GetLODFade());
+        node.lodMask = static_cast<uint8_t>(sceneNode.lodMask);
+        if (!renderer.GetPerMaterialCustomProperties().empty())
+            renderer.FlattenPerMaterialCustomProperties(row.allocator, node);
+        else
+            FlattenCustomProperties(&renderer.m_CustomProperties, 1, row.allocator, node);
+        node.instanceID = renderer.GetInstanceID();
+        if ((row.GetFlags() & kPrepareProbeData) != 0)
+            FlattenProbeData(renderer.m_ProbeAnchor.GetInstanceID(), renderer.m_LightProbeIndex, GetRendererLightProbeProxyVolumeIndex(renderer),
+                row.GetLightProbeContext(), node);
+        const bool materialsReady = threaded ? renderer.FlattenMaterialsThreaded(row.allocator, node) : renderer.FlattenMaterials(row.allocator, node);
+        if (!materialsReady)
+        {
+            row.RemoveLastNode();
+            if (threaded)
+                row.DeferRendererToMainThread();
+            continue;
+        }
+        renderer.FillParticleNode(node, row.allocator);
+    }
+}
+
+void ParticleSystemRenderer::PrepareRenderNodes(RenderNodeJobRow& row)
+{
+    PrepareNodes(row, false);
+}
+
+void ParticleSystemRenderer::PrepareRenderNodesThreaded(RenderNodeJobRow& row)
+{
+    PrepareNodes(row, true);
 }

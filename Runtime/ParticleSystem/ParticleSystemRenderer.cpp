@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/Camera/Culling/CullingGeometry.h"
+#include "Runtime/Camera/RenderNodePreparation.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
@@ -504,12 +505,14 @@ void ParticleSystemRenderer::InitializeClass()
     GetRendererUpdateManager().RegisterRendererType(kRendererParticleSystem, ParticleSystem::GetTransformInterestMask(), UpdateTransformAndBounds,
         CreateGenericRendererJobData, CreateGenericSingleRendererJobData, DestroyGenericRendererJobData);
     GetGlobalCallbacks().rendererWillRender[kRendererParticleSystem].Register(ScheduleGeometryJobsForCamera);
+    RegisterRendererTypeCallbacks(kRendererParticleSystem, PrepareRenderNodes, PrepareRenderNodesThreaded);
 }
 
 void ParticleSystemRenderer::CleanupClass()
 {
     GetRendererUpdateManager().UnregisterRendererType(kRendererParticleSystem);
     GetGlobalCallbacks().rendererWillRender[kRendererParticleSystem].Unregister(ScheduleGeometryJobsForCamera);
+    RegisterRendererTypeCallbacks(kRendererParticleSystem, nullptr, nullptr);
 }
 
 void RegisterParticleSystemRendererType()

@@ -16,7 +16,10 @@ class Mesh;
 class MeshVertexFormat;
 struct CameraRenderContext;
 class ParticleSystem;
+struct RenderNode;
 struct RenderNodeBatch;
+class RenderNodeJobRow;
+class PageBumpAllocator;
 struct RendererJobData;
 struct TransformAccess;
 
@@ -130,6 +133,10 @@ public:
     // The node copies the render data; quads and meshes each draw through one of three
     // callbacks by mask interaction.
     int32_t AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeContext& context) override;
+    // Node preparation of the visible particle renderers, on the main thread and on the culling
+    // jobs; the jobs leave renderers whose materials are not built to the main thread.
+    static void PrepareRenderNodes(RenderNodeJobRow& row);
+    static void PrepareRenderNodesThreaded(RenderNodeJobRow& row);
     static void DrawQuadParticles(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels);
     static void DrawQuadParticlesInsideMask(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels);
     static void DrawQuadParticlesOutsideMask(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels);
@@ -160,6 +167,9 @@ public:
 
 private:
     void ResetParticleFields();
+    // The particle words of a node: the render data copy, callbacks, batching flags and key.
+    void FillParticleNode(RenderNode& node, PageBumpAllocator& allocator) const;
+    static void PrepareNodes(RenderNodeJobRow& row, bool threaded);
     void ClampSettings();
     void ClearMeshCache();
     void GrowMeshBounds(const AABB& bounds);
