@@ -239,16 +239,26 @@ TEST_F(ParticleGeometryJobsTest, RenderModeNoneWithATrailSchedulesOnlyTheTrail)
 
 TEST_F(ParticleGeometryJobsTest, ATrailOnlyBatchOfAQuadSystemDrawsTrailsOnly)
 {
-    ParticleSystemRenderer* renderer = AddRenderer(3);
-    TrailModule& trail = SystemOf(*renderer).GetModules().trail;
-    trail.enabled = true;
-    trail.mode = 1;
-    Schedule();
-    MakeNodes();
-    DrawBatch({ { 0, 1 } });
-    ASSERT_EQ(1u, m_Device->draws.size());
-    EXPECT_EQ(kPrimitiveTriangleStrip, m_Device->draws[0].ranges[0].topology);
-    EXPECT_EQ(2 * (3 + 1), m_Device->draws[0].ranges[0].vertexCount);
+    // Plain and lit trails, each kind in a chunk of its own stride.
+    for (bool lit : { false, true })
+    {
+        SCOPED_TRACE(lit);
+        m_Device->draws.clear();
+        m_Renderers.clear();
+        ParticleSystemRenderer* renderer = AddRenderer(3);
+        TrailModule& trail = SystemOf(*renderer).GetModules().trail;
+        trail.enabled = true;
+        trail.mode = 1;
+        trail.generateLightingData = lit;
+        Schedule();
+        EXPECT_EQ(lit, renderer->GetRenderData().trailLightingData);
+        MakeNodes();
+        DrawBatch({ { 0, 1 } });
+        ASSERT_EQ(1u, m_Device->draws.size());
+        EXPECT_EQ(kPrimitiveTriangleStrip, m_Device->draws[0].ranges[0].topology);
+        EXPECT_EQ(2 * (3 + 1), m_Device->draws[0].ranges[0].vertexCount);
+        EXPECT_EQ(lit ? 52u : 24u, m_Device->draws[0].stride);
+    }
 }
 
 TEST_F(ParticleGeometryJobsTest, MeshParticlesPastTheSixteenBitBudgetAreCutWithAWarning)

@@ -35,6 +35,18 @@ bool SameParticleChunk(const DynamicVBOChunkHandle& a, const DynamicVBOChunkHand
     return a.chunkId == b.chunkId && a.frameWord == b.frameWord;
 }
 
+// Lit trail vertices: position, normal, tangent, colour, one texture coordinate (52 bytes).
+MeshVertexFormat& GetLitTrailVertexFormat()
+{
+    VertexChannelsInfo layout = {};
+    layout.channels[kVertexChannelPosition] = ChannelInfo{0, 0, kChannelFormatFloat32, 3};
+    layout.channels[kVertexChannelNormal] = ChannelInfo{0, 12, kChannelFormatFloat32, 3};
+    layout.channels[kVertexChannelTangent] = ChannelInfo{0, 24, kChannelFormatFloat32, 4};
+    layout.channels[kVertexChannelColor] = ChannelInfo{0, 40, kChannelFormatUNorm8, 4};
+    layout.channels[kVertexChannelTexCoord0] = ChannelInfo{0, 44, kChannelFormatFloat32, 2};
+    return GetMeshVertexFormat(layout);
+}
+
 // The trails of the batch's trail entries, in one draw of the first such node's trail chunk.
 void DrawTrails(GfxDevice& device, const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels)
 {
@@ -46,16 +58,16 @@ void DrawTrails(GfxDevice& device, const RenderNodeQueue& queue, const RenderNod
         const ParticleNodeData* node = batch.entries[i].subMeshIndex == kTrailMaterialIndex ? ParticleNodeDataOf(queue, batch.entries[i].nodeIndex) : nullptr;
         if (node == nullptr || node->data.particleCount == 0 || node->data.trailVertexCount == 0)
             continue;
-        // Lit trails want their own vertex format; their strips are not generated yet.
-        if (node->data.trailLightingData)
-            continue;
         if (first == nullptr)
             first = &node->data;
-        if (!SameParticleChunk(first->trailChunk, node->data.trailChunk) || node->data.trailChunkStride != kParticleTrailVertexSize)
+        // One draw has one vertex layout, that of the chunk's stride.
+        const uint32_t stride = node->data.trailLightingData ? kParticleLitTrailVertexSize : kParticleTrailVertexSize;
+        if (!SameParticleChunk(first->trailChunk, node->data.trailChunk) || node->data.trailLightingData != first->trailLightingData
+            || node->data.trailChunkStride != stride)
             continue;
         DrawBuffersRange range;
         range.topology = kPrimitiveTriangleStrip;
-        range.firstVertex = static_cast<int32_t>(node->data.trailVertexOffset / kParticleTrailVertexSize);
+        range.firstVertex = static_cast<int32_t>(node->data.trailVertexOffset / stride);
         range.vertexCount = static_cast<int32_t>(node->data.trailVertexCount);
         ranges.push_back(range);
     }
@@ -63,7 +75,8 @@ void DrawTrails(GfxDevice& device, const RenderNodeQueue& queue, const RenderNod
     if (ranges.empty() || vbo == nullptr)
         return;
     // Plain trail vertices are laid out as the GUI's: position, colour, one texture coordinate.
-    VertexDeclaration* declaration = GetGUIVertexFormat().GetVertexDeclaration(device, channels);
+    MeshVertexFormat& format = first->trailLightingData ? GetLitTrailVertexFormat() : GetGUIVertexFormat();
+    VertexDeclaration* declaration = format.GetVertexDeclaration(device, channels);
     vbo->DrawChunk(first->trailChunk, declaration, ranges.data(), static_cast<int32_t>(ranges.size()));
 }
 
