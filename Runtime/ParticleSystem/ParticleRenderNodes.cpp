@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "Runtime/Camera/Culling/RendererScene.h"
-#include "Runtime/Camera/Lighting/LightProbeProxyVolumeManager.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderNodePreparation.h"
 #include "Runtime/GfxDevice/Drawing/DrawUtil.h"
@@ -211,24 +210,8 @@ void ParticleSystemRenderer::PrepareNodes(RenderNodeJobRow& row, bool threaded)
         ParticleSystemRenderer& renderer = static_cast<ParticleSystemRenderer&>(static_cast<Renderer&>(*sceneNode.renderer));
         const uint32_t nodeIndex = row.AddNode();
         RenderNode& node = row.GetQueue().nodes[nodeIndex];
-        renderer.FlattenBasicData(node, row.GetLODFade());
-        node.lodMask = static_cast<uint8_t>(sceneNode.lodMask);
-        if (!renderer.GetPerMaterialCustomProperties().empty())
-            renderer.FlattenPerMaterialCustomProperties(row.allocator, node);
-        else
-            FlattenCustomProperties(&renderer.m_CustomProperties, 1, row.allocator, node);
-        node.instanceID = renderer.GetInstanceID();
-        if ((row.GetFlags() & kPrepareProbeData) != 0)
-            FlattenProbeData(renderer.m_ProbeAnchor.GetInstanceID(), renderer.m_LightProbeIndex, GetRendererLightProbeProxyVolumeIndex(renderer),
-                row.GetLightProbeContext(), node);
-        const bool materialsReady = threaded ? renderer.FlattenMaterialsThreaded(row.allocator, node) : renderer.FlattenMaterials(row.allocator, node);
-        if (!materialsReady)
-        {
-            row.RemoveLastNode();
-            if (threaded)
-                row.DeferRendererToMainThread();
+        if (!renderer.FlattenRowNode(row, node, row.GetLODFade(), threaded))
             continue;
-        }
         renderer.FillParticleNode(node, row.allocator);
     }
 }
