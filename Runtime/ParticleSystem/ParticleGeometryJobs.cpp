@@ -359,10 +359,15 @@ void ParticleSystemRenderer::FillGeometryContext(ParticleSystemRenderer& rendere
         minimum = context.minSizeSlope = renderer.m_MinParticleSize * -view.sizeTermA / view.sizeTermB;
         maximum = context.maxSizeSlope = renderer.m_MaxParticleSize * -view.sizeTermA / view.sizeTermB;
     }
+    // A degenerate camera leaves no lower bound and no upper clamp: the generators clamp to
+    // offset + slope x depth only where that is not negative.
     if (!std::isfinite(minimum))
-        (view.orthographic ? context.minSizeOffset : context.minSizeSlope) = 0.0f;
+        context.minSizeSlope = context.minSizeOffset = 0.0f;
     if (!std::isfinite(maximum))
-        (view.orthographic ? context.maxSizeOffset : context.maxSizeSlope) = -1.0f;
+    {
+        context.maxSizeSlope = 0.0f;
+        context.maxSizeOffset = -1.0f;
+    }
 
     context.cameraVelocity = view.velocity;
     context.systemScale = state.m_EmitterScale;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -456,4 +457,34 @@ TEST_F(ParticleGeometryJobsTest, ThirtyTwoBitMeshIndicesDrawOnlyWhereTheDeviceHa
     EXPECT_EQ(4, m_Device->draws[0].indexSize);
     EXPECT_EQ(12, m_Device->draws[0].ranges[0].indexCount);
     EXPECT_EQ(12, m_Device->draws[0].ranges[0].vertexCount);
+}
+
+TEST_F(ParticleGeometryJobsTest, SizeLimitsFollowTheCameraProjection)
+{
+    ParticleSystemRenderer* renderer = AddRenderer(1);
+    renderer->m_MinParticleSize = 0.1f;
+    renderer->m_MaxParticleSize = 0.5f;
+    struct Case { bool orthographic; float a, b; float minSlope, maxSlope, minOffset, maxOffset; };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        { false, 2.0f, 4.0f, -0.05f, -0.25f, 0.0f, 0.0f },
+        { true, 2.0f, 4.0f, 0.0f, 0.0f, 0.2f, 1.0f },
+        // A far plane of 0: no lower bound and no upper clamp at any depth.
+        { false, 2.0f, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f },
+        { true, inf, 1.0f, 0.0f, 0.0f, 0.0f, -1.0f },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(&c - cases);
+        ParticleCameraView view;
+        view.orthographic = c.orthographic;
+        view.sizeTermA = c.a;
+        view.sizeTermB = c.b;
+        ParticleGeometryJob job;
+        ParticleSystemRenderer::FillGeometryContext(*renderer, SystemOf(*renderer), view, job);
+        EXPECT_FLOAT_EQ(c.minSlope, job.context.minSizeSlope);
+        EXPECT_FLOAT_EQ(c.maxSlope, job.context.maxSizeSlope);
+        EXPECT_FLOAT_EQ(c.minOffset, job.context.minSizeOffset);
+        EXPECT_FLOAT_EQ(c.maxOffset, job.context.maxSizeOffset);
+    }
 }
