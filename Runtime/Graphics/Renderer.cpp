@@ -10,6 +10,7 @@
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
 #include "Runtime/BaseClasses/Managers/TagManager.h"
 #include "Runtime/Camera/Culling/RendererScene.h"
+#include "Runtime/Camera/RenderNodePreparation.h"
 #include "Runtime/Graphics/Mesh/RenderNode.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Math/Stored/StoredVector4.h"
@@ -252,6 +253,26 @@ void Renderer::FlattenPerMaterialCustomProperties(PageBumpAllocator& allocator, 
 }
 
 // Render nodes
+
+bool Renderer::FlattenRowNode(RenderNodeJobRow& row, RenderNode& node, float lodFade, bool threaded)
+{
+    FlattenBasicData(node, lodFade);
+    node.lodMask = static_cast<uint8_t>(row.GetSceneNode().lodMask);
+    if (!m_PerMaterialProperties.empty())
+        FlattenPerMaterialCustomProperties(row.allocator, node);
+    else
+        FlattenCustomProperties(&m_CustomProperties, 1, row.allocator, node);
+    node.instanceID = GetInstanceID();
+    if ((row.GetFlags() & kPrepareProbeData) != 0)
+        FlattenProbeData(m_ProbeAnchor.GetInstanceID(), m_LightProbeIndex, GetRendererLightProbeProxyVolumeIndex(*this), row.GetLightProbeContext(), node);
+    const bool materialsReady = threaded ? FlattenMaterialsThreaded(row.allocator, node) : FlattenMaterials(row.allocator, node);
+    if (materialsReady)
+        return true;
+    row.RemoveLastNode();
+    if (threaded)
+        row.DeferRendererToMainThread();
+    return false;
+}
 
 int32_t Renderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeContext& context)
 {

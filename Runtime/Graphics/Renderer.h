@@ -7,6 +7,7 @@
 
 class GameObject;
 class Material;
+class RenderNodeJobRow;
 class Transform;
 
 // Base of the components that draw geometry: the serialized component state (materials, probe
@@ -75,6 +76,11 @@ public:
     const dynamic_array<ShaderPropertySheet*>& GetPerMaterialCustomProperties() const { return m_PerMaterialProperties; }
     // One node entry per material: its own sheet where set, else the single sheet.
     void FlattenPerMaterialCustomProperties(PageBumpAllocator& allocator, RenderNode& node) const;
+    // A culling row's node for this renderer (the row's current scene node): the basic data and
+    // LOD mask, custom properties, instance id, probe data when the row asks for it, materials.
+    // False when the materials are not ready: the node is dropped and, on a job, the renderer
+    // left to the main thread.
+    bool FlattenRowNode(RenderNodeJobRow& row, RenderNode& node, float lodFade, bool threaded);
 
     // Sorting and shadows
     int16_t GetSortingLayer() const { return m_SortingLayer; }

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/Camera/Culling/CullingGeometry.h"
+#include "Runtime/Camera/RenderNodePreparation.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Graphics/TriangleStripToList.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Stored/StoredVector4.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
@@ -502,11 +504,15 @@ void ParticleSystemRenderer::InitializeClass()
     }, nullptr);
     GetRendererUpdateManager().RegisterRendererType(kRendererParticleSystem, ParticleSystem::GetTransformInterestMask(), UpdateTransformAndBounds,
         CreateGenericRendererJobData, CreateGenericSingleRendererJobData, DestroyGenericRendererJobData);
+    GetGlobalCallbacks().rendererWillRender[kRendererParticleSystem].Register(ScheduleGeometryJobsForCamera);
+    RegisterRendererTypeCallbacks(kRendererParticleSystem, PrepareRenderNodes, PrepareRenderNodesThreaded);
 }
 
 void ParticleSystemRenderer::CleanupClass()
 {
     GetRendererUpdateManager().UnregisterRendererType(kRendererParticleSystem);
+    GetGlobalCallbacks().rendererWillRender[kRendererParticleSystem].Unregister(ScheduleGeometryJobsForCamera);
+    RegisterRendererTypeCallbacks(kRendererParticleSystem, nullptr, nullptr);
 }
 
 void RegisterParticleSystemRendererType()

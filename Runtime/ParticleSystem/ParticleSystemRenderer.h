@@ -7,12 +7,19 @@
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Math/Geometry/AABB.h"
 #include "Runtime/Math/Vector3f.h"
+#include "Runtime/ParticleSystem/ParticleGeometryJobs.h"
 #include "Runtime/ParticleSystem/ParticleVertexLayout.h"
 #include "Runtime/ParticleSystem/Update/ParticleSystemUpdate.h"
 #include "Runtime/SerializedData/UserList.h"
 
 class Mesh;
 class MeshVertexFormat;
+struct CameraRenderContext;
+class ParticleSystem;
+struct RenderNode;
+struct RenderNodeBatch;
+class RenderNodeJobRow;
+class PageBumpAllocator;
 struct RendererJobData;
 struct TransformAccess;
 
@@ -108,6 +115,35 @@ public:
     // particles (a point at the transform without a system); main thread.
     static void UpdateTransformAndBounds(RendererJobData* data, uint32_t jobIndex, const TransformAccess* transforms, const uint64_t* changeMasks, uint32_t count);
 
+    // Once per rendered camera, after culling: one geometry job per visible system that draws
+    // particles, one for the shared quad indices and one per trail, all in the device's dynamic
+    // chunks; each renderer's render data records where its part lies. Other renderer types and
+    // null entries are passed over. Main thread.
+    static void ScheduleGeometryJobs(BaseRenderer* const* renderers, uint32_t count, const ParticleCameraView& view);
+    // The camera's will-render step for the visible particle renderers: the above with its view.
+    static void ScheduleGeometryJobsForCamera(BaseRenderer* const* renderers, int32_t count, const CameraRenderContext& camera);
+    static void FillGeometryContext(ParticleSystemRenderer& renderer, ParticleSystem& system, const ParticleCameraView& view, ParticleGeometryJob& job);
+    // The meshes and totals of mesh mode within the vertex budget; false when the meshes need
+    // 32-bit indices the device lacks.
+    static bool PrepareMeshParticles(ParticleSystemRenderer& renderer, ParticleMeshSection& section, ParticleSystem& system);
+    const ParticleRenderData& GetRenderData() const { return m_RenderData; }
+    // Layout hash XOR trail key: nodes that may share one chunk draw.
+    uint32_t GetBatchKey() const { return m_LayoutHash ^ uint32_t(m_TrailKey); }
+
+    // The node copies the render data; quads and meshes each draw through one of three
+    // callbacks by mask interaction.
+    int32_t AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeContext& context) override;
+    // Node preparation of the visible particle renderers, on the main thread and on the culling
+    // jobs; the jobs leave renderers whose materials are not built to the main thread.
+    static void PrepareRenderNodes(RenderNodeJobRow& row);
+    static void PrepareRenderNodesThreaded(RenderNodeJobRow& row);
+    static void DrawQuadParticles(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels);
+    static void DrawQuadParticlesInsideMask(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels);
+    static void DrawQuadParticlesOutsideMask(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels);
+    static void DrawMeshParticles(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels);
+    static void DrawMeshParticlesInsideMask(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels);
+    static void DrawMeshParticlesOutsideMask(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels);
+
     static void InitializeClass();
     static void CleanupClass();
 
@@ -131,6 +167,9 @@ public:
 
 private:
     void ResetParticleFields();
+    // The particle words of a node: the render data copy, callbacks, batching flags and key.
+    void FillParticleNode(RenderNode& node, PageBumpAllocator& allocator) const;
+    static void PrepareNodes(RenderNodeJobRow& row, bool threaded);
     void ClampSettings();
     void ClearMeshCache();
     void GrowMeshBounds(const AABB& bounds);
@@ -140,6 +179,8 @@ private:
     template<class TransferFunction>
     void UpgradeOlderVersion(TransferFunction& transfer);
 
+    ParticleRenderData m_RenderData;
+    int32_t m_TrailKey = 0;      // -1 with lit trails
     uint32_t m_LayoutHash = 0;   // 0: the layout must be rebuilt
     ParticleVertexLayout m_Layout;
     MeshVertexFormat* m_VertexFormat = nullptr;  // shared, lives as long as the format manager

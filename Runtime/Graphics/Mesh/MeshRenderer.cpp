@@ -501,24 +501,8 @@ void MeshRenderer::PrepareNodes(RenderNodeJobRow& row, bool threaded)
 
         const uint32_t nodeIndex = row.AddNode();
         RenderNode& node = row.GetQueue().nodes[nodeIndex];
-        renderer.FlattenBasicData(node, row.GetLODFade());
-        node.lodMask = static_cast<uint8_t>(sceneNode.lodMask);
-        if (!renderer.GetPerMaterialCustomProperties().empty())
-            renderer.FlattenPerMaterialCustomProperties(row.allocator, node);
-        else
-            FlattenCustomProperties(&renderer.m_CustomProperties, 1, row.allocator, node);
-        node.instanceID = renderer.GetInstanceID();
-        if ((row.GetFlags() & kPrepareProbeData) != 0)
-            FlattenProbeData(renderer.m_ProbeAnchor.GetInstanceID(), renderer.m_LightProbeIndex, GetRendererLightProbeProxyVolumeIndex(renderer),
-                row.GetLightProbeContext(), node);
-        const bool materialsReady = threaded ? renderer.FlattenMaterialsThreaded(row.allocator, node) : renderer.FlattenMaterials(row.allocator, node);
-        if (!materialsReady)
-        {
-            row.RemoveLastNode();
-            if (threaded)
-                row.DeferRendererToMainThread();
+        if (!renderer.FlattenRowNode(row, node, row.GetLODFade(), threaded))
             continue;
-        }
         // The main thread may upload a mesh between nodes, changing its blocks: only jobs run.
         FillMeshNodeData(node, renderer, renderer.m_NodeFlag, row.allocator, threaded ? &references : nullptr);
     }

@@ -1,0 +1,118 @@
+// The per-camera particle geometry: systems of 2,000 billboards sorted by distance, scheduled
+// through ScheduleGeometryJobs and run to completion on the recording device. 8 systems beside
+// 80, so that a cost growing with the list shows; 8 systems with two job workers beside the
+// calling thread alone; and the same systems unsorted.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "Benchmarks/BenchmarkSupport.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/ComponentDependencies.h"
+#include "Runtime/Misc/ObjectDestruction.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/ParticleSystem/Update/ParticleArrays.h"
+#include "Runtime/ParticleSystem/modules/ModuleTestParticles.h"
+#include "Runtime/Testing/Rendering/DrawRecordingDevice.h"
+
+namespace
+{
+constexpr int32_t kWorkers = 2;
+constexpr size_t kParticles = 2000;
+
+std::vector<GameObject*> s_Objects;
+std::vector<BaseRenderer*> s_Renderers;
+
+void DestroySystems()
+{
+    for (GameObject* gameObject : s_Objects)
+        DestroyObjectImmediate(gameObject);
+    s_Objects.clear();
+    s_Renderers.clear();
+}
+
+// `count` systems of 2,000 particles scattered in front of the camera.
+void MakeSystems(int count, uint16_t sortMode)
+{
+    DestroySystems();
+    uint32_t random = 12345;
+    auto next = [&random] { random = random * 1664525u + 1013904223u; return float(random >> 8) / float(1 << 24); };
+    for (int index = 0; index < count; ++index)
+    {
+        GameObject* gameObject = CreateGameObject("Particles", "Transform", nullptr);
+        s_Objects.push_back(gameObject);
+        auto& system = *static_cast<ParticleSystem*>(AddComponentByType(*gameObject, &ParticleSystem::s_TypeRecord, nullptr, nullptr));
+        // The system brings its renderer along.
+        auto& renderer = *static_cast<ParticleSystemRenderer*>(gameObject->QueryComponentByType(&ParticleSystemRenderer::s_TypeRecord));
+        renderer.m_SortMode = sortMode;
+        ParticleArrays& particles = system.GetParticles();
+        MakeTestParticles(particles, kParticles);
+        for (size_t i = 0; i < kParticles; ++i)
+        {
+            particles.position[0][i] = next() * 20.0f - 10.0f;
+            particles.position[1][i] = next() * 20.0f - 10.0f;
+            particles.position[2][i] = -5.0f - next() * 50.0f;
+        }
+        s_Renderers.push_back(&renderer);
+    }
+}
+
+void ScheduleGeometry(benchmark::State& state)
+{
+    const int32_t workers = int32_t(state.range(1));
+    UseJobWorkers(workers);
+    MakeSystems(int(state.range(0)), state.range(2) != 0 ? kParticleSortByDistance : kParticleSortNone);
+    const ParticleCameraView view;
+    GfxDevice& device = GetGfxDevice();
+    uint32_t frame = 0;
+    for (auto _ : state)
+    {
+        ParticleSystemRenderer::ScheduleGeometryJobs(s_Renderers.data(), uint32_t(s_Renderers.size()), view);
+        device.FinishGeometryJobs();
+        // A new frame lets the dynamic geometry reuse its memory, as the player's frames do.
+        if (DynamicVBO* vbo = device.GetDynamicVBO())
+            vbo->NewFrame(frame++);
+        benchmark::ClobberMemory();
+    }
+    state.counters["particles"] = double(s_Renderers.size() * kParticles);
+    DestroySystems();
+    UseJobWorkers(kWorkers);
+}
+
+BENCHMARK(ScheduleGeometry)
+    ->Args({ 8, kWorkers, 1 })->Args({ 80, kWorkers, 1 })->Args({ 8, 0, 1 })->Args({ 8, kWorkers, 0 })
+    ->ArgNames({ "systems", "workers", "sorted" })->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void StartDevice()
+{
+    if (!IsGfxDevice())
+        InitializeGfxDevice(new DrawRecordingDevice());
+}
+
+void PrintLimits(const MedianCollector& times)
+{
+    times.PrintRatioWithinLimit("80 sorted systems against 8", "ScheduleGeometry/systems:8/workers:2/sorted:1/real_time",
+        "ScheduleGeometry/systems:80/workers:2/sorted:1/real_time", 11.0);
+}
+
+void PrintSummary(const MedianCollector& times)
+{
+    times.PrintSpeedUp("8 sorted systems, 2 workers vs calling thread", "ScheduleGeometry/systems:8/workers:0/sorted:1/real_time",
+        "ScheduleGeometry/systems:8/workers:2/sorted:1/real_time");
+    times.PrintSpeedUp("8 systems, unsorted vs sorted", "ScheduleGeometry/systems:8/workers:2/sorted:1/real_time",
+        "ScheduleGeometry/systems:8/workers:2/sorted:0/real_time");
+}
+}
+
+// Five repetitions by default so that the summary uses medians.
+int main(int argc, char** argv)
+{
+    BenchmarkProgram program;
+    program.defaultRepetitions = 5;
+    program.afterStart = StartDevice;
+    program.summary = PrintSummary;
+    program.limits = PrintLimits;
+    program.beforeStop = DestroySystems;
+    return RunBenchmarks(argc, argv, program);
+}

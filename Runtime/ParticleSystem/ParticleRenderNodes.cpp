@@ -1,0 +1,227 @@
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+
+#include <algorithm>
+
+#include "Runtime/Camera/Culling/RendererScene.h"
+#include "Runtime/Camera/RenderLayers/GUITexture.h"
+#include "Runtime/Camera/RenderNodePreparation.h"
+#include "Runtime/GfxDevice/Drawing/DrawUtil.h"
+#include "Runtime/GfxDevice/Drawing/DynamicBatching.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Mesh/RenderNode.h"
+#include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
+#include "Runtime/Graphics/Sprites/MaskInteractionStencil.h"
+
+namespace
+{
+// A node's own copy of the renderer's render data: later frames may rewrite the renderer's
+// while this node is drawn.
+struct ParticleNodeData
+{
+    ParticleRenderData data;
+    uint32_t renderMode;
+};
+
+const uint32_t kTrailMaterialIndex = 1;
+
+const ParticleNodeData* ParticleNodeDataOf(const RenderNodeQueue& queue, uint32_t nodeIndex)
+{
+    return nodeIndex < queue.nodeCount ? static_cast<const ParticleNodeData*>(queue.nodes[nodeIndex].customData) : nullptr;
+}
+
+bool SameParticleChunk(const DynamicVBOChunkHandle& a, const DynamicVBOChunkHandle& b)
+{
+    return a.chunkId == b.chunkId && a.frameWord == b.frameWord;
+}
+
+// Lit trail vertices: position, normal, tangent, colour, one texture coordinate (52 bytes).
+MeshVertexFormat& GetLitTrailVertexFormat()
+{
+    VertexChannelsInfo layout = {};
+    layout.channels[kVertexChannelPosition] = ChannelInfo{0, 0, kChannelFormatFloat32, 3};
+    layout.channels[kVertexChannelNormal] = ChannelInfo{0, 12, kChannelFormatFloat32, 3};
+    layout.channels[kVertexChannelTangent] = ChannelInfo{0, 24, kChannelFormatFloat32, 4};
+    layout.channels[kVertexChannelColor] = ChannelInfo{0, 40, kChannelFormatUNorm8, 4};
+    layout.channels[kVertexChannelTexCoord0] = ChannelInfo{0, 44, kChannelFormatFloat32, 2};
+    return GetMeshVertexFormat(layout);
+}
+
+// The trails of the batch's trail entries, in one draw of the first such node's trail chunk.
+void DrawTrails(GfxDevice& device, const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels)
+{
+    device.SetWorldMatrix(Matrix4x4f::identity);
+    dynamic_array<DrawBuffersRange> ranges(kMemTempAlloc);
+    const ParticleRenderData* first = nullptr;
+    for (uint32_t i = 0; i < batch.entryCount; ++i)
+    {
+        const ParticleNodeData* node = batch.entries[i].subMeshIndex == kTrailMaterialIndex ? ParticleNodeDataOf(queue, batch.entries[i].nodeIndex) : nullptr;
+        if (node == nullptr || node->data.particleCount == 0 || node->data.trailVertexCount == 0)
+            continue;
+        if (first == nullptr)
+            first = &node->data;
+        // One draw has one vertex layout, that of the chunk's stride.
+        const uint32_t stride = node->data.trailLightingData ? kParticleLitTrailVertexSize : kParticleTrailVertexSize;
+        if (!SameParticleChunk(first->trailChunk, node->data.trailChunk) || node->data.trailLightingData != first->trailLightingData
+            || node->data.trailChunkStride != stride)
+            continue;
+        DrawBuffersRange range;
+        range.topology = kPrimitiveTriangleStrip;
+        range.firstVertex = static_cast<int32_t>(node->data.trailVertexOffset / stride);
+        range.vertexCount = static_cast<int32_t>(node->data.trailVertexCount);
+        ranges.push_back(range);
+    }
+    DynamicVBO* vbo = device.GetDynamicVBO();
+    if (ranges.empty() || vbo == nullptr)
+        return;
+    // Plain trail vertices are laid out as the GUI's: position, colour, one texture coordinate.
+    MeshVertexFormat& format = first->trailLightingData ? GetLitTrailVertexFormat() : GetGUIVertexFormat();
+    VertexDeclaration* declaration = format.GetVertexDeclaration(device, channels);
+    vbo->DrawChunk(first->trailChunk, declaration, ranges.data(), static_cast<int32_t>(ranges.size()));
+}
+
+// The particle part of a batch: every entry drawing particles from the first one's chunk with
+// the same layout goes into one chunk draw.
+template<bool Meshes>
+void DrawParticles(GfxDevice& device, const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels)
+{
+    if (batch.entryCount == 0)
+        return;
+    DrawUtil::ApplySubMeshProperties(device, queue.nodes[batch.entries[0].nodeIndex], static_cast<int32_t>(batch.entries[0].subMeshIndex));
+    dynamic_array<DrawBuffersRange> ranges(kMemTempAlloc);
+    const ParticleRenderData* first = nullptr;
+    int32_t firstKey = 0;
+    for (uint32_t i = 0; i < batch.entryCount; ++i)
+    {
+        if (batch.entries[i].subMeshIndex == kTrailMaterialIndex)
+            continue;
+        const ParticleNodeData* node = ParticleNodeDataOf(queue, batch.entries[i].nodeIndex);
+        if (node == nullptr || node->renderMode == kParticleRenderNone || node->data.particleCount == 0)
+            continue;
+        const ParticleRenderData& data = node->data;
+        if (Meshes && (data.meshSection.indexTotal == 0 || data.meshSection.instanced))
+            continue;
+        const int32_t key = queue.nodes[batch.entries[i].nodeIndex].batchingKey;
+        if (first == nullptr)
+        {
+            first = &data;
+            firstKey = key;
+        }
+        if (!SameParticleChunk(first->particleChunk, data.particleChunk) || key != firstKey)
+            continue;
+        if (Meshes)
+        {
+            const uint32_t indexSize = data.meshSection.outputIndexFormat == 1 ? 4 : 2;
+            if (data.vertexStride != data.particleChunkStride || indexSize != data.particleChunkIndexSize)
+                continue;
+            DrawBuffersRange range;
+            range.firstIndexByte = static_cast<int32_t>(data.indexOffset);
+            range.indexCount = static_cast<int32_t>(data.meshSection.indexTotal);
+            range.baseVertex = static_cast<int32_t>(data.vertexOffset / data.vertexStride);
+            range.vertexCount = static_cast<int32_t>(data.meshSection.vertexTotal);
+            ranges.push_back(range);
+        }
+        else
+        {
+            const size_t before = ranges.size();
+            ranges.resize_initialized(before + data.particleCount / kParticleQuadsPerIndexBlock + 1);
+            ranges.resize_uninitialized(before + size_t(BuildQuadDrawRanges(data, data.particleChunkStride, ranges.data() + before)));
+        }
+    }
+    DynamicVBO* vbo = device.GetDynamicVBO();
+    if (ranges.empty() || vbo == nullptr || first->vertexFormat == nullptr)
+        return;
+    VertexDeclaration* declaration = first->vertexFormat->GetVertexDeclaration(device, channels);
+    vbo->DrawChunk(first->particleChunk, declaration, ranges.data(), static_cast<int32_t>(ranges.size()));
+}
+
+template<bool Meshes, int32_t Mask>
+void DrawBatch(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels)
+{
+    GfxDevice& device = GetGfxDevice();
+    if (Mask != 0)
+        ApplyMaskInteractionStencilState(device, CreateMaskInteractionStencilState(device, Mask));
+    DrawTrails(device, queue, batch, channels);
+    DrawParticles<Meshes>(device, queue, batch, channels);
+}
+
+template<bool Meshes, int32_t Mask>
+bool DrawSingle(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channels, int32_t subMesh)
+{
+    const BatchDrawEntry entry { nodeIndex, static_cast<uint32_t>(subMesh) };
+    RenderNodeBatch batch;
+    batch.entries = &entry;
+    batch.entryCount = 1;
+    DrawBatch<Meshes, Mask>(queue, batch, channels);
+    return true;
+}
+
+const RenderNodeDrawCallback kSingleCallbacks[2][3] = {
+    { DrawSingle<false, 0>, DrawSingle<false, 1>, DrawSingle<false, 2> },
+    { DrawSingle<true, 0>, DrawSingle<true, 1>, DrawSingle<true, 2> },
+};
+const RenderNodeBatchedDrawCallback kBatchCallbacks[2][3] = {
+    { ParticleSystemRenderer::DrawQuadParticles, ParticleSystemRenderer::DrawQuadParticlesInsideMask, ParticleSystemRenderer::DrawQuadParticlesOutsideMask },
+    { ParticleSystemRenderer::DrawMeshParticles, ParticleSystemRenderer::DrawMeshParticlesInsideMask, ParticleSystemRenderer::DrawMeshParticlesOutsideMask },
+};
+}
+
+void ParticleSystemRenderer::DrawQuadParticles(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels) { DrawBatch<false, 0>(queue, batch, channels); }
+void ParticleSystemRenderer::DrawQuadParticlesInsideMask(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels) { DrawBatch<false, 1>(queue, batch, channels); }
+void ParticleSystemRenderer::DrawQuadParticlesOutsideMask(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels) { DrawBatch<false, 2>(queue, batch, channels); }
+void ParticleSystemRenderer::DrawMeshParticles(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels) { DrawBatch<true, 0>(queue, batch, channels); }
+void ParticleSystemRenderer::DrawMeshParticlesInsideMask(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels) { DrawBatch<true, 1>(queue, batch, channels); }
+void ParticleSystemRenderer::DrawMeshParticlesOutsideMask(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels) { DrawBatch<true, 2>(queue, batch, channels); }
+
+void ParticleSystemRenderer::FillParticleNode(RenderNode& node, PageBumpAllocator& allocator) const
+{
+    auto* copy = static_cast<ParticleNodeData*>(AllocateRenderNodeData(allocator, sizeof(ParticleNodeData)));
+    if (copy == nullptr)
+        return;
+    new (copy) ParticleNodeData { m_RenderData, m_RenderMode };
+    const bool meshes = m_RenderMode == kParticleRenderMesh;
+    const int32_t mask = std::clamp(m_MaskInteraction, 0, 2);
+    node.sortBias = m_SortingFudge;
+    node.customData = copy;
+    node.drawCallback = kSingleCallbacks[meshes][mask];
+    node.drawBatchedCallback = kBatchCallbacks[meshes][mask];
+    // Neighbours batch only when their indices are 16-bit: quads always, meshes by their format.
+    const bool batches = !meshes || m_RenderData.meshSection.outputIndexFormat == 0;
+    node.capabilityFlags = batches ? uint32_t(kRenderNodeDynamicBatching) : 0u;
+    node.batchingKey = static_cast<int32_t>(GetBatchKey());
+}
+
+int32_t ParticleSystemRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeContext& context)
+{
+    const int32_t index = Renderer::AddAsRenderNode(queue, context);
+    FillParticleNode(queue.nodes[index], *context.allocator);
+    return index;
+}
+
+void ParticleSystemRenderer::PrepareNodes(RenderNodeJobRow& row, bool threaded)
+{
+    for (; row.position < row.end; ++row.position)
+    {
+        const SceneNode& sceneNode = row.GetSceneNode();
+        // The visible list is grouped by type: the particle renderers end at the first other one.
+        if (sceneNode.renderer->GetRendererType() != kRendererParticleSystem)
+            return;
+        if ((sceneNode.flags & kSceneNodeRemovalPending) != 0)
+            continue;
+        ParticleSystemRenderer& renderer = static_cast<ParticleSystemRenderer&>(static_cast<Renderer&>(*sceneNode.renderer));
+        const uint32_t nodeIndex = row.AddNode();
+        RenderNode& node = row.GetQueue().nodes[nodeIndex];
+        if (!renderer.FlattenRowNode(row, node, row.GetLODFade(), threaded))
+            continue;
+        renderer.FillParticleNode(node, row.allocator);
+    }
+}
+
+void ParticleSystemRenderer::PrepareRenderNodes(RenderNodeJobRow& row)
+{
+    PrepareNodes(row, false);
+}
+
+void ParticleSystemRenderer::PrepareRenderNodesThreaded(RenderNodeJobRow& row)
+{
+    PrepareNodes(row, true);
+}

@@ -1,0 +1,121 @@
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
+#include "Runtime/ParticleSystem/Update/ParticleRecord.h"
+#include "Runtime/Testing/Rendering/CameraTargetGLESFixture.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+const std::string kShaderFolder = std::string(VOREL_CONTENT_FOLDER) + "/Shaders";
+
+// Packed bytes red, green, blue, alpha.
+uint32_t Rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a)
+{
+    return r | g << 8 | b << 16 | a << 24;
+}
+
+// One world-space particle system drawn with the project's unlit particle shader by the
+// fixture's camera, which looks down +z from the origin.
+class ParticleRenderingGLTest : public CameraTargetGLESFixture
+{
+protected:
+    void SetUp() override
+    {
+        CameraTargetGLESFixture::SetUp();
+        if (m_Device == nullptr || IsSkipped())
+            return;
+        ASSERT_NO_FATAL_FAILURE(m_Shaders.Load(LoadedBuiltinShaders::FromList(kShaderFolder, [](const std::string& name) { return name == "Particles/Unlit"; })));
+        ASSERT_EQ(m_Shaders.GetCount(), 1u);
+        Material* material = MakeMaterial("Particles/Unlit");
+        ASSERT_NE(material, nullptr);
+        GameObject* object = MakeGameObject("Particles");
+        m_GameObjects.push_back(object);
+        m_System = static_cast<ParticleSystem*>(AddComponentByType(*object, &ParticleSystem::s_TypeRecord, nullptr, nullptr));
+        m_System->GetMainSettings().moveWithTransform = kSimulationSpaceWorld;
+        // The system brings its renderer along.
+        m_Renderer = static_cast<ParticleSystemRenderer*>(object->QueryComponentByType(&ParticleSystemRenderer::s_TypeRecord));
+        if (m_Renderer == nullptr)
+            m_Renderer = static_cast<ParticleSystemRenderer*>(AddComponentByType(*object, &ParticleSystemRenderer::s_TypeRecord, nullptr, nullptr));
+        ASSERT_NE(m_Renderer, nullptr);
+        m_Renderer->SetMaterialCount(1);
+        m_Renderer->SetMaterialIDRaw(material->GetInstanceID(), 0);
+    }
+
+    // A still particle of size 1 at the place, in the colour, living long.
+    void Emit(const Vector3f& position, uint32_t colour)
+    {
+        EmitParams params {};
+        params.record.position = position;
+        params.record.startSize = Vector3f(1.0f, 1.0f, 1.0f);
+        params.record.color = colour;
+        params.record.remainingLifetime = params.record.startLifetime = 100.0f;
+        params.overridePosition = params.overrideVelocity = params.overrideStartSize = params.overrideStartColor = params.overrideLifetime = true;
+        m_System->EmitWithParams(params, 1);
+    }
+
+    // Within `tolerance` of the expected colour in every channel.
+    static bool Near(const std::vector<int32_t>& read, const std::vector<int32_t>& expected, int32_t tolerance)
+    {
+        for (size_t i = 0; i < 3; ++i)
+            if (std::abs(read[i] - expected[i]) > tolerance)
+                return false;
+        return true;
+    }
+
+    static std::string Text(const std::vector<int32_t>& rgb)
+    {
+        return std::to_string(rgb[0]) + " " + std::to_string(rgb[1]) + " " + std::to_string(rgb[2]);
+    }
+
+    ParticleSystem* m_System = nullptr;
+    ParticleSystemRenderer* m_Renderer = nullptr;
+};
+}
+
+TEST_F(ParticleRenderingGLTest, FourOpaqueParticlesDrawInTheirColoursWithBackgroundBetween)
+{
+    // At distance 4 the 32-pixel target spans 4.6 units: a unit quad is about 7 pixels wide and
+    // the quads at +-1 leave a unit gap between them.
+    struct Place { float x, y; uint32_t colour; std::vector<int32_t> rgb; };
+    const Place places[] = {
+        { -1.0f, -1.0f, Rgba(255, 0, 0, 255), { 255, 0, 0 } },
+        { 1.0f, -1.0f, Rgba(0, 255, 0, 255), { 0, 255, 0 } },
+        { -1.0f, 1.0f, Rgba(0, 0, 255, 255), { 0, 0, 255 } },
+        { 1.0f, 1.0f, Rgba(255, 255, 255, 255), { 255, 255, 255 } },
+    };
+    for (const Place& place : places)
+        Emit(Vector3f(place.x, place.y, 4.0f), place.colour);
+    ASSERT_EQ(4u, m_System->GetParticleCount());
+
+    const float pixelsPerUnit = 32.0f / (2.0f * 4.0f * 0.57735027f);
+    for (const Place& place : places)
+    {
+        // The camera's right is +x and its up +y; pixels count from the bottom left.
+        const int32_t px = int32_t(16.0f + place.x * pixelsPerUnit);
+        const int32_t py = int32_t(16.0f + place.y * pixelsPerUnit);
+        const std::vector<int32_t> read = RenderAndRead(px, py);
+        EXPECT_TRUE(Near(read, place.rgb, 2)) << place.x << ", " << place.y << ": " << Text(read) << m_Console->Text();
+    }
+    // The gaps between the quads and the middle read the background exactly.
+    for (const auto& gap : { std::pair<int32_t, int32_t> { 16, 16 }, { 16, 5 }, { 5, 16 }, { 27, 16 }, { 16, 27 } })
+        EXPECT_EQ(RenderAndRead(gap.first, gap.second), (std::vector<int32_t> { 0, 0, 0 })) << gap.first << ", " << gap.second;
+}
+
+TEST_F(ParticleRenderingGLTest, SortedByDistanceTheNearerHalfAlphaParticleIsOverTheFarther)
+{
+    m_Renderer->m_SortMode = kParticleSortByDistance;
+    // Emitted nearer first: without sorting the farther one would be drawn over it.
+    Emit(Vector3f(0.0f, 0.0f, 3.0f), Rgba(255, 0, 0, 128));
+    Emit(Vector3f(0.0f, 0.0f, 5.0f), Rgba(0, 255, 0, 128));
+    const std::vector<int32_t> read = RenderAndRead();
+    // Red at half over (green at half over black).
+    EXPECT_TRUE(Near(read, { 128, 64, 0 }, 3)) << Text(read) << m_Console->Text();
+}
