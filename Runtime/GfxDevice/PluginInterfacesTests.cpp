@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/ProfilerPluginInterface.h"
 #include "Runtime/Misc/NativePluginList.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
