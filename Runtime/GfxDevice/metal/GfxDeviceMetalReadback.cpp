@@ -305,7 +305,8 @@ void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfa
     }
 
     const bool wholeDestination = x == 0 && y == 0 && uint64_t(width) == to->Width() && uint64_t(height) == to->Height();
-    if (from->PixelFormat() == to->PixelFormat())
+    // A blit needs matching sample counts too; a multisampled destination takes the CPU path.
+    if (from->PixelFormat() == to->PixelFormat() && from->SampleCount() == to->SampleCount())
     {
         EndRenderPass(true);
         std::shared_ptr<MTLBlitCommandEncoder> blit = state.GetBlitEncoder();
