@@ -176,6 +176,12 @@ TEST_F(GfxDeviceMetalReadbackTest, TextureRegionsMustLieInsideTheMipLevelAndSlic
     for (uint8_t face = 0; face < 6; ++face)
         faces.insert(faces.end(), 4 * 4 * 4, uint8_t(face + 1));
     device.UploadTextureCube(cube, faces.data(), faces.size(), 4 * 4 * 4, 4, GraphicsFormatOf(kTexFormatRGBA32), 1, 0);
+    // A 4 x 4 x 4 volume, depth slice s filled with 10 + s.
+    const TextureID volume = device.CreateTextureIDAndRegister();
+    std::vector<uint8_t> planes;
+    for (uint8_t plane = 0; plane < 4; ++plane)
+        planes.insert(planes.end(), 4 * 4 * 4, uint8_t(10 + plane));
+    device.UploadTexture3D(volume, planes.data(), planes.size(), 4, 4, 4, GraphicsFormatOf(kTexFormatRGBA32), 1, 0);
     struct Case
     {
         const char* name;
@@ -192,6 +198,8 @@ TEST_F(GfxDeviceMetalReadbackTest, TextureRegionsMustLieInsideTheMipLevelAndSlic
         {"cube face 5", cube, 3, 0, 0, 0, 5, 4, 4, 1, true, 6},
         {"cube faces 5 and 6", cube, 3, 0, 0, 0, 5, 4, 4, 2, false, 0},
         {"dimension 6", square, 6, 0, 0, 0, 0, 1, 1, 1, false, 0},
+        {"volume slice 3", volume, 2, 0, 0, 0, 3, 4, 4, 1, true, 13},
+        {"volume slices 3 and 4", volume, 2, 0, 0, 0, 3, 4, 4, 2, false, 0},
     };
     for (const Case& c : cases)
     {
@@ -217,6 +225,7 @@ TEST_F(GfxDeviceMetalReadbackTest, TextureRegionsMustLieInsideTheMipLevelAndSlic
     }
     device.DeleteTexture(square);
     device.DeleteTexture(cube);
+    device.DeleteTexture(volume);
 }
 
 TEST_F(GfxDeviceMetalReadbackTest, TexturePixelsArriveConvertedToTheRequestedFormat)
@@ -424,4 +433,25 @@ TEST_F(GfxDeviceMetalReadbackTest, GrabbingCopiesOnTheGPUForTheWholeTargetAndOnT
     EXPECT_NEAR(HalfToFloat(texel[0]), 22.0f / 255.0f, 1e-3f);
     EXPECT_EQ(HalfToFloat(texel[3]), 1.0f);
     device.SetInvertProjectionMatrix(false);
+}
+
+TEST_F(GfxDeviceMetalReadbackTest, ACubeTargetIsReadFromTheBoundFace)
+{
+    GfxDeviceMetal& device = Create();
+    RenderSurfaceMetal& cube = *static_cast<RenderSurfaceMetal*>(device.CreateRenderColorSurface(device.CreateTextureIDAndRegister(), 4, 4, 1, 1, 4, 0, 0));
+    m_Surfaces.push_back(&cube);
+    ASSERT_EQ(cube.texture->SliceCount(), 6u);
+    for (uint64_t face = 0; face < 6; ++face)
+    {
+        const std::vector<uint8_t> texels(4 * 4 * 4, uint8_t(face + 1));
+        cube.texture->ReplaceRegion(MTLRegion::Make2D(0, 0, 4, 4), 0, face, texels.data(), 16, 64);
+    }
+    GfxRenderTargetSetup setup;
+    setup.color[0] = &cube;
+    setup.colorCount = 1;
+    setup.cubeFace = 3;
+    device.SetRenderTargetsImpl(setup);
+    Image image(1, 1, kTexFormatBGRA32);
+    ASSERT_TRUE(device.ReadPixels(image, 2, 2, 1, 1, 0, 0));
+    EXPECT_EQ(image.GetImageData()[0], 4);
 }
