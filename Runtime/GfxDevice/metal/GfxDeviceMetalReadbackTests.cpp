@@ -348,7 +348,7 @@ TEST_F(GfxDeviceMetalReadbackTest, AMultisampledTargetReadsItsResolveTexture)
     device.SetInvertProjectionMatrix(false);
 }
 
-TEST_F(GfxDeviceMetalReadbackTest, ARestrictedSourceIsReportedAndNotRead)
+TEST_F(GfxDeviceMetalReadbackTest, RestrictedAndMemorylessSourcesAreReportedAndNotRead)
 {
     GfxDeviceMetal& device = Create();
     RenderSurfaceMetal& target = BoundTarget(device, 4, 4);
@@ -362,15 +362,21 @@ TEST_F(GfxDeviceMetalReadbackTest, ARestrictedSourceIsReportedAndNotRead)
     m_Surfaces.push_back(&destination);
     device.GrabIntoRenderTexture(&destination, nullptr, 0, 0, 4, 4);
     EXPECT_TRUE(console.Contains("Metal: Cannot grab pixels into RenderTexture from restricted buffer."));
-    EXPECT_EQ(destination.texture->ImageBytes(0, 0, 0)[0], 0);
     target.texture->SetFramebufferOnly(false);
+    target.flags |= kSurfaceMemoryless;
+    device.GrabIntoRenderTexture(&destination, nullptr, 0, 0, 4, 4);
+    EXPECT_TRUE(console.Contains("Metal: Cannot grab pixels into RenderTexture from memoryless texture. Remove memoryless flag from Texture."));
+    target.flags &= ~uint32_t(kSurfaceMemoryless);
+    EXPECT_EQ(destination.texture->ImageBytes(0, 0, 0)[0], 0);
 }
 
 TEST_F(GfxDeviceMetalReadbackTest, ScreenReadsOutsideTheBackBufferAreRefused)
 {
     GfxDeviceMetal& device = Create();
-    const RenderSurfaceMetal& backBuffer = *GetMetalBackBufferColor();
+    RenderSurfaceMetal& backBuffer = *GetMetalBackBufferColor();
     ASSERT_EQ(backBuffer.width, 4);
+    backBuffer.texture = m_MTLDevice.NewTexture(MTLTextureDescriptor::Texture2D(MTLPixelFormatBGRA8Unorm, 4, 4));
+    FillRows(*backBuffer.texture, 0);
     struct Case
     {
         int32_t x, y, width, height;
@@ -386,6 +392,12 @@ TEST_F(GfxDeviceMetalReadbackTest, ScreenReadsOutsideTheBackBufferAreRefused)
         if (!c.read)
         {
             EXPECT_EQ(pixels, std::vector<uint8_t>(64, 0xEE));
+        }
+        else
+        {
+            // RGBA, the bottom row (row 3 from the top) first.
+            EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 4), (std::vector<uint8_t>{23, 13, 3, 255}));
+            EXPECT_EQ(std::vector<uint8_t>(pixels.end() - 4, pixels.end()), (std::vector<uint8_t>{20, 10, 0, 255}));
         }
     }
 }
