@@ -59,6 +59,17 @@ bool RangeInside(int64_t offset, int64_t size, int64_t limit)
     return offset >= 0 && size >= 0 && offset + size <= limit;
 }
 
+// Whether the texture copy of the id reads this texture. A display's surface renders into its
+// drawable while its id still names the texture it was made with; such a grab goes the CPU way.
+bool IdReads(TextureID id, const MTLTexture& texture)
+{
+    const MetalTextureEntry* entry = id.IsValid() ? TexturesMetal::GetEntry(id) : nullptr;
+    if (entry == nullptr)
+        return false;
+    const MTLTexture* read = entry->resolvedTexture != nullptr ? entry->resolvedTexture.get() : entry->texture.get();
+    return read == &texture;
+}
+
 // The texture read for a colour surface: its resolve texture when it has one.
 const std::shared_ptr<MTLTexture>& ReadTextureOf(const RenderSurfaceMetal& surface)
 {
@@ -317,7 +328,7 @@ void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfa
             blit->EndEncoding();
         }
     }
-    else if (wholeDestination && IsCopyCompatibleColorFormat(to->PixelFormat()))
+    else if (wholeDestination && IsCopyCompatibleColorFormat(to->PixelFormat()) && IdReads(source->textureID, *from))
     {
         CopyTexture(source->textureID, destination->textureID);
     }

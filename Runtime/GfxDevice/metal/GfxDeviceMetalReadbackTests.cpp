@@ -467,3 +467,44 @@ TEST_F(GfxDeviceMetalReadbackTest, ACubeTargetIsReadFromTheBoundFace)
     ASSERT_TRUE(device.ReadPixels(image, 2, 2, 1, 1, 0, 0));
     EXPECT_EQ(image.GetImageData()[0], 4);
 }
+
+TEST_F(GfxDeviceMetalReadbackTest, AGrabOfTheBackBufferCopiesOnTheGPUOnlyWhileItsIdNamesTheTextureRenderedInto)
+{
+    GfxDeviceMetal& device = Create();
+    RenderSurfaceMetal& half = *static_cast<RenderSurfaceMetal*>(device.CreateRenderColorSurface(device.CreateTextureIDAndRegister(), 4, 4, 1, 1, 2, 2, 0));
+    m_Surfaces.push_back(&half);
+    RenderSurfaceMetal& backBuffer = *GetMetalBackBufferColor();
+    std::shared_ptr<MTLTexture> made = m_MTLDevice.NewTexture(MTLTextureDescriptor::Texture2D(MTLPixelFormatBGRA8Unorm, 4, 4));
+    std::shared_ptr<MTLTexture> drawable = m_MTLDevice.NewTexture(MTLTextureDescriptor::Texture2D(MTLPixelFormatBGRA8Unorm, 4, 4));
+    FillRows(*drawable, 0);
+    backBuffer.textureID = device.CreateTextureIDAndRegister();
+    for (bool drawableInPlace : {false, true})
+    {
+        TexturesMetal::RegisterTexture(backBuffer.textureID, made);
+        backBuffer.texture = drawableInPlace ? drawable : made;
+        GfxRenderTargetSetup setup;
+        setup.color[0] = &backBuffer;
+        setup.colorCount = 1;
+        device.SetRenderTargetsImpl(setup);
+        Encoder().SubmitCommandBuffer(kMetalSubmitWaitCompleted);
+        device.GrabIntoRenderTexture(&half, nullptr, 0, 0, 4, 4);
+        bool drawn = false;
+        if (const std::shared_ptr<MTLCommandBuffer>& commands = Encoder().CommandBuffer())
+            for (const MTLRecordedCommand& command : commands->Commands())
+            {
+                const MTLRenderCommandEncoder* pass = dynamic_cast<const MTLRenderCommandEncoder*>(command.encoder.get());
+                drawn = drawn || (pass != nullptr && pass->PassDescriptor().colorAttachments[0].texture == half.texture);
+            }
+        EXPECT_EQ(drawn, !drawableInPlace);
+        if (drawableInPlace)
+        {
+            // The drawable's rows arrive in their order, as a GPU copy would lay them: row 0 (bytes
+            // 0, 10, 20 read as blue, green, red) first.
+            uint16_t texel[4];
+            std::memcpy(texel, half.texture->ImageBytes(0, 0, 0), sizeof(texel));
+            EXPECT_NEAR(HalfToFloat(texel[0]), 20.0f / 255.0f, 1e-3f);
+        }
+    }
+    device.SetRenderTargetsImpl(GfxRenderTargetSetup());
+    TexturesMetal::DeleteTexture(backBuffer.textureID);
+}
