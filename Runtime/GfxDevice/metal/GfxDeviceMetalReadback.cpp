@@ -268,7 +268,6 @@ bool GfxDeviceMetal::ReadPixels(ImageReference& image, int32_t x, int32_t y, int
         LogFormatted(kLogModeError, 0, __LINE__, "Reading pixels into a rectangle outside the destination image");
         return false;
     }
-    KeepActiveTargetContents();
     const uint64_t columnBytes = CalculateImageSize(destinationX, 1, image.GetFormat());
     ImageReference destination(width, height, image.GetRowBytes(), image.GetFormat(), image.GetRowPtr(destinationY) + columnBytes);
     ReadSurfaceIntoImage(destination, *target, x, y, width, height);
