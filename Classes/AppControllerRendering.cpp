@@ -12,6 +12,7 @@
 #include "Classes/Vorel/GlesHelper.h"
 #include "Classes/Vorel/MetalHelper.h"
 #include "Platform/Metal/MTLBundle.h"
+#include "PlatformDependent/iPhonePlayer/Display/DisplaySurfaceBridge.h"
 #include "Platform/Metal/MTLDevice.h"
 #include "Platform/EAGL/EAGLContext.h"
 #include "Platform/iOS/Host/ApplicationHost.h"
@@ -294,6 +295,12 @@ RenderSurfaceBase* VorelGetMainSurfaceDepthBuffer()
 {
     VorelDisplaySurfaceMTL* surface = MainSurfaceMTL();
     return surface != nullptr ? surface->depthBuffer : nullptr;
+}
+
+void VorelSetMainSurfaceTargets()
+{
+    if (VorelDisplaySurfaceMTL* surface = MainSurfaceMTL())
+        SetBackbufferSurfaces(surface->colorBuffer, surface->depthBuffer);
 }
 
 void VorelEndFrameRendering()

@@ -80,6 +80,8 @@ MTLBundle* VorelGetMetalBundle();
 std::shared_ptr<MTLCommandQueue> VorelGetMainSurfaceMTLObject3();
 RenderSurfaceBase* VorelGetMainSurfaceColorBuffer();
 RenderSurfaceBase* VorelGetMainSurfaceDepthBuffer();
+// Binds the main display's Metal surfaces as the device's targets, before the screen is read.
+void VorelSetMainSurfaceTargets();
 // Every display commits the present it recorded on its own command buffer and forgets its drawable.
 void VorelEndFrameRendering();
 

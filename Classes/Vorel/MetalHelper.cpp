@@ -97,6 +97,7 @@ void InstallMetalShellCalls()
     calls.endFrameRendering = VorelEndFrameRendering;
     calls.startFrameRendering = VorelStartFrameRendering;
     calls.useSRGB = UseSRGB;
+    calls.setMainSurfaceTargets = VorelSetMainSurfaceTargets;
     SetMetalShellCalls(calls);
 }
 

@@ -65,6 +65,7 @@ std::shared_ptr<CAMetalDrawable> CAMetalLayer::NextDrawable()
     std::shared_ptr<MTLTexture> texture = device->NewTexture(descriptor);
     if (texture == nullptr)
         return nullptr;
+    texture->SetFramebufferOnly(framebufferOnly);
     ++m_HandedOut;
     return std::make_shared<CAMetalDrawable>(this, std::move(texture));
 }

@@ -15,6 +15,7 @@
 #include "Platform/Metal/MTLDevice.h"
 #include "Platform/Metal/MTLLibrary.h"
 #include "Platform/Metal/MTLSoftwareStages.h"
+#include "Platform/Metal/MTLTexture.h"
 
 namespace
 {
@@ -73,6 +74,20 @@ TEST(MTLCommandBuffer, BlitsRunAtCommitAndBuffersHoldBytes)
     const std::vector<uint8_t> expected = {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 4, 5, 6, 7, 0xAA, 0xAA, 0xAA, 0xAA};
     EXPECT_EQ(std::vector<uint8_t>(destination->Contents(), destination->Contents() + 16), expected);
     EXPECT_EQ(blit->Calls().size(), 2u);
+
+    // A texture region into a buffer, rows 12 bytes apart.
+    std::shared_ptr<MTLTexture> texture = device.NewTexture(MTLTextureDescriptor::Texture2D(MTLPixelFormatR8Unorm, 4, 4));
+    const std::vector<uint8_t> texels = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    texture->ReplaceRegion(MTLRegion::Make2D(0, 0, 4, 4), 0, 0, texels.data(), 4, 16);
+    std::shared_ptr<MTLBuffer> rows = device.NewBuffer(16, MTLResourceStorageModeShared);
+    std::memset(rows->Contents(), 0xEE, 16);
+    std::shared_ptr<MTLCommandBuffer> readback = device.NewCommandQueue()->CommandBuffer();
+    std::shared_ptr<MTLBlitCommandEncoder> copy = readback->BlitCommandEncoder();
+    copy->CopyFromTexture(texture, 0, 0, MTLRegion::Make2D(1, 2, 2, 2), rows, 2, 12, 24);
+    copy->EndEncoding();
+    readback->Commit();
+    const std::vector<uint8_t> region = {0xEE, 0xEE, 9, 10, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 13, 14};
+    EXPECT_EQ(std::vector<uint8_t>(rows->Contents(), rows->Contents() + 16), region);
     EXPECT_TRUE(device.ValidationErrors().empty());
 }
 
@@ -110,6 +125,10 @@ TEST(MTLCommandEncoder, ValidationRefusesMisuseAndRecordsTheRest)
         {"a copy past the end", [](MTLDevice& device, MTLCommandBuffer& buffer) {
              buffer.BlitCommandEncoder()->CopyFromBuffer(device.NewBuffer(4, 0), 2, device.NewBuffer(4, 0), 0, 4);
          }, "copy range outside its buffers"},
+        {"a texture region past the buffer's end", [](MTLDevice& device, MTLCommandBuffer& buffer) {
+             std::shared_ptr<MTLTexture> texture = device.NewTexture(MTLTextureDescriptor::Texture2D(MTLPixelFormatRGBA8Unorm, 2, 2));
+             buffer.BlitCommandEncoder()->CopyFromTexture(texture, 0, 0, MTLRegion::Make2D(0, 0, 2, 2), device.NewBuffer(15, 0), 0, 8, 16);
+         }, "texture to buffer copy range outside its buffer"},
         {"a call after endEncoding", [](MTLDevice&, MTLCommandBuffer& buffer) {
              std::shared_ptr<MTLRenderCommandEncoder> render = buffer.RenderCommandEncoder();
              render->EndEncoding();

@@ -744,6 +744,38 @@ void MTLBlitCommandEncoder::CopyFromTexture(std::shared_ptr<MTLTexture> source, 
     });
 }
 
+void MTLBlitCommandEncoder::CopyFromTexture(std::shared_ptr<MTLTexture> source, uint64_t sourceSlice, uint64_t sourceLevel, const MTLRegion& sourceRegion,
+    std::shared_ptr<MTLBuffer> destination, uint64_t destinationOffset, uint64_t destinationBytesPerRow, uint64_t destinationBytesPerImage)
+{
+    const char* method =
+        "copyFromTexture:sourceSlice:sourceLevel:sourceOrigin:sourceSize:toBuffer:destinationOffset:destinationBytesPerRow:destinationBytesPerImage:";
+    if (!CheckOpen(method))
+        return;
+    const uint64_t pixelBytes = source != nullptr ? MTLPixelFormatBytesPerPixel(source->PixelFormat()) : 0;
+    const bool inside = source != nullptr && sourceSlice < source->SliceCount() && sourceLevel < source->MipmapLevelCount() &&
+        sourceRegion.x + sourceRegion.width <= source->LevelWidth(sourceLevel) && sourceRegion.y + sourceRegion.height <= source->LevelHeight(sourceLevel) &&
+        sourceRegion.z + sourceRegion.depth <= source->LevelDepth(sourceLevel);
+    if (!inside || pixelBytes == 0 || source->SampleCount() != 1 || destination == nullptr || sourceRegion.width == 0 || sourceRegion.height == 0 ||
+        sourceRegion.depth == 0)
+    {
+        Report("texture to buffer copy of a region outside its texture, or of a multisampled or compressed texture");
+        return;
+    }
+    // The last byte written: the last row of the last depth slice.
+    const uint64_t last = destinationOffset + (sourceRegion.depth - 1) * destinationBytesPerImage + (sourceRegion.height - 1) * destinationBytesPerRow +
+        sourceRegion.width * pixelBytes;
+    if (destinationBytesPerRow < sourceRegion.width * pixelBytes || last > destination->Length())
+    {
+        Report("texture to buffer copy range outside its buffer");
+        return;
+    }
+    Record(method, {sourceSlice, sourceLevel, sourceRegion.x, sourceRegion.y, sourceRegion.z, sourceRegion.width, sourceRegion.height, sourceRegion.depth,
+        destinationOffset, destinationBytesPerRow, destinationBytesPerImage});
+    m_CommandBuffer->AddGPUWork([=]() {
+        source->GetBytes(destination->Contents() + destinationOffset, destinationBytesPerRow, destinationBytesPerImage, sourceRegion, sourceLevel, sourceSlice);
+    });
+}
+
 bool MTLCommandEncoder::CheckSlotRange(const char* method, uint64_t first, uint64_t count, uint64_t maxIndex, const char* what)
 {
     if (!CheckOpen(method))

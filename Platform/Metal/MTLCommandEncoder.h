@@ -264,6 +264,11 @@ public:
     void CopyFromTexture(std::shared_ptr<MTLTexture> source, uint64_t sourceSlice, uint64_t sourceLevel, const MTLRegion& sourceRegion,
         std::shared_ptr<MTLTexture> destination, uint64_t destinationSlice, uint64_t destinationLevel, uint64_t destinationX, uint64_t destinationY,
         uint64_t destinationZ);
+    // One region of one level and slice into a buffer, rows bytesPerRow apart and depth slices
+    // bytesPerImage apart. Refused for a multisampled or compressed source, a region outside the
+    // level, or bytes that would leave the buffer.
+    void CopyFromTexture(std::shared_ptr<MTLTexture> source, uint64_t sourceSlice, uint64_t sourceLevel, const MTLRegion& sourceRegion,
+        std::shared_ptr<MTLBuffer> destination, uint64_t destinationOffset, uint64_t destinationBytesPerRow, uint64_t destinationBytesPerImage);
     // Fills every level below the first of every slice from the one above by box filtering.
     // Refused for textures of one level and for pixel formats other than 8-bit unsigned normalised
     // channels and 32-bit floats.

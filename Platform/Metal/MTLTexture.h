@@ -170,6 +170,10 @@ public:
     uint64_t SampleCount() const { return m_Descriptor.sampleCount; }
     uint64_t Usage() const { return m_Descriptor.usage; }
     uint32_t StorageMode() const { return m_Descriptor.storageMode; }
+    // A drawable's texture from a layer that only renders (isFramebufferOnly): its bytes are not
+    // for the CPU or for blits.
+    bool IsFramebufferOnly() const { return m_FramebufferOnly; }
+    void SetFramebufferOnly(bool framebufferOnly) { m_FramebufferOnly = framebufferOnly; }
     // Array elements times cube faces.
     uint64_t SliceCount() const;
     uint64_t LevelWidth(uint64_t level) const;
@@ -216,5 +220,6 @@ private:
     uint64_t m_ParentSlice = 0;
     std::vector<uint64_t> m_LevelOffsets;  // where each level of slice 0 starts
     uint64_t m_SliceBytes = 0;
+    bool m_FramebufferOnly = false;
     std::vector<uint8_t> m_Bytes;          // slice by slice, each holding its levels from the largest
 };

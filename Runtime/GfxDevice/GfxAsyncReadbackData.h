@@ -30,5 +30,11 @@ struct GfxAsyncReadbackRequestDesc
     uint32_t x = 0, y = 0, z = 0;
     uint32_t width = 0, height = 0, depth = 0;
     uint32_t mipIndex = 0;
+
+    // Whether the request fits the resource: id and destination set, a format exactly for
+    // textures and not a compressed one, the mip below the count, and the region inside the mip
+    // level (for a 3D texture, dimension 2, the depth is taken at the level too). Sums are made
+    // in 64 bits, so a region that would wrap round is refused.
+    bool IsValid(uint64_t resourceWidth, uint64_t resourceHeight, uint64_t resourceDepth, uint32_t mipCount) const;
 };
 static_assert(sizeof(GfxAsyncReadbackRequestDesc) == 56);

@@ -17,6 +17,8 @@
 #include "Runtime/GfxDevice/metal/MetalVertexDeclaration.h"
 
 class GpuProgramMetal;
+class Image;
+class ImageReference;
 class MTLComputeCommandEncoder;
 class MTLComputePipelineState;
 class MTLFunction;
@@ -27,6 +29,7 @@ class MetalTextureBindings;
 class MTLObject;
 class MTLRenderCommandEncoder;
 struct BufferMetal;
+struct RenderSurfaceMetal;
 struct MetalClearShaders;
 
 // A compiled compute kernel: its pipeline and the thread-group size the blob ended with.
@@ -143,6 +146,20 @@ public:
     // Readback records come from the device's "AsyncDataPool".
     GfxAsyncReadbackData* CreateAsyncReadbackData() override;
     void DeleteAsyncReadbackData(GfxAsyncReadbackData* data) override;
+    // Readback (GfxDeviceMetalReadback.cpp). A request blits the buffer range or texture region
+    // into a staging buffer and commits the command buffer at once; its completion copies (for
+    // textures converts) into the destination and sets status 0, or 0x7FFFFFFF when the command
+    // buffer failed. An unknown resource or an invalid region leaves the status as it was.
+    void RequestAsyncReadback(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequestDesc* request) override;
+    // With wait, returns once the status has left 1; without, at once.
+    void UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait) override;
+    // The synchronous reads wait for the GPU. A region outside the source is refused (logged,
+    // false) and the destination left as it was.
+    bool ReadScreenPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgba32) override;
+    bool ReadPixels(ImageReference& image, int32_t x, int32_t y, int32_t width, int32_t height, int32_t destinationX, int32_t destinationY) override;
+    // Copies on the GPU when the formats match or the whole destination is taken in a format the
+    // copy can convert to; otherwise reads back and writes the rectangle at the destination's origin.
+    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y, int32_t width, int32_t height) override;
     // Uploads of buffer contents since the device was made (data given to InitializeBuffer,
     // UpdateBuffer, a closed write): [0] vertex and other data, [1] indices.
     struct BufferUploadCount { uint32_t count; uint64_t bytes; };
@@ -247,6 +264,17 @@ public:
     CappedSemaphore& GetFrameSemaphore() { return *m_FrameSemaphore; }
 
 private:
+    // Readback requests: false (nothing encoded) for an unknown resource or an invalid region.
+    bool EncodeBufferReadback(GfxAsyncReadbackData& data, const GfxAsyncReadbackRequestDesc& request);
+    bool EncodeTextureReadback(GfxAsyncReadbackData& data, const GfxAsyncReadbackRequestDesc& request);
+    // Ends the pass, waits for the GPU and reads the rectangle (rows counted from the bottom unless
+    // the projection is inverted) top row first into `out`, in the surface's read format.
+    void ReadSurfacePixels(RenderSurfaceMetal& surface, int32_t x, int32_t y, int32_t width, int32_t height, Image& out);
+    // The same, flipped bottom row first and converted into the destination.
+    void ReadSurfaceIntoImage(ImageReference& destination, RenderSurfaceMetal& surface, int32_t x, int32_t y, int32_t width, int32_t height);
+    // The load actions of the active targets become "keep", so the next pass continues on them.
+    void KeepActiveTargetContents();
+
     // The random-write targets as the fragment stage's textures and buffers (before each draw).
     void BindRandomWriteTargets();
     // Binds the compute buffer of the id on the stage; see BindComputeBuffer.

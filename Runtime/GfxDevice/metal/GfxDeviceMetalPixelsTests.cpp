@@ -9,12 +9,16 @@
 #include <memory>
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetalTestFixture.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESTestFixture.h"
 #include "Runtime/GfxDevice/opengles/Programs/GLESTestPrograms.h"
 #include "Runtime/GfxDevice/opengles/Programs/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Graphics/Formats/GraphicsFormat.h"
 #include "Runtime/Graphics/Formats/TextureFormat.h"
+#include "Runtime/Graphics/Images/Image.h"
 #include "Runtime/Testing/Rendering/MetalBuiltinShaderStages.h"
 #include "Runtime/Testing/Rendering/MetalTestPrograms.h"
 #include "Runtime/Testing/Rendering/ScopedGraphicsCaps.h"
@@ -214,6 +218,8 @@ protected:
         DrawFrame(device, frame, texture, bind, [size](const RectInt& rect) { return RectInt(rect.x, size - rect.y - rect.height, rect.width, rect.height); });
         device.EndRenderPass(true);
         Encoder().SubmitCommandBuffer(kMetalSubmitWaitCompleted);
+        if (m_AfterDraw)
+            m_AfterDraw(device, *color);
 
         const uint32_t format = color->texture->PixelFormat();
         const bool bgra = format == MTLPixelFormatBGRA8Unorm || format == MTLPixelFormatBGRA8Unorm_sRGB;
@@ -250,6 +256,9 @@ protected:
         }
         metal = RenderMetal(frame);
     }
+
+    // Runs with the frame's target still bound, once its command buffer has completed.
+    std::function<void(GfxDeviceMetal&, RenderSurfaceMetal&)> m_AfterDraw;
 
     static std::vector<uint8_t> PixelAt(const std::vector<uint8_t>& image, int32_t size, int32_t x, int32_t y)
     {
@@ -331,5 +340,64 @@ TEST_F(GfxDeviceMetalPixelsTest, TexturedBlendedDepthTestedAndClearedQuadsMatchT
         TearDown();
         SetUp();
     }
+}
+
+TEST_F(GfxDeviceMetalPixelsTest, ADrawnTargetReadsBackTheSameBytesThroughPixelReadsAndAsynchronousReadbackDirectAndThreaded)
+{
+    Frame frame{16, {0, 0, 1, 1}, {}};
+    frame.steps.push_back(FrameStep{FrameStep::kFlat, {1, 0.5f, 0, 1}, {{-1, -1, 0, 0, 0}, {-1, 1, 0, 0, 0}, {1, -1, 0, 0, 0}}});
+    const int32_t size = frame.size;
+    const size_t bytes = size_t(size * size * 4);
+    // Per mode (0 direct, 2 threaded): what ReadPixels gave (bottom row first) and what the
+    // readback request gave (top row first).
+    std::vector<uint8_t> pixelReads[2], readbacks[2];
+    m_AfterDraw = [&](GfxDeviceMetal& metal, RenderSurfaceMetal& target) {
+        for (int32_t mode = 0; mode < 2; ++mode)
+        {
+            std::unique_ptr<GfxDeviceClient> client;
+            if (mode == 1)
+            {
+                client = std::make_unique<GfxDeviceClient>(true);
+                client->SetRealDevice(&metal);
+                client->GetWorker()->StartThread();
+            }
+            GfxDevice& device = client != nullptr ? static_cast<GfxDevice&>(*client) : static_cast<GfxDevice&>(metal);
+            Image image(size, size, kTexFormatRGBA32);
+            EXPECT_TRUE(device.ReadPixels(image, 0, 0, size, size, 0, 0)) << mode;
+            pixelReads[mode].assign(image.GetImageData(), image.GetImageData() + bytes);
+
+            readbacks[mode].assign(bytes, 0);
+            GfxAsyncReadbackRequestDesc request;
+            request.resourceID = target.textureID.m_ID;
+            request.destination = readbacks[mode].data();
+            request.graphicsFormat = uint32_t(GetGraphicsFormatForTextureFormat(kTexFormatRGBA32, false));
+            request.dimension = 1;
+            request.width = request.height = uint32_t(size);
+            request.depth = 1;
+            GfxAsyncReadbackData* data = device.CreateAsyncReadbackData();
+            device.RequestAsyncReadback(data, &request);
+            device.UpdateAsyncReadbackData(data, true);
+            EXPECT_EQ(data->status, 0) << mode;
+            device.DeleteAsyncReadbackData(data);
+            if (client != nullptr)
+                client->WaitOnCPUFence(client->InsertCPUFence());
+            // The request went back to the back buffer; the next mode reads the frame's target again.
+            GfxRenderTargetSetup setup;
+            setup.color[0] = &target;
+            setup.colorCount = 1;
+            metal.SetRenderTargetsImpl(setup);
+        }
+    };
+    const std::vector<uint8_t> drawn = RenderMetal(frame);
+    ASSERT_EQ(drawn.size(), bytes);
+    for (int32_t mode = 0; mode < 2; ++mode)
+    {
+        EXPECT_EQ(pixelReads[mode], drawn) << "ReadPixels, mode " << mode * 2;
+        std::vector<uint8_t> bottomUp(bytes);
+        for (int32_t row = 0; row < size; ++row)
+            std::memcpy(&bottomUp[size_t(row * size * 4)], &readbacks[mode][size_t((size - 1 - row) * size * 4)], size_t(size * 4));
+        EXPECT_EQ(bottomUp, drawn) << "readback request, mode " << mode * 2;
+    }
+    EXPECT_EQ(PixelAt(drawn, size, 1, 1), (std::vector<uint8_t>{255, 128, 0, 255}));
 }
 }

@@ -186,6 +186,29 @@ int32_t GetReadbackTextureFormat(uint32_t pixelFormat)
     }
 }
 
+int32_t GetTextureFormatForMetalPixelFormat(uint32_t pixelFormat)
+{
+    switch (pixelFormat)
+    {
+        case MTLPixelFormatA8Unorm: return 1;
+        case MTLPixelFormatRGBA8Unorm: case MTLPixelFormatRGBA8Unorm_sRGB: return 4;
+        case MTLPixelFormatB5G6R5Unorm: return 7;
+        case MTLPixelFormatR16Unorm: return 9;
+        case MTLPixelFormatABGR4Unorm: return 13;
+        case MTLPixelFormatBGRA8Unorm: case MTLPixelFormatBGRA8Unorm_sRGB: return 14;
+        case MTLPixelFormatR16Float: return 15;
+        case MTLPixelFormatRG16Float: return 16;
+        case MTLPixelFormatRGBA16Float: return 17;
+        case MTLPixelFormatR32Float: return 18;
+        case MTLPixelFormatRG32Float: return 19;
+        case MTLPixelFormatRGBA32Float: return 20;
+        case MTLPixelFormatRGB9E5Float: return 22;
+        case MTLPixelFormatRG8Unorm: case MTLPixelFormatRG8Unorm_sRGB: return 62;
+        case MTLPixelFormatR8Unorm: case MTLPixelFormatR8Unorm_sRGB: return 63;
+        default: return 0;
+    }
+}
+
 uint32_t GetMetalPixelFormatBytes(uint32_t pixelFormat)
 {
     switch (pixelFormat)

@@ -16,6 +16,9 @@ uint32_t GetMetalDepthSurfaceFormat(int32_t depthFormat);
 uint32_t GetMetalStencilSurfaceFormat(int32_t depthFormat);
 // The texture format the CPU reads a surface of the pixel format back as.
 int32_t GetReadbackTextureFormat(uint32_t pixelFormat);
+// The texture format whose pixels a pixel format stores byte for byte (either colour space);
+// 0 for compressed formats and those the engine has no texture format for.
+int32_t GetTextureFormatForMetalPixelFormat(uint32_t pixelFormat);
 // 0 for compressed and unknown formats.
 uint32_t GetMetalPixelFormatBytes(uint32_t pixelFormat);
 // The edge of a compression block in pixels; 1 for uncompressed formats.

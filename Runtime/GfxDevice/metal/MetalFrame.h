@@ -39,6 +39,7 @@ struct MetalShellCalls
     void (*endFrameRendering)() = nullptr;              // commits the displays' own presents
     void (*startFrameRendering)() = nullptr;            // displays wait for their next drawable
     bool (*useSRGB)() = nullptr;                        // the shell asked for an sRGB back buffer
+    void (*setMainSurfaceTargets)() = nullptr;          // the main display's surfaces become the targets
 };
 void SetMetalShellCalls(const MetalShellCalls& calls);
 const MetalShellCalls& GetMetalShellCalls();
