@@ -47,7 +47,25 @@ bool TextureSuits(const ShaderTextureRecord& texture, int32_t dimension)
     return dimension == 1 || texture.dimension == dimension;
 }
 
-bool FindTextureInSheet(const ShaderPropertySheet* sheet, int32_t nameId, int32_t dimension, ShaderValueSource source, ShaderTextureRef& found)
+// The device's record of a built-in texture id when it holds a texture of the dimension.
+bool FindBuiltinTexture(const BuiltinShaderParamValues& builtins, int32_t nameId, int32_t dimension, ShaderTextureRef& found)
+{
+    if (!IsBuiltinPropertyName(nameId) || (static_cast<uint32_t>(nameId) & kBuiltinPropertyKindMask) != kBuiltinPropertyTexture)
+        return false;
+    const uint32_t index = static_cast<uint32_t>(nameId) & kBuiltinPropertyIndexMask;
+    if (index >= uint32_t(kBuiltinTextureCount))
+        return false;
+    const ShaderTextureRecord record = ToShaderTextureRecord(builtins.textures[index]);
+    if (!TextureSuits(record, dimension))
+        return false;
+    found = { record, index, kShaderValueFromBuiltin };
+    return true;
+}
+
+// The sheet's texture when it holds one of the dimension; else the built-in texture its
+// property names as default ("white", "bump", ...), as the shader declared it.
+bool FindTextureInSheet(const ShaderPropertySheet* sheet, const BuiltinShaderParamValues& builtins, int32_t nameId, int32_t dimension,
+    ShaderValueSource source, ShaderTextureRef& found)
 {
     if (sheet == nullptr)
         return false;
@@ -58,7 +76,7 @@ bool FindTextureInSheet(const ShaderPropertySheet* sheet, int32_t nameId, int32_
     ShaderTextureRecord record;
     memcpy(&record, sheet->GetValueBuffer() + offset, sizeof(record));
     if (!TextureSuits(record, dimension))
-        return false;
+        return FindBuiltinTexture(builtins, record.defaultName, dimension, found);
     found = { record, offset, source };
     return true;
 }
@@ -86,20 +104,16 @@ ShaderValueRef FindPropertyValue(ShaderPropertyKind kind, const ShaderPropertySh
 ShaderTextureRef FindTextureForBinding(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
     const BuiltinShaderParamValues& builtins, int32_t nameId, int32_t dimension)
 {
+    ShaderTextureRef found;
     if (IsBuiltinPropertyName(nameId))
     {
-        const uint32_t index = static_cast<uint32_t>(nameId) & kBuiltinPropertyIndexMask;
-        if ((static_cast<uint32_t>(nameId) & kBuiltinPropertyKindMask) == kBuiltinPropertyTexture && index < uint32_t(kBuiltinTextureCount))
-        {
-            const ShaderTextureRecord record = ToShaderTextureRecord(builtins.textures[index]);
-            if (TextureSuits(record, dimension))
-                return { record, index, kShaderValueFromBuiltin };
-        }
+        if (FindBuiltinTexture(builtins, nameId, dimension, found))
+            return found;
     }
     else if (nameId != -1)
     {
-        ShaderTextureRef found;
-        if (FindTextureInSheet(local, nameId, dimension, kShaderValueFromLocal, found) || FindTextureInSheet(global, nameId, dimension, kShaderValueFromGlobal, found))
+        if (FindTextureInSheet(local, builtins, nameId, dimension, kShaderValueFromLocal, found)
+            || FindTextureInSheet(global, builtins, nameId, dimension, kShaderValueFromGlobal, found))
             return found;
     }
     return { DefaultTextureRecord(dimension), kShaderValueNotInSheet, kShaderValueDefault };

@@ -87,6 +87,11 @@ TEST(ShaderPropertyLookup, TexturesMustSuitTheDimension)
     sheets.global.SetTextureHandle(Id("_Tex"), TextureID{ 21 }, 2, 0);
     sheets.builtins.textures[1].words[0] = 5;
     sheets.builtins.textures[1].words[1] = 2;
+    // Set by no one: the shader's declared default stands in.
+    const ShaderTextureDefault blackDefault { "black", 2 };
+    sheets.local.AddTextureProperty(ShaderTexturePropertyName(Id("_Unset")), &blackDefault);
+    const ShaderTextureDefault noDefault { nullptr, 2 };
+    sheets.local.AddTextureProperty(ShaderTexturePropertyName(Id("_Plain")), &noDefault);
     struct Case
     {
         int32_t nameId;
@@ -102,6 +107,9 @@ TEST(ShaderPropertyLookup, TexturesMustSuitTheDimension)
         { Id("black"), 2, kShaderValueFromBuiltin, 5 },
         { Id("black"), 4, kShaderValueDefault, 0 },
         { Id("white"), 2, kShaderValueDefault, 0 },     // no texture of that dimension yet
+        { Id("_Unset"), 2, kShaderValueFromBuiltin, 5 },
+        { Id("_Unset"), 4, kShaderValueDefault, 0 },
+        { Id("_Plain"), 2, kShaderValueDefault, 0 },
     };
     for (const Case& c : cases)
     {
