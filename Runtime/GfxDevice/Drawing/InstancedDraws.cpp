@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/GfxDevice/Drawing/DynamicBatching.h"
 #include "Runtime/Core/ThreadSharedObject.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
@@ -257,10 +258,45 @@ void BuildDrawGroups(const PropsLayout& layout, const RenderNodeQueue& nodeQueue
     outGroups.push_back(group);
 }
 
-void DrawRenderLoopBatch(const PropsLayout& layout, RenderNodeQueue& nodeQueue, const InstanceEntry* entries, uint32_t entryCount, uint32_t passArgument,
+void DrawRenderLoopBatch(const PropsLayout& layout, RenderNodeQueue& nodeQueue, const InstanceEntry* entries, uint32_t entryCount, int32_t passArgument,
     DrawSetupCallback setupCallback)
 {
-    GfxDevice& device = GetGfxDevice();
+    DrawRenderLoopBatch(GetGfxDevice(), layout, nodeQueue, entries, entryCount, passArgument, setupCallback);
+}
+
+void MakeInstanceEntries(const PropsLayout& layout, const RenderNodeQueue& nodeQueue, const BatchDrawEntry* drawEntries, uint32_t count,
+    dynamic_array<InstanceEntry>& outEntries)
+{
+    const EntryLayout entryLayout = GetEntryLayout(layout);
+    outEntries.resize_initialized(size_t(count) * entryLayout.entryStride, InstanceEntry {});
+    const Vector4f* sh = GetDefaultSHCoefficients();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        InstanceEntry* entry = outEntries.data() + size_t(i) * entryLayout.entryStride;
+        entry[0].node.nodeIndex = drawEntries[i].nodeIndex;
+        entry[0].node.subMeshIndex = drawEntries[i].subMeshIndex;
+        if (entryLayout.shOffset != 0)
+        {
+            for (uint32_t k = 0; k < 7; ++k)
+                std::memcpy(entry[entryLayout.shOffset + k].vector, &sh[k], sizeof(float) * 4);
+        }
+        if (entryLayout.occlusionOffset != 0)
+        {
+            const float unoccluded[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
+            std::memcpy(entry[entryLayout.occlusionOffset].vector, unoccluded, sizeof(unoccluded));
+        }
+        if (entryLayout.lightmapOffset != 0 && entry[0].node.nodeIndex < nodeQueue.nodeCount)
+        {
+            const RenderNode& node = nodeQueue.nodes[entry[0].node.nodeIndex];
+            std::memcpy(entry[entryLayout.lightmapOffset].vector, &node.lightmapST, sizeof(float) * 4);
+            std::memcpy(entry[entryLayout.lightmapOffset + 1].vector, &node.lightmapSTDynamic, sizeof(float) * 4);
+        }
+    }
+}
+
+void DrawRenderLoopBatch(GfxDevice& device, const PropsLayout& layout, RenderNodeQueue& nodeQueue, const InstanceEntry* entries, uint32_t entryCount,
+    int32_t passArgument, DrawSetupCallback setupCallback)
+{
     const EntryLayout entryLayout = GetEntryLayout(layout);
     const uint32_t instances = entryCount / entryLayout.entryStride;
     if (instances == 0 || layout.maxInstances == kNoInstancing || layout.maxInstances == 0 || setupCallback == nullptr)
@@ -274,7 +310,7 @@ void DrawRenderLoopBatch(const PropsLayout& layout, RenderNodeQueue& nodeQueue, 
     const RenderNode& firstNode = nodeQueue.nodes[entries[0].node.nodeIndex];
     const uint32_t matrixBuiltins = (1u << kBuiltinObjectToWorld) | (1u << kBuiltinWorldToObject);
     if ((layout.builtinMask & matrixBuiltins) == 0)
-        SetupObjectMatrix(firstNode.worldMatrix, firstNode.transformFlags);
+        device.SetWorldMatrixAndTransformFlags(firstNode.worldMatrix, firstNode.transformFlags);
     else
         device.SetTransformWindingFlip((firstNode.transformFlags & 4u) != 0);
 
@@ -317,7 +353,7 @@ void DrawRenderLoopBatch(const PropsLayout& layout, RenderNodeQueue& nodeQueue, 
             const int32_t subMesh = static_cast<int32_t>(entries[size_t(group.start) * entryLayout.entryStride].node.subMeshIndex);
             drawBuffers = MeshBuffers();
             range = DrawBuffersRange();
-            ok = setupCallback(node.meshData, passArgument, subMesh, drawBuffers, range);
+            ok = node.meshData != nullptr && setupCallback(*node.meshData, passArgument, subMesh, drawBuffers, range) ? 1u : 0u;
         }
         if ((ok & 1u) == 0)
             continue;

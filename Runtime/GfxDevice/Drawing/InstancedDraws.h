@@ -9,6 +9,7 @@ class GfxDevice;
 class RenderNodeQueue;
 class ShaderPropertySheet;
 class VertexDeclaration;
+struct BatchDrawEntry;
 struct DrawBuffersRange;
 struct JobFence;
 struct MeshBuffers;
@@ -20,8 +21,9 @@ struct MeshRenderingData;
 // reads except the nodes and sheets, which the caller keeps unchanged until the fences complete.
 namespace Instancing
 {
-// Selects a group's mesh buffers and range for its first node; bit 0 of the result: drawable.
-typedef uint32_t (*DrawSetupCallback)(const MeshRenderingData* rendererData, uint32_t passArgument, int32_t subMesh, MeshBuffers& outBuffers,
+// Selects a group's mesh buffers and range for its first node's renderer data, the pass's
+// channels and the sub-mesh; false: the group cannot be drawn.
+typedef bool (*DrawSetupCallback)(const MeshRenderingData& rendererData, int32_t passArgument, int32_t subMesh, MeshBuffers& outBuffers,
     DrawBuffersRange& outRange);
 
 // Consecutive instances drawn together from one filled block.
@@ -55,9 +57,16 @@ void ScheduleDrawAPIFill(const PropsLayout& layout, JobFence& outFence, void* co
 void BuildDrawGroups(const PropsLayout& layout, const RenderNodeQueue& nodeQueue, const InstanceEntry* entries, uint32_t entryStride,
     uint32_t instances, dynamic_array<DrawGroup>& outGroups);
 
-// Draws a render loop's batch (entryCount >= one instance's entries) on the current device.
-void DrawRenderLoopBatch(const PropsLayout& layout, RenderNodeQueue& nodeQueue, const InstanceEntry* entries, uint32_t entryCount, uint32_t passArgument,
+// Draws a render loop's batch (entryCount >= one instance's entries) on the current device, or
+// on the device given. The fills' fences join the queue's dependencies.
+void DrawRenderLoopBatch(const PropsLayout& layout, RenderNodeQueue& nodeQueue, const InstanceEntry* entries, uint32_t entryCount, int32_t passArgument,
     DrawSetupCallback setupCallback);
+void DrawRenderLoopBatch(GfxDevice& device, const PropsLayout& layout, RenderNodeQueue& nodeQueue, const InstanceEntry* entries, uint32_t entryCount,
+    int32_t passArgument, DrawSetupCallback setupCallback);
+// A render loop's draw entries as instance entries of the layout: node and sub-mesh, then the
+// default lighting vectors and the nodes' lightmap scale-offsets.
+void MakeInstanceEntries(const PropsLayout& layout, const RenderNodeQueue& nodeQueue, const BatchDrawEntry* drawEntries, uint32_t count,
+    dynamic_array<InstanceEntry>& outEntries);
 
 // Draws the instances of the source sheet's "vorel_ObjectToWorldArray" on the current device.
 void DrawAPIInstanced(const PropsLayout& layout, ShaderPropertySheet* sourceSheet, const DrawAPILighting& lighting, const MeshBuffers& buffers,

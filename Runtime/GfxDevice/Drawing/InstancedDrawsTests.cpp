@@ -75,18 +75,20 @@ GraphicsCaps MakeCaps()
 
 uint32_t s_SetupCalls = 0;
 
-uint32_t SetupQuad(const MeshRenderingData*, uint32_t, int32_t subMesh, MeshBuffers&, DrawBuffersRange& range)
+MeshRenderingData s_MeshData;
+
+bool SetupQuad(const MeshRenderingData&, int32_t, int32_t subMesh, MeshBuffers&, DrawBuffersRange& range)
 {
     ++s_SetupCalls;
     range.indexCount = 6;
     range.firstIndexByte = subMesh * 12;
-    return 1;
+    return true;
 }
 
-uint32_t SetupNothing(const MeshRenderingData*, uint32_t, int32_t, MeshBuffers&, DrawBuffersRange&)
+bool SetupNothing(const MeshRenderingData&, int32_t, int32_t, MeshBuffers&, DrawBuffersRange&)
 {
     ++s_SetupCalls;
-    return 0;
+    return false;
 }
 
 class InstancedDrawTest : public testing::Test
@@ -128,6 +130,7 @@ protected:
         for (uint32_t i = 0; i < count; ++i)
         {
             nodes[i].worldMatrix.Get(0, 3) = float(i);
+            nodes[i].meshData = &s_MeshData;
             entries[i].node.nodeIndex = i;
             entries[i].node.subMeshIndex = subMeshOf(i);
         }
