@@ -1,7 +1,9 @@
 // Speed of the render-loop instance fill (FillRenderLoopInstances) for batches of 500 and 5,000
 // instances: object-to-world, the first-order SH group from the entries, LOD fade, and four vectors
 // and two floats from per-node sheets, one vector in half precision. The larger batch must stay
-// within 11 times the smaller: the fill costs the same per instance whatever the batch.
+// within 11 times the smaller: the fill costs the same per instance whatever the batch. Then ten
+// fill jobs of 500 instances each, scheduled as the instanced draws schedule them, on two job
+// workers against the calling thread alone.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -10,6 +12,8 @@
 #include "Benchmarks/BenchmarkSupport.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/Drawing/InstanceBufferFill.h"
+#include "Runtime/GfxDevice/Drawing/InstancedDraws.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Graphics/Mesh/RenderNode.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -105,9 +109,49 @@ void FillRenderLoopInstances(benchmark::State& state)
 
 BENCHMARK(FillRenderLoopInstances)->Arg(500)->Arg(5000);
 
+const uint32_t kFillJobs = 10;
+const uint32_t kJobInstances = 500;
+
+// Ten blocks of one batch, each filled by its own job into its own staging memory.
+void FillJobs(benchmark::State& state)
+{
+    UseJobWorkers(int32_t(state.range(0)));
+    Batch batch(kFillJobs * kJobInstances);
+    PropsLayout layout;
+    layout.maxInstances = kJobInstances;
+    layout.groupMask = 1u << kBuiltinSHAr;
+    for (const InstancedProperty& property : batch.properties)
+        layout.properties.push_back(property);
+    layout.cbKeys.push_back(uint64_t(kJobInstances) * kStride << 32);
+    layout.cbLastProperty.push_back(uint32_t(batch.properties.size() - 1));
+    std::vector<std::vector<uint8_t>> staging(kFillJobs, std::vector<uint8_t>(size_t(kJobInstances) * kStride));
+    RenderLoopArgs args;
+    args.entryStride = kEntryStride;
+    args.shOffset = 1;
+    args.nodeQueue = &batch.queue;
+    JobFence fences[kFillJobs];
+    for (auto _ : state)
+    {
+        for (uint32_t j = 0; j < kFillJobs; ++j)
+        {
+            args.entries.assign_external(batch.args.entries.data() + size_t(j) * kJobInstances * kEntryStride, size_t(kJobInstances) * kEntryStride);
+            void* target[1] = { staging[j].data() };
+            ScheduleRenderLoopFill(layout, fences[j], target, 0, kJobInstances, args);
+        }
+        for (JobFence& fence : fences)
+            CompleteJobFence(fence);
+        benchmark::ClobberMemory();
+    }
+    args.entries.assign_external(nullptr, 0);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kFillJobs * kJobInstances);
+}
+
+BENCHMARK(FillJobs)->Arg(0)->Arg(2);
+
 void PrintLimits(const MedianCollector& times)
 {
     times.PrintRatioWithinLimit("5,000 instances against 500", "FillRenderLoopInstances/500", "FillRenderLoopInstances/5000", 11.0);
+    times.PrintSpeedUp("10 fill jobs on 2 workers beside the calling thread alone", "FillJobs/0", "FillJobs/2");
 }
 }
 

@@ -310,7 +310,8 @@ public:
     virtual void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) = 0;
     virtual void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) = 0;
     virtual void DeleteBuffer(GfxBuffer* buffer) = 0;
-    virtual void DrawInstancedBatch(const GfxInstancedBatch& batch) { (void)batch; }
+    // Fills the batch's instancing buffers in jobs and draws its groups on this device.
+    virtual void DrawInstancedBatch(const GfxInstancedBatch& batch);
     // The back end's declaration for a vertex layout, from its declaration cache.
     virtual VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) { (void)channels; return nullptr; }
     // Vertex data for the channels a mesh lacks: kind 0 sixteen bytes per vertex, kind 1 a normal

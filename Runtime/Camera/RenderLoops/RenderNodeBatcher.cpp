@@ -205,6 +205,9 @@ bool RenderNodeBatcher::Draw(const BatchDrawEntry* items, uint32_t count)
     batch.entries = items;
     batch.entryCount = count;
     batch.dynamicBatching = m_DynamicBatching && (m_PassFlags & kPassForbidsDynamicBatching) == 0;
+    // An instancing pass whose programs read per-instance arrays draws the run instanced.
+    if (m_PassInstances && m_PropsLayout.maxInstances != Instancing::kNoInstancing)
+        batch.instancingLayout = &m_PropsLayout;
     node.drawBatchedCallback(m_Queue, batch, channels);
     return true;
 }

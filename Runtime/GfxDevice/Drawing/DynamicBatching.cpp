@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/GfxDevice/Drawing/InstancedDraws.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
@@ -246,6 +247,18 @@ void GfxDevice::EndDynamicBatching(uint32_t transformFlags)
     stats.dynamicBatchedVertices += batch.verticesWritten;
     stats.dynamicBatchingTicks += GetHighResolutionTicks() - batch.startTicks;
     batch.active = 0;
+}
+
+void GfxDevice::DrawInstancedBatch(const GfxInstancedBatch& batch)
+{
+    if (batch.propsLayout == nullptr || batch.queue == nullptr || batch.entries == nullptr || batch.entryCount <= 0)
+        return;
+    dynamic_array<Instancing::InstanceEntry> entries(kMemTempAlloc);
+    Instancing::MakeInstanceEntries(*batch.propsLayout, *batch.queue, batch.entries, static_cast<uint32_t>(batch.entryCount), entries);
+    // The fills' fences join the queue's dependencies, which its clearing completes; the nodes
+    // themselves stay untouched.
+    Instancing::DrawRenderLoopBatch(*this, *batch.propsLayout, const_cast<RenderNodeQueue&>(*batch.queue), entries.data(),
+        static_cast<uint32_t>(entries.size()), static_cast<int32_t>(batch.channels), batch.prepareSubMesh);
 }
 
 void DrawInstancedRenderNodes(GfxDevice& device, const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels,

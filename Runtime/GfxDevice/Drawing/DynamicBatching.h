@@ -16,6 +16,7 @@ struct MeshRenderingData;
 struct RenderNodeBatch;
 struct SubMesh;
 struct VertexChannelsInfo;
+namespace Instancing { struct PropsLayout; }
 
 // The open dynamic batch of a device.
 struct DynamicBatchState
@@ -74,10 +75,11 @@ bool IsMeshBatchable(const SharedMeshData& data, const SubMesh& subMesh, uint32_
 typedef bool (*InstancedSubMeshCallback)(const MeshRenderingData& data, int32_t channels, int32_t subMesh, MeshBuffers& buffers, DrawBuffersRange& range);
 
 // Render nodes drawn with instancing: the device draws the entries with the pass's per-instance
-// layout and asks prepareSubMesh for each node's buffers and range.
+// layout and asks prepareSubMesh for each group's buffers and range. Drawn on the calling thread:
+// what reaches another thread is the fills' fences and the recorded draws.
 struct GfxInstancedBatch
 {
-    const void* propsLayout = nullptr;
+    const Instancing::PropsLayout* propsLayout = nullptr;
     const RenderNodeQueue* queue = nullptr;
     const BatchDrawEntry* entries = nullptr;
     int32_t entryCount = 0;

@@ -219,12 +219,15 @@ void GfxDeviceClient::UpdateComputeSkinPoseBuffer(GfxBuffer* boneBuffer, MatrixA
 
 void GfxDeviceClient::DrawInstancedBatch(const GfxInstancedBatch& batch)
 {
-    BeforeDrawCall();
     if (!m_Serialize)
+    {
+        BeforeDrawCall();
         return m_RealDevice->DrawInstancedBatch(batch);
-    m_Writer.WriteCommand(kGfxCommandDrawInstancedBatch);
-    m_Writer.WriteRecord(GfxCmdDrawInstancedBatch{ batch, {} });
-    m_Writer.Publish();
+    }
+    // Drawn here, as the calls it makes: the batch's queue and entries are the caller's and may be
+    // gone before the render thread would reach a command naming them, while the fills' fences,
+    // per-draw values and draws travel in the stream.
+    GfxDevice::DrawInstancedBatch(batch);
 }
 
 void GfxDeviceClient::DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount, VertexDeclaration* declaration,

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/Drawing/Instancing.h"
 #include "Runtime/GfxDevice/GfxThreadSharedRecord.h"
+#include "Runtime/Graphics/Mesh/MeshBuffers.h"
+#include "Runtime/Graphics/Mesh/RenderNode.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
@@ -193,9 +196,10 @@ void CountCompletion(void*)
     s_RecordCompletions.fetch_add(1);
 }
 
-bool PrepareNothing(const MeshRenderingData&, int32_t, int32_t, MeshBuffers&, DrawBuffersRange&)
+bool PrepareQuad(const MeshRenderingData&, int32_t, int32_t, MeshBuffers&, DrawBuffersRange& range)
 {
-    return false;
+    range.indexCount = 6;
+    return true;
 }
 
 // What the calls of one case are given: objects the real device would own or the caller keeps,
@@ -280,20 +284,6 @@ std::vector<GeometryCase> MakeGeometryCases()
         [](A& a, P* p) { return Format("SkinOnGPU 2 %p/12 %p/20 %p %p 77 4 %p 3 1", &a.buffers[0], &a.buffers[2], p, &a.buffers[1], a.layoutStorage); } });
     cases.push_back({ "UpdateComputeSkinPoseBuffer", [](GfxDevice& d, A& a, P*) { d.UpdateComputeSkinPoseBuffer(&a.buffers[2], a.PoseRecord()); },
         [](A& a, P*) { return Format("UpdateComputeSkinPoseBuffer %p %p", &a.buffers[2], a.PoseRecord()); } });
-    cases.push_back({ "DrawInstancedBatch",
-        [](GfxDevice& d, A& a, P*) {
-            GfxInstancedBatch batch;
-            batch.propsLayout = a.layoutStorage;
-            batch.queue = reinterpret_cast<const RenderNodeQueue*>(a.poseStorage);
-            batch.entries = reinterpret_cast<const BatchDrawEntry*>(a.vertexBytes);
-            batch.entryCount = 13;
-            batch.channels = 0x83;
-            batch.prepareSubMesh = PrepareNothing;
-            d.DrawInstancedBatch(batch);
-        },
-        [](A& a, P*) {
-            return Format("DrawInstancedBatch %p %p %p 13 83 %p", a.layoutStorage, a.poseStorage, a.vertexBytes, reinterpret_cast<void*>(PrepareNothing));
-        } });
     cases.push_back({ "DrawBuffersIndirect",
         [](GfxDevice& d, A& a, P*) {
             const VertexStreamSource streams[2] = { a.Stream(1), a.Stream(0) };
@@ -351,7 +341,6 @@ TEST(GfxDeviceClientGeometry, CommandsTakeTheirWireSizesAndOnlyResourceAndDrawCo
         { "UpdateSkinPoseBuffer", 24, true },
         { "SkinOnGPU", 8 + 48 + 2 * 16, true },
         { "UpdateComputeSkinPoseBuffer", 24, true },
-        { "DrawInstancedBatch", 8 + 64, true },
         { "DrawBuffersIndirect", 8 + 40 + 2 * 16, true },
         { "DrawNullGeometryIndirect", 16, true },
         { "DrawNullGeometryIndexed", 28, true },
@@ -534,6 +523,47 @@ TEST(GfxDeviceClientGeometry, ADynamicBatchDrawsTheSameThroughTheClientAsDirectl
         EXPECT_EQ(draws[mode][0].vertices, draws[kDirect][0].vertices) << kModeNames[mode];
         EXPECT_EQ(draws[mode][0].ranges[0].vertexCount, draws[kDirect][0].ranges[0].vertexCount) << kModeNames[mode];
         EXPECT_EQ(setPassCalls[mode], 1u) << kModeNames[mode];
+    }
+}
+
+TEST(GfxDeviceClientGeometry, AnInstancedBatchIsDrawnAsItsPartsAndOutlivesItsQueueThroughTheClient)
+{
+    Instancing::PropsLayout layout;
+    layout.maxInstances = 500;
+    layout.builtinMask = 1u << Instancing::kBuiltinObjectToWorld;
+    layout.properties.push_back(Instancing::InstancedProperty { Instancing::GetBuiltinProperty(Instancing::kBuiltinObjectToWorld).nameId, 0,
+        Instancing::kBuiltinObjectToWorld, uint8_t(Instancing::kKindMatrix << 4), 16, 0, 64 });
+    layout.cbKeys.push_back((uint64_t(64 * 500) << 32) | 7u);
+    layout.cbLastProperty.push_back(0);
+    MeshRenderingData meshData;
+    const BatchDrawEntry entries[3] = { { 0, 0 }, { 1, 0 }, { 2, 0 } };
+    std::vector<DrawRecordingDevice::Draw> draws[3];
+    for (Mode mode : { kDirect, kPassThrough, kThreaded })
+    {
+        DeviceSetup<DrawRecordingDevice> setup(mode);
+        {
+            std::vector<RenderNode> nodes(3);
+            for (RenderNode& node : nodes)
+                node.meshData = &meshData;
+            RenderNodeQueue queue(nodes.data(), 3);
+            GfxInstancedBatch batch;
+            batch.propsLayout = &layout;
+            batch.queue = &queue;
+            batch.entries = entries;
+            batch.entryCount = 3;
+            batch.prepareSubMesh = PrepareQuad;
+            setup.Current().DrawInstancedBatch(batch);
+            queue.SyncDependencies();
+        }
+        // The nodes and queue are gone before the render thread performs the draw.
+        setup.End();
+        draws[mode] = setup.real.draws;
+    }
+    for (Mode mode : { kDirect, kPassThrough, kThreaded })
+    {
+        ASSERT_EQ(draws[mode].size(), 1u) << kModeNames[mode];
+        EXPECT_EQ(draws[mode][0].ranges[0].filler[0], 3) << kModeNames[mode];
+        EXPECT_EQ(draws[mode][0].ranges[0].indexCount, 6) << kModeNames[mode];
     }
 }
 

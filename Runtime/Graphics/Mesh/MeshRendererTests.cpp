@@ -1,3 +1,4 @@
+#include "Runtime/GfxDevice/Drawing/Instancing.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 
 #include <gtest/gtest.h>
@@ -593,7 +594,7 @@ TEST_F(MeshRendererBatchTest, InstancingPassDrawsEveryEntryInstanced)
         {AddMeshNode(queue, *MakeCombinedMesh(), 0, 1), 2},
         {AddMeshNode(queue, *MakeBoxMesh(24, true), 0), 0},
     };
-    int32_t layout = 0;
+    Instancing::PropsLayout layout;
     RenderNodeBatch batch = MakeBatch(entries);
     batch.instancingLayout = &layout;
     MeshRenderer::DrawNodesInstanced(queue, batch, kPositionNormalUV);

@@ -18,6 +18,7 @@ class SharedMaterialData;
 struct BatchDrawEntry;
 struct MeshRenderingData;
 struct RenderNodeBatch;
+namespace Instancing { struct PropsLayout; }
 
 // Draws one submesh of a node; false when the node has nothing to draw.
 typedef bool (*RenderNodeDrawCallback)(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channels, int32_t subMesh);
@@ -205,5 +206,5 @@ struct RenderNodeBatch
     const BatchDrawEntry* entries = nullptr;
     uint32_t entryCount = 0;
     bool dynamicBatching = false;             // the pass may be dynamically batched
-    const void* instancingLayout = nullptr;   // the pass's per-instance property layout; null without instancing
+    const Instancing::PropsLayout* instancingLayout = nullptr;   // the pass's per-instance property layout; null without instancing
 };

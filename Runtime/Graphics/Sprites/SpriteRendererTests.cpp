@@ -1,3 +1,4 @@
+#include "Runtime/GfxDevice/Drawing/Instancing.h"
 #include "Runtime/Graphics/Sprites/SpriteRenderer.h"
 
 #include <gtest/gtest.h>
@@ -361,7 +362,7 @@ TEST_F(SpriteRendererTest, AnInstancingPassHandsTheNodesToTheDeviceWhichGetsEach
     ASSERT_EQ(queue.nodeCount, 2u);
 
     const std::vector<BatchDrawEntry> entries = { { 0, 0 }, { 1, 0 } };
-    int32_t layout = 0;
+    Instancing::PropsLayout layout;
     RenderNodeBatch batch;
     batch.entries = entries.data();
     batch.entryCount = 2;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/GfxDevice/Drawing/InstancedDraws.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Programs/GpuProgramParameters.h"
@@ -85,6 +86,13 @@ void WarmUpPass(WarmUpChunk& chunk, const Pass& pass, Shader& shader, ShaderPass
     {
         DrawChunk(chunk, channels);
         return;
+    }
+    if (Instancing::UsesInstanceCountBuckets())
+    {
+        // The buckets' buffers exist, sized and holding one default instance, before the draws.
+        Instancing::PropsLayout layout;
+        Instancing::SetupPropsFromStagePrograms(layout, programs, &shader);
+        Instancing::PrepareWarmupBuffers(layout);
     }
     const int32_t maxInstances = GetMaxInstanceCount(programs);
     for (int32_t count = kInstanceCountStep; maxInstances >= 1 && count - kInstanceCountStep < maxInstances; count += kInstanceCountStep)
