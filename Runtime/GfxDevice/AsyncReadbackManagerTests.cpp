@@ -82,39 +82,6 @@ public:
 // A device that reads back nothing: the base operations.
 class PlainDevice : public ComputeDispatchDevice {};
 
-// The device current for the test, direct or behind a threaded client with its render thread.
-template<class Device>
-class ScopedDevice
-{
-public:
-    explicit ScopedDevice(bool threaded) : real(NewObjectWithLabel<Device>(kMemGfxDevice))
-    {
-        GetGraphicsCaps().shaderCapabilities |= kShaderCapabilityCompute;
-        if (threaded)
-        {
-            client = NewObjectWithLabel<GfxDeviceClient>(kMemGfxDevice, true);
-            client->SetRealDevice(real);
-            client->GetWorker()->StartThread();
-        }
-        PublishGfxDevice(client != nullptr ? static_cast<GfxDevice*>(client) : real, real);
-    }
-    ~ScopedDevice()
-    {
-        DestroyGfxDevice();
-        if (client != nullptr)
-        {
-            SetRealGfxDevice(nullptr);
-            DeleteObjectWithLabel(real, kMemGfxDevice);
-        }
-    }
-    ScopedDevice(const ScopedDevice&) = delete;
-    ScopedDevice& operator=(const ScopedDevice&) = delete;
-
-    ScopedCaps caps;
-    Device* real;
-    GfxDeviceClient* client = nullptr;
-};
-
 ScriptingObjectPtr NewCallback()
 {
     StartManagedTestRuntime();
@@ -134,7 +101,7 @@ protected:
         if (IsGfxDevice())
             GTEST_SKIP() << "the engine runtime owns the device";
         ReadbackScripts::Callback::calls.clear();
-        m_Device = std::make_unique<ScopedDevice<ReadbackDevice>>(GetParam());
+        m_Device = std::make_unique<ScopedDispatchDevice<ReadbackDevice>>(GetParam());
         AsyncReadbackManager::Create();
     }
     void TearDown() override
@@ -163,7 +130,7 @@ protected:
     }
     static const std::vector<AsyncReadbackRequestHandle>& Calls() { return ReadbackScripts::Callback::calls; }
 
-    std::unique_ptr<ScopedDevice<ReadbackDevice>> m_Device;
+    std::unique_ptr<ScopedDispatchDevice<ReadbackDevice>> m_Device;
     LogRecorder m_Log;
 };
 }
@@ -308,7 +275,7 @@ TEST(AsyncReadbackManager, ADeviceWithoutReadbackFailsTheRequestAndCallsBackAtOn
 {
     if (IsGfxDevice())
         GTEST_SKIP() << "the engine runtime owns the device";
-    ScopedDevice<PlainDevice> device(false);
+    ScopedDispatchDevice<PlainDevice> device(false);
     AsyncReadbackManager::Create();
     EXPECT_EQ(GetPlayerLoopStepTable().nativeSteps[kPlayerLoopStepUpdateAsyncReadbackManager], &AsyncReadbackManager::Update);
     ReadbackScripts::Callback::calls.clear();
