@@ -29,7 +29,6 @@ struct Callback : OrvaneObject
 std::vector<AsyncReadbackRequestHandle> Callback::calls;
 }
 
-ORVANE_CLASS(AsyncReadbackRequestHandle, "VorelEngine.Rendering", "AsyncGPUReadbackRequest", kTestScriptImage, System::ValueType) {}
 ORVANE_CLASS(ReadbackScripts::Callback, "ReadbackScripts", "Callback", kTestScriptImage, OrvaneObject)
 {
     ORVANE_METHOD("Invoke", &ReadbackScripts::Callback::Invoke, kOrvaneInstance, kOrvaneNotVirtual);
