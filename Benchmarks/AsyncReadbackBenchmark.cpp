@@ -31,6 +31,7 @@ struct Callback : OrvaneObject
 int64_t Callback::calls = 0;
 }
 
+ORVANE_CLASS(AsyncReadbackRequestHandle, "ReadbackBenchmarkScripts", "Request", kTestScriptImage, System::ValueType) {}
 ORVANE_CLASS(ReadbackBenchmarkScripts::Callback, "ReadbackBenchmarkScripts", "Callback", kTestScriptImage, OrvaneObject)
 {
     ORVANE_METHOD("Invoke", &ReadbackBenchmarkScripts::Callback::Invoke, kOrvaneInstance, kOrvaneNotVirtual);

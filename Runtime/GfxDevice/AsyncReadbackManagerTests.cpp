@@ -29,6 +29,8 @@ struct Callback : OrvaneObject
 std::vector<AsyncReadbackRequestHandle> Callback::calls;
 }
 
+// The request value as the test's scripts see it, laid out as the engine hands it over.
+ORVANE_CLASS(AsyncReadbackRequestHandle, "ReadbackScripts", "Request", kTestScriptImage, System::ValueType) {}
 ORVANE_CLASS(ReadbackScripts::Callback, "ReadbackScripts", "Callback", kTestScriptImage, OrvaneObject)
 {
     ORVANE_METHOD("Invoke", &ReadbackScripts::Callback::Invoke, kOrvaneInstance, kOrvaneNotVirtual);
