@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/Registration/TypeRegistry.h"
 #include "Runtime/File/FileEntry.h"
 #include "Runtime/File/FileSystem.h"
+#include "Runtime/GfxDevice/AsyncReadbackManager.h"
 #include "Runtime/GfxDevice/DynamicScaleSurfaceRegistry.h"
 #include "Runtime/GfxDevice/FrameTimingManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -301,6 +302,7 @@ bool InitializeEngineGraphics()
     PrintToConsole("Initialize engine version: %s\n", EngineVersionString());
     EnsureDynamicScaleSurfaceRegistry();
     CreateFrameTimingManager();
+    AsyncReadbackManager::Create();
     GetTypeRegistry()->PostInitializeAllClasses();
     GetMessageHandler().Initialize();
     RegisterBuiltinResources(GetBuiltinResourceManager());
@@ -322,6 +324,7 @@ bool CleanupEngineGraphics()
         GetBuiltinResourceManager().DestroyAllResources();
     s_BuiltinResourcesRegistered = false;
     ClearStaticVertexFormats();
+    AsyncReadbackManager::Destroy();
     DestroyFrameTimingManager();
     s_GraphicsInitialized = false;
     return true;

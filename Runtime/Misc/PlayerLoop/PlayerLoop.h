@@ -28,6 +28,7 @@ enum
 enum PlayerLoopStepIndex : uint32_t
 {
     kPlayerLoopStepClearIntermediateRenderers = 13,  // "EarlyUpdate/ClearIntermediateRenderers"
+    kPlayerLoopStepUpdateAsyncReadbackManager = 18,  // "EarlyUpdate/UpdateAsyncReadbackManager"
     kPlayerLoopStepUpdatePreloading = 21,            // "EarlyUpdate/UpdatePreloading"
     kPlayerLoopStepWindUpdate = 57,                  // "PreUpdate/WindUpdate"
     kPlayerLoopStepUpdateRectTransform = 77,         // "PostLateUpdate/UpdateRectTransform"

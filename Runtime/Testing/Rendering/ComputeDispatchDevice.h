@@ -171,14 +171,15 @@ private:
     int32_t m_ConstantBuffers = 0;
 };
 
-// Makes a ComputeDispatchDevice the real device, current itself (direct mode) or behind a
-// threaded client with its render thread (mode 2), with compute in the capabilities and the
-// global shader properties, for the scope. End keeps the device's notes in `calls`, read
-// by the main thread once the render thread has been joined.
-class ScopedComputeDispatchDevice
+// Makes a ComputeDispatchDevice (or a device derived from it) the real device, current itself
+// (direct mode) or behind a threaded client with its render thread (mode 2), with compute in the
+// capabilities and the global shader properties, for the scope. End keeps the device's notes in
+// `calls`, read by the main thread once the render thread has been joined.
+template<class Device>
+class ScopedDispatchDevice
 {
 public:
-    explicit ScopedComputeDispatchDevice(bool threaded) : real(NewObjectWithLabel<ComputeDispatchDevice>(kMemGfxDevice))
+    explicit ScopedDispatchDevice(bool threaded) : real(NewObjectWithLabel<Device>(kMemGfxDevice))
     {
         GetGraphicsCaps().shaderCapabilities |= kShaderCapabilityCompute;
         if (threaded)
@@ -191,9 +192,9 @@ public:
         if (GetGlobalShaderPassContext() == nullptr)
             InitializeGlobalShaderPassContext();
     }
-    ~ScopedComputeDispatchDevice() { End(); }
-    ScopedComputeDispatchDevice(const ScopedComputeDispatchDevice&) = delete;
-    ScopedComputeDispatchDevice& operator=(const ScopedComputeDispatchDevice&) = delete;
+    ~ScopedDispatchDevice() { End(); }
+    ScopedDispatchDevice(const ScopedDispatchDevice&) = delete;
+    ScopedDispatchDevice& operator=(const ScopedDispatchDevice&) = delete;
 
     // Destroys the current device (the client joins its render thread), then the real one.
     void End()
@@ -214,7 +215,8 @@ public:
     }
 
     ScopedCaps caps;
-    ComputeDispatchDevice* real;
+    Device* real;
     GfxDeviceClient* client = nullptr;
     std::vector<std::string> calls;
 };
+using ScopedComputeDispatchDevice = ScopedDispatchDevice<ComputeDispatchDevice>;
