@@ -528,11 +528,11 @@ void ParticleSystemRenderer::PrepareInstancedMeshParticles(ParticleSystemRendere
 
     const UVModule& uv = system.GetModules().uv;
     const uint32_t sheetFlags = job.context.sheetFlags;
-    if (uv.enabled && (sheetFlags & (1u << 30)) != 0)
+    if (uv.enabled && (sheetFlags & kParticleSheetOn) != 0)
     {
-        const uint32_t tilesX = std::max(sheetFlags & 0xFFFu, 1u);
-        const uint32_t tilesY = std::max((sheetFlags >> 12) & 0xFFFu, 1u);
-        const bool shifted = (sheetFlags & (1u << 24)) != 0 && renderer.m_Layout.uvSetCount > 0;
+        const uint32_t tilesX = std::max(sheetFlags & kParticleSheetTilesXMask, 1u);
+        const uint32_t tilesY = std::max((sheetFlags >> kParticleSheetTilesYShift) & kParticleSheetTilesXMask, 1u);
+        const bool shifted = (sheetFlags & kParticleSheetFeedsUV) != 0 && renderer.m_Layout.uvSetCount > 0;
         section.uvShift[0] = shifted ? 1.0f : 0.0f;
         section.uvShift[1] = float(tilesX);
         section.uvShift[2] = 1.0f / float(tilesX);

@@ -650,3 +650,25 @@ TEST_F(ThreadedParticleGeometryJobsTest, InstancedMeshesDrawThroughARenderThread
     // Each system numbers its own instances from the start of its buffer.
     EXPECT_EQ((std::vector<float> { 0.5f, 0.5f }), m_Device->baseInstances);
 }
+
+TEST_F(ParticleGeometryJobsTest, InstancedMeshesCarryTheSheetShift)
+{
+    ParticleSystemRenderer* renderer = AddInstancedRenderer(2, 1);
+    UVModule& uv = SystemOf(*renderer).GetModules().uv;
+    struct Case { bool sheet; float shift[4]; };
+    // A 4 x 2 sheet feeding the first UV set shifts by a tile; without the sheet nothing moves.
+    const Case cases[] = { { false, { 0.0f, 1.0f, 1.0f, 1.0f } }, { true, { 1.0f, 4.0f, 0.25f, 0.5f } } };
+    for (const Case& c : cases)
+    {
+        uv.enabled = c.sheet;
+        uv.tilesX = 4;
+        uv.tilesY = 2;
+        Schedule();
+        const ParticleMeshSection& section = renderer->GetRenderData().meshSection;
+        ASSERT_TRUE(section.instanced);
+        for (int32_t i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(c.shift[i], section.uvShift[i]) << c.sheet << " " << i;
+        // The test triangle has no vertex colours for the shader to take.
+        EXPECT_FALSE(section.useMeshColors);
+    }
+}
