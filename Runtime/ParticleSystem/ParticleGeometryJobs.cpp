@@ -7,10 +7,12 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/GfxDevice/ComputeBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Color/ColorSpaceConversion.h"
 #include "Runtime/Math/Quaternionf.h"
@@ -149,6 +151,11 @@ void GenerateParticleGeometry(ParticleGeometryJob& job, uint8_t* vertices, uint8
         uint8_t* cursor = vertices;
         GenerateParticleQuads(cursor, job.context, job.settings, job.sheet, job.sheetEnabled, particles, scratch);
     }
+    else if (job.meshSection.instanced)
+    {
+        // The instance records are not generated yet: each particle's record is left zero.
+        std::memset(vertices, 0, count * job.meshSection.instanceStride);
+    }
     else
     {
         // The mesh generators are not in yet: the room is left as degenerate triangles.
@@ -157,6 +164,12 @@ void GenerateParticleGeometry(ParticleGeometryJob& job, uint8_t* vertices, uint8
             std::memset(indices, 0, size_t(job.meshSection.indexTotal) * (job.meshSection.outputIndexFormat == 1 ? 4 : 2));
     }
     FreeWithLabel(block, kMemTempJobAlloc);
+}
+
+void ReleaseMeshSectionRefs(ParticleMeshSection& section)
+{
+    for (int32_t mesh = 0; mesh < section.meshCount && mesh < 4; ++mesh)
+        ReleaseMeshRenderingDataRefs(section.meshes[mesh].rendering);
 }
 
 int32_t BuildQuadDrawRanges(const ParticleRenderData& data, uint32_t chunkStride, DrawBuffersRange* ranges)
@@ -242,6 +255,14 @@ void ReleaseJobStorage(ParticleArrays*& particles, ParticleSystemModules*& modul
         ReleaseSharedParticleBlocks(particles, modules, label);
 }
 
+// A job's clean-up: its meshes' references and its share of the particle storage.
+void ReleaseGeometryJob(ParticleGeometryJob& job)
+{
+    ReleaseMeshSectionRefs(job.meshSection);
+    job.meshSection.meshCount = 0;
+    ReleaseJobStorage(job.particles, job.modules, job.label);
+}
+
 void RunParticleGeometryJob(void* data, uint32_t index)
 {
     ParticleJobHeader& header = HeaderOf<ParticleJobHeader>(data);
@@ -251,8 +272,52 @@ void RunParticleGeometryJob(void* data, uint32_t index)
         WriteQuadIndices(static_cast<uint16_t*>(record.indexData), record.indexCount / 6);
     else if (record.vertexData != nullptr && job.particles != nullptr)
         GenerateParticleGeometry(job, static_cast<uint8_t*>(record.vertexData), static_cast<uint8_t*>(record.indexData));
-    ReleaseJobStorage(job.particles, job.modules, job.label);
+    ReleaseGeometryJob(job);
 }
+
+// An instanced system's record lies on its own behind the output record the device fills with
+// the job's staging memory; the job owns the block and frees it when done.
+const size_t kInstancedHeaderBytes = (sizeof(BufferFillJobOutput) + 15) / 16 * 16;
+
+ParticleGeometryJob* AllocateInstancedJob()
+{
+    uint8_t* block = static_cast<uint8_t*>(AllocateWithLabel(kInstancedHeaderBytes + sizeof(ParticleGeometryJob), 16, kMemTempJobAlloc, 0, __FILE__, __LINE__));
+    if (block == nullptr)
+        return nullptr;
+    new (block) BufferFillJobOutput();
+    return new (block + kInstancedHeaderBytes) ParticleGeometryJob();
+}
+
+BufferFillJobOutput* InstancedJobOutput(ParticleGeometryJob* job)
+{
+    return reinterpret_cast<BufferFillJobOutput*>(reinterpret_cast<uint8_t*>(job) - kInstancedHeaderBytes);
+}
+
+void FreeInstancedJob(ParticleGeometryJob* job)
+{
+    ReleaseGeometryJob(*job);
+    job->~ParticleGeometryJob();
+    FreeWithLabel(InstancedJobOutput(job), kMemTempJobAlloc);
+}
+
+void RunInstanceDataJob(void* data)
+{
+    auto* output = static_cast<BufferFillJobOutput*>(data);
+    auto* job = reinterpret_cast<ParticleGeometryJob*>(static_cast<uint8_t*>(data) + kInstancedHeaderBytes);
+    // Without staging memory (no GPU buffer, or too little) there is nothing to write into.
+    const uint64_t needed = job->particles != nullptr ? uint64_t(job->particles->Count()) * job->meshSection.instanceStride : 0;
+    if (output->data != nullptr && needed > 0 && output->size >= needed)
+        GenerateParticleGeometry(*job, static_cast<uint8_t*>(output->data), nullptr);
+    FreeInstancedJob(job);
+}
+
+struct InstancedEntry
+{
+    uint32_t asyncJobIndex;
+    ParticleGeometryJob* job;
+    ComputeBuffer* buffer;
+    uint32_t bytes;
+};
 
 void FinishParticleGeometryJobs(void* data)
 {
@@ -376,7 +441,7 @@ void ParticleSystemRenderer::FillGeometryContext(ParticleSystemRenderer& rendere
     job.sheetEnabled = modules.uv.enabled;
 }
 
-bool ParticleSystemRenderer::PrepareMeshParticles(ParticleSystemRenderer& renderer, ParticleMeshSection& section, ParticleSystem& system)
+bool ParticleSystemRenderer::PrepareMeshParticles(ParticleSystemRenderer& renderer, ParticleMeshSection& section, ParticleSystem& system, ParticleGeometryJob* instancedJob)
 {
     const uint32_t count = static_cast<uint32_t>(system.GetParticleCount());
     const bool wide = GetGraphicsCaps().Supports32BitIndices();
@@ -385,6 +450,14 @@ bool ParticleSystemRenderer::PrepareMeshParticles(ParticleSystemRenderer& render
     while (meshes < kMeshSlotCount && renderer.m_CachedMeshes[meshes] != nullptr && renderer.m_CachedMeshes[meshes]->GetVertexCount() > 0)
         ++meshes;
     section.meshCount = meshes;
+    for (int32_t slot = 0; slot < meshes; ++slot)
+        FillMeshRenderingData(section.meshes[slot].rendering, *renderer.m_CachedMeshes[slot], renderer.m_CachedMeshes[slot]->GetInstanceID());
+    if (instancedJob != nullptr)
+    {
+        section.instanced = true;
+        PrepareInstancedMeshParticles(renderer, *instancedJob, system);
+        return true;
+    }
     for (int32_t slot = 0; slot < meshes; ++slot)
     {
         const Mesh& mesh = *renderer.m_CachedMeshes[slot];
@@ -431,6 +504,47 @@ bool ParticleSystemRenderer::PrepareMeshParticles(ParticleSystemRenderer& render
     return !(section.outputIndexFormat == 1 && !wide);
 }
 
+void ParticleSystemRenderer::PrepareInstancedMeshParticles(ParticleSystemRenderer& renderer, ParticleGeometryJob& job, ParticleSystem& system)
+{
+    ParticleMeshSection& section = job.meshSection;
+    const uint32_t count = static_cast<uint32_t>(system.GetParticleCount());
+    // Several meshes are chosen per particle by the mesh generators; until then mesh 0 takes all.
+    for (int32_t slot = 0; slot < section.meshCount; ++slot)
+        section.meshes[slot].instanceCount = slot == 0 ? count : 0;
+
+    uint32_t instanceStride = 0;
+    uint32_t streamBytes = 0;
+    renderer.ComputeInstanceStride(instanceStride, streamBytes);
+    ComputeBuffer*& buffer = renderer.m_InstanceBuffer;
+    if (buffer == nullptr || buffer->GetCount() < count || buffer->GetStride() != instanceStride)
+    {
+        renderer.ReleaseInstanceBuffer();
+        buffer = NewObjectWithLabel<ComputeBuffer>(kMemParticles, uint64_t(count), uint64_t(instanceStride), 0u);
+    }
+    section.instanceStride = buffer != nullptr ? static_cast<uint32_t>(buffer->GetStride()) : instanceStride;
+    job.settings.streamStride = streamBytes;
+    const Mesh& first = *renderer.m_CachedMeshes[0];
+    section.useMeshColors = (GetChannelMask(first.GetSharedData().vertexData.channels) & (1u << kVertexChannelColor)) != 0;
+
+    const UVModule& uv = system.GetModules().uv;
+    const uint32_t sheetFlags = job.context.sheetFlags;
+    if (uv.enabled && (sheetFlags & kParticleSheetOn) != 0)
+    {
+        const uint32_t tilesX = std::max(sheetFlags & kParticleSheetTilesXMask, 1u);
+        const uint32_t tilesY = std::max((sheetFlags >> kParticleSheetTilesYShift) & kParticleSheetTilesXMask, 1u);
+        const bool shifted = (sheetFlags & kParticleSheetFeedsUV) != 0 && renderer.m_Layout.uvSetCount > 0;
+        section.uvShift[0] = shifted ? 1.0f : 0.0f;
+        section.uvShift[1] = float(tilesX);
+        section.uvShift[2] = 1.0f / float(tilesX);
+        section.uvShift[3] = 1.0f / float(tilesY);
+    }
+    else
+    {
+        const float none[4] = { 0.0f, 1.0f, 1.0f, 1.0f };
+        std::memcpy(section.uvShift, none, sizeof(none));
+    }
+}
+
 void ParticleSystemRenderer::ScheduleGeometryJobs(BaseRenderer* const* renderers, uint32_t count, const ParticleCameraView& view)
 {
     if (count == 0 || !IsGfxDevice())
@@ -452,6 +566,7 @@ void ParticleSystemRenderer::ScheduleGeometryJobs(BaseRenderer* const* renderers
     }
     dynamic_array<ParticleRenderData*> drawn(kMemTempAlloc);
     dynamic_array<ParticleRenderData*> trailsDrawn(kMemTempAlloc);
+    dynamic_array<InstancedEntry> instancedEntries(kMemTempAlloc);
     uint32_t vertexBytes = 0;
     uint32_t indexBytes = 0;
     uint32_t trailBytes = 0;
@@ -471,6 +586,7 @@ void ParticleSystemRenderer::ScheduleGeometryJobs(BaseRenderer* const* renderers
         data.particleCount = n;
         data.trailVertexCount = 0;
         data.meshSection.meshCount = 0;
+        data.instanceBuffer = nullptr;
         if (n > 0 || renderer.m_LayoutHash == 0)
             renderer.BuildVertexLayout(false);
         data.vertexFormat = renderer.m_VertexFormat;
@@ -488,12 +604,17 @@ void ParticleSystemRenderer::ScheduleGeometryJobs(BaseRenderer* const* renderers
         if (n == 0)
             continue;
 
-        ParticleGeometryJob& job = *new (&jobs[header->count]) ParticleGeometryJob();
+        // Instanced meshes fill the renderer's instance buffer through a job of their own.
+        const bool instanced = renderer.m_RenderMode == kParticleRenderMesh && renderer.CanUseGPUInstancing();
+        ParticleGeometryJob* instancedJob = instanced ? AllocateInstancedJob() : nullptr;
+        if (instanced && instancedJob == nullptr)
+            continue;
+        ParticleGeometryJob& job = instanced ? *instancedJob : *new (&jobs[header->count]) ParticleGeometryJob();
         job.label = system->GetMemoryLabel();
         FillGeometryContext(renderer, *system, view, job);
         bool meshesFit = true;
         if (renderer.m_RenderMode == kParticleRenderMesh)
-            meshesFit = PrepareMeshParticles(renderer, job.meshSection, *system);
+            meshesFit = PrepareMeshParticles(renderer, job.meshSection, *system, instancedJob);
 
         if (trail.enabled)
         {
@@ -523,6 +644,24 @@ void ParticleSystemRenderer::ScheduleGeometryJobs(BaseRenderer* const* renderers
             job.~ParticleGeometryJob();
             continue;
         }
+        if (instancedJob != nullptr)
+        {
+            data.meshSection = job.meshSection;
+            data.asyncJobIndex = device.AllocateGeometryJobHandle();
+            if (data.asyncJobIndex == 0)
+            {
+                // No job slot left this frame: the system is not drawn rather than drawn stale.
+                data.meshSection.instanced = false;
+                data.meshSection.indexTotal = 0;
+                FreeInstancedJob(instancedJob);
+                continue;
+            }
+            data.instanceBuffer = renderer.m_InstanceBuffer;
+            system->AcquireSharedBlocks(job.particles, job.modules);
+            const uint64_t bytes = uint64_t(n) * job.meshSection.instanceStride;
+            instancedEntries.push_back(InstancedEntry { data.asyncJobIndex, instancedJob, data.instanceBuffer, static_cast<uint32_t>(std::min<uint64_t>(bytes, 0xFFFFFFFFu)) });
+            continue;
+        }
         if (renderer.m_RenderMode == kParticleRenderMesh)
         {
             if (!meshesFit)
@@ -531,6 +670,7 @@ void ParticleSystemRenderer::ScheduleGeometryJobs(BaseRenderer* const* renderers
                     "Trying to render a mesh with 32 bit indices, but only 16 bit indices are supported on this platform.");
                 data.meshSection = job.meshSection;
                 data.meshSection.indexTotal = 0;
+                ReleaseMeshSectionRefs(job.meshSection);
                 job.~ParticleGeometryJob();
                 continue;
             }
@@ -605,6 +745,24 @@ void ParticleSystemRenderer::ScheduleGeometryJobs(BaseRenderer* const* renderers
     }
     else
         FinishTrailJobs(trailRequests);
+
+    if (!instancedEntries.empty())
+    {
+        // The device hands each job staging memory of the entry's size and copies it into the
+        // instance buffer when the job's handle is ended, before the instanced draw.
+        dynamic_array<BufferFillJobInstruction> instructions(kMemTempAlloc);
+        instructions.resize_initialized(instancedEntries.size());
+        for (size_t i = 0; i < instancedEntries.size(); ++i)
+        {
+            const InstancedEntry& entry = instancedEntries[i];
+            instructions[i].handle = entry.asyncJobIndex;
+            instructions[i].output = InstancedJobOutput(entry.job);
+            instructions[i].target = entry.buffer != nullptr ? entry.buffer->GetBuffer() : nullptr;
+            instructions[i].size = entry.bytes;
+        }
+        device.ScheduleBufferFillJobs(RunInstanceDataJob, ParticleSystem::AppendRendererFence, instructions.data(), int32_t(instructions.size()));
+        ParticleSystem::SetRendererCpuFenceC(device.InsertCPUFence());
+    }
 }
 
 void ParticleSystemRenderer::ScheduleGeometryJobsForCamera(BaseRenderer* const* renderers, int32_t count, const CameraRenderContext& camera)

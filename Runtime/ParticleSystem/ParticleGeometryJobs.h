@@ -3,11 +3,13 @@
 #include <cstdint>
 
 #include "Runtime/Graphics/Mesh/DynamicVBO/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/ParticleSystem/ParticleGeometryContext.h"
 
 class BaseRenderer;
+class ComputeBuffer;
 class MeshVertexFormat;
 class ParticleArrays;
 struct DrawBuffersRange;
@@ -24,6 +26,9 @@ struct ParticleMeshSection
         const void* sourceIndices = nullptr;
         uint32_t vertexCount = 0;
         uint32_t instanceCount = 0;
+        // References the job holds on the mesh's blocks; its clean-up drops them. Copies of the
+        // section only borrow them.
+        MeshRenderingData rendering;
     };
     int32_t meshCount = 0;
     MeshRecord meshes[4];
@@ -54,6 +59,8 @@ struct ParticleRenderData
     uint32_t trailVertexCount = 0;
     uint32_t trailVertexOffset = 0;
     bool trailLightingData = false;
+    ComputeBuffer* instanceBuffer = nullptr;   // instanced meshes only; owned by the renderer
+    uint32_t asyncJobIndex = 0;                // the device's handle of the instance-data job
 };
 
 // What the scheduling needs of the camera: its matrix, the two size-projection terms, whether
@@ -98,6 +105,8 @@ void SortParticles(uint16_t sortMode, const ParticleArrays& particles, const Mat
 void WriteQuadIndices(uint16_t* indices, uint32_t quadCount);
 // A job's whole work on its vertex memory (which holds 4 vertices per particle rounded up to 4).
 void GenerateParticleGeometry(ParticleGeometryJob& job, uint8_t* vertices, uint8_t* indices);
+// Drops the references of the section's meshes on their blocks.
+void ReleaseMeshSectionRefs(ParticleMeshSection& section);
 // The dynamic-chunk draw ranges of one quad system's particles: runs of at most 16384 quads, all
 // on the shared index block. `chunkStride` is the stride the chunk was made with. Returns the
 // ranges written (room for count / 16384 + 1).

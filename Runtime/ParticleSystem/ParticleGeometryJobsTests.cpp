@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GfxDevice/ComputeBuffer.h"
 #include "Runtime/GfxDevice/Drawing/DynamicBatching.h"
+#include "Runtime/GfxDevice/Drawing/Instancing.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
@@ -20,6 +22,10 @@
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
 #include "Runtime/ParticleSystem/modules/ModuleTestParticles.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/SerializedShader.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Rendering/DrawRecordingDevice.h"
 #include "Runtime/Testing/Rendering/MeshFixtures.h"
@@ -35,7 +41,21 @@ public:
         if (state != nullptr)
             stencils.push_back({ state->sourceState, stencilRef });
     }
+    // The buffer fills scheduled, and the first instance each applied sheet names.
+    void ScheduleBufferFillJobs(GfxGeometryJobFunc job, GfxBufferFillCompletion completion, const BufferFillJobInstruction* instructions, int32_t count) override
+    {
+        fills.insert(fills.end(), instructions, instructions + count);
+        DrawRecordingDevice::ScheduleBufferFillJobs(job, completion, instructions, count);
+    }
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override
+    {
+        const int32_t index = properties.FindPropertyIndex(Instancing::GetBaseInstanceIDName(), kShaderPropertyFloat);
+        if (index >= 0)
+            baseInstances.push_back(properties.GetFloatAt(index));
+    }
     std::vector<std::pair<StencilStateDesc, int32_t>> stencils;
+    std::vector<BufferFillJobInstruction> fills;
+    std::vector<float> baseInstances;
 };
 
 class ParticleGeometryJobsTest : public ::testing::Test
@@ -57,12 +77,16 @@ protected:
             InitializeGfxDevice(m_Device);
         }
         m_Wide = GetGraphicsCaps().Supports32BitIndices();
+        m_ShaderCapabilities = GetGraphicsCaps().shaderCapabilities;
     }
     void TearDown() override
     {
         m_Queue.reset();
         GetGraphicsCaps().SetSupports32BitIndices(m_Wide);
+        GetGraphicsCaps().shaderCapabilities = m_ShaderCapabilities;
         for (GameObject* object : m_Objects)
+            DestroyObjectImmediate(object);
+        for (Object* object : m_Assets)
             DestroyObjectImmediate(object);
         for (Mesh* mesh : m_Meshes)
             Object::DestroySingleObject(mesh);
@@ -91,6 +115,44 @@ protected:
         auto* renderer = static_cast<ParticleSystemRenderer*>(AddComponentUnchecked(*object, &ParticleSystemRenderer::s_TypeRecord));
         renderer->m_RenderMode = mode;
         m_Renderers.push_back(renderer);
+        return renderer;
+    }
+
+    // A mesh-mode renderer drawing `meshes` copies of a triangle with a material whose pass
+    // has a procedural-instancing variant; the device supports instancing.
+    ParticleSystemRenderer* AddInstancedRenderer(size_t count, int32_t meshes)
+    {
+        GetGraphicsCaps().shaderCapabilities |= kShaderCapabilityInstancing;
+        ParticleSystemRenderer* renderer = AddRenderer(count, kParticleRenderMesh);
+        for (int32_t slot = 0; slot < meshes; ++slot)
+        {
+            Mesh* mesh = CreateBoundedTestMesh(MakeTestVertices(3), { 0, 1, 2 });
+            mesh->UploadMeshData(GetGfxDevice());
+            m_Meshes.push_back(mesh);
+            renderer->m_Meshes[slot] = PPtr<Mesh>(mesh);
+        }
+        renderer->UpdateCachedMeshes();
+        Shader* shader = static_cast<Shader*>(Object::Produce(&Shader::s_TypeRecord, &Shader::s_TypeRecord, 0, kMemShader, kCreateObjectDefault));
+        SerializedShader& parsed = *shader->GetParsedForm();
+        parsed.m_Name = "Test/InstancedParticles";
+        parsed.m_SubShaders.push_back(SerializedSubShader());
+        SerializedPass pass;
+        pass.m_ProgramMask = (1u << 1) | (1u << 2);
+        pass.m_Programs[1].m_SubPrograms.push_back(SerializedSubProgram());
+        pass.m_Programs[2].m_SubPrograms.push_back(SerializedSubProgram());
+        pass.m_HasProceduralInstancingVariant = true;
+        parsed.m_SubShaders.back().m_Passes.push_back(pass);
+        {
+            // The null device makes no programs of the empty stages; the pass is all that counts.
+            LogRecorder quiet;
+            shader->CreateRuntimeShader();
+            shader->PostLoadSetup();
+        }
+        Material* material = Material::CreateMaterial(shader, 0);
+        m_Assets.push_back(material);
+        m_Assets.push_back(shader);
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterialIDRaw(material->GetInstanceID(), 0);
         return renderer;
     }
 
@@ -136,8 +198,10 @@ protected:
     std::vector<ParticleSystem*> m_Systems;
     std::vector<ParticleSystemRenderer*> m_Renderers;
     std::vector<Mesh*> m_Meshes;
+    std::vector<Object*> m_Assets;
     std::unique_ptr<RenderNodeQueue> m_Queue;
     bool m_Wide = true;
+    uint32_t m_ShaderCapabilities = 0;
 };
 
 class ThreadedParticleGeometryJobsTest : public ParticleGeometryJobsTest
@@ -486,5 +550,125 @@ TEST_F(ParticleGeometryJobsTest, SizeLimitsFollowTheCameraProjection)
         EXPECT_FLOAT_EQ(c.maxSlope, job.context.maxSizeSlope);
         EXPECT_FLOAT_EQ(c.minOffset, job.context.minSizeOffset);
         EXPECT_FLOAT_EQ(c.maxOffset, job.context.maxSizeOffset);
+    }
+}
+
+TEST_F(ParticleGeometryJobsTest, InstancedMeshesFillTheInstanceBufferAndDrawEachMeshOnce)
+{
+    ParticleSystemRenderer* renderer = AddInstancedRenderer(6, 2);
+    ASSERT_TRUE(renderer->CanUseGPUInstancing());
+    Schedule();
+    const ParticleRenderData& data = renderer->GetRenderData();
+    ASSERT_TRUE(data.meshSection.instanced);
+    ComputeBuffer* buffer = renderer->GetInstanceBuffer();
+    ASSERT_NE(nullptr, buffer);
+    EXPECT_EQ(buffer, data.instanceBuffer);
+    EXPECT_EQ(6u, buffer->GetCount());
+    const uint32_t stride = data.meshSection.instanceStride;
+    EXPECT_GT(stride, 0u);
+    EXPECT_EQ(stride, buffer->GetStride());
+    // One fill of the whole instance records, and no dynamic-chunk geometry for the particles.
+    ASSERT_EQ(1u, m_Device->fills.size());
+    EXPECT_EQ(6u * stride, m_Device->fills[0].size);
+    EXPECT_EQ(data.asyncJobIndex, m_Device->fills[0].handle);
+    EXPECT_EQ(buffer->GetBuffer(), m_Device->fills[0].target);
+    EXPECT_FALSE(ChunkSet(data.particleChunk));
+
+    MakeNodes();
+    EXPECT_NE(0u, m_Queue->nodes[0].capabilityFlags & kRenderNodeProceduralInstancing);
+    DrawBatch({ { 0, 0 } });
+    // Each mesh once with its share, numbered on from the instances drawn before it.
+    ASSERT_EQ(2u, m_Device->draws.size());
+    const uint32_t first = data.meshSection.meshes[0].instanceCount;
+    EXPECT_EQ(6u, first + data.meshSection.meshes[1].instanceCount);
+    for (int32_t mesh = 0; mesh < 2; ++mesh)
+    {
+        ASSERT_EQ(1u, m_Device->draws[mesh].ranges.size());
+        EXPECT_EQ(int32_t(data.meshSection.meshes[mesh].instanceCount), m_Device->draws[mesh].ranges[0].filler[0]);
+        EXPECT_EQ(3, m_Device->draws[mesh].ranges[0].indexCount);
+    }
+    ASSERT_EQ(2u, m_Device->baseInstances.size());
+    EXPECT_FLOAT_EQ(0.5f, m_Device->baseInstances[0]);
+    EXPECT_FLOAT_EQ(float(first) + 0.5f, m_Device->baseInstances[1]);
+}
+
+TEST_F(ParticleGeometryJobsTest, TheInstanceBufferIsKeptWhileItHoldsTheParticles)
+{
+    ParticleSystemRenderer* renderer = AddInstancedRenderer(6, 1);
+    Schedule();
+    ASSERT_NE(nullptr, renderer->GetInstanceBuffer());
+    const uint32_t stride = renderer->GetRenderData().meshSection.instanceStride;
+    ParticleArrays& particles = SystemOf(*renderer).GetParticles();
+    struct Case { size_t particles; uint64_t bufferCount; };
+    // Fewer fit the buffer; more make a new one of exactly the new count.
+    const Case cases[] = { { 4, 6 }, { 9, 9 }, { 9, 9 } };
+    for (const Case& c : cases)
+    {
+        particles.Clear();
+        MakeTestParticles(particles, c.particles);
+        m_Device->fills.clear();
+        Schedule();
+        ComputeBuffer* buffer = renderer->GetInstanceBuffer();
+        ASSERT_NE(nullptr, buffer) << c.particles;
+        EXPECT_EQ(c.bufferCount, buffer->GetCount()) << c.particles;
+        EXPECT_EQ(stride, buffer->GetStride());
+        ASSERT_EQ(1u, m_Device->fills.size());
+        EXPECT_EQ(c.particles * stride, m_Device->fills[0].size) << c.particles;
+    }
+}
+
+TEST_F(ParticleGeometryJobsTest, WithoutInstancingSupportMeshesKeepTheDynamicChunk)
+{
+    ParticleSystemRenderer* renderer = AddInstancedRenderer(4, 1);
+    GetGraphicsCaps().shaderCapabilities &= ~uint32_t(kShaderCapabilityInstancing);
+    ASSERT_FALSE(renderer->CanUseGPUInstancing());
+    Schedule();
+    const ParticleRenderData& data = renderer->GetRenderData();
+    EXPECT_FALSE(data.meshSection.instanced);
+    EXPECT_EQ(nullptr, renderer->GetInstanceBuffer());
+    EXPECT_TRUE(m_Device->fills.empty());
+    ASSERT_TRUE(ChunkSet(data.particleChunk));
+    EXPECT_EQ(12u, data.meshSection.vertexTotal);
+    MakeNodes();
+    DrawBatch({ { 0, 0 } });
+    ASSERT_EQ(1u, m_Device->draws.size());
+    EXPECT_EQ(12, m_Device->draws[0].ranges[0].indexCount);
+    EXPECT_TRUE(m_Device->baseInstances.empty());
+}
+
+TEST_F(ThreadedParticleGeometryJobsTest, InstancedMeshesDrawThroughARenderThreadThatRunsTheJobsLater)
+{
+    AddInstancedRenderer(5, 1);
+    AddInstancedRenderer(3, 1);
+    Schedule();
+    MakeNodes();
+    DrawBatch({ { 0, 0 }, { 1, 0 } });
+    ASSERT_EQ(2u, m_Device->fills.size());
+    ASSERT_EQ(2u, m_Device->draws.size());
+    EXPECT_EQ(5, m_Device->draws[0].ranges[0].filler[0]);
+    EXPECT_EQ(3, m_Device->draws[1].ranges[0].filler[0]);
+    // Each system numbers its own instances from the start of its buffer.
+    EXPECT_EQ((std::vector<float> { 0.5f, 0.5f }), m_Device->baseInstances);
+}
+
+TEST_F(ParticleGeometryJobsTest, InstancedMeshesCarryTheSheetShift)
+{
+    ParticleSystemRenderer* renderer = AddInstancedRenderer(2, 1);
+    UVModule& uv = SystemOf(*renderer).GetModules().uv;
+    struct Case { bool sheet; float shift[4]; };
+    // A 4 x 2 sheet feeding the first UV set shifts by a tile; without the sheet nothing moves.
+    const Case cases[] = { { false, { 0.0f, 1.0f, 1.0f, 1.0f } }, { true, { 1.0f, 4.0f, 0.25f, 0.5f } } };
+    for (const Case& c : cases)
+    {
+        uv.enabled = c.sheet;
+        uv.tilesX = 4;
+        uv.tilesY = 2;
+        Schedule();
+        const ParticleMeshSection& section = renderer->GetRenderData().meshSection;
+        ASSERT_TRUE(section.instanced);
+        for (int32_t i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(c.shift[i], section.uvShift[i]) << c.sheet << " " << i;
+        // The test triangle has no vertex colours for the shader to take.
+        EXPECT_FALSE(section.useMeshColors);
     }
 }

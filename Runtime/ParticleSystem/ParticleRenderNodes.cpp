@@ -6,11 +6,16 @@
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderNodePreparation.h"
 #include "Runtime/GfxDevice/Drawing/DrawUtil.h"
+#include "Runtime/GfxDevice/ComputeBuffer.h"
 #include "Runtime/GfxDevice/Drawing/DynamicBatching.h"
+#include "Runtime/GfxDevice/Drawing/Instancing.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Mesh/RenderNode.h"
 #include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
 #include "Runtime/Graphics/Sprites/MaskInteractionStencil.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {
@@ -79,6 +84,52 @@ void DrawTrails(GfxDevice& device, const RenderNodeQueue& queue, const RenderNod
     vbo->DrawChunk(first->trailChunk, declaration, ranges.data(), static_cast<int32_t>(ranges.size()));
 }
 
+// The names the instanced draws set, interned once.
+struct InstancedPropertyNames
+{
+    InstancedPropertyNames()
+    {
+        uvShift.Init("vorel_ParticleUVShiftData");
+        useMeshColors.Init("vorel_ParticleUseMeshColors");
+        instanceData.Init("vorel_ParticleInstanceData");
+    }
+    FastPropertyName uvShift;
+    FastPropertyName useMeshColors;
+    FastPropertyName instanceData;
+};
+
+const InstancedPropertyNames& GetInstancedPropertyNames()
+{
+    static const InstancedPropertyNames names;
+    return names;
+}
+
+// An instanced system: once its instance-data job is done and its records are in the buffer,
+// each mesh draws its share of the instances, numbered on from the meshes before it.
+void DrawInstancedMeshes(GfxDevice& device, const ParticleRenderData& data, uint32_t channels)
+{
+    device.EndGeometryJob(data.asyncJobIndex);
+    const InstancedPropertyNames& names = GetInstancedPropertyNames();
+    ShaderPropertySheet sheet(kMemTempAlloc);
+    sheet.SetVector(names.uvShift.index, data.meshSection.uvShift, 0);
+    sheet.SetFloat(names.useMeshColors.index, data.meshSection.useMeshColors ? 1.0f : 0.0f, 0);
+    sheet.SetBuffer(names.instanceData.index, data.instanceBuffer->GetBufferID(), 0);
+    uint32_t drawn = 0;
+    for (int32_t mesh = 0; mesh < data.meshSection.meshCount && mesh < 4; ++mesh)
+    {
+        const ParticleMeshSection::MeshRecord& record = data.meshSection.meshes[mesh];
+        MeshBuffers buffers;
+        DrawBuffersRange range;
+        if (!MeshBuffers::PrepareSubMeshDraw(buffers, range, device, record.rendering, channels, 0))
+            continue;
+        sheet.SetFloat(Instancing::GetBaseInstanceIDName(), float(drawn) + 0.5f, 0);
+        device.SetShaderPropertiesCopied(sheet);
+        range.filler[0] = static_cast<int32_t>(record.instanceCount);
+        device.DrawBuffersWithIndexStride(buffers.indexBuffer, buffers.streams, int32_t(buffers.streamCount), &range, 1, buffers.declaration);
+        drawn += record.instanceCount;
+    }
+}
+
 // The particle part of a batch: every entry drawing particles from the first one's chunk with
 // the same layout goes into one chunk draw.
 template<bool Meshes>
@@ -98,7 +149,13 @@ void DrawParticles(GfxDevice& device, const RenderNodeQueue& queue, const Render
         if (node == nullptr || node->renderMode == kParticleRenderNone || node->data.particleCount == 0)
             continue;
         const ParticleRenderData& data = node->data;
-        if (Meshes && (data.meshSection.indexTotal == 0 || data.meshSection.instanced))
+        if (Meshes && data.meshSection.instanced)
+        {
+            if (data.instanceBuffer != nullptr)
+                DrawInstancedMeshes(device, data, channels);
+            continue;
+        }
+        if (Meshes && data.meshSection.indexTotal == 0)
             continue;
         const int32_t key = queue.nodes[batch.entries[i].nodeIndex].batchingKey;
         if (first == nullptr)
@@ -187,6 +244,9 @@ void ParticleSystemRenderer::FillParticleNode(RenderNode& node, PageBumpAllocato
     // Neighbours batch only when their indices are 16-bit: quads always, meshes by their format.
     const bool batches = !meshes || m_RenderData.meshSection.outputIndexFormat == 0;
     node.capabilityFlags = batches ? uint32_t(kRenderNodeDynamicBatching) : 0u;
+    // Tells the render loop to pick the procedural-instancing variant for instanced meshes.
+    if (meshes && m_EnableGPUInstancing)
+        node.capabilityFlags |= kRenderNodeProceduralInstancing;
     node.batchingKey = static_cast<int32_t>(GetBatchKey());
 }
 

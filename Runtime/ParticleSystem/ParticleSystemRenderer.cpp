@@ -8,6 +8,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Messaging/MessageHandler.h"
 #include "Runtime/BaseClasses/Messaging/MessageIdentifiers.h"
+#include "Runtime/GfxDevice/ComputeBuffer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/Camera/Culling/CullingGeometry.h"
 #include "Runtime/Camera/RenderNodePreparation.h"
@@ -131,7 +133,22 @@ ParticleSystemRenderer::ParticleSystemRenderer(MemLabelId label) : Renderer(labe
     ClearMeshCache();
 }
 
-ParticleSystemRenderer::~ParticleSystemRenderer() = default;
+ParticleSystemRenderer::~ParticleSystemRenderer()
+{
+    ReleaseInstanceBuffer();
+}
+
+void ParticleSystemRenderer::ReleaseInstanceBuffer()
+{
+    if (m_InstanceBuffer == nullptr)
+        return;
+    if (m_RenderData.asyncJobIndex != 0 && IsGfxDevice())
+        GetGfxDevice().EndGeometryJob(m_RenderData.asyncJobIndex);
+    m_RenderData.asyncJobIndex = 0;
+    m_RenderData.instanceBuffer = nullptr;
+    DeleteObjectWithLabel(m_InstanceBuffer, kMemParticles);
+    m_InstanceBuffer = nullptr;
+}
 
 void ParticleSystemRenderer::ResetParticleFields()
 {
@@ -181,6 +198,7 @@ void ParticleSystemRenderer::AwakeFromLoad(int32_t mode)
 void ParticleSystemRenderer::CleanupBeforeDestroy()
 {
     ClearMeshCache();
+    ReleaseInstanceBuffer();
     Super::CleanupBeforeDestroy();
 }
 

@@ -125,7 +125,15 @@ public:
     static void FillGeometryContext(ParticleSystemRenderer& renderer, ParticleSystem& system, const ParticleCameraView& view, ParticleGeometryJob& job);
     // The meshes and totals of mesh mode within the vertex budget; false when the meshes need
     // 32-bit indices the device lacks.
-    static bool PrepareMeshParticles(ParticleSystemRenderer& renderer, ParticleMeshSection& section, ParticleSystem& system);
+    // An instanced system only takes its meshes here and goes on to PrepareInstancedMeshParticles.
+    static bool PrepareMeshParticles(ParticleSystemRenderer& renderer, ParticleMeshSection& section, ParticleSystem& system, ParticleGeometryJob* instancedJob = nullptr);
+    // Instances per mesh, the instance stride and the renderer's instance buffer, kept while it
+    // holds the particles at that stride and made again otherwise.
+    static void PrepareInstancedMeshParticles(ParticleSystemRenderer& renderer, ParticleGeometryJob& job, ParticleSystem& system);
+    ComputeBuffer* GetInstanceBuffer() const { return m_InstanceBuffer; }
+    // Ends a fill of the buffer still pending from an earlier frame first, so none writes into
+    // a deleted buffer.
+    void ReleaseInstanceBuffer();
     const ParticleRenderData& GetRenderData() const { return m_RenderData; }
     // Layout hash XOR trail key: nodes that may share one chunk draw.
     uint32_t GetBatchKey() const { return m_LayoutHash ^ uint32_t(m_TrailKey); }
@@ -184,6 +192,7 @@ private:
     uint32_t m_LayoutHash = 0;   // 0: the layout must be rebuilt
     ParticleVertexLayout m_Layout;
     MeshVertexFormat* m_VertexFormat = nullptr;  // shared, lives as long as the format manager
+    ComputeBuffer* m_InstanceBuffer = nullptr;   // the instance records of instanced meshes, kept across frames
     MinMaxAABB m_MeshBounds;
     Mesh* m_CachedMeshes[kMeshSlotCount] = {};
     dynamic_array<uint32_t> m_StripTriangles[kMeshSlotCount];
