@@ -124,21 +124,6 @@ uint32_t ValidateBuffer(ComputeBuffer* buffer, uint32_t size, uint32_t offset)
 }
 }
 
-bool IsValidAsyncReadbackRequest(const GfxAsyncReadbackRequestDesc& desc, uint32_t width, uint32_t height, uint32_t depth, uint32_t mipCount)
-{
-    if (desc.resourceID == 0 || desc.destination == nullptr)
-        return false;
-    if ((desc.graphicsFormat != 0) != (desc.dimension != 0))
-        return false;
-    if (desc.dimension != 0 && IsCompressedReadbackFormat(TextureFormat(GetTextureFormat(int32_t(desc.graphicsFormat)))))
-        return false;
-    if (desc.mipIndex >= mipCount)
-        return false;
-    const uint32_t layers = desc.dimension == 2 ? MipExtent(depth, desc.mipIndex) : depth;
-    return uint64_t(MipExtent(width, desc.mipIndex)) >= uint64_t(desc.x) + desc.width
-        && uint64_t(MipExtent(height, desc.mipIndex)) >= uint64_t(desc.y) + desc.height && uint64_t(layers) >= uint64_t(desc.z) + desc.depth;
-}
-
 void AsyncReadbackRequest::Initialize(uint32_t size)
 {
     Release();
@@ -180,7 +165,7 @@ int32_t AsyncReadbackRequest::IssueBuffer(ComputeBuffer* buffer, uint32_t size, 
     issued.height = 1;
     issued.depth = 1;
     const uint64_t sourceSize = buffer->GetCount() * buffer->GetStride();
-    if (sourceSize > UINT32_MAX || !IsValidAsyncReadbackRequest(issued, uint32_t(sourceSize), 1, 1, 1))
+    if (sourceSize > UINT32_MAX || !issued.IsValid(sourceSize, 1, 1, 1))
         return data->status = kFailed;
     desc = issued;
     layerDataSize = bytes;
@@ -226,7 +211,7 @@ int32_t AsyncReadbackRequest::IssueTexture(Texture* texture, uint32_t mipIndex, 
     issued.depth = depth;
     issued.mipIndex = mipIndex;
     const uint32_t layers = dimension == 3 ? VolumeDepthOf(*texture) : LayerCountOf(*texture);
-    if (!IsValidAsyncReadbackRequest(issued, uint32_t(texture->GetGPUWidth()), uint32_t(texture->GetGPUHeight()), layers,
+    if (!issued.IsValid(uint32_t(texture->GetGPUWidth()), uint32_t(texture->GetGPUHeight()), layers,
             uint32_t(texture->GetMipmapCount())))
         return data->status = kFailed;
     desc = issued;

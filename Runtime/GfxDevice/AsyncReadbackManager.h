@@ -19,9 +19,6 @@ struct AsyncReadbackRequestHandle
     int32_t version = 0;
 };
 
-// Whether a request description can be issued against a resource of these sizes.
-bool IsValidAsyncReadbackRequest(const GfxAsyncReadbackRequestDesc& desc, uint32_t width, uint32_t height, uint32_t depth, uint32_t mipCount);
-
 // One readback: the device's record, what was asked, and the memory the copy lands in (the
 // inline storage up to 64 bytes, else a heap block).
 struct AsyncReadbackRequest
