@@ -58,6 +58,7 @@ struct AsyncUploadRequest : AsyncUploadRecord
     uint64_t uploadSize = 0;
     uint64_t faceSize = 0;
     int32_t faceWidth = 0;
+    int32_t faceHeight = 0;
     int32_t mipCount = 0;
     TextureFormat uploadFormat = kTexFormatNone;
     uint8_t* jobMemory = nullptr;                    // TempJobAlloc, freed after the upload
@@ -473,8 +474,8 @@ void DecrunchJob(void* userData)
     const bool cube = IsCube(description);
     uint64_t size = request.uploadSize;
     TextureFormat format = request.uploadFormat;
-    uint8_t* unpacked = DecompressCrunchTexture(request.uploadData, size, format, request.mipCount, request.faceWidth,
-        cube ? request.faceWidth : description.uploadHeight, cube ? 6 : 1, kMemTempJobAlloc);
+    uint8_t* unpacked = DecompressCrunchTexture(request.uploadData, size, format, request.mipCount, request.faceWidth, request.faceHeight,
+        cube ? 6 : 1, kMemTempJobAlloc);
     if (unpacked == nullptr)
     {
         LogFormatted(kLogModeError, 0, __LINE__, "DoDeCruncherJob failed.");
@@ -485,8 +486,24 @@ void DecrunchJob(void* userData)
     request.uploadSize = size;
     request.uploadFormat = format;
     request.faceSize = cube ? size / 6 : size;
-    if (!cube || description.mipArgument == 0)
+    if (description.mipArgument == 0)
         return;
+    if (!cube)
+    {
+        // Crunched levels cannot be cut out of the file, so a 2D texture leaves out its skipped
+        // top levels here; the kept ones follow them in the unpacked chain.
+        const int32_t skipped = CalculateSkippedMipLevels(request.faceWidth, request.faceHeight, request.mipCount, description.mipArgument, false);
+        const uint64_t offset = CalculateMipMapOffset(request.faceWidth, request.faceHeight, format, skipped);
+        if (offset >= size)
+            return;
+        request.uploadData = unpacked + offset;
+        request.uploadSize = size - offset;
+        request.faceSize = request.uploadSize;
+        request.faceWidth = std::max(1, request.faceWidth >> skipped);
+        request.faceHeight = std::max(1, request.faceHeight >> skipped);
+        request.mipCount -= skipped;
+        return;
+    }
     const StrippedFace face = StripFace(request.faceWidth, request.mipCount, format, description.mipArgument);
     if (face.offset + face.length > request.faceSize)
         return;
@@ -550,8 +567,8 @@ bool UploadRead(GfxDevice& device, AsyncUploadRequest& request)
     else if (HasSecondaryImageSets(description))
         uploaded = UploadConverted2D(device, request);
     else
-        uploaded = Upload2D(device, description, description.texture, request.uploadData, request.uploadSize, description.uploadWidth,
-            description.uploadHeight, request.mipCount,
+        uploaded = Upload2D(device, description, description.texture, request.uploadData, request.uploadSize, request.faceWidth, request.faceHeight,
+            request.mipCount,
             request.jobMemory != nullptr ? request.uploadFormat : TextureFormat(description.uploadFormat.format), false);
     if (uploaded && !description.name.empty())
         device.SetTextureName(description.texture, description.name.c_str());
@@ -578,6 +595,7 @@ JobFence TextureAfterRead(bool succeeded, const AsyncUploadCallbackArgs& args)
     request.uploadSize = request.read.bytesRead;
     request.uploadFormat = format;
     request.faceWidth = description.uploadWidth;
+    request.faceHeight = cube ? description.uploadWidth : description.uploadHeight;
     request.mipCount = MipCountOf(description);
     request.faceSize = cube && !IsCrunchedTextureFormat(format) ? description.dataSize : request.uploadSize;
     if (HasSecondaryImageSets(description))

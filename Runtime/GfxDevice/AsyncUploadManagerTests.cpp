@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/Formats/TextureSize.h"
 #include "Runtime/Graphics/Textures/CubemapArray.h"
 #include "Runtime/Graphics/Textures/CubemapTexture.h"
+#include "Runtime/Graphics/Textures/SharedTextureData.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Graphics/Textures/Texture2DArray.h"
 #include "Runtime/Graphics/Textures/Texture3D.h"
@@ -540,6 +541,24 @@ const CrunchDecompressorFunctions kTestCrunchDecoder = {
 };
 }
 
+TEST(SharedTextureDataDecrunch, TheRecordTakesTheUnpackedBufferWithoutACopy)
+{
+    SetCrunchDecompressorFunctions(&kTestCrunchDecoder);
+    g_CrunchFaces = 1;
+    const uint8_t crunched[40] = {};
+    SharedTextureData unpacked(kMemTexture);
+    ASSERT_TRUE(SharedTextureData::DecrunchTextureData(unpacked, crunched, sizeof(crunched), kTexFormatDXT5Crunched, 16, 16, 5, 1));
+    g_CrunchFaces = 6;
+    SetCrunchDecompressorFunctions(nullptr);
+    EXPECT_EQ(unpacked.format, kTexFormatDXT5);
+    EXPECT_EQ(unpacked.imageSize, CalculateMipChainSize(16, 16, kTexFormatDXT5, 5));
+    ASSERT_EQ(unpacked.pixels.size(), size_t(unpacked.imageSize));
+    EXPECT_TRUE(unpacked.pixels.owns_data());
+    EXPECT_EQ(unpacked.pixels.get_memory_label(), kMemTempAlloc);
+    EXPECT_EQ(unpacked.pixels[0], 1);
+    EXPECT_EQ(unpacked.pixels[256], 2);
+}
+
 TEST_F(AsyncUploadManagerTest, ACrunchedCubeWithSkippedLevelsIsDecrunchedThenStrippedInJobMemory)
 {
     SetCrunchDecompressorFunctions(&kTestCrunchDecoder);
@@ -573,7 +592,7 @@ TEST_F(AsyncUploadManagerTest, ACrunchedCubeWithSkippedLevelsIsDecrunchedThenStr
         EXPECT_TRUE(std::string(upload.bytes.begin(), upload.bytes.end()) == expected) << skip;
     }
 
-    // A crunched 2D texture is read whole, whatever the skip, and goes up decrunched.
+    // A crunched 2D texture is read whole and goes up decrunched, less its skipped top level.
     g_CrunchFaces = 1;
     ScopedTexture<Texture2D> flat;
     ASSERT_TRUE(flat->InitTexture(16, 16, kTexFormatDXT5Crunched, Texture2D::kMipmapMask));
@@ -588,9 +607,10 @@ TEST_F(AsyncUploadManagerTest, ACrunchedCubeWithSkippedLevelsIsDecrunchedThenStr
         EXPECT_TRUE(log.WithPrefix("AsyncResourceUpload failed.").empty());
     }
     ASSERT_EQ(Device().uploads.size(), 1u);
-    EXPECT_EQ(Device().uploads[0].width, 16);
-    EXPECT_EQ(Device().uploads[0].bytes[0], 1);
-    EXPECT_EQ(Device().uploads[0].bytes[256], 2);
+    EXPECT_EQ(Device().uploads[0].width, 8);
+    EXPECT_EQ(Device().uploads[0].mipCount, 4);
+    EXPECT_EQ(Device().uploads[0].bytes[0], 2);
+    EXPECT_EQ(Device().uploads[0].bytes[64], 3);
     g_CrunchFaces = 6;
     SetCrunchDecompressorFunctions(nullptr);
 
