@@ -171,6 +171,25 @@ TEST_F(AsyncUploadManagerTest, StreamedVolumesAndArraysGoUpWholeWhereTheDeviceHa
     EXPECT_TRUE(Device().uploads.empty());
 }
 
+namespace
+{
+// The ring as a later request's read finds it: the ring stays while that request is in flight.
+const uint8_t* g_RingStart = nullptr;
+uint32_t g_RingSize = 0;
+JobFence NoteRing(bool, const AsyncUploadCallbackArgs&)
+{
+    const AsyncUploadRingBuffer* ring = AsyncUploadManager::GetRingBuffer();
+    g_RingStart = ring != nullptr ? ring->GetBuffer() : nullptr;
+    g_RingSize = ring != nullptr ? ring->GetSize() : 0;
+    return JobFence();
+}
+
+bool InRing(const uint8_t* pixels)
+{
+    return g_RingStart != nullptr && pixels >= g_RingStart && pixels < g_RingStart + g_RingSize;
+}
+}
+
 TEST_F(AsyncUploadManagerTest, StreamedDataThatDoesNotFitTheDeviceGoesUpScaledAndPadded)
 {
     // 100 x 100 with mips on restricted non-power-of-two support: the device size is 128 x 128.
@@ -206,11 +225,22 @@ TEST_F(AsyncUploadManagerTest, StreamedDataThatDoesNotFitTheDeviceGoesUpScaledAn
         texture->GetStreamData().size = uint32_t(chain.size());
         Device().uploads.clear();
         ASSERT_TRUE(texture->ScheduleStreamedUpload(0));
+        g_RingStart = nullptr;
+        uint64_t probeFence = 0;
+        const AsyncUploadRecord* probe = AsyncUploadManager::QueueRequest(path.c_str(), 0, 16, 0, NoteRing, nullptr, nullptr, probeFence);
         LogRecorder log;
         EXPECT_TRUE(texture->CompleteStreamedData());
+        for (int32_t frame = 0; frame < 1000 && !AsyncUploadManager::HasCompleted(probe, probeFence); ++frame)
+        {
+            Device().AsyncResourceUpload(100, 4);
+            SleepForSeconds(0.0001);
+        }
         EXPECT_TRUE(log.WithPrefix("AsyncResourceUpload failed.").empty());
         EXPECT_TRUE(log.WithPrefix("async texture load").empty());
         ASSERT_EQ(Device().uploads.size(), 2u);
+        // Both sets were derived into the ring, not into memory of their own.
+        EXPECT_TRUE(InRing(static_cast<const uint8_t*>(Device().uploads[0].data)));
+        EXPECT_TRUE(InRing(static_cast<const uint8_t*>(Device().uploads[1].data)));
         const auto texel = [](const TextureTestDevice::Upload& upload, int32_t x, int32_t y, int32_t channel) {
             return upload.bytes[size_t(y * upload.width + x) * 4 + size_t(channel)];
         };
