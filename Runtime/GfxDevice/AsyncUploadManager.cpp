@@ -6,6 +6,7 @@
 #include <new>
 
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -107,12 +108,41 @@ struct UploadQueue
     std::atomic<int32_t> requestsQueued { 0 };
 };
 
-// Requests live for the program's life so that handles held by textures stay readable.
+std::atomic<UploadQueue*> s_UploadQueue { nullptr };
+
+// Made by the start-up registration below, or on first use by code that runs before the engine
+// has started. Requests live for the program's life so that handles held by textures stay
+// readable, also while textures are destroyed at shutdown.
 UploadQueue& GetUploadQueue()
 {
-    static UploadQueue* queue = new UploadQueue();
+    UploadQueue* queue = s_UploadQueue.load(std::memory_order_acquire);
+    if (queue != nullptr)
+        return *queue;
+    UploadQueue* made = NewObjectWithLabel<UploadQueue>(kMemManager);
+    if (s_UploadQueue.compare_exchange_strong(queue, made, std::memory_order_acq_rel))
+        return *made;
+    DeleteObjectWithLabel(made, kMemManager);
     return *queue;
 }
+
+void CreateUploadQueue(void*)
+{
+    GetUploadQueue();
+}
+
+// At shutdown an idle manager gives back its ring; the pooled requests stay, as above.
+void ReleaseUploadRing(void*)
+{
+    UploadQueue* queue = s_UploadQueue.load(std::memory_order_acquire);
+    if (queue == nullptr || queue->ring == nullptr || queue->readsStarted != queue->requestsCompleted || queue->requestsQueued.load() != queue->readsStarted)
+        return;
+    DeleteObjectWithLabel(queue->ring, kMemGfxDevice);
+    queue->ring = nullptr;
+    queue->ringSize = 0;
+    queue->requestedRingSize = 0;
+}
+
+StaticInitRegistration s_UploadQueueRegistration(CreateUploadQueue, ReleaseUploadRing, 0);
 
 double ElapsedMilliseconds(uint64_t startTicks)
 {
