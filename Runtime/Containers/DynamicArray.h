@@ -213,6 +213,19 @@ public:
         m_capacity = count | kExternalMemoryBit;
     }
 
+    // Frees owned memory, then takes over the caller's block of count elements, allocated under
+    // label: the array frees it under that label, and grows under it.
+    void assign_owned(T* elements, size_type count, MemLabelId label)
+    {
+        clear_dealloc();
+        m_label = label;
+        if (elements == nullptr)
+            return;
+        m_data = elements;
+        m_size = count;
+        m_capacity = count;
+    }
+
 private:
     static constexpr uint64_t kExternalMemoryBit = uint64_t(1) << 63;
 

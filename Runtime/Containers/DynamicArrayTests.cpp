@@ -95,6 +95,26 @@ TEST(DynamicArray, ExternalMemoryIsCopiedOnGrowthAndLeftAlone)
     EXPECT_EQ(external[1], 2);
 }
 
+TEST(DynamicArray, AssignOwnedTakesOverTheBlockUnderItsLabel)
+{
+    int* block = static_cast<int*>(AllocateWithLabel(3 * sizeof(int), alignof(int), kMemTempAlloc, kAllocateOptionNone, "", __LINE__));
+    block[0] = 7;
+    block[1] = 8;
+    block[2] = 9;
+    dynamic_array<int> array(kMemTest);
+    array.push_back(1);
+    array.assign_owned(block, 3, kMemTempAlloc);
+    EXPECT_TRUE(array.owns_data());
+    EXPECT_EQ(array.data(), block);
+    EXPECT_EQ(array.get_memory_label(), kMemTempAlloc);
+    EXPECT_EQ(Elements(array), (std::vector<int>{ 7, 8, 9 }));
+    // Growth and the final free go through the block's own label.
+    array.push_back(10);
+    EXPECT_EQ(Elements(array), (std::vector<int>{ 7, 8, 9, 10 }));
+    array.clear_dealloc();
+    EXPECT_EQ(array.data(), nullptr);
+}
+
 TEST(DynamicArray, ReserveOfExternalMemoryCopiesIntoOwnedBlock)
 {
     int external[2] = { 5, 6 };

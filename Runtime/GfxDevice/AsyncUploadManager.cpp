@@ -6,6 +6,7 @@
 #include <new>
 
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -50,14 +51,17 @@ struct AsyncUploadRequest : AsyncUploadRecord
     AsyncTextureUploadRecord description;
     InstanceID instanceID = 0;
     bool withinStream = false;                       // what is read lies inside the stored stream
-    SharedTextureData* scaled = nullptr;             // secondary image sets of 2D data that does not fit the device
-    SharedTextureData* padded = nullptr;
+    // The secondary image sets of 2D data that does not fit the device, in the ring after the
+    // read data: the first scaled to the device size, the second padded to it.
+    uint8_t* firstSet = nullptr;
+    uint8_t* secondSet = nullptr;
     // What goes to the device once the jobs have run: the read data, the stripped faces after it
     // in the ring, or decoded data in job memory.
     const uint8_t* uploadData = nullptr;
     uint64_t uploadSize = 0;
     uint64_t faceSize = 0;
     int32_t faceWidth = 0;
+    int32_t faceHeight = 0;
     int32_t mipCount = 0;
     TextureFormat uploadFormat = kTexFormatNone;
     uint8_t* jobMemory = nullptr;                    // TempJobAlloc, freed after the upload
@@ -104,12 +108,41 @@ struct UploadQueue
     std::atomic<int32_t> requestsQueued { 0 };
 };
 
-// Requests live for the program's life so that handles held by textures stay readable.
+std::atomic<UploadQueue*> s_UploadQueue { nullptr };
+
+// Made by the start-up registration below, or on first use by code that runs before the engine
+// has started. Requests live for the program's life so that handles held by textures stay
+// readable, also while textures are destroyed at shutdown.
 UploadQueue& GetUploadQueue()
 {
-    static UploadQueue* queue = new UploadQueue();
+    UploadQueue* queue = s_UploadQueue.load(std::memory_order_acquire);
+    if (queue != nullptr)
+        return *queue;
+    UploadQueue* made = NewObjectWithLabel<UploadQueue>(kMemManager);
+    if (s_UploadQueue.compare_exchange_strong(queue, made, std::memory_order_acq_rel))
+        return *made;
+    DeleteObjectWithLabel(made, kMemManager);
     return *queue;
 }
+
+void CreateUploadQueue(void*)
+{
+    GetUploadQueue();
+}
+
+// At shutdown an idle manager gives back its ring; the pooled requests stay, as above.
+void ReleaseUploadRing(void*)
+{
+    UploadQueue* queue = s_UploadQueue.load(std::memory_order_acquire);
+    if (queue == nullptr || queue->ring == nullptr || queue->readsStarted != queue->requestsCompleted || queue->requestsQueued.load() != queue->readsStarted)
+        return;
+    DeleteObjectWithLabel(queue->ring, kMemGfxDevice);
+    queue->ring = nullptr;
+    queue->ringSize = 0;
+    queue->requestedRingSize = 0;
+}
+
+StaticInitRegistration s_UploadQueueRegistration(CreateUploadQueue, ReleaseUploadRing, 0);
 
 double ElapsedMilliseconds(uint64_t startTicks)
 {
@@ -144,8 +177,6 @@ void Enqueue(UploadQueue& queue, AsyncUploadRequest* request)
     queue.requestsQueued.fetch_add(1);
 }
 
-void ReleaseConverted(AsyncUploadRequest& request);
-
 // Ends the oldest request: its ring bytes go back, its fence moves on and it returns to the free
 // list.
 void CompleteHead(UploadQueue& queue)
@@ -167,7 +198,8 @@ void CompleteHead(UploadQueue& queue)
     request->reading = false;
     request->afterReadCalled = false;
     ResetJobFence(request->processed);
-    ReleaseConverted(*request);
+    request->firstSet = nullptr;
+    request->secondSet = nullptr;
     if (request->jobMemory != nullptr)
         FreeWithLabel(request->jobMemory, kMemTempJobAlloc);
     request->jobMemory = nullptr;
@@ -212,6 +244,30 @@ int32_t MipCountOf(const AsyncTextureUploadRecord& description)
     return std::max(int32_t(description.samplerWord & 0xFF), 1);
 }
 
+bool HasSecondaryImageSets(const AsyncTextureUploadRecord& description)
+{
+    return int32_t((description.samplerWord >> 14) & 0xF) == 2 && (description.flags & AsyncTextureUploadRecord::kSecondaryImageSets) != 0
+        && !IsCrunchedTextureFormat(TextureFormat(description.format));
+}
+
+// One secondary image set: its images with one pixel of slack.
+uint64_t SetSize(const AsyncTextureUploadFormat& set)
+{
+    return set.size * uint64_t(std::max(set.imageCount, 1)) + uint64_t(GetPlainBytesPerPixel(TextureFormat(set.format)));
+}
+
+// Where the secondary image sets start after the read data: the first (scaled) right after the
+// read data and its slack, the second (padded) after the first.
+uint64_t FirstSetOffset(const AsyncTextureUploadRecord& description, uint64_t mainSize)
+{
+    return mainSize + uint64_t(GetPlainBytesPerPixel(TextureFormat(description.format)));
+}
+
+uint64_t SecondSetOffset(const AsyncTextureUploadRecord& description, uint64_t mainSize)
+{
+    return FirstSetOffset(description, mainSize) + SetSize(description.uploadFormat);
+}
+
 // A face chain less the skipped top levels: their count, the new top size and the kept bytes.
 struct StrippedFace
 {
@@ -238,6 +294,8 @@ uint64_t ExtraSize(const AsyncTextureUploadRecord& description, uint64_t mainSiz
 {
     const TextureFormat format = TextureFormat(description.format);
     uint64_t total = mainSize + uint64_t(GetPlainBytesPerPixel(format));
+    if (HasSecondaryImageSets(description))
+        total = SecondSetOffset(description, mainSize) + SetSize(description.sourceFormat);
     if (IsCube(description) && description.mipArgument != 0 && !IsCrunchedTextureFormat(format))
         total += 6 * StripFace(description.uploadWidth, MipCountOf(description), format, description.mipArgument).length;
     total = (total + 3) & ~uint64_t(3);
@@ -404,38 +462,40 @@ bool Upload2D(GfxDevice& device, const AsyncTextureUploadRecord& description, Te
     return true;
 }
 
-bool HasSecondaryImageSets(const AsyncTextureUploadRecord& description)
+// A view of one image set in the ring, for the copy routines; nothing is allocated.
+void ViewSet(SharedTextureData& view, uint8_t* pixels, const AsyncTextureUploadFormat& set, int32_t mipCount)
 {
-    return int32_t((description.samplerWord >> 14) & 0xF) == 2
-        && (description.flags & (AsyncTextureUploadRecord::kConvert | AsyncTextureUploadRecord::kPaddedCopy)) != 0
-        && !IsCrunchedTextureFormat(TextureFormat(description.format));
+    view.width = set.width;
+    view.height = set.height;
+    view.format = TextureFormat(set.format);
+    view.imageSize = set.size;
+    view.imageCount = std::max(set.imageCount, 1);
+    view.mipCount = mipCount;
+    view.pixels.assign_external(pixels, size_t(set.size * uint64_t(view.imageCount)));
 }
 
-// The job that derives the secondary image sets of 2D data that does not fit the device as read:
-// the data padded to the device size, and unless usage mode 6 uploads only that, the levels
-// scaled to it (block formats from decoded texels). Touches only its request.
+// The job that derives the secondary image sets of 2D data that does not fit the device, into
+// their areas in the ring: unless usage mode 6 uploads only the second, the first set scaled to
+// the device size (block formats from decoded texels), and the second padded to it. Touches only
+// its request.
 void SecondaryImageJob(void* userData)
 {
     AsyncUploadRequest& request = *static_cast<AsyncUploadRequest*>(userData);
     const AsyncTextureUploadRecord& description = request.description;
+    if (request.firstSet == nullptr || request.secondSet == nullptr || description.uploadWidth <= 0 || description.uploadHeight <= 0)
+        return;
     const int32_t mipCount = MipCountOf(description);
-    SharedTextureData* read = NewObjectWithLabel<SharedTextureData>(kMemTempAlloc, kMemTempAlloc, description.uploadWidth, description.uploadHeight,
-        TextureFormat(description.format), description.dataSize, 1, mipCount, false, false);
-    read->pixels.assign_external(request.data, size_t(description.dataSize));
-    request.padded = MakeTextureDataCopyForGPU(*read, description.sourceFormat.width, description.sourceFormat.height, mipCount, false);
+    SharedTextureData read(kMemTempAlloc, description.uploadWidth, description.uploadHeight, TextureFormat(description.format), description.dataSize, 1,
+        mipCount, false, false);
+    read.pixels.assign_external(request.data, size_t(description.dataSize));
+    SharedTextureData set(kMemTempAlloc);
     if (int32_t((description.samplerWord >> 18) & 0xF) != 6)
-        request.scaled = MakeTextureDataCopyForGPU(*read, description.uploadFormat.width, description.uploadFormat.height, mipCount, true);
-    read->Release();
-}
-
-void ReleaseConverted(AsyncUploadRequest& request)
-{
-    for (SharedTextureData** copy : {&request.scaled, &request.padded})
     {
-        if (*copy != nullptr)
-            (*copy)->Release();
-        *copy = nullptr;
+        ViewSet(set, request.firstSet, description.uploadFormat, mipCount);
+        FillTextureDataCopyForGPU(read, set, true);
     }
+    ViewSet(set, request.secondSet, description.sourceFormat, mipCount);
+    FillTextureDataCopyForGPU(read, set, false);
 }
 
 // Copies the kept levels of six faces, `stride` bytes apart in `source`, one after another into
@@ -473,8 +533,8 @@ void DecrunchJob(void* userData)
     const bool cube = IsCube(description);
     uint64_t size = request.uploadSize;
     TextureFormat format = request.uploadFormat;
-    uint8_t* unpacked = DecompressCrunchTexture(request.uploadData, size, format, request.mipCount, request.faceWidth,
-        cube ? request.faceWidth : description.uploadHeight, cube ? 6 : 1, kMemTempJobAlloc);
+    uint8_t* unpacked = DecompressCrunchTexture(request.uploadData, size, format, request.mipCount, request.faceWidth, request.faceHeight,
+        cube ? 6 : 1, kMemTempJobAlloc);
     if (unpacked == nullptr)
     {
         LogFormatted(kLogModeError, 0, __LINE__, "DoDeCruncherJob failed.");
@@ -485,8 +545,24 @@ void DecrunchJob(void* userData)
     request.uploadSize = size;
     request.uploadFormat = format;
     request.faceSize = cube ? size / 6 : size;
-    if (!cube || description.mipArgument == 0)
+    if (description.mipArgument == 0)
         return;
+    if (!cube)
+    {
+        // Crunched levels cannot be cut out of the file, so a 2D texture leaves out its skipped
+        // top levels here; the kept ones follow them in the unpacked chain.
+        const int32_t skipped = CalculateSkippedMipLevels(request.faceWidth, request.faceHeight, request.mipCount, description.mipArgument, false);
+        const uint64_t offset = CalculateMipMapOffset(request.faceWidth, request.faceHeight, format, skipped);
+        if (offset >= size)
+            return;
+        request.uploadData = unpacked + offset;
+        request.uploadSize = size - offset;
+        request.faceSize = request.uploadSize;
+        request.faceWidth = std::max(1, request.faceWidth >> skipped);
+        request.faceHeight = std::max(1, request.faceHeight >> skipped);
+        request.mipCount -= skipped;
+        return;
+    }
     const StrippedFace face = StripFace(request.faceWidth, request.mipCount, format, description.mipArgument);
     if (face.offset + face.length > request.faceSize)
         return;
@@ -496,26 +572,27 @@ void DecrunchJob(void* userData)
     request.jobMemory = stripped;
 }
 
-// Converted 2D data: the scaled levels go to the texture and the padded ones to its padded-copy
-// id; usage mode 6 has only the padded data, on the texture. Crunched data is not converted.
+// Converted 2D data: the first set goes to the texture and, with a separate alpha texture, the
+// second to it; usage mode 6 has only the second set, on the texture. Crunched data is not
+// converted.
 bool UploadConverted2D(GfxDevice& device, const AsyncUploadRequest& request)
 {
     const AsyncTextureUploadRecord& description = request.description;
-    if (request.padded == nullptr)
+    if (request.firstSet == nullptr || request.secondSet == nullptr)
         return false;
     const int32_t mipCount = MipCountOf(description);
-    const SharedTextureData& padded = *request.padded;
-    if (request.scaled == nullptr)
-        return Upload2D(device, description, description.texture, padded.pixels.data(), padded.imageSize, padded.width, padded.height, mipCount,
-            padded.format, description.uploadWidth < padded.width || description.uploadHeight < padded.height);
-    const SharedTextureData& scaled = *request.scaled;
-    if (!Upload2D(device, description, description.texture, scaled.pixels.data(), scaled.imageSize, scaled.width, scaled.height, mipCount, scaled.format,
-            false))
+    const AsyncTextureUploadFormat& first = description.uploadFormat;
+    const AsyncTextureUploadFormat& second = description.sourceFormat;
+    if (int32_t((description.samplerWord >> 18) & 0xF) == 6)
+        return Upload2D(device, description, description.texture, request.secondSet, second.size, second.width, second.height, mipCount,
+            TextureFormat(second.format), description.uploadWidth < second.width || description.uploadHeight < second.height);
+    if (!Upload2D(device, description, description.texture, request.firstSet, first.size, first.width, first.height, mipCount,
+            TextureFormat(first.format), false))
         return false;
-    if ((description.flags & AsyncTextureUploadRecord::kPaddedCopy) == 0)
+    if ((description.flags & AsyncTextureUploadRecord::kSeparateAlpha) == 0)
         return true;
-    return Upload2D(device, description, description.paddedTexture, padded.pixels.data(), padded.imageSize, padded.width, padded.height, mipCount,
-        padded.format, false);
+    return Upload2D(device, description, description.paddedTexture, request.secondSet, second.size, second.width, second.height, mipCount,
+        TextureFormat(second.format), false);
 }
 
 // Six faces of one chain each, as the jobs left them: still crunched only when decrunching failed.
@@ -550,8 +627,8 @@ bool UploadRead(GfxDevice& device, AsyncUploadRequest& request)
     else if (HasSecondaryImageSets(description))
         uploaded = UploadConverted2D(device, request);
     else
-        uploaded = Upload2D(device, description, description.texture, request.uploadData, request.uploadSize, description.uploadWidth,
-            description.uploadHeight, request.mipCount,
+        uploaded = Upload2D(device, description, description.texture, request.uploadData, request.uploadSize, request.faceWidth, request.faceHeight,
+            request.mipCount,
             request.jobMemory != nullptr ? request.uploadFormat : TextureFormat(description.uploadFormat.format), false);
     if (uploaded && !description.name.empty())
         device.SetTextureName(description.texture, description.name.c_str());
@@ -578,10 +655,16 @@ JobFence TextureAfterRead(bool succeeded, const AsyncUploadCallbackArgs& args)
     request.uploadSize = request.read.bytesRead;
     request.uploadFormat = format;
     request.faceWidth = description.uploadWidth;
+    request.faceHeight = cube ? description.uploadWidth : description.uploadHeight;
     request.mipCount = MipCountOf(description);
     request.faceSize = cube && !IsCrunchedTextureFormat(format) ? description.dataSize : request.uploadSize;
     if (HasSecondaryImageSets(description))
+    {
+        const uint64_t mainSize = ReadSize(description);
+        request.firstSet = args.data + FirstSetOffset(description, mainSize);
+        request.secondSet = args.data + SecondSetOffset(description, mainSize);
         ScheduleJob(fence, SecondaryImageJob, &request);
+    }
     else if (IsCrunchedTextureFormat(format))
         ScheduleJob(fence, DecrunchJob, &request);
     else if (cube && description.mipArgument != 0)

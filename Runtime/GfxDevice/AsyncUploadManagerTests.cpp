@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/Formats/TextureSize.h"
 #include "Runtime/Graphics/Textures/CubemapArray.h"
 #include "Runtime/Graphics/Textures/CubemapTexture.h"
+#include "Runtime/Graphics/Textures/SharedTextureData.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Graphics/Textures/Texture2DArray.h"
 #include "Runtime/Graphics/Textures/Texture3D.h"
@@ -170,6 +171,25 @@ TEST_F(AsyncUploadManagerTest, StreamedVolumesAndArraysGoUpWholeWhereTheDeviceHa
     EXPECT_TRUE(Device().uploads.empty());
 }
 
+namespace
+{
+// The ring as a later request's read finds it: the ring stays while that request is in flight.
+const uint8_t* g_RingStart = nullptr;
+uint32_t g_RingSize = 0;
+JobFence NoteRing(bool, const AsyncUploadCallbackArgs&)
+{
+    const AsyncUploadRingBuffer* ring = AsyncUploadManager::GetRingBuffer();
+    g_RingStart = ring != nullptr ? ring->GetBuffer() : nullptr;
+    g_RingSize = ring != nullptr ? ring->GetSize() : 0;
+    return JobFence();
+}
+
+bool InRing(const uint8_t* pixels)
+{
+    return g_RingStart != nullptr && pixels >= g_RingStart && pixels < g_RingStart + g_RingSize;
+}
+}
+
 TEST_F(AsyncUploadManagerTest, StreamedDataThatDoesNotFitTheDeviceGoesUpScaledAndPadded)
 {
     // 100 x 100 with mips on restricted non-power-of-two support: the device size is 128 x 128.
@@ -205,11 +225,22 @@ TEST_F(AsyncUploadManagerTest, StreamedDataThatDoesNotFitTheDeviceGoesUpScaledAn
         texture->GetStreamData().size = uint32_t(chain.size());
         Device().uploads.clear();
         ASSERT_TRUE(texture->ScheduleStreamedUpload(0));
+        g_RingStart = nullptr;
+        uint64_t probeFence = 0;
+        const AsyncUploadRecord* probe = AsyncUploadManager::QueueRequest(path.c_str(), 0, 16, 0, NoteRing, nullptr, nullptr, probeFence);
         LogRecorder log;
         EXPECT_TRUE(texture->CompleteStreamedData());
+        for (int32_t frame = 0; frame < 1000 && !AsyncUploadManager::HasCompleted(probe, probeFence); ++frame)
+        {
+            Device().AsyncResourceUpload(100, 4);
+            SleepForSeconds(0.0001);
+        }
         EXPECT_TRUE(log.WithPrefix("AsyncResourceUpload failed.").empty());
         EXPECT_TRUE(log.WithPrefix("async texture load").empty());
         ASSERT_EQ(Device().uploads.size(), 2u);
+        // Both sets were derived into the ring, not into memory of their own.
+        EXPECT_TRUE(InRing(static_cast<const uint8_t*>(Device().uploads[0].data)));
+        EXPECT_TRUE(InRing(static_cast<const uint8_t*>(Device().uploads[1].data)));
         const auto texel = [](const TextureTestDevice::Upload& upload, int32_t x, int32_t y, int32_t channel) {
             return upload.bytes[size_t(y * upload.width + x) * 4 + size_t(channel)];
         };
@@ -540,6 +571,24 @@ const CrunchDecompressorFunctions kTestCrunchDecoder = {
 };
 }
 
+TEST(SharedTextureDataDecrunch, TheRecordTakesTheUnpackedBufferWithoutACopy)
+{
+    SetCrunchDecompressorFunctions(&kTestCrunchDecoder);
+    g_CrunchFaces = 1;
+    const uint8_t crunched[40] = {};
+    SharedTextureData unpacked(kMemTexture);
+    ASSERT_TRUE(SharedTextureData::DecrunchTextureData(unpacked, crunched, sizeof(crunched), kTexFormatDXT5Crunched, 16, 16, 5, 1));
+    g_CrunchFaces = 6;
+    SetCrunchDecompressorFunctions(nullptr);
+    EXPECT_EQ(unpacked.format, kTexFormatDXT5);
+    EXPECT_EQ(unpacked.imageSize, CalculateMipChainSize(16, 16, kTexFormatDXT5, 5));
+    ASSERT_EQ(unpacked.pixels.size(), size_t(unpacked.imageSize));
+    EXPECT_TRUE(unpacked.pixels.owns_data());
+    EXPECT_EQ(unpacked.pixels.get_memory_label(), kMemTempAlloc);
+    EXPECT_EQ(unpacked.pixels[0], 1);
+    EXPECT_EQ(unpacked.pixels[256], 2);
+}
+
 TEST_F(AsyncUploadManagerTest, ACrunchedCubeWithSkippedLevelsIsDecrunchedThenStrippedInJobMemory)
 {
     SetCrunchDecompressorFunctions(&kTestCrunchDecoder);
@@ -573,7 +622,7 @@ TEST_F(AsyncUploadManagerTest, ACrunchedCubeWithSkippedLevelsIsDecrunchedThenStr
         EXPECT_TRUE(std::string(upload.bytes.begin(), upload.bytes.end()) == expected) << skip;
     }
 
-    // A crunched 2D texture is read whole, whatever the skip, and goes up decrunched.
+    // A crunched 2D texture is read whole and goes up decrunched, less its skipped top level.
     g_CrunchFaces = 1;
     ScopedTexture<Texture2D> flat;
     ASSERT_TRUE(flat->InitTexture(16, 16, kTexFormatDXT5Crunched, Texture2D::kMipmapMask));
@@ -588,9 +637,10 @@ TEST_F(AsyncUploadManagerTest, ACrunchedCubeWithSkippedLevelsIsDecrunchedThenStr
         EXPECT_TRUE(log.WithPrefix("AsyncResourceUpload failed.").empty());
     }
     ASSERT_EQ(Device().uploads.size(), 1u);
-    EXPECT_EQ(Device().uploads[0].width, 16);
-    EXPECT_EQ(Device().uploads[0].bytes[0], 1);
-    EXPECT_EQ(Device().uploads[0].bytes[256], 2);
+    EXPECT_EQ(Device().uploads[0].width, 8);
+    EXPECT_EQ(Device().uploads[0].mipCount, 4);
+    EXPECT_EQ(Device().uploads[0].bytes[0], 2);
+    EXPECT_EQ(Device().uploads[0].bytes[64], 3);
     g_CrunchFaces = 6;
     SetCrunchDecompressorFunctions(nullptr);
 

@@ -76,9 +76,8 @@ bool SharedTextureData::DecrunchTextureData(SharedTextureData& destination, cons
     destination.height = height;
     destination.mipCount = mipCount;
     destination.imageCount = imageCount;
-    destination.pixels.resize_uninitialized(size_t(size));
-    std::memcpy(destination.pixels.data(), unpacked, size_t(size));
-    FreeWithLabel(unpacked, kMemTempAlloc);
+    // The unpacked buffer becomes the pixels as it is, without a copy.
+    destination.pixels.assign_owned(unpacked, size_t(size), kMemTempAlloc);
     destination.format = format;
     destination.imageSize = size / uint64_t(imageCount);
     return true;

@@ -28,8 +28,8 @@ struct AsyncTextureUploadRecord
     enum Flags : uint8_t
     {
         kColorSpaceMask = 0x3,
-        kConvert = 0x4,          // the data is converted before upload
-        kPaddedCopy = 0x8,       // a padded copy goes to paddedTexture
+        kSecondaryImageSets = 0x4,   // secondary image sets are derived from the data before upload
+        kSeparateAlpha = 0x8,        // the second set goes to paddedTexture
         kHasMips = 0x10,
         kDownscaleFallback = 0x20,
     };

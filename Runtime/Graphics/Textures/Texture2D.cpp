@@ -330,7 +330,7 @@ void Texture2D::FillAsyncUploadDescription(AsyncTextureUploadRecord& request, in
         SetTexelSize(1.0f / m_Width, 1.0f / m_Height);
     else
     {
-        request.flags |= AsyncTextureUploadRecord::kConvert;
+        request.flags |= AsyncTextureUploadRecord::kSecondaryImageSets;
         request.uploadFormat.format = IsCompressedTextureFormat(m_Format) ? kTexFormatRGBA32 : m_Format;
         for (AsyncTextureUploadFormat* record : {&request.sourceFormat, &request.uploadFormat})
         {
@@ -351,7 +351,7 @@ void Texture2D::FillAsyncUploadDescription(AsyncTextureUploadRecord& request, in
 
     if ((GetGPUSize(width, hasMips, m_Format) != width || GetGPUSize(height, hasMips, m_Format) != height) && m_LightmapFormat != 6)
     {
-        request.flags |= AsyncTextureUploadRecord::kPaddedCopy;
+        request.flags |= AsyncTextureUploadRecord::kSeparateAlpha;
         m_HasPaddedCopy = true;
         request.paddedTexture = GetTextureID();
     }
@@ -396,6 +396,18 @@ SharedTextureData* MakeTextureDataCopyForGPU(const SharedTextureData& source, in
     const uint64_t imageSize = CalculateMipChainSize(gpuWidth, gpuHeight, format, mipCount);
     SharedTextureData* copy = NewObjectWithLabel<SharedTextureData>(kMemTexture, kMemTexture, gpuWidth, gpuHeight, format, imageSize, source.imageCount,
         mipCount, true, false);
+    FillTextureDataCopyForGPU(source, *copy, scaled);
+    return copy;
+}
+
+void FillTextureDataCopyForGPU(const SharedTextureData& source, SharedTextureData& destination, bool scaled)
+{
+    SharedTextureData* const copy = &destination;
+    const bool compressed = IsCompressedTextureFormat(source.format);
+    const TextureFormat format = copy->format;
+    const int32_t gpuWidth = copy->width;
+    const int32_t gpuHeight = copy->height;
+    const int32_t mipCount = copy->mipCount;
     if (!copy->pixels.empty())
         std::memset(copy->pixels.data(), 0, copy->pixels.size());
     for (int32_t image = 0; image < source.imageCount; ++image)
@@ -435,7 +447,6 @@ SharedTextureData* MakeTextureDataCopyForGPU(const SharedTextureData& source, in
             PadImageEdges(target.GetImageData(), targetWidth, targetHeight, format, sourceWidth, sourceHeight);
         }
     }
-    return copy;
 }
 
 void Texture2D::UploadTexture()

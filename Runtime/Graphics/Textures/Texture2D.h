@@ -155,3 +155,6 @@ void RegisterTexture2DType();
 // (block formats decoded to RGBA32 first); else the data unscaled at the top-left corner, whole
 // blocks copied or plain texels padded by repeating the edges.
 SharedTextureData* MakeTextureDataCopyForGPU(const SharedTextureData& source, int32_t gpuWidth, int32_t gpuHeight, int32_t mipCount, bool scaled);
+// Fills `copy`, whose sizes, format and pixels (maybe memory it does not own) are set, the same
+// way; memory outside the copied levels is zeroed.
+void FillTextureDataCopyForGPU(const SharedTextureData& source, SharedTextureData& copy, bool scaled);

@@ -663,7 +663,7 @@ TEST_F(Texture2DTest, AsyncUploadRequestsSkipLevelsAndDecideConversion)
     EXPECT_EQ(request.samplerWord & 0xFFu, 5u);
     EXPECT_EQ((request.samplerWord >> 14) & 0xFu, 2u);
     EXPECT_EQ((request.samplerWord >> 27) & 0x3u, 2u);
-    EXPECT_EQ(request.flags & (AsyncTextureUploadRecord::kHasMips | AsyncTextureUploadRecord::kConvert | AsyncTextureUploadRecord::kPaddedCopy),
+    EXPECT_EQ(request.flags & (AsyncTextureUploadRecord::kHasMips | AsyncTextureUploadRecord::kSecondaryImageSets | AsyncTextureUploadRecord::kSeparateAlpha),
         AsyncTextureUploadRecord::kHasMips);
     EXPECT_TRUE(texture->IsUploaded());
 
@@ -673,8 +673,8 @@ TEST_F(Texture2DTest, AsyncUploadRequestsSkipLevelsAndDecideConversion)
     ASSERT_TRUE(padded->InitTexture(100, 100, kTexFormatRGBA32, Texture2D::kMipmapMask));
     padded->GetStreamData().path = "archive:/data.resS";
     padded->FillAsyncUploadRecord(request, 0);
-    EXPECT_NE(request.flags & AsyncTextureUploadRecord::kConvert, 0u);
-    EXPECT_NE(request.flags & AsyncTextureUploadRecord::kPaddedCopy, 0u);
+    EXPECT_NE(request.flags & AsyncTextureUploadRecord::kSecondaryImageSets, 0u);
+    EXPECT_NE(request.flags & AsyncTextureUploadRecord::kSeparateAlpha, 0u);
     EXPECT_EQ(request.uploadFormat.width, 128);
     EXPECT_EQ(request.uploadFormat.mipCount, padded->GetMipmapCount());
     EXPECT_TRUE(padded->HasPaddedCopy());
