@@ -1,22 +1,28 @@
 // The main thread's CPU time of one frame of N 64-byte compute-buffer readbacks: the requests with
 // their script callbacks, and the manager's updates until every callback has run and the nodes
-// are back in the pool. The device is a counting device that finishes a copy at its first update;
-// mode 2 puts the threaded client and its render thread in front of it. A warm-up frame fills the
-// pool, after which the manager allocates nothing (its own count); 1,000 readbacks stay within
-// 11 times 100.
+// are back in the pool. The device is the Metal device over the stand-in GPU, which completes
+// each request's command buffer as it is committed; mode 2 puts the threaded client and its
+// render thread in front of it. A warm-up frame fills the pool, after which the manager allocates
+// nothing (its own count); 1,000 readbacks stay within 11 times 100.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <memory>
 #include <vector>
 
 #include "Benchmarks/BenchmarkSupport.h"
 #include "Benchmarks/ManagedBenchmarkSupport.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
+#include "Platform/Metal/MTLBundle.h"
+#include "Platform/Metal/MTLCommandQueue.h"
+#include "Platform/Metal/MTLDevice.h"
 #include "Runtime/GfxDevice/AsyncReadbackManager.h"
 #include "Runtime/GfxDevice/ComputeBuffer.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/MetalFrame.h"
+#include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
@@ -41,37 +47,16 @@ namespace
 {
 constexpr int32_t kBytes = 64;
 
-struct CountedReadback : GfxAsyncReadbackData
+// The stand-in GPU and the shell's display surfaces the Metal device is made on.
+struct MetalShell
 {
-    GfxAsyncReadbackRequestDesc desc;
+    MTLDevice device;
+    std::shared_ptr<MTLCommandQueue> queue;
+    RenderSurfaceMetal color, depth;
 };
+MetalShell* s_Shell = nullptr;
 
-// Compute buffers of the null device, and readbacks that finish at their first update.
-class CountingReadbackDevice : public GfxDeviceNull
-{
-public:
-    CountingReadbackDevice() : GfxDeviceNull(false) {}
-    uint32_t CreateComputeBufferID() override { return ++m_BufferIDs; }
-    GfxAsyncReadbackData* CreateAsyncReadbackData() override { return NewObjectWithLabel<CountedReadback>(kMemGfxDevice); }
-    void DeleteAsyncReadbackData(GfxAsyncReadbackData* data) override { DeleteObjectWithLabel(static_cast<CountedReadback*>(data), kMemGfxDevice); }
-    void RequestAsyncReadback(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequestDesc* request) override
-    {
-        static_cast<CountedReadback*>(data)->desc = *request;
-        data->status = GfxAsyncReadbackData::kStatusInFlight;
-        ++requests;
-    }
-    void UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool) override
-    {
-        if (data->status == GfxAsyncReadbackData::kStatusInFlight)
-            data->status = GfxAsyncReadbackData::kStatusDone;
-    }
-    int64_t requests = 0;
-
-private:
-    uint32_t m_BufferIDs = 0;
-};
-
-CountingReadbackDevice* s_Real = nullptr;
+GfxDeviceMetal* s_Real = nullptr;
 GfxDeviceClient* s_Client = nullptr;
 ComputeBuffer* s_Buffer = nullptr;
 ScriptingObjectPtr s_Callback = nullptr;
@@ -98,6 +83,11 @@ void ReleaseDevice()
     }
     s_Real = nullptr;
     s_Client = nullptr;
+    s_Shell->device.GPU().WaitUntilIdle();
+    SetMetalFrameQueue(nullptr);
+    SetMetalShellCalls(MetalShellCalls());
+    delete s_Shell;
+    s_Shell = nullptr;
 }
 
 void UseDevice(bool threaded)
@@ -105,8 +95,19 @@ void UseDevice(bool threaded)
     if ((s_Client != nullptr) == threaded && s_Real != nullptr)
         return;
     ReleaseDevice();
+    s_Shell = new MetalShell;
+    s_Shell->color.colorSurface = true;
+    s_Shell->color.width = s_Shell->color.height = s_Shell->depth.width = s_Shell->depth.height = 4;
+    MetalShellCalls calls;
+    calls.getMetalBundle = [] { return &MTLBundle::MetalFramework(); };
+    calls.getMetalDevice = [] { return &s_Shell->device; };
+    calls.getMainSurfaceColorBuffer = []() -> RenderSurfaceBase* { return &s_Shell->color; };
+    calls.getMainSurfaceDepthBuffer = []() -> RenderSurfaceBase* { return &s_Shell->depth; };
+    SetMetalShellCalls(calls);
+    s_Shell->queue = s_Shell->device.NewCommandQueue();
+    SetMetalFrameQueue(s_Shell->queue);
+    s_Real = CreateGfxDeviceMetal();
     GetGraphicsCaps().shaderCapabilities |= kShaderCapabilityCompute;
-    s_Real = NewObjectWithLabel<CountingReadbackDevice>(kMemGfxDevice);
     if (threaded)
     {
         s_Client = NewObjectWithLabel<GfxDeviceClient>(kMemGfxDevice, true);
@@ -114,6 +115,7 @@ void UseDevice(bool threaded)
         s_Client->GetWorker()->StartThread();
     }
     PublishGfxDevice(s_Client != nullptr ? static_cast<GfxDevice*>(s_Client) : s_Real, s_Real);
+    BeginMetalFrame(&s_Shell->color, &s_Shell->depth);
     AsyncReadbackManager::Create();
     s_Buffer = NewObjectWithLabel<ComputeBuffer>(kMemDefault, uint64_t(kBytes) / 4, 4, 0);
 }

@@ -250,6 +250,40 @@ TEST_P(AsyncReadbackManagerTest, TextureRegionsAreCheckedAgainstTheMipLevel)
     }
 }
 
+namespace
+{
+// A texture reporting dimension 1, which no readback copies.
+class DimensionOneTexture : public Texture2D
+{
+public:
+    DimensionOneTexture() : Texture2D(kMemTexture) {}
+    int32_t GetDimension() const override { return 1; }
+};
+}
+
+TEST_P(AsyncReadbackManagerTest, ATextureOfDimensionOneFailsItsRequestCallsBackAtOnceAndIsRecycled)
+{
+    DimensionOneTexture texture;
+    texture.Reset();
+    ASSERT_TRUE(texture.InitTexture(16, 16, kTexFormatRGBA32));
+    ScriptingObjectPtr callback = NewCallback();
+    LogRecorder log;
+    const AsyncReadbackRequestHandle request = Issue(Manager().RequestTexture(&texture, 0, 0, 4, 0, 4, 0, 1, kTexFormatRGBA32), callback);
+    ASSERT_NE(request.node, nullptr);
+    ASSERT_EQ(log.OfType(kLogTypeError).size(), 1u);
+    EXPECT_EQ(log.OfType(kLogTypeError)[0].message, "AsyncGPUReadback - Invalid texture dimension: 1");
+    EXPECT_EQ(request.node->request.GetStatus(), GfxAsyncReadbackData::kStatusFailed);
+    // The failed request calls back at once with its live node, and once only.
+    ASSERT_EQ(Calls().size(), 1u);
+    EXPECT_TRUE(Same(Calls()[0], request));
+    for (int32_t frame = 0; frame < 3; ++frame)
+        Frame();
+    EXPECT_EQ(Calls().size(), 1u);
+    EXPECT_NE(request.node->version, request.version) << "recycled";
+    EXPECT_EQ(Device().created.load(), Device().deleted.load());
+    texture.CleanupBeforeDestroy();
+}
+
 TEST_P(AsyncReadbackManagerTest, ReleaseAllCallsNothingBackAndWaitsForCopiesInFlight)
 {
     ComputeBuffer buffer(32, 4, 0);

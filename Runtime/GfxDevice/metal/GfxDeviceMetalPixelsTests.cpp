@@ -172,8 +172,9 @@ public:
             device.SetShadersThreadable(&program, program.GetParameters(), values.data());
         };
         DrawFrame(*m_Device, frame, texture, bind, [](const RectInt& rect) { return rect; });
-        image.resize(size_t(frame.size * frame.size * 4));
-        EXPECT_TRUE(m_Device->ReadScreenPixels(0, 0, frame.size, frame.size, image.data()));
+        Image pixels(frame.size, frame.size, kTexFormatRGBA32);
+        EXPECT_TRUE(m_Device->ReadPixels(pixels, 0, 0, frame.size, frame.size, 0, 0));
+        image.assign(pixels.GetImageData(), pixels.GetImageData() + size_t(frame.size * frame.size * 4));
         m_Device->SetShadersThreadable(nullptr, nullptr, nullptr);
         m_Device->DeleteTexture(texture);
         Destroy();
@@ -342,7 +343,7 @@ TEST_F(GfxDeviceMetalPixelsTest, TexturedBlendedDepthTestedAndClearedQuadsMatchT
     }
 }
 
-TEST_F(GfxDeviceMetalPixelsTest, ADrawnTargetReadsBackTheSameBytesThroughPixelReadsAndAsynchronousReadbackDirectAndThreaded)
+TEST_F(GfxDeviceMetalPixelsTest, ADrawnTargetReadsBackTheSameBytesThroughPixelReadsAndAsynchronousReadbackDirectAndThreadedAndAsOpenGLESButForEdges)
 {
     Frame frame{16, {0, 0, 1, 1}, {}};
     frame.steps.push_back(FrameStep{FrameStep::kFlat, {1, 0.5f, 0, 1}, {{-1, -1, 0, 0, 0}, {-1, 1, 0, 0, 0}, {1, -1, 0, 0, 0}}});
@@ -388,8 +389,26 @@ TEST_F(GfxDeviceMetalPixelsTest, ADrawnTargetReadsBackTheSameBytesThroughPixelRe
             metal.SetRenderTargetsImpl(setup);
         }
     };
+    std::vector<uint8_t> gl;
+    {
+        ScopedCaps caps;
+        GLESFrameRenderer renderer;
+        gl = renderer.Render(frame);
+    }
     const std::vector<uint8_t> drawn = RenderMetal(frame);
     ASSERT_EQ(drawn.size(), bytes);
+    ASSERT_EQ(gl.size(), bytes);
+    // The same frame read with ReadPixels on OpenGL ES: only pixels on the diagonal edge, whose
+    // centres lie on it, may take either colour.
+    int32_t inner = 0, mismatches = 0;
+    for (int32_t y = 0; y < size; ++y)
+        for (int32_t x = 0; x < size; ++x)
+            if (std::abs(x + y - (size - 1)) > 1)
+            {
+                ++inner;
+                mismatches += PixelAt(drawn, size, x, y) != PixelAt(gl, size, x, y) ? 1 : 0;
+            }
+    EXPECT_EQ(mismatches, 0) << "of " << inner << " pixels off the edge";
     for (int32_t mode = 0; mode < 2; ++mode)
     {
         EXPECT_EQ(pixelReads[mode], drawn) << "ReadPixels, mode " << mode * 2;
