@@ -13,7 +13,6 @@
 #include "Runtime/GfxDevice/Drawing/Instancing.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
-#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Graphics/Mesh/RenderNode.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
@@ -29,6 +28,7 @@
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Rendering/DrawRecordingDevice.h"
 #include "Runtime/Testing/Rendering/MeshFixtures.h"
+#include "Runtime/Testing/Rendering/ThreadedGfxDevice.h"
 
 namespace
 {
@@ -66,11 +66,7 @@ protected:
         m_Device = NewObjectWithLabel<ParticleTestDevice>(kMemGfxDevice);
         if (Threaded())
         {
-            // A client in front of the device, whose render thread performs every call later.
-            m_Client = NewObjectWithLabel<GfxDeviceClient>(kMemGfxDevice, true);
-            m_Client->SetRealDevice(m_Device, true);
-            m_Client->GetWorker()->StartThread();
-            PublishGfxDevice(m_Client, m_Device);
+            m_Client = PublishThreadedGfxDevice(m_Device);
         }
         else
         {

@@ -13,7 +13,6 @@
 #include "Runtime/Dynamics/Queries/IRaycast.h"
 #include "Runtime/GfxDevice/Programs/GpuProgram.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
-#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
@@ -23,6 +22,7 @@
 #include "Runtime/Testing/Managers/ScopedScreenManager.h"
 #include "Runtime/Testing/Rendering/DrawRecordingDevice.h"
 #include "Runtime/Testing/Rendering/OnePassShader.h"
+#include "Runtime/Testing/Rendering/ThreadedGfxDevice.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -243,11 +243,8 @@ TEST_F(FlareManagerTest, FlaresSharingATextureInARowDrawOnce)
         GfxDeviceClient* client = nullptr;
         if (threaded)
         {
-            // A client in front of the device: its render thread builds and draws the flares later.
-            client = NewObjectWithLabel<GfxDeviceClient>(kMemGfxDevice, true);
-            client->SetRealDevice(device, true);
-            client->GetWorker()->StartThread();
-            PublishGfxDevice(client, device);
+            // Its render thread builds and draws the flares later.
+            client = PublishThreadedGfxDevice(device);
         }
         else
         {

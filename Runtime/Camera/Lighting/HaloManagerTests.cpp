@@ -13,7 +13,6 @@
 #include "Runtime/Math/Color/ColorSpaceConversion.h"
 #include "Runtime/GfxDevice/Programs/GpuProgram.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
-#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -21,6 +20,7 @@
 #include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Runtime/Testing/Rendering/DrawRecordingDevice.h"
 #include "Runtime/Testing/Rendering/OnePassShader.h"
+#include "Runtime/Testing/Rendering/ThreadedGfxDevice.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -52,11 +52,7 @@ protected:
         m_Device = NewObjectWithLabel<HaloTestDevice>(kMemGfxDevice);
         if (Threaded())
         {
-            // A client in front of the device, whose render thread performs every call later.
-            m_Client = NewObjectWithLabel<GfxDeviceClient>(kMemGfxDevice, true);
-            m_Client->SetRealDevice(m_Device, true);
-            m_Client->GetWorker()->StartThread();
-            PublishGfxDevice(m_Client, m_Device);
+            m_Client = PublishThreadedGfxDevice(m_Device);
         }
         else
         {

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
-#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Graphics/Textures/SharedTextureData.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Testing/Managers/ScopedReadManager.h"
 #include "Runtime/Testing/Rendering/TextureTestDevice.h"
+#include "Runtime/Testing/Rendering/ThreadedGfxDevice.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Runtime/Threads/ThreadUtility.h"
 #include "Tools/DataBuilder/Files/SerializedFileWriter.h"
@@ -123,10 +123,7 @@ TEST_F(StreamedTextureWriterTest, AStreamedTextureUploadsOnTheRenderThreadAsItDo
 
     // The client in front of a recording device of its own, with its render thread running.
     ThreadRecordingDevice* real = NewObjectWithLabel<ThreadRecordingDevice>(kMemGfxDevice);
-    GfxDeviceClient* client = NewObjectWithLabel<GfxDeviceClient>(kMemGfxDevice, true);
-    client->SetRealDevice(real, true);
-    client->GetWorker()->StartThread();
-    PublishGfxDevice(client, real);
+    GfxDeviceClient* client = PublishThreadedGfxDevice(real);
     ASSERT_TRUE(texture->ScheduleStreamedUpload(1));
     EXPECT_TRUE(texture->CompleteStreamedData());
     EXPECT_TRUE(texture->IsStreamedUploadComplete());
