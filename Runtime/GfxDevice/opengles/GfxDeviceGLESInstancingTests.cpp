@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "Runtime/GfxDevice/Drawing/InstancedDraws.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLESTestDevice.h"
+#include "Runtime/GfxDevice/opengles/Programs/GLESTestPrograms.h"
+#include "Runtime/GfxDevice/opengles/Programs/GlslGpuProgramGLES.h"
+#include "Runtime/Graphics/Mesh/MeshBuffers.h"
+#include "Runtime/Graphics/Mesh/RenderNode.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+namespace
+{
+// Each instance's object-to-world matrix from the instancing block; the colour is shared.
+const char kInstancedProgram[] =
+    "#ifdef VERTEX\n#version 300 es\n"
+    "in vec4 in_POSITION0;\n"
+    "struct InstanceData { mat4 vorel_ObjectToWorldArray; };\n"
+    "layout(std140) uniform VorelInstancingPerDraw { InstanceData vorel_Instances[3]; };\n"
+    "uniform float vorel_BaseInstanceID;\n"
+    "void main() { gl_Position = vorel_Instances[gl_InstanceID + int(vorel_BaseInstanceID)].vorel_ObjectToWorldArray * in_POSITION0; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n#version 300 es\n"
+    "precision highp float;\n"
+    "uniform vec4 _Color;\n"
+    "out vec4 fragColor;\n"
+    "void main() { fragColor = _Color; }\n"
+    "#endif\n";
+
+// One copy per draw: the quad moved by "_Offset".xy.
+const char kPlainProgram[] =
+    "#ifdef VERTEX\n#version 300 es\n"
+    "in vec4 in_POSITION0;\n"
+    "uniform vec4 _Offset;\n"
+    "void main() { gl_Position = vec4(in_POSITION0.xy + _Offset.xy, 0.0, 1.0); }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n#version 300 es\n"
+    "precision highp float;\n"
+    "uniform vec4 _Color;\n"
+    "out vec4 fragColor;\n"
+    "void main() { fragColor = _Color; }\n"
+    "#endif\n";
+
+const int32_t kSize = 16;
+// A quad of half-size 0.25 around the origin, clockwise, and where the three copies go.
+const float kQuad[8] = {-0.25f, -0.25f, -0.25f, 0.25f, 0.25f, 0.25f, 0.25f, -0.25f};
+const uint16_t kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
+const float kOffsets[3][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.0f, 0.5f}};
+const float kGreen[4] = {0, 1, 0, 1};
+
+MeshBuffers s_QuadBuffers;
+MeshRenderingData s_QuadData;
+
+bool SetupQuad(const MeshRenderingData&, int32_t, int32_t, MeshBuffers& outBuffers, DrawBuffersRange& outRange)
+{
+    outBuffers = s_QuadBuffers;
+    outRange.indexCount = 6;
+    outRange.vertexCount = 4;
+    return true;
+}
+
+int32_t PropertyId(const char* name)
+{
+    FastPropertyName property;
+    property.Init(name);
+    return property.index;
+}
+
+// The same three green quads drawn as one instanced batch and as three plain draws, each into a
+// fresh 16 x 16 target cleared to blue.
+class GfxDeviceGLESInstancingTest : public GfxDeviceGLESTest
+{
+protected:
+    void SetUp() override
+    {
+        GfxDeviceGLESTest::SetUp();
+        GfxBufferDesc vertexDesc;
+        vertexDesc.target = GfxBufferDesc::kTargetVertex;
+        vertexDesc.size = sizeof(kQuad);
+        vertexDesc.stride = 8;
+        m_Vertices = m_Device->CreateBuffer(vertexDesc);
+        m_Device->InitializeBuffer(m_Vertices, kQuad, 0);
+        GfxBufferDesc indexDesc;
+        indexDesc.target = GfxBufferDesc::kTargetIndex;
+        indexDesc.size = sizeof(kQuadIndices);
+        indexDesc.stride = 2;
+        m_Indices = m_Device->CreateBuffer(indexDesc);
+        m_Device->InitializeBuffer(m_Indices, kQuadIndices, 0);
+
+        VertexChannelsInfo channels;
+        std::memset(&channels, 0, sizeof(channels));
+        channels.channels[0] = {0, 0, 0, 2};   // two floats of position
+        s_QuadBuffers = MeshBuffers();
+        s_QuadBuffers.indexBuffer = m_Indices;
+        s_QuadBuffers.streamCount = 1;
+        s_QuadBuffers.streams[0] = VertexStreamSource{m_Vertices, 8, 0};
+        s_QuadBuffers.declaration = m_Device->GetVertexDeclaration(channels);
+    }
+
+    void TearDown() override
+    {
+        m_Device->SetShadersThreadable(nullptr, nullptr, nullptr);
+        m_Device->DeleteBuffer(m_Vertices);
+        m_Device->DeleteBuffer(m_Indices);
+        s_QuadBuffers = MeshBuffers();
+        GfxDeviceGLESTest::TearDown();
+    }
+
+    void ClearedTarget()
+    {
+        Target(MakeSurface(true, kSize), MakeSurface(false, kSize));
+        m_Device->Clear(kGfxClearColor | kGfxClearDepth, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+        DepthStateDesc always;
+        always.depthFunc = 8;
+        m_Device->SetDepthState(m_Device->CreateDepthState(always));
+        RasterStateDesc noCulling;
+        noCulling.cullMode = 0;
+        m_Device->SetRasterState(m_Device->CreateRasterState(noCulling));
+    }
+
+    void Use(GlslGpuProgramGLES& program, const ShaderPropertySheet& sheet)
+    {
+        dynamic_array<uint8_t> values(kMemTempAlloc);
+        program.GetParameters()->PrepareValues(sheet, values);
+        m_Device->SetShadersThreadable(&program, program.GetParameters(), values.data());
+    }
+
+    std::vector<uint32_t> Image()
+    {
+        std::vector<uint32_t> pixels(size_t(kSize) * kSize);
+        EXPECT_TRUE(ReadPixelsGLES(*m_Device->GetFramebufferSet(), pixels.data(), 8, kSize * 4, 0, 0, kSize, kSize, 0, 0));
+        return pixels;
+    }
+
+    GfxBuffer* m_Vertices = nullptr;
+    GfxBuffer* m_Indices = nullptr;
+};
+}
+
+TEST_F(GfxDeviceGLESInstancingTest, AnInstancedBatchOfThreeQuadsMatchesThreePlainDraws)
+{
+    GpuProgramCreationParams instancedParams, plainParams;
+    GlslGpuProgramGLES instanced(GLESProgramBytes(kInstancedProgram), instancedParams);
+    GlslGpuProgramGLES plain(GLESProgramBytes(kPlainProgram), plainParams);
+    ASSERT_TRUE(instanced.IsSupported()) << m_Console->Text();
+    ASSERT_TRUE(plain.IsSupported()) << m_Console->Text();
+
+    Instancing::PropsLayout layout;
+    Instancing::InitPropsLayout(layout);
+    const GpuProgramParameters* stages[1] = {instanced.GetParameters()};
+    Instancing::BuildPropsLayout(layout, stages, 1, nullptr);
+    ASSERT_EQ(layout.maxInstances, 3u);
+    ASSERT_EQ(layout.cbKeys.size(), 1u);
+
+    ShaderPropertySheet colour;
+    colour.SetVector(PropertyId("_Color"), kGreen, 0);
+
+    // Three render nodes that batch together, one quad each at its offset.
+    std::vector<RenderNode> nodes(3);
+    std::vector<Instancing::InstanceEntry> entries(3, Instancing::InstanceEntry {});
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        nodes[i].worldMatrix.Get(0, 3) = kOffsets[i][0];
+        nodes[i].worldMatrix.Get(1, 3) = kOffsets[i][1];
+        nodes[i].meshData = &s_QuadData;
+        entries[i].node.nodeIndex = i;
+    }
+    RenderNodeQueue queue(nodes.data(), 3);
+    // A program made while a device is current registers its blocks there; this device is not
+    // the current one, so the test registers them.
+    for (const ConstantBuffer& buffer : instanced.GetParameters()->constantBuffers)
+        m_Device->SetConstantBufferData(buffer.GetKey(), nullptr, size_t(buffer.size));
+    ClearedTarget();
+    Use(instanced, colour);
+    Instancing::DrawRenderLoopBatch(*m_Device, layout, queue, entries.data(), 3, 0, SetupQuad);
+    queue.SyncDependencies();
+    const std::vector<uint32_t> batched = Image();
+
+    ClearedTarget();
+    for (const float* offset : kOffsets)
+    {
+        ShaderPropertySheet sheet;
+        sheet.SetVector(PropertyId("_Color"), kGreen, 0);
+        const float offset4[4] = {offset[0], offset[1], 0, 0};
+        sheet.SetVector(PropertyId("_Offset"), offset4, 0);
+        Use(plain, sheet);
+        DrawBuffersRange range;
+        range.indexCount = 6;
+        range.vertexCount = 4;
+        m_Device->DrawBuffersWithIndexStride(m_Indices, s_QuadBuffers.streams, 1, &range, 1, s_QuadBuffers.declaration);
+    }
+    const std::vector<uint32_t> separate = Image();
+
+    // Every copy is there (green at its centre, 0xAABBGGRR in memory) and the images agree.
+    const uint32_t green = 0xFF00FF00u, blue = 0xFFFF0000u;
+    for (const float* offset : kOffsets)
+    {
+        const int32_t x = int32_t((offset[0] + 1.0f) * 0.5f * kSize), y = int32_t((offset[1] + 1.0f) * 0.5f * kSize);
+        EXPECT_EQ(separate[size_t(y) * kSize + size_t(x)], green) << x << ", " << y;
+        EXPECT_EQ(batched[size_t(y) * kSize + size_t(x)], green) << x << ", " << y;
+    }
+    EXPECT_EQ(separate[0], blue);
+    EXPECT_EQ(batched, separate);
+}
