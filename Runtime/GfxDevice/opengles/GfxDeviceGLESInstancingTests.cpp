@@ -15,6 +15,11 @@
 
 namespace
 {
+// Both programs' fragment stage: the "_Color" property.
+#define COLOUR_FRAGMENT \
+    "#ifdef FRAGMENT\n#version 300 es\nprecision highp float;\nuniform vec4 _Color;\nout vec4 fragColor;\n" \
+    "void main() { fragColor = _Color; }\n#endif\n"
+
 // Each instance's object-to-world matrix from the instancing block; the colour is shared.
 const char kInstancedProgram[] =
     "#ifdef VERTEX\n#version 300 es\n"
@@ -24,12 +29,7 @@ const char kInstancedProgram[] =
     "uniform float vorel_BaseInstanceID;\n"
     "void main() { gl_Position = vorel_Instances[gl_InstanceID + int(vorel_BaseInstanceID)].vorel_ObjectToWorldArray * in_POSITION0; }\n"
     "#endif\n"
-    "#ifdef FRAGMENT\n#version 300 es\n"
-    "precision highp float;\n"
-    "uniform vec4 _Color;\n"
-    "out vec4 fragColor;\n"
-    "void main() { fragColor = _Color; }\n"
-    "#endif\n";
+    COLOUR_FRAGMENT;
 
 // One copy per draw: the quad moved by "_Offset".xy.
 const char kPlainProgram[] =
@@ -38,12 +38,7 @@ const char kPlainProgram[] =
     "uniform vec4 _Offset;\n"
     "void main() { gl_Position = vec4(in_POSITION0.xy + _Offset.xy, 0.0, 1.0); }\n"
     "#endif\n"
-    "#ifdef FRAGMENT\n#version 300 es\n"
-    "precision highp float;\n"
-    "uniform vec4 _Color;\n"
-    "out vec4 fragColor;\n"
-    "void main() { fragColor = _Color; }\n"
-    "#endif\n";
+    COLOUR_FRAGMENT;
 
 const int32_t kSize = 16;
 // A quad of half-size 0.25 around the origin, clockwise, and where the three copies go.
