@@ -3,17 +3,17 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/GfxDevice/Drawing/InstancedDraws.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetalTestFixture.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
-#include "Runtime/Graphics/Mesh/MeshBuffers.h"
-#include "Runtime/Graphics/Mesh/RenderNode.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Testing/Rendering/InstancedQuadFixtures.h"
 #include "Runtime/Testing/Rendering/MetalBuiltinShaderStages.h"
 #include "Runtime/Testing/Rendering/MetalTestPrograms.h"
 
 namespace
 {
+using namespace InstancedQuads;
+
 // The instanced vertex function reads its instance's object-to-world matrix from the instancing
 // buffer at slot 0; the plain one moves the quad by "_Offset" from its globals at slot 0.
 const char kInstancingSource[] = R"(#include <metal_stdlib>
@@ -32,28 +32,6 @@ vertex float4 fixturePlainVertex(QuadInput in [[stage_in]], constant VGlobals_Ty
 )";
 
 const int32_t kSize = 16;
-const float kQuad[8] = {-0.25f, -0.25f, -0.25f, 0.25f, 0.25f, 0.25f, 0.25f, -0.25f};
-const uint16_t kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
-const float kOffsets[3][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.0f, 0.5f}};
-const float kGreen[4] = {0, 1, 0, 1};
-
-MeshBuffers s_QuadBuffers;
-MeshRenderingData s_QuadData;
-
-bool SetupQuad(const MeshRenderingData&, int32_t, int32_t, MeshBuffers& outBuffers, DrawBuffersRange& outRange)
-{
-    outBuffers = s_QuadBuffers;
-    outRange.indexCount = 6;
-    outRange.vertexCount = 4;
-    return true;
-}
-
-int32_t NameId(const char* name)
-{
-    FastPropertyName property;
-    property.Init(name);
-    return property.index;
-}
 
 void RegisterQuadStages()
 {
@@ -89,33 +67,12 @@ protected:
         RegisterMetalFixtureStages();
         RegisterQuadStages();
         m_Device = &Create();
-        GfxBufferDesc vertexDesc;
-        vertexDesc.target = GfxBufferDesc::kTargetVertex;
-        vertexDesc.size = sizeof(kQuad);
-        vertexDesc.stride = 8;
-        m_Vertices = m_Device->CreateBuffer(vertexDesc);
-        m_Device->InitializeBuffer(m_Vertices, kQuad, 0);
-        GfxBufferDesc indexDesc;
-        indexDesc.target = GfxBufferDesc::kTargetIndex;
-        indexDesc.size = sizeof(kQuadIndices);
-        indexDesc.stride = 2;
-        m_Indices = m_Device->CreateBuffer(indexDesc);
-        m_Device->InitializeBuffer(m_Indices, kQuadIndices, 0);
-        VertexChannelsInfo channels;
-        std::memset(&channels, 0, sizeof(channels));
-        channels.channels[0] = {0, 0, 0, 2};   // two floats of position
-        s_QuadBuffers = MeshBuffers();
-        s_QuadBuffers.indexBuffer = m_Indices;
-        s_QuadBuffers.streamCount = 1;
-        s_QuadBuffers.streams[0] = VertexStreamSource{m_Vertices, 8, 0};
-        s_QuadBuffers.declaration = m_Device->GetVertexDeclaration(channels);
+        MakeBuffers(*m_Device);
     }
 
     void TearDown() override
     {
-        s_QuadBuffers = MeshBuffers();
-        m_Device->DeleteBuffer(m_Vertices);
-        m_Device->DeleteBuffer(m_Indices);
+        ReleaseBuffers(*m_Device);
         for (const char* name : {"fixtureInstancedVertex", "fixturePlainVertex", "fixtureFlatVertex", "fixtureFlatFragment", "fixtureTexturedVertex",
                  "fixtureTexturedFragment"})
             MTLSoftwareStages::Unregister(name);
@@ -166,8 +123,6 @@ protected:
     }
 
     GfxDeviceMetal* m_Device = nullptr;
-    GfxBuffer* m_Vertices = nullptr;
-    GfxBuffer* m_Indices = nullptr;
 };
 }
 
@@ -209,21 +164,10 @@ TEST_F(GfxDeviceMetalInstancingTest, AnInstancedBatchOfThreeQuadsMatchesThreePla
     Instancing::BuildPropsLayout(layout, stages, 1, nullptr);
     ASSERT_EQ(layout.maxInstances, 3u);
 
-    std::vector<RenderNode> nodes(3);
-    std::vector<Instancing::InstanceEntry> entries(3, Instancing::InstanceEntry {});
-    for (uint32_t i = 0; i < 3; ++i)
-    {
-        nodes[i].worldMatrix.Get(0, 3) = kOffsets[i][0];
-        nodes[i].worldMatrix.Get(1, 3) = kOffsets[i][1];
-        nodes[i].meshData = &s_QuadData;
-        entries[i].node.nodeIndex = i;
-    }
-    RenderNodeQueue queue(nodes.data(), 3);
     const std::vector<uint32_t> batched = Render([&] {
         m_Device->SetShadersThreadable(instanced.get(), &instancedParameters, nullptr);
         UseFlatFragment(flat);
-        Instancing::DrawRenderLoopBatch(*m_Device, layout, queue, entries.data(), 3, 0, SetupQuad);
-        queue.SyncDependencies();
+        DrawBatch(*m_Device, layout);
     });
     const std::vector<uint32_t> separate = Render([&] {
         for (const float* offset : kOffsets)
@@ -235,10 +179,7 @@ TEST_F(GfxDeviceMetalInstancingTest, AnInstancedBatchOfThreeQuadsMatchesThreePla
             plainParameters.PrepareValues(sheet, values);
             m_Device->SetShadersThreadable(plain.get(), &plainParameters, values.data());
             UseFlatFragment(flat);
-            DrawBuffersRange range;
-            range.indexCount = 6;
-            range.vertexCount = 4;
-            m_Device->DrawBuffersWithIndexStride(m_Indices, s_QuadBuffers.streams, 1, &range, 1, s_QuadBuffers.declaration);
+            DrawQuad(*m_Device);
         }
     });
 

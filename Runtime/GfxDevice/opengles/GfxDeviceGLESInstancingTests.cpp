@@ -8,13 +8,13 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESTestDevice.h"
 #include "Runtime/GfxDevice/opengles/Programs/GLESTestPrograms.h"
 #include "Runtime/GfxDevice/opengles/Programs/GlslGpuProgramGLES.h"
-#include "Runtime/Graphics/Mesh/MeshBuffers.h"
-#include "Runtime/Graphics/Mesh/RenderNode.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Testing/Rendering/InstancedQuadFixtures.h"
 
 namespace
 {
+using namespace InstancedQuads;
+
 // Both programs' fragment stage: the "_Color" property.
 #define COLOUR_FRAGMENT \
     "#ifdef FRAGMENT\n#version 300 es\nprecision highp float;\nuniform vec4 _Color;\nout vec4 fragColor;\n" \
@@ -41,29 +41,6 @@ const char kPlainProgram[] =
     COLOUR_FRAGMENT;
 
 const int32_t kSize = 16;
-// A quad of half-size 0.25 around the origin, clockwise, and where the three copies go.
-const float kQuad[8] = {-0.25f, -0.25f, -0.25f, 0.25f, 0.25f, 0.25f, 0.25f, -0.25f};
-const uint16_t kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
-const float kOffsets[3][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.0f, 0.5f}};
-const float kGreen[4] = {0, 1, 0, 1};
-
-MeshBuffers s_QuadBuffers;
-MeshRenderingData s_QuadData;
-
-bool SetupQuad(const MeshRenderingData&, int32_t, int32_t, MeshBuffers& outBuffers, DrawBuffersRange& outRange)
-{
-    outBuffers = s_QuadBuffers;
-    outRange.indexCount = 6;
-    outRange.vertexCount = 4;
-    return true;
-}
-
-int32_t PropertyId(const char* name)
-{
-    FastPropertyName property;
-    property.Init(name);
-    return property.index;
-}
 
 // The same three green quads drawn as one instanced batch and as three plain draws, each into a
 // fresh 16 x 16 target cleared to blue.
@@ -73,35 +50,13 @@ protected:
     void SetUp() override
     {
         GfxDeviceGLESTest::SetUp();
-        GfxBufferDesc vertexDesc;
-        vertexDesc.target = GfxBufferDesc::kTargetVertex;
-        vertexDesc.size = sizeof(kQuad);
-        vertexDesc.stride = 8;
-        m_Vertices = m_Device->CreateBuffer(vertexDesc);
-        m_Device->InitializeBuffer(m_Vertices, kQuad, 0);
-        GfxBufferDesc indexDesc;
-        indexDesc.target = GfxBufferDesc::kTargetIndex;
-        indexDesc.size = sizeof(kQuadIndices);
-        indexDesc.stride = 2;
-        m_Indices = m_Device->CreateBuffer(indexDesc);
-        m_Device->InitializeBuffer(m_Indices, kQuadIndices, 0);
-
-        VertexChannelsInfo channels;
-        std::memset(&channels, 0, sizeof(channels));
-        channels.channels[0] = {0, 0, 0, 2};   // two floats of position
-        s_QuadBuffers = MeshBuffers();
-        s_QuadBuffers.indexBuffer = m_Indices;
-        s_QuadBuffers.streamCount = 1;
-        s_QuadBuffers.streams[0] = VertexStreamSource{m_Vertices, 8, 0};
-        s_QuadBuffers.declaration = m_Device->GetVertexDeclaration(channels);
+        InstancedQuads::MakeBuffers(*m_Device);
     }
 
     void TearDown() override
     {
         m_Device->SetShadersThreadable(nullptr, nullptr, nullptr);
-        m_Device->DeleteBuffer(m_Vertices);
-        m_Device->DeleteBuffer(m_Indices);
-        s_QuadBuffers = MeshBuffers();
+        InstancedQuads::ReleaseBuffers(*m_Device);
         GfxDeviceGLESTest::TearDown();
     }
 
@@ -130,9 +85,6 @@ protected:
         EXPECT_TRUE(ReadPixelsGLES(*m_Device->GetFramebufferSet(), pixels.data(), 8, kSize * 4, 0, 0, kSize, kSize, 0, 0));
         return pixels;
     }
-
-    GfxBuffer* m_Vertices = nullptr;
-    GfxBuffer* m_Indices = nullptr;
 };
 }
 
@@ -152,41 +104,25 @@ TEST_F(GfxDeviceGLESInstancingTest, AnInstancedBatchOfThreeQuadsMatchesThreePlai
     ASSERT_EQ(layout.cbKeys.size(), 1u);
 
     ShaderPropertySheet colour;
-    colour.SetVector(PropertyId("_Color"), kGreen, 0);
-
-    // Three render nodes that batch together, one quad each at its offset.
-    std::vector<RenderNode> nodes(3);
-    std::vector<Instancing::InstanceEntry> entries(3, Instancing::InstanceEntry {});
-    for (uint32_t i = 0; i < 3; ++i)
-    {
-        nodes[i].worldMatrix.Get(0, 3) = kOffsets[i][0];
-        nodes[i].worldMatrix.Get(1, 3) = kOffsets[i][1];
-        nodes[i].meshData = &s_QuadData;
-        entries[i].node.nodeIndex = i;
-    }
-    RenderNodeQueue queue(nodes.data(), 3);
+    colour.SetVector(NameId("_Color"), kGreen, 0);
     // A program made while a device is current registers its blocks there; this device is not
     // the current one, so the test registers them.
     for (const ConstantBuffer& buffer : instanced.GetParameters()->constantBuffers)
         m_Device->SetConstantBufferData(buffer.GetKey(), nullptr, size_t(buffer.size));
     ClearedTarget();
     Use(instanced, colour);
-    Instancing::DrawRenderLoopBatch(*m_Device, layout, queue, entries.data(), 3, 0, SetupQuad);
-    queue.SyncDependencies();
+    InstancedQuads::DrawBatch(*m_Device, layout);
     const std::vector<uint32_t> batched = Image();
 
     ClearedTarget();
     for (const float* offset : kOffsets)
     {
         ShaderPropertySheet sheet;
-        sheet.SetVector(PropertyId("_Color"), kGreen, 0);
+        sheet.SetVector(NameId("_Color"), kGreen, 0);
         const float offset4[4] = {offset[0], offset[1], 0, 0};
-        sheet.SetVector(PropertyId("_Offset"), offset4, 0);
+        sheet.SetVector(NameId("_Offset"), offset4, 0);
         Use(plain, sheet);
-        DrawBuffersRange range;
-        range.indexCount = 6;
-        range.vertexCount = 4;
-        m_Device->DrawBuffersWithIndexStride(m_Indices, s_QuadBuffers.streams, 1, &range, 1, s_QuadBuffers.declaration);
+        InstancedQuads::DrawQuad(*m_Device);
     }
     const std::vector<uint32_t> separate = Image();
 
