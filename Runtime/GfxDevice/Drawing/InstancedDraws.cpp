@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/GfxDevice/Drawing/DynamicBatching.h"
 #include "Runtime/Core/ThreadSharedObject.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -13,11 +14,38 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Utilities/FixedBlockPool.h"
 
 namespace Instancing
 {
 namespace
 {
+const uint32_t kRendererBlockSize = 320;
+const uint32_t kRendererChunkBytes = 20480;
+
+FixedBlockPool* s_RendererPools[kIntermediateRendererPoolCount] = {};
+
+void CreateRendererPools(void*)
+{
+    for (FixedBlockPool*& pool : s_RendererPools)
+    {
+        if (pool == nullptr)
+            pool = NewObjectWithLabel<FixedBlockPool>(kMemPoolAlloc, kMemPoolAlloc, kRendererBlockSize, kRendererChunkBytes, 16);
+    }
+}
+
+void DestroyRendererPools(void*)
+{
+    for (FixedBlockPool*& pool : s_RendererPools)
+    {
+        DeleteObjectWithLabel(pool, kMemPoolAlloc);
+        pool = nullptr;
+    }
+}
+
+// Before the other start-up initialisers, which may make renderers.
+StaticInitRegistration s_RendererPoolRegistration(CreateRendererPools, DestroyRendererPools, -1);
+
 template<class T>
 void CopyRange(dynamic_array<T>& destination, const T* first, size_t count)
 {
@@ -426,5 +454,10 @@ bool PrepareWarmupBuffers(const PropsLayout& layout)
     JobFence none;
     device.ScheduleConstantBufferUpdates(none, batch.staging.data(), batch.keys.data(), batch.sizes.data(), batch.Count());
     return true;
+}
+
+FixedBlockPool* GetIntermediateRendererPool(int32_t kind)
+{
+    return kind >= 0 && kind < kIntermediateRendererPoolCount ? s_RendererPools[kind] : nullptr;
 }
 }

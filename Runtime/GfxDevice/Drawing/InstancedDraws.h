@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/Drawing/InstanceBufferFill.h"
 #include "Runtime/GfxDevice/Drawing/Instancing.h"
 
+class FixedBlockPool;
 class GfxDevice;
 class RenderNodeQueue;
 class ShaderPropertySheet;
@@ -84,4 +85,15 @@ struct EntryLayout
     uint32_t lightmapOffset = 0;
 };
 EntryLayout GetEntryLayout(const PropsLayout& layout);
+
+// The intermediate renderer kinds that draw instanced meshes take their objects from one
+// fixed-block pool each (320-byte blocks), made at start-up before other initialisers.
+enum IntermediateRendererPool
+{
+    kInstancedMeshRendererPool = 0,
+    kIndirectMeshRendererPool = 1,
+    kIntermediateRendererPoolCount = 2,
+};
+// Null for an unknown kind or outside start-up and shutdown.
+FixedBlockPool* GetIntermediateRendererPool(int32_t kind);
 }

@@ -10,6 +10,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/Rendering/DrawRecordingDevice.h"
+#include "Runtime/Utilities/FixedBlockPool.h"
 
 namespace
 {
@@ -326,4 +327,31 @@ TEST_F(InstancedDrawTest, WarmUpBuffersNeedRuntimeSizing)
     EXPECT_FALSE(PrepareWarmupBuffers(layout));
     EXPECT_EQ(device->uploads.size(), 1u);
 }
+}
+
+TEST(InstancedRendererPools, EachInstancedKindHasItsOwnPoolOf320ByteAlignedBlocks)
+{
+    FixedBlockPool* pools[2] = { GetIntermediateRendererPool(kInstancedMeshRendererPool), GetIntermediateRendererPool(kIndirectMeshRendererPool) };
+    ASSERT_NE(pools[0], nullptr);
+    ASSERT_NE(pools[1], nullptr);
+    EXPECT_NE(pools[0], pools[1]);
+    for (FixedBlockPool* pool : pools)
+    {
+        EXPECT_EQ(pool->GetBlockSize(), 320u);
+        EXPECT_EQ(pool->GetChunkSize(), 20480u);
+        void* first = pool->AllocateBlock();
+        void* second = pool->AllocateBlock();
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_NE(first, second);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % 16, 0u);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(second) % 16, 0u);
+        // Blocks go back to their pool and are reused.
+        pool->Free(second);
+        EXPECT_EQ(pool->AllocateBlock(), second);
+        pool->Free(second);
+        pool->Free(first);
+    }
+    for (int32_t kind : { -1, int32_t(kIntermediateRendererPoolCount) })
+        EXPECT_EQ(GetIntermediateRendererPool(kind), nullptr) << kind;
 }

@@ -222,10 +222,10 @@ public:
     void ClearImpl(uint32_t flags, const float color[4], float depth, int32_t stencil);
     // The default objects and the cleared sampler, random-write and barrier tables.
     void InitStateCache();
-    // One draw of every range; the stereo paths reach it too. doubleInstances sends twice the
-    // instances (two for none) while the statistics count the given ones.
+    // One draw of every range with the range's own instance count; the stereo paths reach it too.
+    // doubleInstances sends twice the instances (two for none) while the statistics count the given ones.
     void DrawBuffersImpl(GfxBuffer* indexBuffer, int32_t indexSize, const DrawBuffersRange* ranges, int32_t rangeCount,
-        const VertexStreamSource* streams, int32_t streamCount, const VertexChannelsInfo* channels, int32_t instanceCount, bool doubleInstances);
+        const VertexStreamSource* streams, int32_t streamCount, const VertexChannelsInfo* channels, bool doubleInstances);
 
     // Single-pass stereo: per-eye variants of constant buffers, the stereo constant blocks, and
     // the viewport, scissor and draw that the stereo state reaches the device through.

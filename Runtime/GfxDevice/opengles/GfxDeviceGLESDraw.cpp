@@ -267,7 +267,7 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, int32_t indexSize, const
         BindAttributesForDraw(channels, streams, streamCount, 0, largestVertexCount);
     }
     BeforeDrawCall();
-    DrawBuffersImpl(indexBuffer, indexSize, ranges, rangeCount, streams, streamCount, &channels, 0, false);
+    DrawBuffersImpl(indexBuffer, indexSize, ranges, rangeCount, streams, streamCount, &channels, false);
     MarkDrawBuffersUsed(indexBuffer, streams, streamCount);
     AfterDrawCall();
 }
@@ -285,15 +285,17 @@ void GfxDeviceGLES::MarkDrawBuffersUsed(GfxBuffer* indexBuffer, const VertexStre
 }
 
 void GfxDeviceGLES::DrawBuffersImpl(GfxBuffer* indexBuffer, int32_t indexSize, const DrawBuffersRange* ranges, int32_t rangeCount,
-    const VertexStreamSource* streams, int32_t streamCount, const VertexChannelsInfo* channels, int32_t instanceCount, bool doubleInstances)
+    const VertexStreamSource* streams, int32_t streamCount, const VertexChannelsInfo* channels, bool doubleInstances)
 {
     const bool baseVertexDraws = m_Api.GetFeatures().hasBaseVertex;
-    const int32_t instancesSent = doubleInstances ? std::max(instanceCount * 2, 2) : instanceCount;
     int32_t previousBaseVertex = -1;
     GfxDeviceStats& stats = GetFrameStats();
     for (int32_t index = 0; index < rangeCount; ++index)
     {
         const DrawBuffersRange& range = ranges[index];
+        // Each range carries its own instance count (instanced batches set it; 0 is one instance).
+        const int32_t instanceCount = range.filler[0];
+        const int32_t instancesSent = doubleInstances ? std::max(instanceCount * 2, 2) : instanceCount;
         int32_t baseVertex = range.baseVertex;
         if (!baseVertexDraws)
         {
@@ -494,5 +496,5 @@ void GfxDeviceGLES::DrawBuffersImpl(GfxBuffer* indexBuffer, const VertexStreamSo
         return;
     const VertexChannelsInfo& channels = static_cast<VertexDeclarationGLES*>(declaration)->GetChannels();
     const int32_t indexSize = indexBuffer != nullptr && indexBuffer->desc.stride == 4 ? 4 : 2;
-    DrawBuffersImpl(indexBuffer, indexSize, ranges, rangeCount, streams, streamCount, &channels, 0, doubleInstances);
+    DrawBuffersImpl(indexBuffer, indexSize, ranges, rangeCount, streams, streamCount, &channels, doubleInstances);
 }
