@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "Tools/DataBuilder/Builtin/PrimitiveMeshWriter.h"
+#include "Tools/DataBuilder/Shaders/BuiltinShaderWriter.h"
 
 namespace
 {
@@ -204,9 +205,11 @@ GLuint LinkProgram(const std::string& path, std::string& error)
     std::ifstream file(path);
     std::stringstream text;
     text << file.rdbuf();
+    std::string source = text.str();
     std::string vertex;
     std::string fragment;
-    if (!file || !SplitShader(text.str(), vertex, fragment))
+    // Shared functions come in through the same include lines the data builder expands.
+    if (!file || !ExpandIncludes(path.substr(0, path.rfind('/')), source) || !SplitShader(source, vertex, fragment))
     {
         error = path + ": no vertex and fragment stages";
         return 0;

@@ -76,11 +76,12 @@ const TypeRecord* ParticleSystemPropertyBinding::BindValue(Object& target, const
 {
     if (binding.isPPtrCurve != 0 || !target.IsDerivedFrom(&ParticleSystem::s_TypeRecord))
         return nullptr;
+    // The key is the custom index whether or not it names a property.
+    bound.targetPtr = reinterpret_cast<void*>(uintptr_t(binding.attribute));
     const BoundPropertyEntry* entry = FindEntry(static_cast<int32_t>(binding.attribute));
     if (entry == nullptr)
         return nullptr;
     bound.targetObject = &target;
-    bound.targetPtr = reinterpret_cast<void*>(uintptr_t(binding.attribute));
     return entry->valueType;
 }
 

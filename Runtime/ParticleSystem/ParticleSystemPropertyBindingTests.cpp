@@ -154,6 +154,7 @@ TEST_F(ParticleSystemPropertyBindingTest, BoundValuesReadAndWriteThroughTheKey)
     generic.isPPtrCurve = 1;
     BoundValue reference;
     EXPECT_EQ(nullptr, m_Binding.BindValue(*m_System, generic, reference));
+    EXPECT_EQ(nullptr, reference.targetPtr);  // the object-reference form leaves the index
 }
 
 TEST_F(ParticleSystemPropertyBindingTest, BoolPropertiesAreSetBeyondOneThousandth)

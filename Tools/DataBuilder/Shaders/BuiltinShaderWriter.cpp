@@ -32,33 +32,6 @@ bool ReadText(const std::string& path, std::string& text)
     return static_cast<bool>(file) || file.eof();
 }
 
-// The program with each line '#include "NAME"' replaced by the text of NAME in the folder, so
-// that programs share functions; false when an included file cannot be read.
-bool ExpandIncludes(const std::string& folder, std::string& program)
-{
-    static const std::string kDirective = "#include \"";
-    std::string expanded;
-    std::istringstream lines(program);
-    std::string line;
-    while (std::getline(lines, line))
-    {
-        if (line.compare(0, kDirective.size(), kDirective) != 0)
-        {
-            expanded += line + "\n";
-            continue;
-        }
-        const size_t end = line.find('"', kDirective.size());
-        std::string included;
-        if (end == std::string::npos || !ReadText(folder + "/" + line.substr(kDirective.size(), end - kDirective.size()), included))
-            return false;
-        expanded += included;
-        if (!included.empty() && included.back() != '\n')
-            expanded += "\n";
-    }
-    program = expanded;
-    return true;
-}
-
 // Options whose value may be a material property, and the state value each one sets.
 const char* const kPropertyStates[] = { "ztest", "colormask", "stencilref", "stencilcomp", "stencilpass", "stencilreadmask", "stencilwritemask", "srcblend",
     "dstblend" };
@@ -243,6 +216,31 @@ SerializedProperty MakeProperty(const BuiltinShaderProperty& property)
     }
     return stored;
 }
+}
+
+bool ExpandIncludes(const std::string& folder, std::string& program)
+{
+    static const std::string kDirective = "#include \"";
+    std::string expanded;
+    std::istringstream lines(program);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        if (line.compare(0, kDirective.size(), kDirective) != 0)
+        {
+            expanded += line + "\n";
+            continue;
+        }
+        const size_t end = line.find('"', kDirective.size());
+        std::string included;
+        if (end == std::string::npos || !ReadText(folder + "/" + line.substr(kDirective.size(), end - kDirective.size()), included))
+            return false;
+        expanded += included;
+        if (!included.empty() && included.back() != '\n')
+            expanded += "\n";
+    }
+    program = expanded;
+    return true;
 }
 
 bool ReadBuiltinShaderList(const std::string& folder, const std::string& listName, std::vector<BuiltinShaderDescription>& shaders, std::string& error)

@@ -20,6 +20,10 @@ enum : uint32_t { kBuiltinShaderPlatformGLES3 = 9, kBuiltinShaderProgramTypeGLES
 // to them as the engine's default resources.
 extern const char* const kBuiltinResourcesBindingPath;
 
+// The program with each line '#include "NAME"' replaced by the text of NAME in the folder, so
+// that programs share functions; false when an included file cannot be read.
+bool ExpandIncludes(const std::string& folder, std::string& program);
+
 // One pass of a built-in shader: its "LightMode" tag (empty: none), its program text in the
 // combined form, and its render state.
 struct BuiltinShaderPass
