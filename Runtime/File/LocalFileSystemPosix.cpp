@@ -30,10 +30,43 @@ const size_t kMaxNameLength = 1024;
 
 const uint64_t kCopyStep = 65536;
 
+// An open entry's descriptor and where its position stands. A positioned read does not move
+// the descriptor's own offset; it records the position after the bytes read, and the offset is
+// moved there only when an operation that uses it comes next. Reads at given positions then
+// cost one system call each, while the entry's position stays what it would be after a seek
+// and a read.
+struct DescriptorCell
+{
+    int descriptor = -1;
+    uint64_t position = 0;        // valid while seekPending
+    bool seekPending = false;
+};
+
+DescriptorCell* CellOf(const FileEntry& entry)
+{
+    return static_cast<DescriptorCell*>(entry.handle);
+}
+
 // The descriptor of an open entry; -1 when there is none.
 int DescriptorOf(const FileEntry& entry)
 {
-    return entry.handle != nullptr ? *static_cast<int*>(entry.handle) : -1;
+    return entry.handle != nullptr ? CellOf(entry)->descriptor : -1;
+}
+
+// The descriptor with its offset at the entry's position, for reads and writes at the offset;
+// -1 when there is none or the offset cannot be set.
+int PositionedDescriptorOf(const FileEntry& entry)
+{
+    DescriptorCell* cell = CellOf(entry);
+    if (cell == nullptr || cell->descriptor < 0)
+        return -1;
+    if (cell->seekPending)
+    {
+        if (lseek(cell->descriptor, static_cast<off_t>(cell->position), SEEK_SET) < 0)
+            return -1;
+        cell->seekPending = false;
+    }
+    return cell->descriptor;
 }
 
 int OpenDescriptor(const char* path, int openFlags)
@@ -103,7 +136,7 @@ bool LocalFileSystemPosix::Open(FileEntry& entry, FileOpenMode mode, uint32_t)
     int errorNumber = descriptor < 0 ? errno : 0;
     if (descriptor >= 0 && mode == kFileOpenAppend)
         lseek(descriptor, 0, SEEK_END);
-    int* cell = NewObjectWithLabel<int>(kMemFile, descriptor);
+    DescriptorCell* cell = NewObjectWithLabel<DescriptorCell>(kMemFile);
     if (cell == nullptr)
     {
         if (descriptor >= 0)
@@ -111,6 +144,7 @@ bool LocalFileSystemPosix::Open(FileEntry& entry, FileOpenMode mode, uint32_t)
         entry.error = kFileSystemErrorOther;
         return false;
     }
+    cell->descriptor = descriptor;
     entry.handle = cell;
     BindEntry(entry);
     entry.error = MapErrorNumber(errorNumber);
@@ -120,15 +154,26 @@ bool LocalFileSystemPosix::Open(FileEntry& entry, FileOpenMode mode, uint32_t)
 bool LocalFileSystemPosix::ReadAt(FileEntry& entry, uint64_t offset, uint64_t size, void* buffer, uint64_t& bytesRead)
 {
     bytesRead = 0;
-    if (offset > static_cast<uint64_t>(INT64_MAX) || !Seek(entry, static_cast<int64_t>(offset), kSeekBegin))
+    DescriptorCell* cell = CellOf(entry);
+    if (offset > static_cast<uint64_t>(INT64_MAX) || cell == nullptr || cell->descriptor < 0)
         return false;
-    return Read(entry, size, buffer, bytesRead);
+    size_t request = size < static_cast<uint64_t>(SSIZE_MAX) ? static_cast<size_t>(size) : static_cast<size_t>(SSIZE_MAX);
+    ssize_t count = RetryOnInterrupt([&] { return pread(cell->descriptor, buffer, request, static_cast<off_t>(offset)); });
+    cell->position = offset + (count > 0 ? static_cast<uint64_t>(count) : 0);
+    cell->seekPending = true;
+    if (count < 0)
+    {
+        entry.error = MapErrorNumber(errno);
+        return false;
+    }
+    bytesRead = static_cast<uint64_t>(count);
+    return count > 0;
 }
 
 bool LocalFileSystemPosix::Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t& bytesRead)
 {
     bytesRead = 0;
-    int descriptor = DescriptorOf(entry);
+    int descriptor = PositionedDescriptorOf(entry);
     if (descriptor < 0)
         return false;
     size_t request = size < static_cast<uint64_t>(SSIZE_MAX) ? static_cast<size_t>(size) : static_cast<size_t>(SSIZE_MAX);
@@ -147,7 +192,7 @@ bool LocalFileSystemPosix::Close(FileEntry& entry)
     if (entry.handle == nullptr)
         return true;
     int descriptor = DescriptorOf(entry);
-    DeleteObjectWithLabel(static_cast<int*>(entry.handle), kMemFile);
+    DeleteObjectWithLabel(CellOf(entry), kMemFile);
     entry.handle = nullptr;
     if (descriptor < 0)
         return true;
@@ -160,11 +205,14 @@ bool LocalFileSystemPosix::Close(FileEntry& entry)
 
 bool LocalFileSystemPosix::Seek(FileEntry& entry, int64_t offset, SeekOrigin origin)
 {
-    int descriptor = DescriptorOf(entry);
+    int descriptor = origin == kSeekCurrent ? PositionedDescriptorOf(entry) : DescriptorOf(entry);
     if (descriptor < 0)
         return false;
     int whence = origin == kSeekCurrent ? SEEK_CUR : (origin == kSeekEnd ? SEEK_END : SEEK_SET);
-    return lseek(descriptor, static_cast<off_t>(offset), whence) >= 0;
+    if (lseek(descriptor, static_cast<off_t>(offset), whence) < 0)
+        return false;
+    CellOf(entry)->seekPending = false;
+    return true;
 }
 
 uint64_t LocalFileSystemPosix::Size(FileEntry& entry)
@@ -378,7 +426,7 @@ bool LocalFileSystemPosix::WriteAt(FileEntry& entry, uint64_t offset, uint64_t s
 bool LocalFileSystemPosix::Write(FileEntry& entry, uint64_t size, const void* data, uint64_t& bytesWritten)
 {
     bytesWritten = 0;
-    int descriptor = DescriptorOf(entry);
+    int descriptor = PositionedDescriptorOf(entry);
     if (descriptor < 0)
         return false;
     size_t request = size < static_cast<uint64_t>(SSIZE_MAX) ? static_cast<size_t>(size) : static_cast<size_t>(SSIZE_MAX);
@@ -397,6 +445,8 @@ uint64_t LocalFileSystemPosix::Position(FileEntry& entry)
     int descriptor = DescriptorOf(entry);
     if (descriptor < 0)
         return 0;
+    if (CellOf(entry)->seekPending)
+        return CellOf(entry)->position;
     off_t position = lseek(descriptor, 0, SEEK_CUR);
     return position < 0 ? UINT64_MAX : static_cast<uint64_t>(position);
 }

@@ -113,6 +113,18 @@ TEST(LocalFileSystemPosix, ReadsAtOffsetsAndStopsAtTheEnd)
     EXPECT_TRUE(Local().Read(entry, 1, buffer, bytesRead));
     EXPECT_EQ(std::string(buffer, bytesRead), "9");
     EXPECT_FALSE(Local().Seek(entry, -1, kSeekBegin));
+
+    // After a read at a position the entry stands after the bytes read, for every operation
+    // that uses the position.
+    EXPECT_TRUE(Local().ReadAt(entry, 2, 3, buffer, bytesRead));
+    EXPECT_EQ(std::string(buffer, bytesRead), "234");
+    EXPECT_EQ(Local().Position(entry), 5u);
+    EXPECT_TRUE(Local().Read(entry, 2, buffer, bytesRead));
+    EXPECT_EQ(std::string(buffer, bytesRead), "56");
+    EXPECT_TRUE(Local().ReadAt(entry, 0, 1, buffer, bytesRead));
+    EXPECT_TRUE(Local().Seek(entry, 2, kSeekCurrent));
+    EXPECT_TRUE(Local().Read(entry, 1, buffer, bytesRead));
+    EXPECT_EQ(std::string(buffer, bytesRead), "3");
     EXPECT_TRUE(Local().Close(entry));
 
     EXPECT_FALSE(Local().Read(entry, 1, buffer, bytesRead));
@@ -347,8 +359,12 @@ TEST(LocalFileSystemPosix, AppendWritesAtTheEndAndWritesMoveThePosition)
     EXPECT_TRUE(writer.WriteAt(1, 1, "X", written));
     EXPECT_EQ(writer.Position(), 2u);
     EXPECT_EQ(writer.Size(), 5u);
+    char byte = 0;
+    uint64_t bytesRead = 0;
+    EXPECT_TRUE(writer.ReadAt(2, 1, &byte, bytesRead));
+    EXPECT_TRUE(writer.Write(1, "Y", written));  // a write follows the read
     EXPECT_TRUE(writer.Close());
-    EXPECT_EQ(ReadAll(path), "aXcde");
+    EXPECT_EQ(ReadAll(path), "aXcYe");
 
     FileEntry entry(path.c_str());
     EXPECT_TRUE(Local().Truncate(entry, 2));
