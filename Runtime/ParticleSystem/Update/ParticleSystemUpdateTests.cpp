@@ -218,6 +218,8 @@ TEST_F(ParticleSystemUpdateTest, TheUpdateEstimatesAProceduralSystemsBoundsUnles
     particles.position[0][0] = 40.0f;  // far outside anything the settings can reach
     particles.position[1][0] = 0.0f;
     particles.position[2][0] = 0.0f;
+    for (int axis = 0; axis < 3; ++axis)
+        particles.velocity[axis][0] = 0.0f;  // the storage leaves new slots unset
     particles.agePercent[0] = 0.0f;
     particles.invStartLifetime[0] = 0.001f;
 
