@@ -60,11 +60,9 @@ void MakeSystems(int count, uint16_t sortMode)
     }
 }
 
-void ScheduleGeometry(benchmark::State& state)
+// The timed frames: the systems' geometry scheduled and run to completion, each iteration.
+void RunFrames(benchmark::State& state)
 {
-    const int32_t workers = int32_t(state.range(1));
-    UseJobWorkers(workers);
-    MakeSystems(int(state.range(0)), state.range(2) != 0 ? kParticleSortByDistance : kParticleSortNone);
     const ParticleCameraView view;
     GfxDevice& device = GetGfxDevice();
     uint32_t frame = 0;
@@ -77,6 +75,14 @@ void ScheduleGeometry(benchmark::State& state)
             vbo->NewFrame(frame++);
         benchmark::ClobberMemory();
     }
+}
+
+void ScheduleGeometry(benchmark::State& state)
+{
+    const int32_t workers = int32_t(state.range(1));
+    UseJobWorkers(workers);
+    MakeSystems(int(state.range(0)), state.range(2) != 0 ? kParticleSortByDistance : kParticleSortNone);
+    RunFrames(state);
     state.counters["particles"] = double(s_Renderers.size() * kParticles);
     DestroySystems();
     UseJobWorkers(kWorkers);
@@ -127,17 +133,7 @@ void MakeTrailSystem(size_t count)
 void ScheduleTrails(benchmark::State& state)
 {
     MakeTrailSystem(size_t(state.range(0)));
-    const ParticleCameraView view;
-    GfxDevice& device = GetGfxDevice();
-    uint32_t frame = 0;
-    for (auto _ : state)
-    {
-        ParticleSystemRenderer::ScheduleGeometryJobs(s_Renderers.data(), uint32_t(s_Renderers.size()), view);
-        device.FinishGeometryJobs();
-        if (DynamicVBO* vbo = device.GetDynamicVBO())
-            vbo->NewFrame(frame++);
-        benchmark::ClobberMemory();
-    }
+    RunFrames(state);
     state.counters["particles"] = double(state.range(0));
     DestroySystems();
 }

@@ -360,7 +360,7 @@ uint32_t TrailVertexCount(const ParticleSystemModules& modules, const ParticleAr
     const TrailModule& trail = modules.trail;
     if (trail.mode == 1)
     {
-        const uint32_t ribbon = count + std::min<uint32_t>(count, static_cast<uint32_t>(std::max(trail.ribbonCount, 0)));
+        const uint32_t ribbon = count + std::min<uint32_t>(count, static_cast<uint32_t>(std::max(trail.ribbonCount, 1)));
         return trail.splitSubEmitterRibbons ? 4 * ribbon : 2 * ribbon;
     }
     return static_cast<uint32_t>(std::min<uint64_t>(particles.trailVertexCount, 0xFFFFFFFFu));

@@ -298,6 +298,18 @@ TEST_F(ParticleGeometryJobsTest, RenderModeNoneWithATrailSchedulesOnlyTheTrail)
     EXPECT_EQ(24u, m_Device->draws[0].stride);
 }
 
+TEST_F(ParticleGeometryJobsTest, ARibbonCountBelowOneReservesOneRibbon)
+{
+    // The strips draw at least one ribbon; the room must hold it: 2 x (6 + 1).
+    ParticleSystemRenderer* renderer = AddRenderer(6, kParticleRenderNone);
+    TrailModule& trail = SystemOf(*renderer).GetModules().trail;
+    trail.enabled = true;
+    trail.mode = 1;
+    trail.ribbonCount = 0;
+    Schedule();
+    EXPECT_EQ(14u, renderer->GetRenderData().trailVertexCount);
+}
+
 TEST_F(ParticleGeometryJobsTest, ATrailOnlyBatchOfAQuadSystemDrawsTrailsOnly)
 {
     // Plain and lit trails, each kind in a chunk of its own stride.
