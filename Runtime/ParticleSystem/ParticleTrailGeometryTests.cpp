@@ -342,3 +342,26 @@ TEST_F(TrailGeometryTest, TooLittleRoomIsNeverOverrun)
     EXPECT_EQ(6u + 2 * 17 + 2, Generate(100));
     EXPECT_TRUE(GuardIntact(100));
 }
+
+TEST_F(TrailGeometryTest, WorldSpaceTrailsOfALocalSystemTakeTheParticleToWorld)
+{
+    // The recorded points are in world space; the particle at (0, 0, 5) is in the system's space,
+    // 3 units along y in the world. A dead particle not yet removed ends at its newest point.
+    struct Case { bool convert; float agePercent; Vector3f head; };
+    const Case cases[] = {
+        { false, 50.0f, Vector3f(0, 0, 5) },
+        { true, 50.0f, Vector3f(0, 3, 5) },
+        { true, 100.5f, Vector3f(1, 3, 5) },
+    };
+    for (const Case& c : cases)
+    {
+        Place(1);
+        Record({ Vector3f(1.0f, 3.0f, 5.0f) }, { 0.0f });
+        m_Particles.agePercent[0] = c.agePercent;
+        m_Record.convertToWorld = c.convert;
+        m_Record.localToWorld.SetTranslate(Vector3f(0.0f, 3.0f, 0.0f));
+        ASSERT_EQ(6u, Generate(6));
+        ExpectNear(Centre(0, 0), c.head, c.convert ? "converted" : "kept");
+        ExpectNear(Centre(0, 1), Vector3f(1, 3, 5), "recorded point");
+    }
+}
