@@ -1,7 +1,8 @@
 // The per-camera particle geometry: systems of 2,000 billboards sorted by distance, scheduled
 // through ScheduleGeometryJobs and run to completion on the recording device. 8 systems beside
 // 80, so that a cost growing with the list shows; 8 systems with two job workers beside the
-// calling thread alone; and the same systems unsorted.
+// calling thread alone; and the same systems unsorted. Trails: one system of 100 and one of
+// 1,000 particles, each particle trailing 20 recorded points.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -13,6 +14,7 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
+#include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 #include "Runtime/ParticleSystem/modules/ModuleTestParticles.h"
 #include "Runtime/Testing/Rendering/DrawRecordingDevice.h"
 
@@ -58,11 +60,9 @@ void MakeSystems(int count, uint16_t sortMode)
     }
 }
 
-void ScheduleGeometry(benchmark::State& state)
+// The timed frames: the systems' geometry scheduled and run to completion, each iteration.
+void RunFrames(benchmark::State& state)
 {
-    const int32_t workers = int32_t(state.range(1));
-    UseJobWorkers(workers);
-    MakeSystems(int(state.range(0)), state.range(2) != 0 ? kParticleSortByDistance : kParticleSortNone);
     const ParticleCameraView view;
     GfxDevice& device = GetGfxDevice();
     uint32_t frame = 0;
@@ -75,6 +75,14 @@ void ScheduleGeometry(benchmark::State& state)
             vbo->NewFrame(frame++);
         benchmark::ClobberMemory();
     }
+}
+
+void ScheduleGeometry(benchmark::State& state)
+{
+    const int32_t workers = int32_t(state.range(1));
+    UseJobWorkers(workers);
+    MakeSystems(int(state.range(0)), state.range(2) != 0 ? kParticleSortByDistance : kParticleSortNone);
+    RunFrames(state);
     state.counters["particles"] = double(s_Renderers.size() * kParticles);
     DestroySystems();
     UseJobWorkers(kWorkers);
@@ -83,6 +91,60 @@ void ScheduleGeometry(benchmark::State& state)
 BENCHMARK(ScheduleGeometry)
     ->Args({ 8, kWorkers, 1 })->Args({ 80, kWorkers, 1 })->Args({ 8, 0, 1 })->Args({ 8, kWorkers, 0 })
     ->ArgNames({ "systems", "workers", "sorted" })->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// One system of `count` particles whose trails hold 20 recorded points each along a bent path
+// in front of the camera; the particles themselves are not drawn, so only the trail job runs.
+void MakeTrailSystem(size_t count)
+{
+    DestroySystems();
+    constexpr uint32_t kTrailPoints = 20;
+    GameObject* gameObject = CreateGameObject("Trails", "Transform", nullptr);
+    s_Objects.push_back(gameObject);
+    auto& system = *static_cast<ParticleSystem*>(AddComponentByType(*gameObject, &ParticleSystem::s_TypeRecord, nullptr, nullptr));
+    auto& renderer = *static_cast<ParticleSystemRenderer*>(gameObject->QueryComponentByType(&ParticleSystemRenderer::s_TypeRecord));
+    renderer.m_RenderMode = kParticleRenderNone;
+    TrailModule& trail = system.GetModules().trail;
+    trail.enabled = true;
+    trail.clock = float(kTrailPoints);
+    trail.lifetime.Reset(kMinMaxCurveScalar, 1.0f);
+    ParticleArrays& particles = system.GetParticles();
+    MakeTestParticles(particles, count);
+    particles.EnableTrailHistory();
+    particles.ResizeTrailHistory(particles.trailHistory.particleCapacity, kTrailPoints);
+    ParticleTrailHistory& rings = particles.trailHistory;
+    for (size_t i = 0; i < count; ++i)
+    {
+        particles.invStartLifetime[i] = 1.0f / 100.0f;
+        const float x = float(i % 40) - 20.0f;
+        const float y = float(i / 40) * 0.5f - 10.0f;
+        for (uint32_t k = 0; k < kTrailPoints; ++k)
+            rings.points[i * kTrailPoints + k] = { { x - 0.3f * float(k), y + 0.05f * float(k * k), 20.0f + 0.1f * float(k) }, float(k + 1) };
+        particles.position[0][i] = x + 0.3f;
+        particles.position[1][i] = y;
+        particles.position[2][i] = 20.0f;
+        rings.start[i] = 0;
+        rings.head[i] = kTrailPoints - 1;
+        rings.pointCount[i] = kTrailPoints;
+    }
+    particles.trailVertexCount = uint64_t(count) * (2 * kTrailPoints + 4);
+    s_Renderers.push_back(&renderer);
+}
+
+void ScheduleTrails(benchmark::State& state)
+{
+    MakeTrailSystem(size_t(state.range(0)));
+    RunFrames(state);
+    state.counters["particles"] = double(state.range(0));
+    DestroySystems();
+}
+
+BENCHMARK(ScheduleTrails)->Arg(100)->Arg(1000)->ArgNames({ "particles" })->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void PrintTrailLimits(const MedianCollector& times)
+{
+    times.PrintRatioWithinLimit("1,000 particle trails of 20 points against 100", "ScheduleTrails/particles:100/real_time",
+        "ScheduleTrails/particles:1000/real_time", 11.0);
+}
 
 void StartDevice()
 {
@@ -94,6 +156,7 @@ void PrintLimits(const MedianCollector& times)
 {
     times.PrintRatioWithinLimit("80 sorted systems against 8", "ScheduleGeometry/systems:8/workers:2/sorted:1/real_time",
         "ScheduleGeometry/systems:80/workers:2/sorted:1/real_time", 11.0);
+    PrintTrailLimits(times);
 }
 
 void PrintSummary(const MedianCollector& times)

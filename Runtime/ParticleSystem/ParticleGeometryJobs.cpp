@@ -21,6 +21,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/ParticleTrailGeometry.h"
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
 #include "Runtime/ParticleSystem/Update/ParticleRenderModules.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
@@ -206,14 +207,6 @@ struct ParticleJobHeader
     ParticleGeometryJob* jobs;
 };
 
-struct TrailJobRecord
-{
-    MemLabelId label;
-    ParticleArrays* particles;
-    ParticleSystemModules* modules;
-    uint32_t vertexStride;
-};
-
 struct TrailJobHeader
 {
     uint32_t count;
@@ -331,9 +324,8 @@ void RunTrailJob(void* data, uint32_t index)
 {
     TrailJobRecord& job = HeaderOf<TrailJobHeader>(data).jobs[index];
     const DynamicVBOGeometryJobRecord& record = static_cast<DynamicVBOGeometryJobRecord*>(data)[index];
-    // The trail strips are not generated yet: the room is left as a degenerate strip.
     if (record.vertexData != nullptr)
-        std::memset(record.vertexData, 0, size_t(record.vertexCount) * record.vertexStride);
+        ParticleSystemRenderer::GenerateTrails(job, static_cast<uint8_t*>(record.vertexData), record.vertexCount);
     ReleaseJobStorage(job.particles, job.modules, job.label);
 }
 
@@ -368,7 +360,7 @@ uint32_t TrailVertexCount(const ParticleSystemModules& modules, const ParticleAr
     const TrailModule& trail = modules.trail;
     if (trail.mode == 1)
     {
-        const uint32_t ribbon = count + std::min<uint32_t>(count, static_cast<uint32_t>(std::max(trail.ribbonCount, 0)));
+        const uint32_t ribbon = count + std::min<uint32_t>(count, static_cast<uint32_t>(std::max(trail.ribbonCount, 1)));
         return trail.splitSubEmitterRibbons ? 4 * ribbon : 2 * ribbon;
     }
     return static_cast<uint32_t>(std::min<uint64_t>(particles.trailVertexCount, 0xFFFFFFFFu));
@@ -627,9 +619,18 @@ void ParticleSystemRenderer::ScheduleGeometryJobs(BaseRenderer* const* renderers
                 request.vertexCount = t;
                 request.vertexStride = stride;
                 request.indexStride = 2;
-                TrailJobRecord& trailJob = trailJobs[trailHeader->count++];
+                TrailJobRecord& trailJob = *new (&trailJobs[trailHeader->count++]) TrailJobRecord();
                 trailJob.label = job.label;
                 trailJob.vertexStride = stride;
+                // Recorded points of world-space trails on a locally simulated system are in
+                // world space already; only the particles' current positions need taking there.
+                const bool worldPoints = trail.mode == 0 && trail.worldSpace && system->GetMainSettings().moveWithTransform != kSimulationSpaceWorld;
+                trailJob.pointMatrix = worldPoints ? job.context.worldToCamera : job.context.simToCamera;
+                trailJob.cameraToWorld = job.context.cameraToWorld;
+                trailJob.localToWorld = system->GetState().m_EmitterMatrix;
+                trailJob.systemScale = job.context.systemScale;
+                trailJob.meshMode = renderer.m_RenderMode == kParticleRenderMesh;
+                trailJob.convertToWorld = worldPoints;
                 system->AcquireSharedBlocks(trailJob.particles, trailJob.modules);
                 trailsDrawn.push_back(&data);
                 data.trailVertexCount = t;

@@ -157,6 +157,17 @@ protected:
         return *static_cast<ParticleSystem*>(renderer.GetGameObject().QueryComponentByType(&ParticleSystem::s_TypeRecord));
     }
 
+    // A renderer of `count` particles in mode None whose trail module joins them in ribbons.
+    ParticleSystemRenderer* AddRibbonRenderer(size_t count, int32_t ribbonCount)
+    {
+        ParticleSystemRenderer* renderer = AddRenderer(count, kParticleRenderNone);
+        TrailModule& trail = SystemOf(*renderer).GetModules().trail;
+        trail.enabled = true;
+        trail.mode = 1;
+        trail.ribbonCount = ribbonCount;
+        return renderer;
+    }
+
     void Schedule()
     {
         std::vector<BaseRenderer*> renderers(m_Renderers.begin(), m_Renderers.end());
@@ -275,11 +286,7 @@ TEST_F(ParticleGeometryJobsTest, NothingToDrawRequestsNoChunk)
 
 TEST_F(ParticleGeometryJobsTest, RenderModeNoneWithATrailSchedulesOnlyTheTrail)
 {
-    ParticleSystemRenderer* renderer = AddRenderer(6, kParticleRenderNone);
-    TrailModule& trail = SystemOf(*renderer).GetModules().trail;
-    trail.enabled = true;
-    trail.mode = 1;
-    trail.ribbonCount = 2;
+    ParticleSystemRenderer* renderer = AddRibbonRenderer(6, 2);
     Schedule();
     const ParticleRenderData& data = renderer->GetRenderData();
     EXPECT_FALSE(ChunkSet(data.particleChunk));
@@ -296,6 +303,14 @@ TEST_F(ParticleGeometryJobsTest, RenderModeNoneWithATrailSchedulesOnlyTheTrail)
     EXPECT_EQ(kPrimitiveTriangleStrip, m_Device->draws[0].ranges[0].topology);
     EXPECT_EQ(16, m_Device->draws[0].ranges[0].vertexCount);
     EXPECT_EQ(24u, m_Device->draws[0].stride);
+}
+
+TEST_F(ParticleGeometryJobsTest, ARibbonCountBelowOneReservesOneRibbon)
+{
+    // The strips draw at least one ribbon; the room must hold it: 2 x (6 + 1).
+    ParticleSystemRenderer* renderer = AddRibbonRenderer(6, 0);
+    Schedule();
+    EXPECT_EQ(14u, renderer->GetRenderData().trailVertexCount);
 }
 
 TEST_F(ParticleGeometryJobsTest, ATrailOnlyBatchOfAQuadSystemDrawsTrailsOnly)

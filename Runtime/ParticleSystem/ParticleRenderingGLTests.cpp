@@ -9,6 +9,7 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
 #include "Runtime/ParticleSystem/Update/ParticleRecord.h"
+#include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 #include "Runtime/Testing/Rendering/CameraTargetGLESFixture.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -118,4 +119,41 @@ TEST_F(ParticleRenderingGLTest, SortedByDistanceTheNearerHalfAlphaParticleIsOver
     const std::vector<int32_t> read = RenderAndRead();
     // Red at half over (green at half over black).
     EXPECT_TRUE(Near(read, { 128, 64, 0 }, 3)) << Text(read) << m_Console->Text();
+}
+
+TEST_F(ParticleRenderingGLTest, ARibbonBetweenTwoParticlesDrawsItsBandBetweenThem)
+{
+    // Particles in mode None draw nothing themselves: only the ribbon, through the second
+    // material, which joins the two particles at x = -1 and x = 1 with a band 1 unit wide.
+    Material* trailMaterial = MakeMaterial("Particles/Unlit");
+    ASSERT_NE(trailMaterial, nullptr);
+    m_Renderer->SetMaterialCount(2);
+    m_Renderer->SetMaterialIDRaw(trailMaterial->GetInstanceID(), 1);
+    m_Renderer->m_RenderMode = kParticleRenderNone;
+    TrailModule& trail = m_System->GetModules().trail;
+    trail.enabled = true;
+    trail.mode = 1;
+    trail.ribbonCount = 1;
+    Emit(Vector3f(-1.0f, 0.0f, 4.0f), Rgba(255, 0, 0, 255));
+    Emit(Vector3f(1.0f, 0.0f, 4.0f), Rgba(255, 0, 0, 255));
+    ASSERT_EQ(2u, m_System->GetParticleCount());
+
+    // At distance 4 a unit is 6.9 pixels: the band spans x 9.1 to 22.9 and y 12.5 to 19.5.
+    struct Probe { int32_t x, y; std::vector<int32_t> rgb; };
+    const Probe probes[] = {
+        { 16, 16, { 255, 0, 0 } },
+        { 10, 16, { 255, 0, 0 } },
+        { 22, 16, { 255, 0, 0 } },
+        { 16, 13, { 255, 0, 0 } },
+        { 16, 18, { 255, 0, 0 } },
+        { 16, 21, { 0, 0, 0 } },
+        { 16, 10, { 0, 0, 0 } },
+        { 7, 16, { 0, 0, 0 } },
+        { 25, 16, { 0, 0, 0 } },
+    };
+    for (const Probe& probe : probes)
+    {
+        const std::vector<int32_t> read = RenderAndRead(probe.x, probe.y);
+        EXPECT_TRUE(Near(read, probe.rgb, 2)) << probe.x << ", " << probe.y << ": " << Text(read) << m_Console->Text();
+    }
 }

@@ -21,6 +21,9 @@ struct RenderNodeBatch;
 class RenderNodeJobRow;
 class PageBumpAllocator;
 struct RendererJobData;
+struct TrailJobRecord;
+struct TrailParticleValues;
+struct TrailStripArrays;
 struct TransformAccess;
 
 enum ParticleSystemRenderMode : uint16_t
@@ -130,6 +133,16 @@ public:
     // Instances per mesh, the instance stride and the renderer's instance buffer, kept while it
     // holds the particles at that stride and made again otherwise.
     static void PrepareInstancedMeshParticles(ParticleSystemRenderer& renderer, ParticleGeometryJob& job, ParticleSystem& system);
+    // A trail job's strips in `vertices` (room for `vertexCount` trail vertices of the record's
+    // stride): each particle's recorded path, or ribbons joining the particles oldest first.
+    // Room the strips leave is zero-filled. Returns the vertices the strips wrote.
+    static uint32_t GenerateTrails(const TrailJobRecord& record, uint8_t* vertices, uint32_t vertexCount);
+    // Width factor, random values and trail colour of one particle; `scale` is the cube root
+    // of the system's scale volume.
+    static void ComputeTrailParticleValues(TrailParticleValues& values, const ParticleArrays& particles, size_t index, const TrailJobRecord& record, float scale);
+    // Camera-space points, segments, sides and mitred corners of `count` (at least 2) points
+    // into `arrays`, extruded for half widths up to `maxWidth`; `totalLength` at least 1e-6.
+    static void BuildTrailStrip(TrailStripArrays& arrays, float& totalLength, const Matrix4x4f& pointMatrix, const float* points, uint32_t count, float maxWidth);
     ComputeBuffer* GetInstanceBuffer() const { return m_InstanceBuffer; }
     // Ends a fill of the buffer still pending from an earlier frame first, so none writes into
     // a deleted buffer.
