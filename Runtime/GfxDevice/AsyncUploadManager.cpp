@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -23,13 +24,15 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Misc/Loading/AsyncReadManager.h"
 #include "Runtime/Profiler/TimeHelper.h"
+#include "Runtime/Threads/AtomicQueue.h"
+#include "Runtime/Threads/AtomicStack.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/BitUtility.h"
 
-// One queued upload. Its fence is its version: odd while queued, moved on when the upload has
-// finished or failed, so a handle of an earlier use never reads as pending again. The core fields
-// (file range, ring memory, callbacks) serve any request; the texture fields serve the texture
-// client, whose callbacks get the request itself as their user data.
+// One queued upload; the record's fence is its version, moved on when the upload has finished or
+// failed, so a handle of an earlier use never reads as pending again. The core fields (file
+// range, ring memory, callbacks) serve any request; the texture fields serve the texture client,
+// whose callbacks get the request itself as their user data.
 struct AsyncUploadRequest : AsyncUploadRecord
 {
     // Generic part.
@@ -38,12 +41,11 @@ struct AsyncUploadRequest : AsyncUploadRecord
     uint32_t allocatedSize = 0;                      // dataSize + extraSize, taken from the ring
     uint8_t* data = nullptr;                         // in the ring
     uint8_t* extraData = nullptr;                    // in the ring after data, or null
-    bool sizeInvalid = false;                        // the sizes do not fit 32 bits: fails like a failed read
+    bool sizeInvalid = false;                        // larger than any ring: fails like a failed read
     AsyncUploadManager::AfterReadCallback afterRead = nullptr;
     AsyncUploadManager::UploadCallback upload = nullptr;
     void* userData = nullptr;
-    ReadRequest read;
-    bool reading = false;                            // the read has started
+    uint64_t bytesRead = 0;                          // taken from its read slot once the read ended
     bool afterReadCalled = false;
     JobFence processed;                              // returned by afterRead
 
@@ -65,164 +67,178 @@ struct AsyncUploadRequest : AsyncUploadRecord
     int32_t mipCount = 0;
     TextureFormat uploadFormat = kTexFormatNone;
     uint8_t* jobMemory = nullptr;                    // TempJobAlloc, freed after the upload
-
-    AsyncUploadRequest* next = nullptr;              // free list or queue
 };
 
 namespace
 {
-// At most this many reads are in flight at once, as the read slots of a device.
-const int32_t kMaxReadsInFlight = 32;
-// Requests and texture records made up front so that the steady path allocates nothing.
-const int32_t kPrefilledRequests = 32;
+// Reads go through this many slots, in turn; a slot is busy from its read's start until the
+// request has been passed on.
+const int32_t kReadSlotCount = 32;
+// Requests and queue nodes made up front so that the steady path allocates nothing.
+const int32_t kPrefilledCount = 32;
+// The largest ring, and so the largest request.
+const uint64_t kMaxRingSize = 1ull << 31;
+// A read slot's status beyond the read service's own: no read is set up in it.
+const int32_t kReadSlotIdle = 3;
+// The payload word of an upload-queue node that marks a failed read waiting for its turn to give
+// back its ring bytes.
+void* const kFailedReadMark = reinterpret_cast<void*>(uintptr_t(1));
 
-struct UploadQueue
+AtomicStack* NewStack()
 {
-    UploadQueue()
+    return new (AllocateWithLabel(sizeof(AtomicStack), alignof(AtomicStack), kMemGfxDevice, kAllocateOptionNone, "", __LINE__)) AtomicStack();
+}
+
+struct UploadManager
+{
+    UploadManager()
+        : pendingQueue(CreateAtomicQueue(kMemGfxDevice))
+        , uploadQueue(CreateAtomicQueue(kMemGfxDevice))
+        , requestPool(NewStack())
+        , nodePool(NewStack())
     {
-        for (int32_t i = 0; i < kPrefilledRequests; ++i)
+        for (ReadRequest& slot : readSlots)
         {
-            AsyncUploadRequest* request = NewRequest();
-            request->next = free;
-            free = request;
+            // The slot's path keeps its memory between reads, under the manager's label.
+            slot.path.~basic_string();
+            new (&slot.path) core::string(kMemManager);
+            slot.status = kReadSlotIdle;
+        }
+        for (int32_t i = 0; i < kPrefilledCount; ++i)
+        {
+            requestPool->Push(&NewRequest()->poolLink);
+            nodePool->Push(NewNode());
         }
     }
 
-    static AsyncUploadRequest* NewRequest()
+    AsyncUploadRequest* NewRequest()
     {
+        requestsMade.fetch_add(1, std::memory_order_relaxed);
         return new (AllocateWithLabel(sizeof(AsyncUploadRequest), 16, kMemGfxDevice, kAllocateOptionNone, "", __LINE__)) AsyncUploadRequest();
     }
 
-    Mutex mutex;                          // guards the free list and the queue links
-    AsyncUploadRequest* free = nullptr;
-    AsyncUploadRequest* head = nullptr;   // oldest first; reads start and uploads complete in this order
-    AsyncUploadRequest* tail = nullptr;
+    AtomicNode* NewNode()
+    {
+        nodesMade.fetch_add(1, std::memory_order_relaxed);
+        return new (AllocateWithLabel(sizeof(AtomicNode), alignof(AtomicNode), kMemGfxDevice, kAllocateOptionNone, "", __LINE__)) AtomicNode();
+    }
 
-    // Owned by the thread that runs the time-sliced upload.
-    AsyncUploadRingBuffer* ring = nullptr;
+    AsyncUploadRequest* TakeRequest()
+    {
+        AtomicNode* link = requestPool->Pop();
+        if (link == nullptr)
+            return NewRequest();
+        return static_cast<AsyncUploadRequest*>(reinterpret_cast<AsyncUploadRecord*>(link));
+    }
+
+    // A queue node carrying the request (and the mark in its second word).
+    AtomicNode* TakeNode(AsyncUploadRequest* request, void* mark = nullptr)
+    {
+        AtomicNode* node = nodePool->Pop();
+        if (node == nullptr)
+            node = NewNode();
+        node->next = nullptr;
+        node->data[0] = request;
+        node->data[1] = mark;
+        node->data[2] = nullptr;
+        return node;
+    }
+
+    // Owned by the thread that runs the time-sliced upload, but for requestsQueued.
+    int32_t readsStarted = 0;                 // since the last idle reset
+    int32_t requestsCompleted = 0;            // uploaded or failed, since the last idle reset
+    std::atomic<int32_t> requestsQueued { 0 };
     uint32_t ringSize = 0;
     uint32_t requestedRingSize = 0;
+    int32_t readSlotIndex = 0;                // reads are passed on in slot order from here
+    int32_t writeSlotIndex = 0;               // and started in slot order here
     std::atomic<uint32_t> peakRingSize { 0 };
-    int32_t readsStarted = 0;
-    int32_t requestsCompleted = 0;
-    std::atomic<int32_t> requestsQueued { 0 };
+    AtomicQueue* pendingQueue;                // requests not yet started
+    AtomicQueue* uploadQueue;                 // requests whose data is ready, oldest first
+    AtomicNode* waitingNode = nullptr;        // a request that found no room or slot; tried first
+    Mutex slotMutex;                          // guards slot set-up and reset
+    ReadRequest readSlots[kReadSlotCount];
+    AsyncUploadRingBuffer* ring = nullptr;
+    AtomicStack* requestPool;
+    AtomicStack* nodePool;
+    std::atomic<uint32_t> requestsMade { 0 };
+    std::atomic<uint32_t> nodesMade { 0 };
 };
 
-std::atomic<UploadQueue*> s_UploadQueue { nullptr };
+std::atomic<UploadManager*> s_UploadManager { nullptr };
 
 // Made by the start-up registration below, or on first use by code that runs before the engine
 // has started. Requests live for the program's life so that handles held by textures stay
 // readable, also while textures are destroyed at shutdown.
-UploadQueue& GetUploadQueue()
+UploadManager& GetUploadManager()
 {
-    UploadQueue* queue = s_UploadQueue.load(std::memory_order_acquire);
-    if (queue != nullptr)
-        return *queue;
-    UploadQueue* made = NewObjectWithLabel<UploadQueue>(kMemManager);
-    if (s_UploadQueue.compare_exchange_strong(queue, made, std::memory_order_acq_rel))
+    UploadManager* manager = s_UploadManager.load(std::memory_order_acquire);
+    if (manager != nullptr)
+        return *manager;
+    UploadManager* made = NewObjectWithLabel<UploadManager>(kMemManager);
+    if (s_UploadManager.compare_exchange_strong(manager, made, std::memory_order_acq_rel))
         return *made;
     DeleteObjectWithLabel(made, kMemManager);
-    return *queue;
+    return *manager;
 }
 
-void CreateUploadQueue(void*)
+void CreateUploadManager(void*)
 {
-    GetUploadQueue();
+    GetUploadManager();
 }
 
 // At shutdown an idle manager gives back its ring; the pooled requests stay, as above.
 void ReleaseUploadRing(void*)
 {
-    UploadQueue* queue = s_UploadQueue.load(std::memory_order_acquire);
-    if (queue == nullptr || queue->ring == nullptr || queue->readsStarted != queue->requestsCompleted || queue->requestsQueued.load() != queue->readsStarted)
+    UploadManager* manager = s_UploadManager.load(std::memory_order_acquire);
+    if (manager == nullptr || manager->ring == nullptr || manager->readsStarted != manager->requestsCompleted
+        || manager->requestsQueued.load() != manager->readsStarted)
         return;
-    DeleteObjectWithLabel(queue->ring, kMemGfxDevice);
-    queue->ring = nullptr;
-    queue->ringSize = 0;
-    queue->requestedRingSize = 0;
+    DeleteObjectWithLabel(manager->ring, kMemGfxDevice);
+    manager->ring = nullptr;
+    manager->ringSize = 0;
+    manager->requestedRingSize = 0;
 }
 
-StaticInitRegistration s_UploadQueueRegistration(CreateUploadQueue, ReleaseUploadRing, 0);
+StaticInitRegistration s_UploadManagerRegistration(CreateUploadManager, ReleaseUploadRing, 0);
 
 double ElapsedMilliseconds(uint64_t startTicks)
 {
     return static_cast<double>(TicksToNanoseconds(GetHighResolutionTicks() - startTicks)) / 1000000.0;
 }
 
-AsyncUploadRequest* TakeRequest(UploadQueue& queue)
+int32_t SlotStatus(const ReadRequest& slot)
 {
-    AsyncUploadRequest* request = nullptr;
-    {
-        ScopedMutexLock lock(queue.mutex);
-        request = queue.free;
-        if (request != nullptr)
-            queue.free = request->next;
-    }
-    if (request == nullptr)
-        request = UploadQueue::NewRequest();
-    request->next = nullptr;
-    return request;
+    return std::atomic_ref<const int32_t>(slot.status).load(std::memory_order_acquire);
 }
 
-void Enqueue(UploadQueue& queue, AsyncUploadRequest* request)
+void SetSlotStatus(ReadRequest& slot, int32_t status)
 {
-    {
-        ScopedMutexLock lock(queue.mutex);
-        if (queue.tail != nullptr)
-            queue.tail->next = request;
-        else
-            queue.head = request;
-        queue.tail = request;
-    }
-    queue.requestsQueued.fetch_add(1);
+    std::atomic_ref<int32_t>(slot.status).store(status, std::memory_order_release);
 }
 
-// Ends the oldest request: its ring bytes go back, its fence moves on and it returns to the free
-// list.
-void CompleteHead(UploadQueue& queue)
+// Ends a request: its ring bytes go back, its version moves on and it returns to the pool.
+void CompleteRequest(UploadManager& manager, AsyncUploadRequest& request)
 {
-    AsyncUploadRequest* request = nullptr;
-    {
-        ScopedMutexLock lock(queue.mutex);
-        request = queue.head;
-        queue.head = request->next;
-        if (queue.head == nullptr)
-            queue.tail = nullptr;
-    }
-    if (queue.ring != nullptr && request->allocatedSize != 0)
-        queue.ring->Release(request->allocatedSize);
-    ++queue.requestsCompleted;
-    request->data = nullptr;
-    request->extraData = nullptr;
-    request->allocatedSize = 0;
-    request->reading = false;
-    request->afterReadCalled = false;
-    ResetJobFence(request->processed);
-    request->firstSet = nullptr;
-    request->secondSet = nullptr;
-    if (request->jobMemory != nullptr)
-        FreeWithLabel(request->jobMemory, kMemTempJobAlloc);
-    request->jobMemory = nullptr;
-    request->uploadData = nullptr;
-    // Emptied, keeping their memory for the next use.
-    request->description.path.Resize(0);
-    request->read.path.Resize(0);
-    ++request->fence;
-    ScopedMutexLock lock(queue.mutex);
-    request->next = queue.free;
-    queue.free = request;
-}
-
-AsyncUploadRequest* Head(UploadQueue& queue)
-{
-    ScopedMutexLock lock(queue.mutex);
-    return queue.head;
-}
-
-AsyncUploadRequest* Next(UploadQueue& queue, const AsyncUploadRequest* request)
-{
-    ScopedMutexLock lock(queue.mutex);
-    return request->next;
+    if (manager.ring != nullptr && request.allocatedSize != 0)
+        manager.ring->Release(request.allocatedSize);
+    ++manager.requestsCompleted;
+    request.data = nullptr;
+    request.extraData = nullptr;
+    request.allocatedSize = 0;
+    request.bytesRead = 0;
+    request.afterReadCalled = false;
+    ResetJobFence(request.processed);
+    request.firstSet = nullptr;
+    request.secondSet = nullptr;
+    if (request.jobMemory != nullptr)
+        FreeWithLabel(request.jobMemory, kMemTempJobAlloc);
+    request.jobMemory = nullptr;
+    request.uploadData = nullptr;
+    // Emptied, keeping its memory for the next use.
+    request.description.path.Resize(0);
+    request.fence.fetch_add(1);
+    manager.requestPool->Push(&request.poolLink);
 }
 
 // The bytes read: every face of a cube map's plain data (the description sizes one face).
@@ -302,82 +318,99 @@ uint64_t ExtraSize(const AsyncTextureUploadRecord& description, uint64_t mainSiz
     return total - mainSize;
 }
 
-void StartRead(UploadQueue& queue, AsyncUploadRequest& request)
+// Sets up the read of the request in the slot and submits it; false, with nothing changed, when
+// the ring has no room for it now. Requests that cannot be read take no ring memory and fail in
+// their slot at once.
+bool StartRead(UploadManager& manager, AsyncUploadRequest& request, ReadRequest& slot)
 {
-    request.read.path = request.description.path;
-    request.read.buffer = request.data;
-    request.read.size = request.dataSize;
-    request.read.offset = request.description.streamOffset;
-    request.read.skip = 0;
-    request.read.bytesRead = 0;
-    request.reading = true;
-    ++queue.readsStarted;
     AsyncReadManager* reads = GetAsyncReadManager();
-    if (reads != nullptr && !request.sizeInvalid && request.data != nullptr)
-        reads->Request(request.read);
-    else
-        request.read.status = kReadRequestFailed;
+    const bool readable = !request.sizeInvalid && request.withinStream && reads != nullptr;
+    request.allocatedSize = 0;
+    if (readable)
+    {
+        const uint32_t allocatedSize = request.dataSize + request.extraSize;
+        if (allocatedSize >= manager.ringSize)
+            manager.requestedRingSize = std::max(manager.requestedRingSize, allocatedSize);
+        uint8_t* data = manager.ring->Allocate(allocatedSize);
+        if (data == nullptr)
+            return false;
+        request.allocatedSize = allocatedSize;
+        request.data = data;
+        request.extraData = request.extraSize != 0 ? data + request.dataSize : nullptr;
+    }
+    {
+        ScopedMutexLock lock(manager.slotMutex);
+        slot.path = request.description.path;
+        slot.offset = request.description.streamOffset;
+        slot.size = request.dataSize;
+        slot.buffer = request.data;
+        slot.userData = &request;
+        slot.skip = 0;
+        slot.bytesRead = 0;
+        if (readable)
+            reads->Request(slot);
+        else
+            SetSlotStatus(slot, kReadRequestFailed);
+    }
+    ++manager.readsStarted;
+    return true;
 }
 
-// Starts the reads of queued requests, oldest first, while fewer than the limit are in flight and
-// the ring has room; a request that does not fit waits, and so does everything behind it, so that
-// ring memory is handed out and given back in the same order.
-void StartPendingReads(UploadQueue& queue)
+// Starts queued reads in queue order, each in the next slot, while that slot is idle and the ring
+// has room; a request that finds neither waits and is tried first next time, so that ring memory
+// is handed out and given back in the same order.
+void StartPendingReads(UploadManager& manager)
 {
-    if (queue.ring == nullptr)
+    if (manager.ring == nullptr)
         return;
-    int32_t inFlight = 0;
-    for (AsyncUploadRequest* request = Head(queue); request != nullptr && inFlight < kMaxReadsInFlight; request = Next(queue, request))
+    for (;;)
     {
-        if (!request->reading)
+        AtomicNode* node = manager.waitingNode;
+        manager.waitingNode = nullptr;
+        if (node == nullptr)
+            node = manager.pendingQueue->Dequeue();
+        if (node == nullptr)
+            return;
+        ReadRequest& slot = manager.readSlots[manager.writeSlotIndex];
+        if (SlotStatus(slot) != kReadSlotIdle || !StartRead(manager, *static_cast<AsyncUploadRequest*>(node->data[0]), slot))
         {
-            if (!request->sizeInvalid && request->withinStream)
-            {
-                if (request->allocatedSize >= queue.ringSize)
-                    queue.requestedRingSize = std::max(queue.requestedRingSize, request->allocatedSize);
-                request->data = queue.ring->Allocate(request->allocatedSize);
-                if (request->data == nullptr)
-                    return;
-                request->extraData = request->extraSize != 0 ? request->data + request->dataSize : nullptr;
-            }
-            else
-                request->allocatedSize = 0;
-            StartRead(queue, *request);
+            manager.waitingNode = node;
+            return;
         }
-        if (request->read.GetStatus() == kReadRequestInProgress)
-            ++inFlight;
+        manager.nodePool->Push(node);
+        manager.writeSlotIndex = (manager.writeSlotIndex + 1) % kReadSlotCount;
     }
 }
 
 // The ring exists while work is pending: when nothing is read or waits for upload, an idle
 // manager frees it, and a busy one grows it to the configured size or the largest waiting
 // request, whichever is larger.
-void UpdateRing(UploadQueue& queue, int32_t bufferSizeMB)
+void UpdateRing(UploadManager& manager, int32_t bufferSizeMB)
 {
-    if (queue.readsStarted != queue.requestsCompleted)
+    if (manager.readsStarted != manager.requestsCompleted)
         return;
-    int32_t expected = queue.readsStarted;
-    if (queue.requestsQueued.compare_exchange_strong(expected, 0))
+    int32_t expected = manager.readsStarted;
+    if (manager.requestsQueued.compare_exchange_strong(expected, 0))
     {
-        if (queue.ring != nullptr)
-            DeleteObjectWithLabel(queue.ring, kMemGfxDevice);
-        queue.ring = nullptr;
-        queue.ringSize = 0;
-        queue.requestedRingSize = 0;
-        queue.readsStarted = 0;
-        queue.requestsCompleted = 0;
+        if (manager.ring != nullptr)
+            DeleteObjectWithLabel(manager.ring, kMemGfxDevice);
+        manager.ring = nullptr;
+        manager.ringSize = 0;
+        manager.requestedRingSize = 0;
+        manager.readsStarted = 0;
+        manager.requestsCompleted = 0;
         return;
     }
     const uint64_t configured = uint64_t(std::max(bufferSizeMB, 1)) << 20;
-    queue.requestedRingSize = uint32_t(std::min<uint64_t>(std::max<uint64_t>(queue.requestedRingSize, configured), 1u << 31));
-    if (queue.requestedRingSize <= queue.ringSize)
+    manager.requestedRingSize = uint32_t(std::min<uint64_t>(std::max<uint64_t>(manager.requestedRingSize, configured), kMaxRingSize));
+    if (manager.requestedRingSize <= manager.ringSize)
         return;
-    if (queue.ring != nullptr)
-        DeleteObjectWithLabel(queue.ring, kMemGfxDevice);
-    queue.ringSize = queue.requestedRingSize;
-    if (queue.ringSize > queue.peakRingSize.load())
-        queue.peakRingSize.store(queue.ringSize);
-    queue.ring = NewObjectWithLabel<AsyncUploadRingBuffer>(kMemGfxDevice, NextPowerOfTwo(queue.ringSize));
+    if (manager.ring != nullptr)
+        DeleteObjectWithLabel(manager.ring, kMemGfxDevice);
+    manager.ringSize = manager.requestedRingSize;
+    if (manager.ringSize > manager.peakRingSize.load())
+        manager.peakRingSize.store(manager.ringSize);
+    manager.ring = NewObjectWithLabel<AsyncUploadRingBuffer>(kMemGfxDevice, NextPowerOfTwo(manager.ringSize));
 }
 
 GLTextureSettings SamplerOf(const AsyncTextureUploadRecord& description)
@@ -405,7 +438,7 @@ bool UploadVolumeOrArray(GfxDevice& device, const AsyncUploadRequest& request, i
     {
         if (!caps.has3DTextures)
             return true;
-        device.UploadTexture3D(description.texture, request.data, size_t(request.read.bytesRead), description.uploadWidth, description.uploadHeight,
+        device.UploadTexture3D(description.texture, request.data, size_t(request.bytesRead), description.uploadWidth, description.uploadHeight,
             description.sliceCount, GetGraphicsFormatForTextureFormat(format, false), mipCount, 0);
     }
     else
@@ -615,7 +648,7 @@ bool UploadRead(GfxDevice& device, AsyncUploadRequest& request)
 {
     const AsyncTextureUploadRecord& description = request.description;
     const int32_t dimension = int32_t((description.samplerWord >> 14) & 0xF);
-    if (request.read.bytesRead < ReadSize(description))
+    if (request.bytesRead < ReadSize(description))
         return false;
     if (dimension == 3 || dimension == 5 || dimension == 6)
         return UploadVolumeOrArray(device, request, dimension);
@@ -652,7 +685,7 @@ JobFence TextureAfterRead(bool succeeded, const AsyncUploadCallbackArgs& args)
     const TextureFormat format = TextureFormat(description.format);
     const bool cube = IsCube(description);
     request.uploadData = args.data;
-    request.uploadSize = request.read.bytesRead;
+    request.uploadSize = request.bytesRead;
     request.uploadFormat = format;
     request.faceWidth = description.uploadWidth;
     request.faceHeight = cube ? description.uploadWidth : description.uploadHeight;
@@ -695,26 +728,51 @@ AsyncUploadCallbackArgs ArgsOf(const AsyncUploadRequest& request)
     return args;
 }
 
-// Finished reads, in queue order: the after-read step once, then its job's fence. The walk stops
-// at the first read or job still running, and looks at no more than the read slots.
-void ProcessFinishedReads(UploadQueue& queue)
+// Finished reads, in slot order from readSlotIndex: the after-read step once, then its job's
+// fence; ready data joins the upload queue and a failed read ends. The walk stops at the first
+// slot still reading, idle, or waiting for its job.
+void ProcessFinishedReads(UploadManager& manager)
 {
-    int32_t examined = 0;
-    for (AsyncUploadRequest* request = Head(queue); request != nullptr && examined < kMaxReadsInFlight; request = Next(queue, request), ++examined)
+    for (int32_t examined = 0; examined < kReadSlotCount; ++examined)
     {
-        if (!request->reading)
+        ReadRequest& slot = manager.readSlots[manager.readSlotIndex];
+        const int32_t status = SlotStatus(slot);
+        if (status == kReadRequestInProgress || status == kReadSlotIdle)
             return;
-        const ReadRequestStatus status = request->read.GetStatus();
-        if (status == kReadRequestInProgress)
-            return;
-        if (!request->afterReadCalled)
+        AsyncUploadRequest* request = static_cast<AsyncUploadRequest*>(slot.userData);
+        if (request != nullptr && (status == kReadRequestCompleted || status == kReadRequestFailed))
         {
-            request->afterReadCalled = true;
-            if (request->afterRead != nullptr)
-                request->processed = request->afterRead(status == kReadRequestCompleted, ArgsOf(*request));
+            const bool succeeded = status == kReadRequestCompleted;
+            if (!request->afterReadCalled)
+            {
+                request->afterReadCalled = true;
+                request->bytesRead = slot.bytesRead;
+                if (request->afterRead != nullptr)
+                    request->processed = request->afterRead(succeeded, ArgsOf(*request));
+            }
+            // A job still working on the data keeps the slot, and everything behind it, waiting.
+            if (!IsJobFenceDone(request->processed))
+                return;
+            CompleteJobFence(request->processed);
+            if (succeeded)
+                manager.uploadQueue->Enqueue(manager.TakeNode(request));
+            else if (request->allocatedSize == 0 || manager.uploadQueue->IsEmpty())
+                CompleteRequest(manager, *request);
+            else
+            {
+                // Older requests still hold ring bytes ahead of this one's; ring bytes go back
+                // oldest first, so the failed read ends in its turn behind them.
+                manager.uploadQueue->Enqueue(manager.TakeNode(request, kFailedReadMark));
+            }
         }
-        if (!IsJobFenceDone(request->processed))
-            return;
+        ScopedMutexLock lock(manager.slotMutex);
+        SetSlotStatus(slot, kReadSlotIdle);
+        slot.path.Resize(0);
+        slot.buffer = nullptr;
+        slot.offset = 0;
+        slot.size = 0;
+        slot.userData = nullptr;
+        manager.readSlotIndex = (manager.readSlotIndex + 1) % kReadSlotCount;
     }
 }
 }
@@ -812,65 +870,79 @@ bool HasCompleted(const AsyncUploadRecord* record, uint64_t fence)
 
 const AsyncUploadRingBuffer* GetRingBuffer()
 {
-    return GetUploadQueue().ring;
+    return GetUploadManager().ring;
 }
 
 uint32_t GetPeakRingSize()
 {
-    return GetUploadQueue().peakRingSize.load();
+    return GetUploadManager().peakRingSize.load();
+}
+
+void GetPoolSizes(uint32_t& requests, uint32_t& nodes)
+{
+    const UploadManager& manager = GetUploadManager();
+    requests = manager.requestsMade.load(std::memory_order_relaxed);
+    nodes = manager.nodesMade.load(std::memory_order_relaxed);
 }
 
 namespace
 {
-// Sets a pooled request's sizes and callbacks. Sizes that together do not fit 32 bits make it
-// fail like a failed read, after an error.
+// Sets a pooled request's sizes and callbacks. Sizes that together exceed the largest ring make
+// it fail like a failed read, after an error.
 void Prepare(AsyncUploadRequest& request, const char* path, uint64_t dataSize, uint64_t extraSize, AfterReadCallback afterRead, UploadCallback upload,
     void* userData)
 {
-    request.sizeInvalid = dataSize + extraSize > 0xFFFFFFFFull || dataSize > 0xFFFFFFFFull || extraSize > 0xFFFFFFFFull;
+    request.sizeInvalid = dataSize > kMaxRingSize || extraSize > kMaxRingSize || dataSize + extraSize > kMaxRingSize;
     if (request.sizeInvalid)
         LogFormatted(kLogModeError, 0, __LINE__, "AsyncUploadManager: the read of %llu bytes and %llu more from %s is too large.",
             static_cast<unsigned long long>(dataSize), static_cast<unsigned long long>(extraSize), path);
     request.dataSize = request.sizeInvalid ? 0 : uint32_t(dataSize);
     request.extraSize = request.sizeInvalid ? 0 : uint32_t(extraSize);
-    request.allocatedSize = request.dataSize + request.extraSize;
+    request.allocatedSize = 0;
     request.data = nullptr;
     request.extraData = nullptr;
     request.afterRead = afterRead;
     request.upload = upload;
     request.userData = userData;
-    request.reading = false;
+    request.bytesRead = 0;
     request.afterReadCalled = false;
     request.withinStream = !request.sizeInvalid;
     ResetJobFence(request.processed);
 }
 
-// Makes the filled request visible to the upload thread; returns the fence naming this use.
-uint64_t Publish(AsyncUploadRequest& request)
+// Makes the filled request visible to the upload thread; returns the version naming this use.
+uint64_t Publish(UploadManager& manager, AsyncUploadRequest& request)
 {
-    // Odd while queued: a fresh record starts at 0 and each use moves it on twice.
-    const uint64_t fence = request.fence.fetch_or(1) | 1;
-    Enqueue(GetUploadQueue(), &request);
-    return fence;
+    uint64_t version = request.fence.load();
+    if (version == 0)
+    {
+        version = 1;
+        request.fence.store(version);
+    }
+    manager.pendingQueue->Enqueue(manager.TakeNode(&request));
+    manager.requestsQueued.fetch_add(1);
+    return version;
 }
 }
 
 AsyncUploadRecord* QueueRequest(const char* path, uint64_t fileOffset, uint64_t dataSize, uint64_t extraSize, AfterReadCallback afterRead,
     UploadCallback upload, void* userData, uint64_t& fence)
 {
-    AsyncUploadRequest* request = TakeRequest(GetUploadQueue());
+    UploadManager& manager = GetUploadManager();
+    AsyncUploadRequest* request = manager.TakeRequest();
     Prepare(*request, path, dataSize, extraSize, afterRead, upload, userData);
     request->description.path = path;
     request->description.streamOffset = fileOffset;
     request->instanceID = 0;
-    fence = Publish(*request);
+    fence = Publish(manager, *request);
     return request;
 }
 
 void QueueTextureUpload(Texture& texture, int32_t mipSkip, AsyncUploadRecord*& record, uint64_t& fence)
 {
     // Filled in place, so that the pooled record's strings keep their memory.
-    AsyncUploadRequest* request = TakeRequest(GetUploadQueue());
+    UploadManager& manager = GetUploadManager();
+    AsyncUploadRequest* request = manager.TakeRequest();
     AsyncTextureUploadRecord& description = request->description;
     texture.FillAsyncUploadRecord(description, mipSkip);
     const uint64_t mainSize = ReadSize(description);
@@ -880,51 +952,54 @@ void QueueTextureUpload(Texture& texture, int32_t mipSkip, AsyncUploadRecord*& r
     request->withinStream = request->withinStream && description.streamOffset >= stream.offset
         && mainSize <= uint64_t(stream.size) - std::min<uint64_t>(description.streamOffset - stream.offset, stream.size);
     request->instanceID = texture.GetInstanceID();
-    fence = Publish(*request);
+    fence = Publish(manager, *request);
     record = request;
 }
 
 void AsyncResourceUpload(GfxDevice& device, int32_t timeSliceMS, int32_t bufferSizeMB)
 {
     const uint64_t start = GetHighResolutionTicks();
-    UploadQueue& queue = GetUploadQueue();
-    ProcessFinishedReads(queue);
-    while (AsyncUploadRequest* request = Head(queue))
+    UploadManager& manager = GetUploadManager();
+    ProcessFinishedReads(manager);
+    // Checked before each upload, never splitting one.
+    while (ElapsedMilliseconds(start) < double(timeSliceMS))
     {
-        if (!request->reading || !request->afterReadCalled || !IsJobFenceDone(request->processed))
+        AtomicNode* node = manager.uploadQueue->Dequeue();
+        if (node == nullptr)
             break;
-        CompleteJobFence(request->processed);
-        // Failed reads end at once; an upload waits for a slice with time left.
-        const bool failed = request->read.GetStatus() == kReadRequestFailed;
-        if (!failed && !(ElapsedMilliseconds(start) < double(timeSliceMS)))
-            break;
+        AsyncUploadRequest* request = static_cast<AsyncUploadRequest*>(node->data[0]);
+        const bool failed = node->data[1] == kFailedReadMark;
+        manager.nodePool->Push(node);
         if (!failed && request->upload != nullptr)
             request->upload(device, ArgsOf(*request));
-        CompleteHead(queue);
+        CompleteRequest(manager, *request);
     }
-    UpdateRing(queue, bufferSizeMB);
-    StartPendingReads(queue);
+    UpdateRing(manager, bufferSizeMB);
+    StartPendingReads(manager);
 }
 
 void SyncAsyncResourceUpload(GfxDevice& device, AsyncUploadRequest* request, uint64_t fence, int32_t bufferSizeMB)
 {
     const AsyncUploadRecord* record = request;
-    UploadQueue& queue = GetUploadQueue();
+    UploadManager& manager = GetUploadManager();
     while (!HasCompleted(record, fence))
     {
         AsyncResourceUpload(device, 2, bufferSizeMB);
-        if (HasCompleted(record, fence))
+        if (HasCompleted(record, fence) || manager.requestsQueued.load() == 0)
             return;
-        AsyncUploadRequest* head = Head(queue);
-        if (head == nullptr)
-            return;
-        if (head->reading && head->read.GetStatus() == kReadRequestInProgress)
+        // The oldest read holds up everything behind it: wait for it, then for its job.
+        ReadRequest& slot = manager.readSlots[manager.readSlotIndex];
+        if (SlotStatus(slot) == kReadRequestInProgress)
         {
             if (AsyncReadManager* reads = GetAsyncReadManager())
-                reads->WaitForCompletion(head->read);
+                reads->WaitForCompletion(slot);
         }
-        if (head->afterReadCalled)
-            WaitJobFence(head->processed);
+        else if (SlotStatus(slot) == kReadRequestCompleted && slot.userData != nullptr)
+        {
+            AsyncUploadRequest* oldest = static_cast<AsyncUploadRequest*>(slot.userData);
+            if (oldest->afterReadCalled)
+                WaitJobFence(oldest->processed);
+        }
     }
 }
 

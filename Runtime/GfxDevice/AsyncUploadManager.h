@@ -4,17 +4,19 @@
 #include <cstdint>
 
 #include "Runtime/Jobs/JobFence.h"
+#include "Runtime/Threads/AtomicNode.h"
 
 struct AsyncUploadRequest;
 class GfxDevice;
 class Object;
 class Texture;
 
-// The record of one texture or mesh upload in flight; its fence value changes when the upload
-// has finished. Atomic: a loading thread may reuse a record while the main thread polls an older
-// handle of it.
+// The record of one texture or mesh upload in flight; its fence value (the record's version,
+// never 0 once queued) moves on when the upload has finished. Atomic: a loading thread may reuse a
+// record while the main thread polls an older handle of it.
 struct AsyncUploadRecord
 {
+    AtomicNode poolLink {};   // the record's link in the manager's free pool
     std::atomic<uint64_t> fence { 0 };
 };
 
@@ -64,7 +66,9 @@ struct AsyncUploadCallbackArgs
 
 // Schedules time-sliced uploads of data that lives in a file: the bytes are read by the
 // asynchronous read service into one staging ring, prepared by a job where needed, and handed to
-// the device, one upload at a time, while the frame's slice lasts. At most 32 reads are in flight. An upload is named by its record and the fence value taken when it was queued;
+// the device, one upload at a time, while the frame's slice lasts. Reads go through 32 read slots
+// used in turn, so at most 32 are in flight. An upload is named by its record and the fence value
+// taken when it was queued;
 // records are pooled for the program's life, so a handle never dangles and a reused record still
 // answers finished for an older handle.
 namespace AsyncUploadManager
@@ -76,8 +80,8 @@ typedef void (*UploadCallback)(GfxDevice& device, const AsyncUploadCallbackArgs&
 
 // Queues a read of dataSize bytes at fileOffset of the file into the ring, with extraSize more
 // bytes of room after them, and its callbacks; returns the record and the fence naming it. Sizes
-// that together do not fit 32 bits fail the request like a failed read, after an error. Any
-// thread.
+// that together exceed the largest ring (2 GB) fail the request like a failed read, after an
+// error. Any thread; touches only lock-free pools and queues.
 AsyncUploadRecord* QueueRequest(const char* path, uint64_t fileOffset, uint64_t dataSize, uint64_t extraSize, AfterReadCallback afterRead,
     UploadCallback upload, void* userData, uint64_t& fence);
 // The per-frame scheduling step: the device's time-sliced upload with the current quality
@@ -92,6 +96,9 @@ bool HasCompleted(const AsyncUploadRecord* record, uint64_t fence);
 const AsyncUploadRingBuffer* GetRingBuffer();
 // The largest ring size ever asked for, in bytes.
 uint32_t GetPeakRingSize();
+// How many requests and queue nodes the manager has made so far: the 32 of each made up front,
+// and more only while more requests than that were pending at once.
+void GetPoolSizes(uint32_t& requests, uint32_t& nodes);
 
 // Queues the read of the texture's stream data, leaving out mipSkip top levels, and its upload;
 // the texture's own fill describes what is read and how it is uploaded. Any thread.

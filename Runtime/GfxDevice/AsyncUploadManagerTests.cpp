@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <set>
 #include <string>
@@ -22,11 +23,28 @@
 #include "Runtime/Testing/Managers/ScopedReadManager.h"
 #include "Runtime/Testing/Rendering/TextureTestDevice.h"
 #include "Runtime/Testing/TemporaryFolder.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadUtility.h"
 
 namespace
 {
 const uint64_t kStreamOffset = 12;
+
+// Job workers for the scope when asked and no job queue runs yet.
+struct ScopedJobQueue
+{
+    explicit ScopedJobQueue(int32_t count) : workers(GetJobQueue() == nullptr ? count : 0)
+    {
+        if (workers != 0)
+            CreateJobQueue("Vorel Job System", "Worker Thread", workers);
+    }
+    ~ScopedJobQueue()
+    {
+        if (workers != 0)
+            DestroyJobQueue();
+    }
+    int32_t workers;
+};
 
 // A mipmapped 32 x 32 RGBA32 texture whose levels live in a file after a few other bytes; byte i of
 // the chain is i % 251.
@@ -198,20 +216,7 @@ TEST_F(AsyncUploadManagerTest, StreamedDataThatDoesNotFitTheDeviceGoesUpScaledAn
     // none.
     for (int32_t workers : {0, 2})
     {
-        struct ScopedJobQueue
-        {
-            explicit ScopedJobQueue(int32_t count) : workers(GetJobQueue() == nullptr ? count : 0)
-            {
-                if (workers != 0)
-                    CreateJobQueue("Vorel Job System", "Worker Thread", workers);
-            }
-            ~ScopedJobQueue()
-            {
-                if (workers != 0)
-                    DestroyJobQueue();
-            }
-            int32_t workers;
-        } jobQueue(workers);
+        ScopedJobQueue jobQueue(workers);
         ScopedTexture<Texture2D> texture;
         ASSERT_TRUE(texture->InitTexture(100, 100, kTexFormatRGBA32, Texture2D::kMipmapMask));
         ASSERT_EQ(texture->GetMipmapCount(), 8);
@@ -510,12 +515,16 @@ TEST_F(AsyncUploadRingTest, FortyFramesOfQueuedUploadsReuseOneRingAndThePooledRe
     handles.push_back(Queue(probes[0], 256 * 1024));
     handles.push_back(Queue(probes[1], 256 * 1024));
     const AsyncUploadRingBuffer* ring = nullptr;
+    uint32_t requestsMade = 0, nodesMade = 0;
     std::set<const AsyncUploadRecord*> records;
     for (int32_t frame = 0; frame < 40; ++frame)
     {
         Device().AsyncResourceUpload(1000, 1);
         if (frame == 0)
+        {
             ring = AsyncUploadManager::GetRingBuffer();
+            AsyncUploadManager::GetPoolSizes(requestsMade, nodesMade);
+        }
         // Work stays queued, so the ring stays.
         EXPECT_EQ(AsyncUploadManager::GetRingBuffer(), ring) << frame;
         handles.push_back(Queue(probes[size_t(frame) + 2], 256 * 1024, uint64_t(frame % 8) * kMB));
@@ -531,19 +540,240 @@ TEST_F(AsyncUploadRingTest, FortyFramesOfQueuedUploadsReuseOneRingAndThePooledRe
     }
     EXPECT_LE(records.size(), 32u);
     EXPECT_EQ(AsyncUploadManager::GetRingBuffer(), nullptr);
+    // Requests and queue nodes all came from the pools after the first frame.
+    uint32_t requestsAfter = 0, nodesAfter = 0;
+    AsyncUploadManager::GetPoolSizes(requestsAfter, nodesAfter);
+    EXPECT_EQ(requestsAfter, requestsMade);
+    EXPECT_EQ(nodesAfter, nodesMade);
 }
 
 TEST_F(AsyncUploadRingTest, SizesBeyondThirtyTwoBitsFailTheRequestWithAnError)
 {
-    UploadProbe probe;
-    LogRecorder log;
-    const Handle handle = Queue(probe, 3ull << 30, 0, 2ull << 30);
-    EXPECT_EQ(log.WithPrefix("AsyncUploadManager: the read of 3221225472 bytes and 2147483648 more").size(), 1u);
-    ASSERT_TRUE(RunUntilCompleted(handle));
-    EXPECT_EQ(probe.afterReads, 1);
-    EXPECT_FALSE(probe.succeeded);
-    EXPECT_EQ(probe.uploads, 0);
-    EXPECT_LE(AsyncUploadManager::GetPeakRingSize(), 9 * kMB);
+    // Beyond 32 bits, and within them but beyond the largest ring, which could never take it.
+    struct Case
+    {
+        uint64_t dataSize, extraSize;
+        const char* message;
+    };
+    const Case cases[] = {
+        {3ull << 30, 2ull << 30, "AsyncUploadManager: the read of 3221225472 bytes and 2147483648 more"},
+        {2ull << 30, 1ull << 30, "AsyncUploadManager: the read of 2147483648 bytes and 1073741824 more"},
+    };
+    for (const Case& test : cases)
+    {
+        UploadProbe probe;
+        LogRecorder log;
+        const Handle handle = Queue(probe, test.dataSize, 0, test.extraSize);
+        EXPECT_EQ(log.WithPrefix(test.message).size(), 1u) << test.message;
+        ASSERT_TRUE(RunUntilCompleted(handle));
+        EXPECT_EQ(probe.afterReads, 1);
+        EXPECT_FALSE(probe.succeeded);
+        EXPECT_EQ(probe.uploads, 0);
+        EXPECT_LE(AsyncUploadManager::GetPeakRingSize(), 9 * kMB);
+    }
+}
+
+TEST_F(AsyncUploadRingTest, AFailedReadGivesBackItsRingBytesOnlyAfterTheOlderUploads)
+{
+    // Four 1 MB reads fill the 4 MB ring; the second fails while the first still waits for its
+    // upload. Its bytes lie after the first's, so giving them back early would let the fifth read
+    // wrap over the first's data.
+    const std::string missing = m_Folder.Child("missing.bin");
+    UploadProbe probes[5];
+    Handle handles[5];
+    for (int32_t i = 0; i < 5; ++i)
+        handles[i].record = AsyncUploadManager::QueueRequest(i == 1 ? missing.c_str() : m_Big.c_str(), uint64_t(i) * kMB, kMB, 0, ProbeAfterRead,
+            ProbeUpload, &probes[i], handles[i].fence);
+    // Reads end, nothing is uploaded.
+    for (int32_t frame = 0; frame < 20000 && probes[3].afterReads == 0; ++frame)
+    {
+        Device().AsyncResourceUpload(0, 4);
+        SleepForSeconds(0.0001);
+    }
+    ASSERT_EQ(probes[1].afterReads, 1);
+    EXPECT_FALSE(probes[1].succeeded);
+    for (int32_t frame = 0; frame < 5; ++frame)
+    {
+        Device().AsyncResourceUpload(0, 4);
+        SleepForSeconds(0.001);
+    }
+    EXPECT_EQ(probes[4].afterReads, 0);
+    EXPECT_FALSE(AsyncUploadManager::HasCompleted(handles[1].record, handles[1].fence));
+    ASSERT_TRUE(RunUntilCompleted(handles[4]));
+    const char first[] = {'a', 0, 'c', 'd', 'e'};
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        EXPECT_TRUE(AsyncUploadManager::HasCompleted(handles[i].record, handles[i].fence)) << i;
+        EXPECT_EQ(probes[i].uploads, i == 1 ? 0 : 1) << i;
+        if (i != 1)
+        {
+            EXPECT_EQ(probes[i].firstBytes, std::string(1, first[i]) + std::string(3, '\0')) << i;
+        }
+    }
+    EXPECT_EQ(probes[4].data, probes[0].data);
+}
+
+namespace
+{
+// The order in which the probes' reads ended.
+std::vector<const UploadProbe*> g_ReadOrder;
+JobFence NoteReadOrder(bool succeeded, const AsyncUploadCallbackArgs& args)
+{
+    g_ReadOrder.push_back(static_cast<const UploadProbe*>(args.userData));
+    return ProbeAfterRead(succeeded, args);
+}
+
+// A job that holds its read slot until released.
+std::atomic<bool> g_ReleaseJob { false };
+void WaitForRelease(void*)
+{
+    while (!g_ReleaseJob.load())
+        SleepForSeconds(0.0002);
+}
+JobFence HoldSlot(bool succeeded, const AsyncUploadCallbackArgs& args)
+{
+    ProbeAfterRead(succeeded, args);
+    JobFence fence;
+    ScheduleJob(fence, WaitForRelease, nullptr);
+    return fence;
+}
+}
+
+TEST_F(AsyncUploadRingTest, ARequestThatFindsNoRoomHoldsBackTheRequestsBehindIt)
+{
+    // The third would fit beside the first, but the second, waiting for room, goes first.
+    UploadProbe first, second, third;
+    g_ReadOrder.clear();
+    Handle handles[3];
+    UploadProbe* probes[3] = {&first, &second, &third};
+    const uint64_t sizes[3] = {3 * kMB, 3 * kMB, 64 * 1024};
+    for (int32_t i = 0; i < 3; ++i)
+        handles[i].record = AsyncUploadManager::QueueRequest(m_Big.c_str(), uint64_t(i) * 3 * kMB, sizes[i], 0, NoteReadOrder, ProbeUpload, probes[i],
+            handles[i].fence);
+    ASSERT_TRUE(RunUntilCompleted(handles[2]));
+    EXPECT_TRUE(AsyncUploadManager::HasCompleted(handles[1].record, handles[1].fence));
+    ASSERT_EQ(g_ReadOrder.size(), 3u);
+    EXPECT_EQ(g_ReadOrder[0], &first);
+    EXPECT_EQ(g_ReadOrder[1], &second);
+    EXPECT_EQ(g_ReadOrder[2], &third);
+    // The second wrapped to the start; the third follows it.
+    EXPECT_EQ(second.data, first.data);
+    EXPECT_EQ(third.data, second.data + 3 * kMB);
+    EXPECT_EQ(third.firstBytes, std::string("g\0\0\0", 4));
+}
+
+TEST_F(AsyncUploadRingTest, ThirtyTwoReadSlotsAreUsedInTurnAndAThirtyThirdReadWaitsForOne)
+{
+    ScopedJobQueue jobQueue(2);
+    g_ReleaseJob = false;
+    struct Release
+    {
+        ~Release() { g_ReleaseJob = true; }
+    } release;
+    // 33 reads of 64 KB: the ring has room for all, the slots for 32. The first read's job keeps
+    // the first slot until released.
+    const uint32_t kSize = 64 * 1024;
+    std::vector<UploadProbe> probes(33);
+    std::vector<Handle> handles(33);
+    for (size_t i = 0; i < probes.size(); ++i)
+        handles[i].record = AsyncUploadManager::QueueRequest(m_Big.c_str(), uint64_t(i) * kSize * 4, kSize, 0, i == 0 ? HoldSlot : ProbeAfterRead,
+            ProbeUpload, &probes[i], handles[i].fence);
+    for (int32_t frame = 0; frame < 20000 && probes[0].afterReads == 0; ++frame)
+    {
+        Device().AsyncResourceUpload(1000, 4);
+        SleepForSeconds(0.0001);
+    }
+    ASSERT_EQ(probes[0].afterReads, 1);
+    for (int32_t frame = 0; frame < 5; ++frame)
+    {
+        Device().AsyncResourceUpload(1000, 4);
+        SleepForSeconds(0.001);
+    }
+    const AsyncUploadRingBuffer* ring = AsyncUploadManager::GetRingBuffer();
+    ASSERT_NE(ring, nullptr);
+    const uint8_t* ringStart = ring->GetBuffer();
+    // Later slots wait behind the first; the 33rd has not started, so took no ring memory.
+    EXPECT_EQ(ring->GetWritePosition(), 32 * kSize);
+    for (size_t i = 1; i < probes.size(); ++i)
+        EXPECT_EQ(probes[i].afterReads, 0) << i;
+    g_ReleaseJob = true;
+    ASSERT_TRUE(RunUntilCompleted(handles.back()));
+    for (size_t i = 0; i < probes.size(); ++i)
+    {
+        EXPECT_TRUE(AsyncUploadManager::HasCompleted(handles[i].record, handles[i].fence)) << i;
+        EXPECT_EQ(probes[i].afterReads, 1) << i;
+        EXPECT_EQ(probes[i].uploads, 1) << i;
+        EXPECT_EQ(probes[i].firstBytes, std::string(1, char('a' + i * kSize * 4 / kMB)) + std::string(3, '\0')) << i;
+    }
+    // The 33rd went into the first slot once it was free, after the others in the ring.
+    EXPECT_EQ(probes[32].data, ringStart + 32 * kSize);
+}
+
+namespace
+{
+// One thread's share of the requests queued at once from several threads.
+struct QueueingThread
+{
+    const char* path = nullptr;
+    uint64_t firstOffset = 0;
+    std::vector<UploadProbe> probes;
+    std::vector<AsyncUploadRecord*> records;
+    std::vector<uint64_t> fences;
+
+    static void* Run(void* userData)
+    {
+        QueueingThread& self = *static_cast<QueueingThread*>(userData);
+        for (size_t i = 0; i < self.probes.size(); ++i)
+            self.records[i] = AsyncUploadManager::QueueRequest(self.path, self.firstOffset + uint64_t(i) * 4096, 4096, 0, ProbeAfterRead, ProbeUpload,
+                &self.probes[i], self.fences[i]);
+        return nullptr;
+    }
+};
+}
+
+TEST_F(AsyncUploadRingTest, RequestsQueuedFromSeveralThreadsAtOnceEachCompleteOnce)
+{
+    const size_t kThreads = 4, kPerThread = 60;
+    QueueingThread work[kThreads];
+    Thread threads[kThreads];
+    for (size_t t = 0; t < kThreads; ++t)
+    {
+        work[t].path = m_Big.c_str();
+        work[t].firstOffset = uint64_t(t) * 2 * kMB;
+        work[t].probes.resize(kPerThread);
+        work[t].records.resize(kPerThread);
+        work[t].fences.resize(kPerThread);
+    }
+    for (size_t t = 0; t < kThreads; ++t)
+        ASSERT_EQ(threads[t].Start(QueueingThread::Run, &work[t]), 0);
+    // Frames run while the threads queue.
+    for (int32_t frame = 0; frame < 50; ++frame)
+    {
+        Device().AsyncResourceUpload(1000, 1);
+        SleepForSeconds(0.0001);
+    }
+    for (Thread& thread : threads)
+        thread.Join(false);
+    std::set<std::pair<const AsyncUploadRecord*, uint64_t>> handles;
+    for (int32_t frame = 0; frame < 20000 && AsyncUploadManager::GetRingBuffer() != nullptr; ++frame)
+    {
+        Device().AsyncResourceUpload(1000, 1);
+        SleepForSeconds(0.0001);
+    }
+    EXPECT_EQ(AsyncUploadManager::GetRingBuffer(), nullptr);
+    for (size_t t = 0; t < kThreads; ++t)
+        for (size_t i = 0; i < kPerThread; ++i)
+        {
+            const UploadProbe& probe = work[t].probes[i];
+            EXPECT_TRUE(AsyncUploadManager::HasCompleted(work[t].records[i], work[t].fences[i])) << t << " " << i;
+            EXPECT_NE(work[t].fences[i], 0u);
+            EXPECT_EQ(probe.afterReads, 1) << t << " " << i;
+            EXPECT_EQ(probe.uploads, 1) << t << " " << i;
+            EXPECT_EQ(probe.firstBytes, std::string(1, char('a' + 2 * t)) + std::string(3, '\0')) << t << " " << i;
+            handles.insert({work[t].records[i], work[t].fences[i]});
+        }
+    // No two uses were handed the same record and version.
+    EXPECT_EQ(handles.size(), kThreads * kPerThread);
 }
 
 namespace
