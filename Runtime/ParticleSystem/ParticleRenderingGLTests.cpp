@@ -10,6 +10,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
 #include "Runtime/ParticleSystem/Update/ParticleRecord.h"
 #include "Runtime/Testing/Rendering/CameraTargetGLESFixture.h"
+#include "Runtime/Testing/Rendering/MeshFixtures.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -118,4 +119,74 @@ TEST_F(ParticleRenderingGLTest, SortedByDistanceTheNearerHalfAlphaParticleIsOver
     const std::vector<int32_t> read = RenderAndRead();
     // Red at half over (green at half over black).
     EXPECT_TRUE(Near(read, { 128, 64, 0 }, 3)) << Text(read) << m_Console->Text();
+}
+
+namespace
+{
+// A unit cube of 24 vertices (4 per face, with the face's normal) and 12 triangles.
+Mesh* MakeParticleCube()
+{
+    std::vector<TestMeshVertex> vertices;
+    std::vector<uint16_t> indices;
+    const float faces[6][3][3] = {
+        { { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 } }, { { -1, 0, 0 }, { 0, 0, 1 }, { 0, 1, 0 } },
+        { { 0, 1, 0 }, { 0, 0, 1 }, { 1, 0, 0 } }, { { 0, -1, 0 }, { 1, 0, 0 }, { 0, 0, 1 } },
+        { { 0, 0, 1 }, { 1, 0, 0 }, { 0, 1, 0 } }, { { 0, 0, -1 }, { 0, 1, 0 }, { 1, 0, 0 } },
+    };
+    const float corners[4][2] = { { -1, -1 }, { 1, -1 }, { 1, 1 }, { -1, 1 } };
+    for (const auto& face : faces)
+    {
+        const uint16_t first = uint16_t(vertices.size());
+        for (const auto& corner : corners)
+        {
+            TestMeshVertex vertex {};
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                vertex.position[axis] = 0.5f * (face[0][axis] + corner[0] * face[1][axis] + corner[1] * face[2][axis]);
+                vertex.normal[axis] = face[0][axis];
+            }
+            vertex.uv[0] = corner[0] * 0.5f + 0.5f;
+            vertex.uv[1] = corner[1] * 0.5f + 0.5f;
+            vertices.push_back(vertex);
+        }
+        for (const uint16_t index : { 0, 1, 2, 0, 2, 3 })
+            indices.push_back(uint16_t(first + index));
+    }
+    return CreateBoundedTestMesh(vertices, indices);
+}
+}
+
+TEST_F(ParticleRenderingGLTest, MeshParticlesDrawTheirCubesInTheirColours)
+{
+    Mesh* cube = MakeParticleCube();
+    m_Renderer->m_RenderMode = kParticleRenderMesh;
+    m_Renderer->m_EnableGPUInstancing = false;
+    m_Renderer->m_Meshes[0] = PPtr<Mesh>(cube);
+    m_Renderer->UpdateCachedMeshes();
+    ASSERT_EQ(cube, m_Renderer->GetCachedMesh(0));
+    // Unit cubes 1.5 apart, their near faces at distance 3.5: about 8 pixels wide with 4 of
+    // background between them.
+    struct Place { float x; uint32_t colour; std::vector<int32_t> rgb; };
+    const Place places[] = {
+        { -1.5f, Rgba(255, 0, 0, 255), { 255, 0, 0 } },
+        { 0.0f, Rgba(0, 255, 0, 255), { 0, 255, 0 } },
+        { 1.5f, Rgba(0, 0, 255, 255), { 0, 0, 255 } },
+    };
+    for (const Place& place : places)
+        Emit(Vector3f(place.x, 0.0f, 4.0f), place.colour);
+    ASSERT_EQ(3u, m_System->GetParticleCount());
+
+    const float pixelsPerUnit = 32.0f / (2.0f * 3.5f * 0.57735027f);
+    for (const Place& place : places)
+    {
+        const int32_t px = int32_t(16.0f + place.x * pixelsPerUnit);
+        const std::vector<int32_t> read = RenderAndRead(px, 16);
+        EXPECT_TRUE(Near(read, place.rgb, 2)) << place.x << ": " << Text(read) << m_Console->Text();
+    }
+    for (const auto& gap : { std::pair<int32_t, int32_t> { 16, 26 }, { 16, 5 }, { 10, 16 }, { 21, 16 } })
+        EXPECT_EQ(RenderAndRead(gap.first, gap.second), (std::vector<int32_t> { 0, 0, 0 })) << gap.first << ", " << gap.second;
+
+    m_Renderer->m_Meshes[0] = PPtr<Mesh>();
+    m_Renderer->UpdateCachedMeshes();
+    Object::DestroySingleObject(cube);
 }
