@@ -1,13 +1,16 @@
 // The per-camera particle geometry: systems of 2,000 billboards sorted by distance, scheduled
 // through ScheduleGeometryJobs and run to completion on the recording device. 8 systems beside
 // 80, so that a cost growing with the list shows; 8 systems with two job workers beside the
-// calling thread alone; and the same systems unsorted.
+// calling thread alone; and the same systems unsorted. Mesh particles: one system of 200 cubes
+// beside one of 2,000, copied on the CPU path with 32-bit indices.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "Benchmarks/BenchmarkSupport.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
@@ -84,6 +87,97 @@ BENCHMARK(ScheduleGeometry)
     ->Args({ 8, kWorkers, 1 })->Args({ 80, kWorkers, 1 })->Args({ 8, 0, 1 })->Args({ 8, kWorkers, 0 })
     ->ArgNames({ "systems", "workers", "sorted" })->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// A 24-vertex cube with normals and colours and 32-bit indices, 4 vertices per face.
+Mesh* MakeColouredCube()
+{
+    struct Vertex
+    {
+        float position[3];
+        float normal[3];
+        uint32_t colour;
+    };
+    std::vector<Vertex> vertices;
+    std::vector<uint32_t> indices;
+    const float faces[6][3][3] = {
+        { { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 } }, { { -1, 0, 0 }, { 0, 0, 1 }, { 0, 1, 0 } },
+        { { 0, 1, 0 }, { 0, 0, 1 }, { 1, 0, 0 } }, { { 0, -1, 0 }, { 1, 0, 0 }, { 0, 0, 1 } },
+        { { 0, 0, 1 }, { 1, 0, 0 }, { 0, 1, 0 } }, { { 0, 0, -1 }, { 0, 1, 0 }, { 1, 0, 0 } },
+    };
+    const float corners[4][2] = { { -1, -1 }, { 1, -1 }, { 1, 1 }, { -1, 1 } };
+    for (const auto& face : faces)
+    {
+        const uint32_t first = uint32_t(vertices.size());
+        for (const auto& corner : corners)
+        {
+            Vertex vertex {};
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                vertex.position[axis] = 0.5f * (face[0][axis] + corner[0] * face[1][axis] + corner[1] * face[2][axis]);
+                vertex.normal[axis] = face[0][axis];
+            }
+            vertex.colour = 0xFF8040C0u + first;
+            vertices.push_back(vertex);
+        }
+        for (const uint32_t index : { 0u, 1u, 2u, 0u, 2u, 3u })
+            indices.push_back(first + index);
+    }
+    VertexChannelsInfo layout = {};
+    layout.channels[kVertexChannelPosition] = ChannelInfo { 0, 0, kChannelFormatFloat32, 3 };
+    layout.channels[kVertexChannelNormal] = ChannelInfo { 0, 12, kChannelFormatFloat32, 3 };
+    layout.channels[kVertexChannelColor] = ChannelInfo { 0, 24, kChannelFormatColor32, 4 };
+    Mesh* mesh = static_cast<Mesh*>(Object::Produce(&Mesh::s_TypeRecord, &Mesh::s_TypeRecord, 0, kMemGeometry, kCreateObjectDefault));
+    mesh->SetVertexData(layout, vertices.data(), uint32_t(vertices.size()));
+    SubMesh whole;
+    whole.indexCount = uint32_t(indices.size());
+    whole.vertexCount = uint32_t(vertices.size());
+    mesh->SetIndexData(kIndexFormat32, indices.data(), uint32_t(indices.size()), &whole, 1);
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+void ScheduleMeshGeometry(benchmark::State& state)
+{
+    const size_t count = size_t(state.range(0));
+    const bool wide = GetGraphicsCaps().Supports32BitIndices();
+    GetGraphicsCaps().SetSupports32BitIndices(true);
+    DestroySystems();
+    Mesh* cube = MakeColouredCube();
+    GameObject* gameObject = CreateGameObject("MeshParticles", "Transform", nullptr);
+    s_Objects.push_back(gameObject);
+    auto& system = *static_cast<ParticleSystem*>(AddComponentByType(*gameObject, &ParticleSystem::s_TypeRecord, nullptr, nullptr));
+    auto& renderer = *static_cast<ParticleSystemRenderer*>(gameObject->QueryComponentByType(&ParticleSystemRenderer::s_TypeRecord));
+    renderer.m_RenderMode = kParticleRenderMesh;
+    renderer.m_EnableGPUInstancing = false;
+    renderer.m_Meshes[0] = PPtr<Mesh>(cube);
+    renderer.UpdateCachedMeshes();
+    ParticleArrays& particles = system.GetParticles();
+    MakeTestParticles(particles, count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        particles.position[0][i] = float(i % 40) - 20.0f;
+        particles.position[1][i] = float(i / 40 % 40) - 20.0f;
+        particles.position[2][i] = -5.0f - float(i / 1600);
+    }
+    s_Renderers.push_back(&renderer);
+    const ParticleCameraView view;
+    GfxDevice& device = GetGfxDevice();
+    uint32_t frame = 0;
+    for (auto _ : state)
+    {
+        ParticleSystemRenderer::ScheduleGeometryJobs(s_Renderers.data(), uint32_t(s_Renderers.size()), view);
+        device.FinishGeometryJobs();
+        if (DynamicVBO* vbo = device.GetDynamicVBO())
+            vbo->NewFrame(frame++);
+        benchmark::ClobberMemory();
+    }
+    state.counters["particles"] = double(count);
+    DestroySystems();
+    DestroyObjectImmediate(cube);
+    GetGraphicsCaps().SetSupports32BitIndices(wide);
+}
+
+BENCHMARK(ScheduleMeshGeometry)->Arg(200)->Arg(2000)->ArgNames({ "particles" })->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 void StartDevice()
 {
     if (!IsGfxDevice())
@@ -94,6 +188,8 @@ void PrintLimits(const MedianCollector& times)
 {
     times.PrintRatioWithinLimit("80 sorted systems against 8", "ScheduleGeometry/systems:8/workers:2/sorted:1/real_time",
         "ScheduleGeometry/systems:80/workers:2/sorted:1/real_time", 11.0);
+    times.PrintRatioWithinLimit("2,000 mesh particles against 200", "ScheduleMeshGeometry/particles:200/real_time",
+        "ScheduleMeshGeometry/particles:2000/real_time", 11.0);
 }
 
 void PrintSummary(const MedianCollector& times)
