@@ -5,12 +5,14 @@
 // beside one of 2,000, copied on the CPU path with 32-bit indices.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <vector>
 
 #include "Benchmarks/BenchmarkSupport.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
@@ -18,6 +20,7 @@
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
 #include "Runtime/ParticleSystem/modules/ModuleTestParticles.h"
 #include "Runtime/Testing/Rendering/DrawRecordingDevice.h"
+#include "Runtime/Testing/Rendering/MeshFixtures.h"
 
 namespace
 {
@@ -61,11 +64,9 @@ void MakeSystems(int count, uint16_t sortMode)
     }
 }
 
-void ScheduleGeometry(benchmark::State& state)
+// The timed frames: the systems' geometry scheduled and run to completion.
+void RunFrames(benchmark::State& state)
 {
-    const int32_t workers = int32_t(state.range(1));
-    UseJobWorkers(workers);
-    MakeSystems(int(state.range(0)), state.range(2) != 0 ? kParticleSortByDistance : kParticleSortNone);
     const ParticleCameraView view;
     GfxDevice& device = GetGfxDevice();
     uint32_t frame = 0;
@@ -78,6 +79,14 @@ void ScheduleGeometry(benchmark::State& state)
             vbo->NewFrame(frame++);
         benchmark::ClobberMemory();
     }
+}
+
+void ScheduleGeometry(benchmark::State& state)
+{
+    const int32_t workers = int32_t(state.range(1));
+    UseJobWorkers(workers);
+    MakeSystems(int(state.range(0)), state.range(2) != 0 ? kParticleSortByDistance : kParticleSortNone);
+    RunFrames(state);
     state.counters["particles"] = double(s_Renderers.size() * kParticles);
     DestroySystems();
     UseJobWorkers(kWorkers);
@@ -87,9 +96,12 @@ BENCHMARK(ScheduleGeometry)
     ->Args({ 8, kWorkers, 1 })->Args({ 80, kWorkers, 1 })->Args({ 8, 0, 1 })->Args({ 8, kWorkers, 0 })
     ->ArgNames({ "systems", "workers", "sorted" })->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// A 24-vertex cube with normals and colours and 32-bit indices, 4 vertices per face.
+// A 24-vertex cube with normals, colours and 32-bit indices.
 Mesh* MakeColouredCube()
 {
+    std::vector<TestMeshVertex> cube;
+    std::vector<uint16_t> cubeIndices;
+    MakeUnitCube(cube, cubeIndices);
     struct Vertex
     {
         float position[3];
@@ -97,30 +109,15 @@ Mesh* MakeColouredCube()
         uint32_t colour;
     };
     std::vector<Vertex> vertices;
-    std::vector<uint32_t> indices;
-    const float faces[6][3][3] = {
-        { { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 } }, { { -1, 0, 0 }, { 0, 0, 1 }, { 0, 1, 0 } },
-        { { 0, 1, 0 }, { 0, 0, 1 }, { 1, 0, 0 } }, { { 0, -1, 0 }, { 1, 0, 0 }, { 0, 0, 1 } },
-        { { 0, 0, 1 }, { 1, 0, 0 }, { 0, 1, 0 } }, { { 0, 0, -1 }, { 0, 1, 0 }, { 1, 0, 0 } },
-    };
-    const float corners[4][2] = { { -1, -1 }, { 1, -1 }, { 1, 1 }, { -1, 1 } };
-    for (const auto& face : faces)
+    for (const TestMeshVertex& source : cube)
     {
-        const uint32_t first = uint32_t(vertices.size());
-        for (const auto& corner : corners)
-        {
-            Vertex vertex {};
-            for (int axis = 0; axis < 3; ++axis)
-            {
-                vertex.position[axis] = 0.5f * (face[0][axis] + corner[0] * face[1][axis] + corner[1] * face[2][axis]);
-                vertex.normal[axis] = face[0][axis];
-            }
-            vertex.colour = 0xFF8040C0u + first;
-            vertices.push_back(vertex);
-        }
-        for (const uint32_t index : { 0u, 1u, 2u, 0u, 2u, 3u })
-            indices.push_back(first + index);
+        Vertex vertex;
+        std::memcpy(vertex.position, source.position, sizeof(vertex.position));
+        std::memcpy(vertex.normal, source.normal, sizeof(vertex.normal));
+        vertex.colour = 0xFF8040C0u + uint32_t(vertices.size());
+        vertices.push_back(vertex);
     }
+    const std::vector<uint32_t> indices(cubeIndices.begin(), cubeIndices.end());
     VertexChannelsInfo layout = {};
     layout.channels[kVertexChannelPosition] = ChannelInfo { 0, 0, kChannelFormatFloat32, 3 };
     layout.channels[kVertexChannelNormal] = ChannelInfo { 0, 12, kChannelFormatFloat32, 3 };
@@ -159,17 +156,7 @@ void ScheduleMeshGeometry(benchmark::State& state)
         particles.position[2][i] = -5.0f - float(i / 1600);
     }
     s_Renderers.push_back(&renderer);
-    const ParticleCameraView view;
-    GfxDevice& device = GetGfxDevice();
-    uint32_t frame = 0;
-    for (auto _ : state)
-    {
-        ParticleSystemRenderer::ScheduleGeometryJobs(s_Renderers.data(), uint32_t(s_Renderers.size()), view);
-        device.FinishGeometryJobs();
-        if (DynamicVBO* vbo = device.GetDynamicVBO())
-            vbo->NewFrame(frame++);
-        benchmark::ClobberMemory();
-    }
+    RunFrames(state);
     state.counters["particles"] = double(count);
     DestroySystems();
     DestroyObjectImmediate(cube);

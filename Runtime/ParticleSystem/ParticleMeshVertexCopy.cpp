@@ -317,16 +317,20 @@ uint8_t* CopyVertices(CopySetup setup, uint32_t vertexCount, uint32_t particle, 
     float* cornerSlot = Custom ? streams.slots.At(kParticleStreamCornerIndex, particle, blockSize) : nullptr;
     for (uint32_t vertex = 0; vertex < vertexCount; ++vertex)
     {
-        const Float4 p = LoadLanesFloat4<3>(setup.position.Next());
+        // Scalar reads: a vector load over a just-copied partial vector stalls its forwarding.
+        float p[3];
+        std::memcpy(p, setup.position.Next(), sizeof(p));
         out = PutVector(out, MeshTransform(scaled.column, p[0], p[1], p[2]) + scaled.column[3]);
         if constexpr (Normal)
         {
-            const Float4 n = LoadLanesFloat4<3>(setup.normal.Next());
+            float n[3];
+            std::memcpy(n, setup.normal.Next(), sizeof(n));
             out = PutVector(out, MeshTransform(unscaled.column, n[0], n[1], n[2]));
         }
         if constexpr (Tangent)
         {
-            const Float4 t = LoadFloat4(setup.tangent.Next());
+            float t[4];
+            std::memcpy(t, setup.tangent.Next(), sizeof(t));
             out = PutVector(out, MeshTransform(unscaled.column, t[0], t[1], t[2]));
             out = PutBytes(out, &t[3], 4);
         }

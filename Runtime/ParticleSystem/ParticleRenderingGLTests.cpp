@@ -121,44 +121,12 @@ TEST_F(ParticleRenderingGLTest, SortedByDistanceTheNearerHalfAlphaParticleIsOver
     EXPECT_TRUE(Near(read, { 128, 64, 0 }, 3)) << Text(read) << m_Console->Text();
 }
 
-namespace
-{
-// A unit cube of 24 vertices (4 per face, with the face's normal) and 12 triangles.
-Mesh* MakeParticleCube()
+TEST_F(ParticleRenderingGLTest, MeshParticlesDrawTheirCubesInTheirColours)
 {
     std::vector<TestMeshVertex> vertices;
     std::vector<uint16_t> indices;
-    const float faces[6][3][3] = {
-        { { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 } }, { { -1, 0, 0 }, { 0, 0, 1 }, { 0, 1, 0 } },
-        { { 0, 1, 0 }, { 0, 0, 1 }, { 1, 0, 0 } }, { { 0, -1, 0 }, { 1, 0, 0 }, { 0, 0, 1 } },
-        { { 0, 0, 1 }, { 1, 0, 0 }, { 0, 1, 0 } }, { { 0, 0, -1 }, { 0, 1, 0 }, { 1, 0, 0 } },
-    };
-    const float corners[4][2] = { { -1, -1 }, { 1, -1 }, { 1, 1 }, { -1, 1 } };
-    for (const auto& face : faces)
-    {
-        const uint16_t first = uint16_t(vertices.size());
-        for (const auto& corner : corners)
-        {
-            TestMeshVertex vertex {};
-            for (int axis = 0; axis < 3; ++axis)
-            {
-                vertex.position[axis] = 0.5f * (face[0][axis] + corner[0] * face[1][axis] + corner[1] * face[2][axis]);
-                vertex.normal[axis] = face[0][axis];
-            }
-            vertex.uv[0] = corner[0] * 0.5f + 0.5f;
-            vertex.uv[1] = corner[1] * 0.5f + 0.5f;
-            vertices.push_back(vertex);
-        }
-        for (const uint16_t index : { 0, 1, 2, 0, 2, 3 })
-            indices.push_back(uint16_t(first + index));
-    }
-    return CreateBoundedTestMesh(vertices, indices);
-}
-}
-
-TEST_F(ParticleRenderingGLTest, MeshParticlesDrawTheirCubesInTheirColours)
-{
-    Mesh* cube = MakeParticleCube();
+    MakeUnitCube(vertices, indices);
+    Mesh* cube = CreateBoundedTestMesh(vertices, indices);
     m_Renderer->m_RenderMode = kParticleRenderMesh;
     m_Renderer->m_EnableGPUInstancing = false;
     m_Renderer->m_Meshes[0] = PPtr<Mesh>(cube);
