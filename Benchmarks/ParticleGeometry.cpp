@@ -2,13 +2,18 @@
 // through ScheduleGeometryJobs and run to completion on the recording device. 8 systems beside
 // 80, so that a cost growing with the list shows; 8 systems with two job workers beside the
 // calling thread alone; and the same systems unsorted. Trails: one system of 100 and one of
-// 1,000 particles, each particle trailing 20 recorded points.
+// 1,000 particles, each particle trailing 20 recorded points. Mesh particles: one system of 200
+// cubes beside one of 2,000, copied on the CPU path with 32-bit indices.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <vector>
 
 #include "Benchmarks/BenchmarkSupport.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
@@ -17,6 +22,7 @@
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 #include "Runtime/ParticleSystem/modules/ModuleTestParticles.h"
 #include "Runtime/Testing/Rendering/DrawRecordingDevice.h"
+#include "Runtime/Testing/Rendering/MeshFixtures.h"
 
 namespace
 {
@@ -146,6 +152,75 @@ void PrintTrailLimits(const MedianCollector& times)
         "ScheduleTrails/particles:1000/real_time", 11.0);
 }
 
+// A 24-vertex cube with normals, colours and 32-bit indices.
+Mesh* MakeColouredCube()
+{
+    std::vector<TestMeshVertex> cube;
+    std::vector<uint16_t> cubeIndices;
+    MakeUnitCube(cube, cubeIndices);
+    struct Vertex
+    {
+        float position[3];
+        float normal[3];
+        uint32_t colour;
+    };
+    std::vector<Vertex> vertices;
+    for (const TestMeshVertex& source : cube)
+    {
+        Vertex vertex;
+        std::memcpy(vertex.position, source.position, sizeof(vertex.position));
+        std::memcpy(vertex.normal, source.normal, sizeof(vertex.normal));
+        vertex.colour = 0xFF8040C0u + uint32_t(vertices.size());
+        vertices.push_back(vertex);
+    }
+    const std::vector<uint32_t> indices(cubeIndices.begin(), cubeIndices.end());
+    VertexChannelsInfo layout = {};
+    layout.channels[kVertexChannelPosition] = ChannelInfo { 0, 0, kChannelFormatFloat32, 3 };
+    layout.channels[kVertexChannelNormal] = ChannelInfo { 0, 12, kChannelFormatFloat32, 3 };
+    layout.channels[kVertexChannelColor] = ChannelInfo { 0, 24, kChannelFormatColor32, 4 };
+    Mesh* mesh = static_cast<Mesh*>(Object::Produce(&Mesh::s_TypeRecord, &Mesh::s_TypeRecord, 0, kMemGeometry, kCreateObjectDefault));
+    mesh->SetVertexData(layout, vertices.data(), uint32_t(vertices.size()));
+    SubMesh whole;
+    whole.indexCount = uint32_t(indices.size());
+    whole.vertexCount = uint32_t(vertices.size());
+    mesh->SetIndexData(kIndexFormat32, indices.data(), uint32_t(indices.size()), &whole, 1);
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+void ScheduleMeshGeometry(benchmark::State& state)
+{
+    const size_t count = size_t(state.range(0));
+    const bool wide = GetGraphicsCaps().Supports32BitIndices();
+    GetGraphicsCaps().SetSupports32BitIndices(true);
+    DestroySystems();
+    Mesh* cube = MakeColouredCube();
+    GameObject* gameObject = CreateGameObject("MeshParticles", "Transform", nullptr);
+    s_Objects.push_back(gameObject);
+    auto& system = *static_cast<ParticleSystem*>(AddComponentByType(*gameObject, &ParticleSystem::s_TypeRecord, nullptr, nullptr));
+    auto& renderer = *static_cast<ParticleSystemRenderer*>(gameObject->QueryComponentByType(&ParticleSystemRenderer::s_TypeRecord));
+    renderer.m_RenderMode = kParticleRenderMesh;
+    renderer.m_EnableGPUInstancing = false;
+    renderer.m_Meshes[0] = PPtr<Mesh>(cube);
+    renderer.UpdateCachedMeshes();
+    ParticleArrays& particles = system.GetParticles();
+    MakeTestParticles(particles, count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        particles.position[0][i] = float(i % 40) - 20.0f;
+        particles.position[1][i] = float(i / 40 % 40) - 20.0f;
+        particles.position[2][i] = -5.0f - float(i / 1600);
+    }
+    s_Renderers.push_back(&renderer);
+    RunFrames(state);
+    state.counters["particles"] = double(count);
+    DestroySystems();
+    DestroyObjectImmediate(cube);
+    GetGraphicsCaps().SetSupports32BitIndices(wide);
+}
+
+BENCHMARK(ScheduleMeshGeometry)->Arg(200)->Arg(2000)->ArgNames({ "particles" })->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 void StartDevice()
 {
     if (!IsGfxDevice())
@@ -157,6 +232,8 @@ void PrintLimits(const MedianCollector& times)
     times.PrintRatioWithinLimit("80 sorted systems against 8", "ScheduleGeometry/systems:8/workers:2/sorted:1/real_time",
         "ScheduleGeometry/systems:80/workers:2/sorted:1/real_time", 11.0);
     PrintTrailLimits(times);
+    times.PrintRatioWithinLimit("2,000 mesh particles against 200", "ScheduleMeshGeometry/particles:200/real_time",
+        "ScheduleMeshGeometry/particles:2000/real_time", 11.0);
 }
 
 void PrintSummary(const MedianCollector& times)

@@ -27,12 +27,7 @@ float Range(RandomState& state, float min, float max)
 
 int32_t RangeInt(RandomState& state, int32_t min, int32_t max)
 {
-    if (min == max)
-        return min;
-    const uint32_t r = state.Get();
-    if (min < max)
-        return static_cast<int32_t>(static_cast<uint32_t>(min) + r % (static_cast<uint32_t>(max) - static_cast<uint32_t>(min)));
-    return static_cast<int32_t>(static_cast<uint32_t>(min) - r % (static_cast<uint32_t>(min) - static_cast<uint32_t>(max)));
+    return RandomRangeInt(state, min, max);
 }
 }
 

@@ -64,6 +64,9 @@ struct ParticleRendererSettings
     bool useCustomVertexStreams = false;
     uint8_t streams[kParticleStreamListSize];  // the effective list
     uint32_t streamStride = 0;                  // bytes of a particle's stream record, 0 without custom streams
+    uint32_t uvSetCount = 0;                    // texture coordinate sets of the list
+    Vector3f meshBoundsMin = Vector3f(0.0f, 0.0f, 0.0f);   // the union of the renderer's meshes
+    Vector3f meshBoundsMax = Vector3f(0.0f, 0.0f, 0.0f);
 };
 
 // The texture-sheet module's share of a job.

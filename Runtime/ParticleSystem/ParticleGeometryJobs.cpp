@@ -16,6 +16,7 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Color/ColorSpaceConversion.h"
 #include "Runtime/Math/Quaternionf.h"
+#include "Runtime/ParticleSystem/ParticleMeshGeometry.h"
 #include "Runtime/ParticleSystem/ParticleQuadGeometry.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
@@ -152,17 +153,16 @@ void GenerateParticleGeometry(ParticleGeometryJob& job, uint8_t* vertices, uint8
         uint8_t* cursor = vertices;
         GenerateParticleQuads(cursor, job.context, job.settings, job.sheet, job.sheetEnabled, particles, scratch);
     }
-    else if (job.meshSection.instanced)
-    {
-        // The instance records are not generated yet: each particle's record is left zero.
-        std::memset(vertices, 0, count * job.meshSection.instanceStride);
-    }
     else
     {
-        // The mesh generators are not in yet: the room is left as degenerate triangles.
-        std::memset(vertices, 0, size_t(job.meshSection.vertexTotal) * job.vertexStride);
-        if (indices != nullptr)
-            std::memset(indices, 0, size_t(job.meshSection.indexTotal) * (job.meshSection.outputIndexFormat == 1 ? 4 : 2));
+        MeshParticleOutput output;
+        output.vertices = vertices;
+        output.indices = indices;
+        output.vertexCapacity = job.meshSection.vertexTotal;
+        output.vertexStride = job.vertexStride;
+        output.indexCapacity = job.meshSection.indexTotal;
+        output.wideIndices = GetGraphicsCaps().Supports32BitIndices();
+        GenerateMeshParticleGeometry(job.meshSection, job.context, particles, scratch, job.settings, job.sheet, *job.modules, output);
     }
     FreeWithLabel(block, kMemTempJobAlloc);
 }
@@ -384,6 +384,13 @@ void ParticleSystemRenderer::FillGeometryContext(ParticleSystemRenderer& rendere
     settings.useCustomVertexStreams = renderer.m_UseCustomVertexStreams;
     std::memcpy(settings.streams, renderer.m_Layout.streams, sizeof(settings.streams));
     settings.streamStride = renderer.m_UseCustomVertexStreams ? renderer.m_Layout.extraBytes : 0;
+    settings.uvSetCount = renderer.m_Layout.uvSetCount;
+    const MinMaxAABB& bounds = renderer.m_MeshBounds;
+    if (bounds.m_Min.x <= bounds.m_Max.x && bounds.m_Min.y <= bounds.m_Max.y && bounds.m_Min.z <= bounds.m_Max.z)
+    {
+        settings.meshBoundsMin = bounds.m_Min;
+        settings.meshBoundsMax = bounds.m_Max;
+    }
     job.sortMode = renderer.m_SortMode;
     job.normalDirection = renderer.m_NormalDirection;
     job.vertexStride = renderer.m_Layout.stride;
@@ -474,22 +481,26 @@ bool ParticleSystemRenderer::PrepareMeshParticles(ParticleSystemRenderer& render
     }
     if (meshes == 0)
         return true;
-    // Several meshes are chosen per particle by the mesh generators; until then mesh 0 stands in.
+    // Each particle's own mesh, as the generators pick it; whole triangles only.
+    const ParticleArrays& particles = system.GetParticles();
     const uint64_t limit = wide ? 4294967295u : 65535u;
     uint64_t vertexTotal = 0;
     uint64_t indexTotal = 0;
-    const ParticleMeshSection::MeshRecord& first = section.meshes[0];
     for (uint32_t i = 0; i < count; ++i)
     {
-        if (vertexTotal + first.vertexCount >= limit)
+        const ParticleMeshSection::MeshRecord& mesh = section.meshes[ChooseParticleMesh(section, particles, i)];
+        if (vertexTotal + mesh.vertexCount >= limit)
         {
+            uint64_t wanted = vertexTotal;
+            for (uint32_t rest = i; rest < count; ++rest)
+                wanted += section.meshes[ChooseParticleMesh(section, particles, rest)].vertexCount;
             LogFormatted(kLogModeScriptingWarning, renderer.GetInstanceID(), __LINE__,
                 "Mesh particle system has too many vertices - some particles will be ignored (%zu exceeds limit of %d)",
-                size_t(std::max<uint64_t>(uint64_t(count) * first.vertexCount, limit + 1)), int(limit));
+                size_t(std::max<uint64_t>(wanted, limit + 1)), int(limit));
             break;
         }
-        vertexTotal += first.vertexCount;
-        indexTotal += first.sourceIndexCount;
+        vertexTotal += mesh.vertexCount;
+        indexTotal += mesh.sourceIndices != nullptr ? MeshParticleIndexCount(mesh.sourceIndexCount) : 0;
     }
     section.vertexTotal = static_cast<uint32_t>(vertexTotal);
     section.indexTotal = static_cast<uint32_t>(std::min<uint64_t>(indexTotal, 0xFFFFFFFFu));
@@ -500,9 +511,12 @@ void ParticleSystemRenderer::PrepareInstancedMeshParticles(ParticleSystemRendere
 {
     ParticleMeshSection& section = job.meshSection;
     const uint32_t count = static_cast<uint32_t>(system.GetParticleCount());
-    // Several meshes are chosen per particle by the mesh generators; until then mesh 0 takes all.
+    // Each mesh's share, as the generators pick the meshes.
     for (int32_t slot = 0; slot < section.meshCount; ++slot)
-        section.meshes[slot].instanceCount = slot == 0 ? count : 0;
+        section.meshes[slot].instanceCount = 0;
+    const ParticleArrays& particles = system.GetParticles();
+    for (uint32_t i = 0; i < count && section.meshCount > 0; ++i)
+        ++section.meshes[ChooseParticleMesh(section, particles, i)].instanceCount;
 
     uint32_t instanceStride = 0;
     uint32_t streamBytes = 0;

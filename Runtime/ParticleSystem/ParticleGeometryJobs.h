@@ -103,7 +103,8 @@ enum
 void SortParticles(uint16_t sortMode, const ParticleArrays& particles, const Matrix4x4f& simToCamera, ParticleSortEntry* entries);
 // The shared quad index pattern: quad k is 4k + (0, 1, 2, 0, 2, 3).
 void WriteQuadIndices(uint16_t* indices, uint32_t quadCount);
-// A job's whole work on its vertex memory (which holds 4 vertices per particle rounded up to 4).
+// A job's whole work on its vertex memory: 4 vertices per particle rounded up to 4 for quads;
+// the section's reserved totals for mesh copies, or one instance record per particle.
 void GenerateParticleGeometry(ParticleGeometryJob& job, uint8_t* vertices, uint8_t* indices);
 // Drops the references of the section's meshes on their blocks.
 void ReleaseMeshSectionRefs(ParticleMeshSection& section);

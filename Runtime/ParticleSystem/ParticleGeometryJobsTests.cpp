@@ -16,6 +16,7 @@
 #include "Runtime/Graphics/Mesh/RenderNode.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
+#include "Runtime/ParticleSystem/ParticleMeshGeometry.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
@@ -682,4 +683,48 @@ TEST_F(ParticleGeometryJobsTest, InstancedMeshesCarryTheSheetShift)
         // The test triangle has no vertex colours for the shader to take.
         EXPECT_FALSE(section.useMeshColors);
     }
+}
+
+TEST_F(ParticleGeometryJobsTest, MeshTotalsAndInstanceSharesFollowEachParticlesMesh)
+{
+    ParticleSystemRenderer* renderer = AddInstancedRenderer(10, 1);
+    // A second mesh of 4 vertices whose 7 indices make two whole triangles.
+    Mesh* quad = CreateBoundedTestMesh(MakeTestVertices(4), { 0, 1, 2, 0, 2, 3, 1 });
+    quad->UploadMeshData(GetGfxDevice());
+    m_Meshes.push_back(quad);
+    renderer->m_Meshes[1] = PPtr<Mesh>(quad);
+    renderer->UpdateCachedMeshes();
+    ASSERT_EQ(quad, renderer->GetCachedMesh(1));
+    ParticleMeshSection two;
+    two.meshCount = 2;
+    const ParticleArrays& particles = SystemOf(*renderer).GetParticles();
+    uint32_t vertices = 0;
+    uint32_t indices = 0;
+    uint32_t shares[2] = {};
+    for (uint32_t i = 0; i < 10; ++i)
+    {
+        const int32_t mesh = ChooseParticleMesh(two, particles, i);
+        vertices += mesh == 0 ? 3 : 4;
+        indices += mesh == 0 ? 3 : 6;
+        ++shares[mesh];
+    }
+    ASSERT_GT(shares[0], 0u);
+    ASSERT_GT(shares[1], 0u);
+
+    GetGraphicsCaps().shaderCapabilities &= ~uint32_t(kShaderCapabilityInstancing);
+    Schedule();
+    const ParticleRenderData& data = renderer->GetRenderData();
+    ASSERT_FALSE(data.meshSection.instanced);
+    EXPECT_EQ(vertices, data.meshSection.vertexTotal);
+    EXPECT_EQ(indices, data.meshSection.indexTotal);
+    MakeNodes();
+    DrawBatch({ { 0, 0 } });
+    ASSERT_EQ(1u, m_Device->draws.size());
+    EXPECT_EQ(int32_t(indices), m_Device->draws[0].ranges[0].indexCount);
+
+    GetGraphicsCaps().shaderCapabilities |= kShaderCapabilityInstancing;
+    Schedule();
+    ASSERT_TRUE(data.meshSection.instanced);
+    EXPECT_EQ(shares[0], data.meshSection.meshes[0].instanceCount);
+    EXPECT_EQ(shares[1], data.meshSection.meshes[1].instanceCount);
 }

@@ -19,7 +19,6 @@ namespace
 const uint32_t kFlipXSalt = 693089735u;
 const uint32_t kFlipYSalt = 13945730u;
 const float kDegenerateSquared = 1e-30f;
-const size_t kStackStreamBlockBytes = 1999;
 
 // How a member builds the two axes of each quad.
 enum QuadConstruction
@@ -533,32 +532,6 @@ uint8_t* WriteQuadBatchWithStreams(uint8_t* cursor, const QuadBatch& batch, cons
     return cursor;
 }
 
-// The stream block of one call: on the stack when small, else one temporary allocation.
-class StreamBlock
-{
-public:
-    explicit StreamBlock(size_t bytes)
-    {
-        if (bytes + 15 <= kStackStreamBlockBytes)
-            m_Data = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(m_Stack) + 15) & ~uintptr_t(15));
-        else
-            m_Data = m_Heap = static_cast<uint8_t*>(AllocateWithLabel(bytes, 16, kMemTempAlloc, 0, __FILE__, __LINE__));
-    }
-    ~StreamBlock()
-    {
-        if (m_Heap != nullptr)
-            FreeWithLabel(m_Heap, kMemTempAlloc);
-    }
-    StreamBlock(const StreamBlock&) = delete;
-    StreamBlock& operator=(const StreamBlock&) = delete;
-    uint8_t* Data() const { return m_Data; }
-
-private:
-    uint8_t m_Stack[kStackStreamBlockBytes];
-    uint8_t* m_Data = nullptr;
-    uint8_t* m_Heap = nullptr;
-};
-
 template<QuadConstruction Construction, bool Rotation3D, bool Pivot>
 void GenerateQuads(uint8_t*& cursor, const ParticleGeometryContext& context, const ParticleRendererSettings& settings, const ParticleSheetModuleData& sheet,
     const ParticleArrays& particles, const ParticleJobScratch& scratch)
@@ -569,7 +542,7 @@ void GenerateQuads(uint8_t*& cursor, const ParticleGeometryContext& context, con
     const size_t padded = (count + 3) / 4 * 4;
     const bool custom = settings.useCustomVertexStreams;
     const uint32_t stride = custom ? settings.streamStride : 0;
-    StreamBlock block(custom ? size_t(stride) * padded : 0);
+    ParticleStreamBlockStore block(custom ? size_t(stride) * padded : 0);
     ParticleStreamSlots slots;
     if (custom)
         BuildParticleStreamBlock(settings.streams, block.Data(), stride, Rotation3D, context, particles, scratch, slots, false);

@@ -11,6 +11,7 @@
 #include "Runtime/ParticleSystem/Update/ParticleRecord.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 #include "Runtime/Testing/Rendering/CameraTargetGLESFixture.h"
+#include "Runtime/Testing/Rendering/MeshFixtures.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -156,4 +157,42 @@ TEST_F(ParticleRenderingGLTest, ARibbonBetweenTwoParticlesDrawsItsBandBetweenThe
         const std::vector<int32_t> read = RenderAndRead(probe.x, probe.y);
         EXPECT_TRUE(Near(read, probe.rgb, 2)) << probe.x << ", " << probe.y << ": " << Text(read) << m_Console->Text();
     }
+}
+
+TEST_F(ParticleRenderingGLTest, MeshParticlesDrawTheirCubesInTheirColours)
+{
+    std::vector<TestMeshVertex> vertices;
+    std::vector<uint16_t> indices;
+    MakeUnitCube(vertices, indices);
+    Mesh* cube = CreateBoundedTestMesh(vertices, indices);
+    m_Renderer->m_RenderMode = kParticleRenderMesh;
+    m_Renderer->m_EnableGPUInstancing = false;
+    m_Renderer->m_Meshes[0] = PPtr<Mesh>(cube);
+    m_Renderer->UpdateCachedMeshes();
+    ASSERT_EQ(cube, m_Renderer->GetCachedMesh(0));
+    // Unit cubes 1.5 apart, their near faces at distance 3.5: about 8 pixels wide with 4 of
+    // background between them.
+    struct Place { float x; uint32_t colour; std::vector<int32_t> rgb; };
+    const Place places[] = {
+        { -1.5f, Rgba(255, 0, 0, 255), { 255, 0, 0 } },
+        { 0.0f, Rgba(0, 255, 0, 255), { 0, 255, 0 } },
+        { 1.5f, Rgba(0, 0, 255, 255), { 0, 0, 255 } },
+    };
+    for (const Place& place : places)
+        Emit(Vector3f(place.x, 0.0f, 4.0f), place.colour);
+    ASSERT_EQ(3u, m_System->GetParticleCount());
+
+    const float pixelsPerUnit = 32.0f / (2.0f * 3.5f * 0.57735027f);
+    for (const Place& place : places)
+    {
+        const int32_t px = int32_t(16.0f + place.x * pixelsPerUnit);
+        const std::vector<int32_t> read = RenderAndRead(px, 16);
+        EXPECT_TRUE(Near(read, place.rgb, 2)) << place.x << ": " << Text(read) << m_Console->Text();
+    }
+    for (const auto& gap : { std::pair<int32_t, int32_t> { 16, 26 }, { 16, 5 }, { 10, 16 }, { 21, 16 } })
+        EXPECT_EQ(RenderAndRead(gap.first, gap.second), (std::vector<int32_t> { 0, 0, 0 })) << gap.first << ", " << gap.second;
+
+    m_Renderer->m_Meshes[0] = PPtr<Mesh>();
+    m_Renderer->UpdateCachedMeshes();
+    Object::DestroySingleObject(cube);
 }

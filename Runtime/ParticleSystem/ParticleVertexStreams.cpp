@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/Allocator/Memory.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/ParticleSystem/ParticleGeometryContext.h"
 #include "Runtime/ParticleSystem/Parameters/MinMaxCurveEvaluation.h"
@@ -138,4 +139,18 @@ void BuildParticleStreamBlock(const uint8_t* streams, uint8_t* block, uint32_t s
             StreamWriter { block, stride, offset * 4, count }.FillZero(components);  // reserved, never used by quads
         offset += components;
     }
+}
+
+ParticleStreamBlockStore::ParticleStreamBlockStore(size_t bytes)
+{
+    if (bytes + 15 <= kStackBytes)
+        m_Data = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(m_Stack) + 15) & ~uintptr_t(15));
+    else
+        m_Data = m_Heap = static_cast<uint8_t*>(AllocateWithLabel(bytes, 16, kMemTempAlloc, 0, __FILE__, __LINE__));
+}
+
+ParticleStreamBlockStore::~ParticleStreamBlockStore()
+{
+    if (m_Heap != nullptr)
+        FreeWithLabel(m_Heap, kMemTempAlloc);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/ParticleSystem/ParticleVertexLayout.h"
@@ -27,3 +28,21 @@ struct ParticleStreamSlots
 // skipped; at most 45 entries are read.
 void BuildParticleStreamBlock(const uint8_t* streams, uint8_t* block, uint32_t stride, bool rotation3D, const ParticleGeometryContext& context,
     const ParticleArrays& particles, const ParticleJobScratch& scratch, ParticleStreamSlots& slots, bool instanced);
+
+// The stream block of one generator call, addressed 16-byte aligned: up to 1984 bytes on the
+// calling thread's stack, larger ones from the temporary allocator, freed on destruction.
+class ParticleStreamBlockStore
+{
+public:
+    explicit ParticleStreamBlockStore(size_t bytes);
+    ~ParticleStreamBlockStore();
+    ParticleStreamBlockStore(const ParticleStreamBlockStore&) = delete;
+    ParticleStreamBlockStore& operator=(const ParticleStreamBlockStore&) = delete;
+    uint8_t* Data() const { return m_Data; }
+
+private:
+    static const size_t kStackBytes = 1984 + 15;
+    uint8_t m_Stack[kStackBytes];
+    uint8_t* m_Data = nullptr;
+    uint8_t* m_Heap = nullptr;
+};

@@ -28,6 +28,11 @@ struct RandomState
     float GetRange(float a, float b) { return b + GetFloat() * (a - b); }
 };
 
+// The general integer range draw: min included and max excluded for min < max, (max, min] for
+// min > max; min = max gives min without a step. Modulo on unsigned 32-bit values, so no range
+// overflows.
+int32_t RandomRangeInt(RandomState& state, int32_t min, int32_t max);
+
 // The process-wide state behind the script random functions; seeded at start-up from the
 // calendar time. Main thread only.
 RandomState& GetGlobalRandom();

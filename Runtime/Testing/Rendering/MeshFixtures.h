@@ -79,6 +79,39 @@ inline Mesh* CreateBoundedTestMesh(const std::vector<TestMeshVertex>& vertices, 
     return mesh;
 }
 
+// A unit cube about the origin: 4 vertices per face with the face's normal and texture
+// coordinates 0-1, and two triangles per face.
+inline void MakeUnitCube(std::vector<TestMeshVertex>& vertices, std::vector<uint16_t>& indices)
+{
+    // Per face: the normal, then the two directions across it.
+    const float faces[6][3][3] = {
+        { { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 } }, { { -1, 0, 0 }, { 0, 0, 1 }, { 0, 1, 0 } },
+        { { 0, 1, 0 }, { 0, 0, 1 }, { 1, 0, 0 } }, { { 0, -1, 0 }, { 1, 0, 0 }, { 0, 0, 1 } },
+        { { 0, 0, 1 }, { 1, 0, 0 }, { 0, 1, 0 } }, { { 0, 0, -1 }, { 0, 1, 0 }, { 1, 0, 0 } },
+    };
+    const float corners[4][2] = { { -1, -1 }, { 1, -1 }, { 1, 1 }, { -1, 1 } };
+    vertices.clear();
+    indices.clear();
+    for (const auto& face : faces)
+    {
+        const uint16_t first = static_cast<uint16_t>(vertices.size());
+        for (const auto& corner : corners)
+        {
+            TestMeshVertex vertex {};
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                vertex.position[axis] = 0.5f * (face[0][axis] + corner[0] * face[1][axis] + corner[1] * face[2][axis]);
+                vertex.normal[axis] = face[0][axis];
+            }
+            vertex.uv[0] = corner[0] * 0.5f + 0.5f;
+            vertex.uv[1] = corner[1] * 0.5f + 0.5f;
+            vertices.push_back(vertex);
+        }
+        for (const uint16_t index : { 0, 1, 2, 0, 2, 3 })
+            indices.push_back(static_cast<uint16_t>(first + index));
+    }
+}
+
 // partCount line submeshes of two vertices each; submesh i spans vertices 2i and 2i + 1, at
 // x = 2i and 2i + 1.
 inline Mesh* CreateLinePartsTestMesh(uint32_t partCount)
