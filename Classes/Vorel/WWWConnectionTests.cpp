@@ -626,19 +626,37 @@ TEST_F(WWWConnectionTests, ConnectionsStartedAtOnceRunOnABoundedSetOfThreads)
 }
 
 // A body far larger than one received block, and than what may wait for the delegate at once,
-// arrives whole and in order before the connection finishes.
+// arrives whole and in order before the connection finishes: with a length, in chunks larger
+// than a block (each read must stop at its chunk's end), and until the server closes.
 TEST_F(WWWConnectionTests, LargeBodyArrivesWholeAndInOrderBeforeFinished)
 {
     std::string body(6 * 1024 * 1024 + 12345, '\0');
     for (size_t index = 0; index < body.size(); ++index)
         body[index] = static_cast<char>((index * 2654435761u) >> 13);
-    LoopbackServer server([&](const LoopbackServer::Request&) { return Reply("HTTP/1.1 200 OK", "", body); });
-    RecordingTransport transport;
-    RunRequest(transport, server.Url("/large"));
-    const std::vector<std::string> events = transport.Events();
-    ASSERT_GE(events.size(), 2u);
-    EXPECT_EQ(events[events.size() - 2], "data");
-    EXPECT_EQ(events.back(), "finished");
-    EXPECT_EQ(std::count(events.begin(), events.end(), "finished"), 1);
-    EXPECT_TRUE(transport.data == body) << transport.data.size() << " of " << body.size() << " bytes";
+    std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (size_t at = 0, size = 300000; at < body.size(); at += size)
+    {
+        size = std::min(size + 1, body.size() - at);
+        char sizeLine[24];
+        snprintf(sizeLine, sizeof(sizeLine), "%zx\r\n", size);
+        chunked += sizeLine + body.substr(at, size) + "\r\n";
+    }
+    chunked += "0\r\nTrailer: t\r\n\r\n";
+    const std::string replies[] = {
+        Reply("HTTP/1.1 200 OK", "", body),
+        chunked,
+        "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + body,
+    };
+    for (const std::string& reply : replies)
+    {
+        LoopbackServer server([&](const LoopbackServer::Request&) { return reply; });
+        RecordingTransport transport;
+        RunRequest(transport, server.Url("/large"));
+        const std::vector<std::string> events = transport.Events();
+        ASSERT_GE(events.size(), 2u) << reply.substr(0, 60);
+        EXPECT_EQ(events[events.size() - 2], "data") << reply.substr(0, 60);
+        EXPECT_EQ(events.back(), "finished") << reply.substr(0, 60);
+        EXPECT_EQ(std::count(events.begin(), events.end(), "finished"), 1) << reply.substr(0, 60);
+        EXPECT_TRUE(transport.data == body) << reply.substr(0, 60) << ": " << transport.data.size() << " of " << body.size() << " bytes";
+    }
 }

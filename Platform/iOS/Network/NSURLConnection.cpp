@@ -5,6 +5,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <mutex>
 #include <semaphore>
 #include <thread>
@@ -358,13 +360,14 @@ public:
     {
     }
 
-    // A line ending in CRLF (or LF), without its ending; TooLong when no end comes within `limit` bytes.
+    // A line ending in CRLF (or LF), without its ending; TooLong when no end comes within `limit`
+    // bytes (at most the bound on a response's head).
     IOStatus ReadLine(std::string& line, size_t limit)
     {
         for (size_t scanned = 0;;)
         {
-            const size_t available = m_Data.size() - m_Read;
-            const uint8_t* begin = m_Data.data() + m_Read;
+            const size_t available = Buffered();
+            const uint8_t* begin = m_Data.get() + m_Read;
             const uint8_t* end = available > scanned ? static_cast<const uint8_t*>(memchr(begin + scanned, '\n', available - scanned)) : nullptr;
             if (end != nullptr)
             {
@@ -389,39 +392,45 @@ public:
     // Up to `wanted` bytes of what is buffered, receiving first when nothing is.
     IOStatus Take(size_t wanted, const uint8_t** bytes, size_t* count)
     {
-        if (m_Read == m_Data.size())
+        if (Buffered() == 0)
         {
             const IOStatus status = Fill();
             if (status != IOStatus::Ok)
                 return status;
         }
-        *count = std::min(wanted, m_Data.size() - m_Read);
-        *bytes = m_Data.data() + m_Read;
+        *count = std::min(wanted, Buffered());
+        *bytes = m_Data.get() + m_Read;
         m_Read += *count;
         return IOStatus::Ok;
     }
 
-    size_t Buffered() const { return m_Data.size() - m_Read; }
+    // Receives straight into `out`, past the buffer; only when nothing is buffered.
+    IOStatus ReceiveUnbuffered(uint8_t* out, size_t capacity, size_t* count) { return m_Link.Receive(out, capacity, count); }
+
+    size_t Buffered() const { return m_End - m_Read; }
 
 private:
+    // Less than a head's bound is ever kept unread when more is received, so one block always fits
+    // after it.
+    static constexpr size_t kCapacity = kMaxResponseHeadBytes + kReceiveBlockBytes;
+
     IOStatus Fill()
     {
-        if (m_Read > 0)
-        {
-            m_Data.erase(m_Data.begin(), m_Data.begin() + static_cast<ptrdiff_t>(m_Read));
-            m_Read = 0;
-        }
-        const size_t had = m_Data.size();
-        m_Data.resize(had + kReceiveBlockBytes);
+        if (m_Data == nullptr)
+            m_Data = std::make_unique_for_overwrite<uint8_t[]>(kCapacity);
+        std::memmove(m_Data.get(), m_Data.get() + m_Read, Buffered());
+        m_End -= m_Read;
+        m_Read = 0;
         size_t received = 0;
-        const IOStatus status = m_Link.Receive(m_Data.data() + had, kReceiveBlockBytes, &received);
-        m_Data.resize(had + received);
+        const IOStatus status = m_Link.Receive(m_Data.get() + m_End, std::min(kReceiveBlockBytes, kCapacity - m_End), &received);
+        m_End += received;
         return status;
     }
 
     Link& m_Link;
-    std::vector<uint8_t> m_Data;
+    std::unique_ptr<uint8_t[]> m_Data;  // not zero-filled: only [m_Read, m_End) is ever read
     size_t m_Read = 0;
+    size_t m_End = 0;
 };
 
 bool ParseStatusLine(const std::string& line, int64_t* status)
@@ -882,11 +891,18 @@ struct NSURLConnection::Private
         // Body blocks go to the delegate queue without the connection waiting for each: it goes on
         // receiving while the delegate takes them, in order, one drain at a time. The connection
         // waits only when a whole bound of bytes is still untaken, and before its next report.
+        // Blocks are received into directly, and taken blocks come back to be filled again.
+        struct BodyBlock
+        {
+            std::unique_ptr<uint8_t[]> bytes;  // room for kReceiveBlockBytes, not zero-filled
+            size_t size = 0;
+        };
         struct BodyPipe
         {
             std::mutex lock;
             std::condition_variable taken;
-            std::vector<std::vector<uint8_t>> blocks;
+            std::vector<BodyBlock> blocks;
+            std::vector<BodyBlock> spare;  // taken, to be filled again
             size_t untakenBytes = 0;
             bool draining = false;
         };
@@ -897,7 +913,7 @@ struct NSURLConnection::Private
         {
             for (;;)
             {
-                std::vector<std::vector<uint8_t>> blocks;
+                std::vector<BodyBlock> blocks;
                 {
                     std::lock_guard<std::mutex> lock(pipe.lock);
                     if (pipe.blocks.empty())
@@ -909,38 +925,83 @@ struct NSURLConnection::Private
                     blocks.swap(pipe.blocks);
                 }
                 size_t bytes = 0;
-                for (const std::vector<uint8_t>& block : blocks)
+                for (const BodyBlock& block : blocks)
                 {
                     if (!connection.m_Cancelled)
-                        connection.m_Delegate->DidReceiveData(connection, block.data(), block.size());
-                    bytes += block.size();
+                        connection.m_Delegate->DidReceiveData(connection, block.bytes.get(), block.size);
+                    bytes += block.size;
                 }
                 std::lock_guard<std::mutex> lock(pipe.lock);
                 pipe.untakenBytes -= bytes;
+                std::move(blocks.begin(), blocks.end(), std::back_inserter(pipe.spare));
                 pipe.taken.notify_all();
             }
         }
 
-        bool DeliverData(const uint8_t* bytes, size_t count)
+        // A block to fill, once fewer than the bound of bytes are untaken: a spare one when there
+        // is one. False once the connection is cancelled.
+        bool NextBlock(BodyBlock& block)
         {
-            if (connection.m_Queue == nullptr)
-                return Deliver(connection, [&](NSURLConnectionDelegate& delegate) { delegate.DidReceiveData(connection, bytes, count); });
-            if (connection.m_Cancelled)
-                return false;
             if (pipe == nullptr)
                 pipe = std::make_shared<BodyPipe>();
+            std::unique_lock<std::mutex> lock(pipe->lock);
+            pipe->taken.wait(lock, [&] { return pipe->untakenBytes < kMostUntakenBodyBytes || connection.m_Cancelled; });
+            if (connection.m_Cancelled)
+                return false;
+            if (pipe->spare.empty())
+            {
+                block.bytes = std::make_unique_for_overwrite<uint8_t[]>(kReceiveBlockBytes);
+            }
+            else
+            {
+                block = std::move(pipe->spare.back());
+                pipe->spare.pop_back();
+            }
+            block.size = 0;
+            return true;
+        }
+
+        bool PushBlock(BodyBlock&& block)
+        {
             bool startDrain = false;
             {
-                std::unique_lock<std::mutex> lock(pipe->lock);
-                pipe->taken.wait(lock, [&] { return pipe->untakenBytes < kMostUntakenBodyBytes || connection.m_Cancelled; });
-                pipe->blocks.emplace_back(bytes, bytes + count);
-                pipe->untakenBytes += count;
+                std::lock_guard<std::mutex> lock(pipe->lock);
+                pipe->untakenBytes += block.size;
+                pipe->blocks.push_back(std::move(block));
                 startDrain = !pipe->draining;
                 pipe->draining = true;
             }
             if (startDrain)
                 connection.m_Queue->AddOperation([pipe = pipe, self = connection.shared_from_this()] { Drain(*self, *pipe); });
             return !connection.m_Cancelled;
+        }
+
+        // At most kReceiveBlockBytes.
+        bool DeliverData(const uint8_t* bytes, size_t count)
+        {
+            if (connection.m_Queue == nullptr)
+                return Deliver(connection, [&](NSURLConnectionDelegate& delegate) { delegate.DidReceiveData(connection, bytes, count); });
+            BodyBlock block;
+            if (connection.m_Cancelled || !NextBlock(block))
+                return false;
+            std::memcpy(block.bytes.get(), bytes, count);
+            block.size = count;
+            return PushBlock(std::move(block));
+        }
+
+        // Up to `wanted` bytes (at most kReceiveBlockBytes) received straight into a block for the
+        // delegate queue; only when the reader has nothing buffered.
+        IOStatus ReceiveIntoPipe(ResponseReader& reader, size_t wanted, size_t* count)
+        {
+            *count = 0;
+            BodyBlock block;
+            if (connection.m_Cancelled || !NextBlock(block))
+                return IOStatus::Cancelled;
+            const IOStatus status = reader.ReceiveUnbuffered(block.bytes.get(), wanted, &block.size);
+            if (status != IOStatus::Ok)
+                return status;
+            *count = block.size;
+            return PushBlock(std::move(block)) ? IOStatus::Ok : IOStatus::Cancelled;
         }
 
         // Waits until the delegate has taken every body block handed to it.
@@ -958,15 +1019,24 @@ struct NSURLConnection::Private
             uint64_t left = length < 0 ? UINT64_MAX : static_cast<uint64_t>(length);
             while (left > 0)
             {
-                const uint8_t* bytes = nullptr;
+                const size_t wanted = static_cast<size_t>(std::min<uint64_t>(left, kReceiveBlockBytes));
                 size_t count = 0;
-                const IOStatus status = reader.Take(static_cast<size_t>(std::min<uint64_t>(left, kReceiveBlockBytes)), &bytes, &count);
+                IOStatus status = IOStatus::Ok;
+                if (connection.m_Queue != nullptr && reader.Buffered() == 0)
+                {
+                    status = ReceiveIntoPipe(reader, wanted, &count);
+                }
+                else
+                {
+                    const uint8_t* bytes = nullptr;
+                    status = reader.Take(wanted, &bytes, &count);
+                    if (status == IOStatus::Ok && !DeliverData(bytes, count))
+                        return Ended();
+                }
                 if (status == IOStatus::Closed && length < 0)
                     return {};
                 if (status != IOStatus::Ok)
                     return FailForStatus(status);
-                if (!DeliverData(bytes, count))
-                    return Ended();
                 left -= count;
             }
             return {};

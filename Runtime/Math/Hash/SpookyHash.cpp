@@ -17,22 +17,29 @@ inline uint64_t Rot64(uint64_t value, int shift)
     return std::rotl(value, shift);
 }
 
-// The value of the first `count` bytes (0 to 8) as a little-endian word.
+// The value of the first `count` bytes (0 to 8) as a little-endian word. Built from loads that
+// may overlap (a byte read twice lands on the same place both times), so that it stays in
+// registers instead of going through a copy of variable length.
 inline uint64_t LoadPartial(const uint8_t* bytes, size_t count)
 {
-    if (count == 8)
-        return LoadUnaligned64(bytes);
-    uint64_t value = 0;
-    std::memcpy(&value, bytes, count);
-    return value;
+    if (count >= 4)
+        return LoadUnaligned32(bytes) | uint64_t(LoadUnaligned32(bytes + count - 4)) << (8 * (count - 4));
+    if (count == 0)
+        return 0;
+    const size_t middle = count / 2;
+    return uint64_t(bytes[0]) | uint64_t(bytes[middle]) << (8 * middle) | uint64_t(bytes[count - 1]) << (8 * (count - 1));
 }
 
 // The mixing steps are forced inline so that the state words stay in registers across a block
 // instead of going through memory at every call.
-
-[[gnu::always_inline]] inline void ShortMix(uint64_t& h0, uint64_t& h1, uint64_t& h2, uint64_t& h3)
+//
+// One 16-byte step of the short form: the two words join h2 and h3, then the four state words are
+// mixed. The first sum takes the second word before h3, the state word that is ready last: the
+// same value with one add fewer on the chain from one step to the next.
+[[gnu::always_inline]] inline void ShortMix(uint64_t& h0, uint64_t& h1, uint64_t& h2, uint64_t& h3, uint64_t word0, uint64_t word1)
 {
-    h2 = Rot64(h2, 50); h2 += h3; h0 ^= h2;
+    h2 += word0;
+    h2 = Rot64(h2, 50) + word1 + h3; h3 += word1; h0 ^= h2;
     h3 = Rot64(h3, 52); h3 += h0; h1 ^= h3;
     h0 = Rot64(h0, 30); h0 += h1; h2 ^= h0;
     h1 = Rot64(h1, 41); h1 += h2; h3 ^= h1;
@@ -75,37 +82,38 @@ inline uint64_t LoadPartial(const uint8_t* bytes, size_t count)
         const uint8_t* end = bytes + (length / 32) * 32;
         for (; bytes < end; bytes += 32)
         {
-            c += LoadUnaligned64(bytes);
-            d += LoadUnaligned64(bytes + 8);
-            ShortMix(a, b, c, d);
+            ShortMix(a, b, c, d, LoadUnaligned64(bytes), LoadUnaligned64(bytes + 8));
             a += LoadUnaligned64(bytes + 16);
             b += LoadUnaligned64(bytes + 24);
         }
         if (remainder >= 16)
         {
-            c += LoadUnaligned64(bytes);
-            d += LoadUnaligned64(bytes + 8);
-            ShortMix(a, b, c, d);
+            ShortMix(a, b, c, d, LoadUnaligned64(bytes), LoadUnaligned64(bytes + 8));
             bytes += 16;
             remainder -= 16;
         }
     }
 
-    d += uint64_t(length) << 56;
+    // The last words and the length are summed before they join c and d, again to keep the
+    // chain short.
+    uint64_t lastC = 0;
+    uint64_t lastD = uint64_t(length) << 56;
     if (remainder == 0)
     {
-        c += kSeedConstant;
-        d += kSeedConstant;
+        lastC = kSeedConstant;
+        lastD += kSeedConstant;
     }
     else if (remainder <= 8)
     {
-        c += LoadPartial(bytes, remainder);
+        lastC = LoadPartial(bytes, remainder);
     }
     else
     {
-        c += LoadUnaligned64(bytes);
-        d += LoadPartial(bytes + 8, remainder - 8);
+        lastC = LoadUnaligned64(bytes);
+        lastD += LoadPartial(bytes + 8, remainder - 8);
     }
+    c += lastC;
+    d += lastD;
     ShortEnd(a, b, c, d);
     *hash1 = a;
     *hash2 = b;
@@ -169,8 +177,9 @@ struct LongState
 }
 
 // Long form: whole 96-byte blocks in place; only the final partial block is copied, zero-padded
-// and marked with its byte count in the last byte.
-[[gnu::always_inline]] inline void HashLong(const uint8_t* bytes, size_t length, uint64_t* hash1, uint64_t* hash2)
+// and marked with its byte count in the last byte. Kept out of line so that short messages do not
+// pay for its twelve registers and block buffer.
+[[gnu::noinline]] void HashLong(const uint8_t* bytes, size_t length, uint64_t* hash1, uint64_t* hash2)
 {
     const uint64_t seed1 = *hash1;
     const uint64_t seed2 = *hash2;

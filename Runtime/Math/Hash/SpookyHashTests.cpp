@@ -53,6 +53,26 @@ TEST(SpookyHash, MatchesReferenceValuesOnShortAndLongForms)
     }
 }
 
+// Every length below 64 walks one of the short form's paths: no 32-byte block, one or more,
+// a 16-byte step, and a tail of each byte count from 0 to 15 read in pieces. The low words of
+// the first half of each result pin them all.
+TEST(SpookyHash, MatchesReferenceValuesForEveryShortTail)
+{
+    const uint32_t expected[64] = {
+        0x6bf50919u, 0x70de1d26u, 0xa2b37298u, 0x35bc5fbfu, 0x8223b279u, 0x5bcb315eu, 0x53fe88a1u, 0xf9f1a233u,
+        0xee193982u, 0x54f86f29u, 0xc8772d36u, 0x9ed60886u, 0x5f23d1dau, 0x1ed9f474u, 0xf2ef0c89u, 0x83ec01f9u,
+        0xf274736cu, 0x7e9ac0dfu, 0xc7aed250u, 0xb1015811u, 0xe23470f5u, 0x48ac20c4u, 0xe2ab3cd5u, 0x608f8363u,
+        0xd0639e68u, 0xc4e8e7abu, 0x863c7c5bu, 0x4ea63579u, 0x99ae8622u, 0x170c658bu, 0x149ba493u, 0x027bca7cu,
+        0xe5cfc8b6u, 0xce01d9d7u, 0x11103330u, 0x5d1f5ed4u, 0xca720ecbu, 0xef408aecu, 0x733b90ecu, 0x855737a6u,
+        0x9856c65fu, 0x647411f7u, 0x50777c74u, 0xf0f1a8b7u, 0x9d7e55a5u, 0xc68dd371u, 0xfc1af2ccu, 0x75728d0au,
+        0x390e5fdcu, 0xf389b84cu, 0xfb0ccf23u, 0xc95bad0eu, 0x5b1cb85au, 0x6bdae14fu, 0x6deb4626u, 0x93047034u,
+        0x6f3266c6u, 0xf529c3bdu, 0x396322e7u, 0x3777d042u, 0x1cd6a5a2u, 0x197b402eu, 0xc28d0d2bu, 0x09c1afb4u
+    };
+    std::vector<uint8_t> buffer = MakeReferenceBuffer();
+    for (size_t length = 0; length < 64; ++length)
+        EXPECT_EQ(uint32_t(FreshHash(buffer.data(), length).first), expected[length]) << "length " << length;
+}
+
 TEST(SpookyHash, EmptyInputNeedsNoBuffer)
 {
     EXPECT_EQ(FreshHash(nullptr, 0), HashPair(0x232706fc6bf50919ULL, 0x8b72ee65b4e851c7ULL));
