@@ -33,11 +33,49 @@ endfunction()
 # which costs more than most tests, so a suite shares one process. The suites are listed when
 # CTest starts, after the binary has been built (as gtest's own pre-test discovery does), and the
 # list is refreshed whenever the binary or the listing script changes.
+#
+# A large area's tests may be shared out over several binaries, because every process pays for
+# registering and filtering all the tests of its binary (gtest finds a new suite by a linear
+# search, so that cost grows with the square of the suites) before it runs the one suite CTest
+# asked for:
+#   vorel_add_test_binary(<name> <main> <library> FOLDERS <folder>...)
+# takes only the area's tests under the folders (relative to the source root); a later call for
+# the same library without FOLDERS takes the rest. The shared test helpers under Runtime/Testing/
+# go into every binary of the area.
 function(vorel_add_test_binary name main_source library)
-  get_property(sources GLOBAL PROPERTY VOREL_TESTS_${library})
-  if(NOT sources)
+  cmake_parse_arguments(PARSE_ARGV 3 arg "" "" "FOLDERS")
+  get_property(all GLOBAL PROPERTY VOREL_TESTS_${library})
+  get_property(taken GLOBAL PROPERTY VOREL_TESTS_TAKEN_${library})
+  set(sources "")
+  set(mine "")
+  foreach(source IN LISTS all)
+    string(FIND "${source}" "${CMAKE_SOURCE_DIR}/Runtime/Testing/" helperPosition)
+    if(helperPosition EQUAL 0)
+      list(APPEND sources ${source})
+      continue()
+    endif()
+    if(source IN_LIST taken)
+      continue()
+    endif()
+    if(arg_FOLDERS)
+      set(inside OFF)
+      foreach(folder IN LISTS arg_FOLDERS)
+        string(FIND "${source}" "${CMAKE_SOURCE_DIR}/${folder}/" folderPosition)
+        if(folderPosition EQUAL 0)
+          set(inside ON)
+        endif()
+      endforeach()
+      if(NOT inside)
+        continue()
+      endif()
+    endif()
+    list(APPEND mine ${source})
+  endforeach()
+  if(NOT mine)
     return()
   endif()
+  set_property(GLOBAL APPEND PROPERTY VOREL_TESTS_TAKEN_${library} ${mine})
+  list(APPEND sources ${mine})
   add_executable(${name} ${main_source} ${CMAKE_SOURCE_DIR}/Runtime/Testing/ChildProcess.cpp ${CMAKE_SOURCE_DIR}/Runtime/Testing/ConsoleCapture.cpp ${sources})
   target_link_libraries(${name} PRIVATE ${library} VorelRuntime VorelNewDelete GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE VOREL_TEST_BINARY="${name}")
