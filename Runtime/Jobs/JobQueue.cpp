@@ -1,6 +1,5 @@
 #include "Runtime/Jobs/JobQueue.h"
 
-#include <algorithm>
 #include <new>
 
 #include "Runtime/Allocator/Memory.h"
@@ -94,13 +93,6 @@ void FetchQueuedGroupsAhead(AtomicNode* next)
     }
     if (AtomicNode* after = LoadNodeLink(next))
         PrefetchForWrite(after);
-}
-
-// Jobs of a group not yet finished, without the completion function's share.
-int32_t OutstandingJobCount(const JobGroup* group)
-{
-    const int32_t jobs = int32_t(group->count.load(std::memory_order_relaxed) & kGroupJobCountMask) - (group->completion != nullptr ? 1 : 0);
-    return jobs > 0 ? jobs : 1;
 }
 
 // A completer clears the list, and with it the odd version, just after the count reaches 0.
@@ -342,11 +334,10 @@ JobFence JobQueue::PublishGroup(JobGroup* group, uint32_t flags)
     }
     else
     {
-        // One worker unpacks the group and leaves the rest of its jobs to the others woken with
-        // it. Nobody else sees the count before the queue hands the group out.
-        const int32_t jobs = OutstandingJobCount(group);
+        // One worker unpacks the group and wakes another for the rest of its jobs. Nobody else
+        // sees the count before the queue hands the group out.
         group->count.store(group->count.load(std::memory_order_relaxed) | kGroupHeldBit, std::memory_order_relaxed);
-        EnqueueGroups(group->node, group->node, jobs);
+        EnqueueGroups(group->node, group->node);
     }
     return { group, uint32_t(version + 2) };
 }
@@ -357,7 +348,6 @@ void JobQueue::PublishBatch(JobGroup* first, JobGroup* last)
     // instead of passing it through the group queue, and nobody is woken for it.
     JobGroup* runFirst = nullptr;
     JobGroup* runLast = nullptr;
-    int32_t jobs = 0;
     for (JobGroup* group = first; group != nullptr;)
     {
         // Read before the group may be recycled below.
@@ -377,13 +367,12 @@ void JobQueue::PublishBatch(JobGroup* first, JobGroup* last)
             else
                 runFirst = group;
             runLast = group;
-            jobs += OutstandingJobCount(group);
         }
         group = following;
     }
     if (runFirst == nullptr)
         return;
-    EnqueueGroups(runFirst->node, runLast->node, jobs);
+    EnqueueGroups(runFirst->node, runLast->node);
 }
 
 void JobQueue::ScheduleAfterDependencies(JobFence dependency, JobInfo* first, JobInfo* last)
@@ -695,13 +684,13 @@ void JobQueue::PushReady(JobInfo* first, JobInfo* last)
     WakeForNewWork();
 }
 
-void JobQueue::EnqueueGroups(AtomicNode* first, AtomicNode* last, int32_t jobs)
+void JobQueue::EnqueueGroups(AtomicNode* first, AtomicNode* last)
 {
     m_GroupQueue->EnqueueChain(first, last);
-    WakeForNewWork(jobs);
+    WakeForNewWork();
 }
 
-void JobQueue::WakeForNewWork(int32_t jobs)
+void JobQueue::WakeForNewWork()
 {
     // Pairs with the fence of a worker that counts itself asleep, and with the one after
     // Shutdown marks the queue stopped: without it the publish could still be unseen there while
@@ -714,30 +703,21 @@ void JobQueue::WakeForNewWork(int32_t jobs)
         RetireAbandonedWork();
         return;
     }
-    if (m_SleepingWorkerCount.load(std::memory_order_relaxed) != 0 && m_SpinningWorkerCount.load(std::memory_order_relaxed) < jobs)
-        WakeWorkers(jobs);
+    if (m_SleepingWorkerCount.load(std::memory_order_relaxed) != 0 && m_SpinningWorkerCount.load(std::memory_order_relaxed) == 0)
+        WakeWorkers(1);
 }
 
-// Woken workers are counted as spinning from here on, so that no more are woken than the work
-// asks for and no more signals are out than workers, the semaphore's ceiling: every signal not
-// yet taken is part of the count, which never passes the worker count. A signal that finds
-// nobody asleep is kept, and the next worker to try to sleep takes it and looks again instead.
-// Spinning workers count towards the wanted ones, as they find the work themselves. Sleepers are
-// counted from before they look for work a last time, so that one about to sleep is signalled
-// too; one already woken may be signalled again, which only costs it another look.
-void JobQueue::WakeWorkers(int32_t wanted)
+// Woken workers are counted as spinning from here on, so that only one round of wake-ups is on
+// its way at a time and no more signals are out than workers, the semaphore's ceiling. A signal
+// that finds nobody asleep is kept, and the next worker to try to sleep takes it and looks
+// again instead.
+void JobQueue::WakeWorkers(int32_t count)
 {
-    if (wanted > m_WorkerCount)
-        wanted = m_WorkerCount;
-    int32_t spinning = m_SpinningWorkerCount.load(std::memory_order_relaxed);
-    int32_t woken = 0;
-    do
-    {
-        woken = std::min(wanted - spinning, m_SleepingWorkerCount.load(std::memory_order_relaxed));
-        if (woken <= 0)
-            return;
-    } while (!m_SpinningWorkerCount.compare_exchange_weak(spinning, spinning + woken));
-    m_WakeSemaphore->Signal(woken);
+    if (count > m_WorkerCount)
+        count = m_WorkerCount;
+    int32_t none = 0;
+    if (count > 0 && m_SpinningWorkerCount.compare_exchange_strong(none, count))
+        m_WakeSemaphore->Signal(count);
 }
 
 void JobQueue::RetireAbandonedWork()

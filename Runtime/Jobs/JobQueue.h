@@ -100,15 +100,12 @@ private:
     void JoinWorkers();
 
     void PushReady(JobInfo* first, JobInfo* last);
-    // jobs: how many jobs the groups hold, so that as many workers look for them at once.
-    void EnqueueGroups(AtomicNode* first, AtomicNode* last, int32_t jobs);
-    // After new work of that many jobs is visible: retires it on a stopped queue; otherwise
-    // wakes sleeping workers until as many as there are jobs are looking for work, counting the
-    // spinning ones, which find it themselves. Work pushed onto the ready stack counts as one
-    // job: the worker that takes it wakes the others it needs (StopSpinning).
-    void WakeForNewWork(int32_t jobs = 1);
-    // Wakes sleepers until wanted workers (at most all) are spinning; none when that many are.
-    void WakeWorkers(int32_t wanted);
+    void EnqueueGroups(AtomicNode* first, AtomicNode* last);
+    // After new work is visible: retires it on a stopped queue; otherwise wakes one sleeping
+    // worker, unless a worker is spinning and will find the work itself. The publisher never
+    // wakes more; workers that find work wake the others (StopSpinning).
+    void WakeForNewWork();
+    void WakeWorkers(int32_t count);
     void StopSpinning(const JobInfo* job);
     bool HasVisibleWork();
     void RetireAbandonedWork();
