@@ -3,8 +3,10 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
+#include "Runtime/Jobs/JobGroup.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Jobs/JobTestHelpers.h"
@@ -168,5 +170,61 @@ TEST(JobQueue, ShutdownNowRetiresAbandonedWorkSoEveryFenceIsDone)
     JobFence lateWait = late;
     CompleteJobFence(lateWait);
     EXPECT_EQ(ran.load(), 0);
+}
+
+enum PublishForm
+{
+    kOneParallelGroup,   // one group of four jobs through the group queue
+    kBatchOfFourGroups,  // four one-job groups handed over as one batch
+    kFourSingleGroups,   // four one-job groups, each published while the earlier ones hold workers
+};
+
+// Four jobs that each hold a worker until all four have entered need every worker awake at
+// once: the publication, whatever its form, must get sleeping workers looking for all of them,
+// round after round, with no wake-up lost in between. The test thread only polls, so it never
+// runs a job itself.
+TEST(JobQueue, WorkPublishedToSleepingWorkersGetsEveryWorkerRunning)
+{
+    const int32_t kWorkers = 4;
+    PrivateQueue workers(kWorkers);
+    const JobFence root = workers.queue.GetRootFence();
+    for (int round = 0; round < 12; ++round)
+    {
+        const PublishForm form = PublishForm(round % 3);
+        // Long enough for idle workers to give up spinning and sleep.
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        Gate gate;
+        JobFence fences[kWorkers];
+        int32_t fenceCount = 0;
+        if (form == kOneParallelGroup)
+        {
+            fences[fenceCount++] = workers.ScheduleParallel(WaitAtGateIndexed, &gate, kWorkers, nullptr);
+        }
+        else if (form == kBatchOfFourGroups)
+        {
+            JobGroup* first = nullptr;
+            JobGroup* last = nullptr;
+            for (int32_t job = 0; job < kWorkers; ++job)
+            {
+                last = workers.queue.CreateJob(WaitAtGate, &gate, root.group, root.tag, last);
+                ASSERT_NE(last, nullptr);
+                first = first != nullptr ? first : last;
+                fences[fenceCount++] = JobQueue::GetGroupFence(last);
+            }
+            workers.queue.PublishBatch(first, last);
+        }
+        else
+        {
+            for (int32_t job = 0; job < kWorkers; ++job)
+            {
+                fences[fenceCount++] = workers.Schedule(WaitAtGate, &gate);
+                ASSERT_TRUE(WaitUntil([&]() { return gate.entered.load() == job + 1; })) << "round " << round;
+            }
+        }
+        EXPECT_TRUE(WaitUntil([&]() { return gate.entered.load() == kWorkers; })) << "round " << round << ": " << gate.entered.load() << " of " << kWorkers << " jobs running";
+        gate.open.store(true);
+        for (int32_t index = 0; index < fenceCount; ++index)
+            ASSERT_TRUE(WaitUntil([&]() { return IsJobFenceDone(fences[index]); })) << "round " << round;
+    }
 }
 }
