@@ -4,12 +4,12 @@
 #include <cstdint>
 
 class BaseRenderer;
-class Matrix4x4f;
 class ShadowMapJobHeader;
 struct CameraShadowCullInfo;
 struct CullResults;
 struct CulledLightRecord;
 struct IndexList;
+struct Matrix4x4f;
 struct MinMaxAABB;
 struct SceneNode;
 
