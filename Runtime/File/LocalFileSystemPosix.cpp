@@ -69,6 +69,25 @@ int PositionedDescriptorOf(const FileEntry& entry)
     return cell->descriptor;
 }
 
+// A byte count as one read or write system call takes it; longer transfers return short.
+size_t SystemCallSize(uint64_t size)
+{
+    return size < static_cast<uint64_t>(SSIZE_MAX) ? static_cast<size_t>(size) : static_cast<size_t>(SSIZE_MAX);
+}
+
+// The outcome of a read system call: the bytes read, or the error recorded on the entry; true
+// while bytes came.
+bool FinishRead(FileEntry& entry, ssize_t count, uint64_t& bytesRead)
+{
+    if (count < 0)
+    {
+        entry.error = LocalFileSystemPosix::MapErrorNumber(errno);
+        return false;
+    }
+    bytesRead = static_cast<uint64_t>(count);
+    return count > 0;
+}
+
 int OpenDescriptor(const char* path, int openFlags)
 {
     return RetryOnInterrupt([&] { return open(path, openFlags, 0666); });
@@ -157,17 +176,11 @@ bool LocalFileSystemPosix::ReadAt(FileEntry& entry, uint64_t offset, uint64_t si
     DescriptorCell* cell = CellOf(entry);
     if (offset > static_cast<uint64_t>(INT64_MAX) || cell == nullptr || cell->descriptor < 0)
         return false;
-    size_t request = size < static_cast<uint64_t>(SSIZE_MAX) ? static_cast<size_t>(size) : static_cast<size_t>(SSIZE_MAX);
+    const size_t request = SystemCallSize(size);
     ssize_t count = RetryOnInterrupt([&] { return pread(cell->descriptor, buffer, request, static_cast<off_t>(offset)); });
     cell->position = offset + (count > 0 ? static_cast<uint64_t>(count) : 0);
     cell->seekPending = true;
-    if (count < 0)
-    {
-        entry.error = MapErrorNumber(errno);
-        return false;
-    }
-    bytesRead = static_cast<uint64_t>(count);
-    return count > 0;
+    return FinishRead(entry, count, bytesRead);
 }
 
 bool LocalFileSystemPosix::Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t& bytesRead)
@@ -176,15 +189,9 @@ bool LocalFileSystemPosix::Read(FileEntry& entry, uint64_t size, void* buffer, u
     int descriptor = PositionedDescriptorOf(entry);
     if (descriptor < 0)
         return false;
-    size_t request = size < static_cast<uint64_t>(SSIZE_MAX) ? static_cast<size_t>(size) : static_cast<size_t>(SSIZE_MAX);
+    const size_t request = SystemCallSize(size);
     ssize_t count = RetryOnInterrupt([&] { return read(descriptor, buffer, request); });
-    if (count < 0)
-    {
-        entry.error = MapErrorNumber(errno);
-        return false;
-    }
-    bytesRead = static_cast<uint64_t>(count);
-    return count > 0;
+    return FinishRead(entry, count, bytesRead);
 }
 
 bool LocalFileSystemPosix::Close(FileEntry& entry)
@@ -429,7 +436,7 @@ bool LocalFileSystemPosix::Write(FileEntry& entry, uint64_t size, const void* da
     int descriptor = PositionedDescriptorOf(entry);
     if (descriptor < 0)
         return false;
-    size_t request = size < static_cast<uint64_t>(SSIZE_MAX) ? static_cast<size_t>(size) : static_cast<size_t>(SSIZE_MAX);
+    const size_t request = SystemCallSize(size);
     ssize_t count = RetryOnInterrupt([&] { return write(descriptor, data, request); });
     if (count < 0)
     {
