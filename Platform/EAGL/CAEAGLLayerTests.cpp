@@ -141,6 +141,33 @@ TEST_F(EAGLLayerTest, StorageThatChangesSizeBetweenPresentsIsReadAtItsNewSize)
     }
 }
 
+// Presents at one size trade two buffers and copy nothing until the frame is looked at; rows of
+// the wrong size change nothing.
+TEST_F(EAGLLayerTest, ReadBackRowsAreExchangedWithThePresentedFrame)
+{
+    std::vector<uint8_t> rows { 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3 };  // 1 x 3, bottom row first
+    const uint8_t* first = rows.data();
+    PresentHostFrameBottomRowFirst(1, 3, rows);
+    ASSERT_EQ(rows.size(), 12u);
+    EXPECT_NE(rows.data(), first);
+    rows = { 4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6 };
+    const uint8_t* second = rows.data();
+    PresentHostFrameBottomRowFirst(1, 3, rows);
+    EXPECT_EQ(rows.data(), first);
+    EXPECT_NE(rows.data(), second);
+    EXPECT_EQ(GetPresentedHostFrame().rgba, (std::vector<uint8_t> { 6, 6, 6, 6, 5, 5, 5, 5, 4, 4, 4, 4 }));
+
+    std::vector<uint8_t> wrong(8, 9);
+    {
+        DeviceLogCapture log;
+        PresentHostFrameBottomRowFirst(1, 3, wrong);
+        EXPECT_TRUE(log.Contains("with 8 bytes ignored"));
+    }
+    EXPECT_EQ(wrong, std::vector<uint8_t>(8, 9));
+    EXPECT_EQ(PresentedHostFrameCount(), 2u);
+    EXPECT_EQ(GetPresentedHostFrame().rgba, (std::vector<uint8_t> { 6, 6, 6, 6, 5, 5, 5, 5, 4, 4, 4, 4 }));
+}
+
 TEST_F(EAGLLayerTest, WrittenPNGDecodesToThePresentedPixels)
 {
     DrawFrame(0.25f, 0.5f, 0.75f, 1.0f);

@@ -249,6 +249,6 @@ bool EAGLContext::PresentRenderbuffer(uint32_t target)
         NSLog("EAGLContext: presentRenderbuffer: renderbuffer %u cannot be read back", renderbuffer);
         return false;
     }
-    PresentHostFrameBottomRowFirst(width, height, m_PresentRows.data());
+    PresentHostFrameBottomRowFirst(width, height, m_PresentRows);
     return true;
 }

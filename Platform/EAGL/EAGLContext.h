@@ -77,5 +77,5 @@ private:
     void* m_EGLContext;  // never null
     std::shared_ptr<EAGLSharegroup> m_Sharegroup;  // never null
     uint32_t m_PresentFramebuffer = 0;  // the framebuffer presents read through; made by the first
-    std::vector<uint8_t> m_PresentRows;  // the last present's pixels as GL reads them, bottom row first
+    std::vector<uint8_t> m_PresentRows;  // the next present reads into it; exchanged with the presented frame's rows
 };

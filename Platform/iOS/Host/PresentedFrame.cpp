@@ -19,17 +19,40 @@ struct PresentedFrameState
 {
     std::mutex lock;
     HostFrameImage frame;
+    // A read-back's rows as GL gives them, bottom row first. They are turned into the frame's own
+    // pixels only when someone looks at the frame: a headless run presents every frame and reads
+    // few, and the turn is a whole frame's copy.
+    std::vector<uint8_t> bottomRowFirst;
+    bool turnPending = false;
     uint64_t count = 0;
     PresentedFrameListener listener = nullptr;
 };
 
 PresentedFrameState s_Presented;
 
+// Under the lock.
+void SettlePresentedFrame()
+{
+    if (!s_Presented.turnPending)
+        return;
+    s_Presented.turnPending = false;
+    HostFrameImage& frame = s_Presented.frame;
+    const size_t rowBytes = static_cast<size_t>(frame.width) * 4;
+    const uint8_t* rows = s_Presented.bottomRowFirst.data();
+    frame.rgba.resize(rowBytes * static_cast<size_t>(frame.height));
+    for (int32_t row = 0; row < frame.height; ++row)
+        std::memcpy(frame.rgba.data() + static_cast<size_t>(row) * rowBytes, rows + static_cast<size_t>(frame.height - 1 - row) * rowBytes, rowBytes);
+}
+
+// Under the lock.
 void FramePresented()
 {
     ++s_Presented.count;
     if (s_Presented.listener != nullptr)
+    {
+        SettlePresentedFrame();
         s_Presented.listener(s_Presented.frame);
+    }
 }
 
 void ReportPNGError(png_structp png, png_const_charp message)
@@ -106,29 +129,32 @@ void PresentHostFrame(int32_t width, int32_t height, std::vector<uint8_t> rgbaTo
     s_Presented.frame.width = width;
     s_Presented.frame.height = height;
     s_Presented.frame.rgba = std::move(rgbaTopRowFirst);
+    s_Presented.turnPending = false;
     FramePresented();
 }
 
-void PresentHostFrameBottomRowFirst(int32_t width, int32_t height, const uint8_t* rgbaBottomRowFirst)
+void PresentHostFrameBottomRowFirst(int32_t width, int32_t height, std::vector<uint8_t>& rgbaBottomRowFirst)
 {
-    if (width <= 0 || height <= 0 || rgbaBottomRowFirst == nullptr)
+    if (width <= 0 || height <= 0 || rgbaBottomRowFirst.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
     {
-        NSLog("presented frame of %d x %d without pixels ignored", width, height);
+        NSLog("presented frame of %d x %d with %zu bytes ignored", width, height, rgbaBottomRowFirst.size());
         return;
     }
-    const size_t rowBytes = static_cast<size_t>(width) * 4;
     std::lock_guard<std::mutex> hold(s_Presented.lock);
-    std::vector<uint8_t>& rgba = s_Presented.frame.rgba;
-    rgba.resize(rowBytes * static_cast<size_t>(height));
-    for (int32_t row = 0; row < height; ++row)
-        std::memcpy(rgba.data() + static_cast<size_t>(row) * rowBytes, rgbaBottomRowFirst + static_cast<size_t>(height - 1 - row) * rowBytes, rowBytes);
+    std::swap(s_Presented.bottomRowFirst, rgbaBottomRowFirst);
+    // The buffer handed back is made this frame's size now, so that a change of size allocates in
+    // its first frame only.
+    rgbaBottomRowFirst.resize(s_Presented.bottomRowFirst.size());
     s_Presented.frame.width = width;
     s_Presented.frame.height = height;
+    s_Presented.turnPending = true;
     FramePresented();
 }
 
 const HostFrameImage& GetPresentedHostFrame()
 {
+    std::lock_guard<std::mutex> hold(s_Presented.lock);
+    SettlePresentedFrame();
     return s_Presented.frame;
 }
 
@@ -153,6 +179,7 @@ bool WritePresentedFramePNG(const char* path)
     HostFrameImage frame;
     {
         std::lock_guard<std::mutex> hold(s_Presented.lock);
+        SettlePresentedFrame();
         frame = s_Presented.frame;
     }
     if (frame.width <= 0 || frame.height <= 0)
@@ -182,5 +209,6 @@ void ResetPresentedHostFrame()
 {
     std::lock_guard<std::mutex> hold(s_Presented.lock);
     s_Presented.frame = HostFrameImage();
+    s_Presented.turnPending = false;
     s_Presented.count = 0;
 }

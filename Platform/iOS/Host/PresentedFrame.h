@@ -15,9 +15,11 @@ struct HostFrameImage
 
 // A layer presented a frame; the listener, if any, hears of it.
 void PresentHostFrame(int32_t width, int32_t height, std::vector<uint8_t> rgbaTopRowFirst);
-// The same for rows read back from GL, bottom row first: they are copied the right way up into
-// the frame's own pixels, which keep their buffer while the frame's size holds.
-void PresentHostFrameBottomRowFirst(int32_t width, int32_t height, const uint8_t* rgbaBottomRowFirst);
+// The same for rows read back from GL, bottom row first (width × height × 4 bytes). The rows are
+// taken by exchange: the caller gets back a buffer of the same size to read the next frame into,
+// so that presents at one size allocate nothing. They are turned the right way up into the
+// frame's own pixels when the frame is next looked at.
+void PresentHostFrameBottomRowFirst(int32_t width, int32_t height, std::vector<uint8_t>& rgbaBottomRowFirst);
 const HostFrameImage& GetPresentedHostFrame();
 // Frames presented since the last reset.
 uint64_t PresentedHostFrameCount();
