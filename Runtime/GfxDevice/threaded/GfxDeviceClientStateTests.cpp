@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "PlatformDependent/iPhonePlayer/System/TimeBase.h"
+#include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/DynamicScaleSurfaceRegistry.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
@@ -100,6 +101,17 @@ public:
     void SetSinglePassStereo(int32_t mode) override { GfxDevice::SetSinglePassStereo(mode); log.push_back(Line("SetSinglePassStereo %d", mode)); }
     void SetStereoEyeForVR(int32_t first, int32_t second) override { log.push_back(Line("SetStereoEyeForVR %d %d", first, second)); }
     void SetGPUEventInfo(int32_t value) override { log.push_back(Line("SetGPUEventInfo %d", value)); }
+    GfxAsyncReadbackData* CreateAsyncReadbackData() override
+    {
+        GfxAsyncReadbackData* data = GfxDeviceNull::CreateAsyncReadbackData();
+        log.push_back(Line("AsyncReadbackData %p made", (void*)data));
+        return data;
+    }
+    void DeleteAsyncReadbackData(GfxAsyncReadbackData* data) override
+    {
+        log.push_back(Line("AsyncReadbackData %p deleted", (void*)data));
+        GfxDeviceNull::DeleteAsyncReadbackData(data);
+    }
     void BeginGPUEvent(GfxGPUFenceRecord* record, int32_t value) override { log.push_back(Line("BeginGPUEvent %p %d", (void*)record, value)); }
     void EndGPUEvent(GfxGPUFenceRecord* record, int32_t value) override { log.push_back(Line("EndGPUEvent %p %d", (void*)record, value)); }
 };
@@ -456,6 +468,27 @@ TEST(GfxDeviceClientState, TheRenderThreadDropsTheReferencesTheClientRaisedAndNu
         Line("EndGPUEvent %p 5", (void*)nullptr),
     };
     EXPECT_EQ(fixture.real.log, expected);
+}
+
+TEST(GfxDeviceClientState, AnEventRecordReleasedLastByTheRenderThreadHasItsReadbackDeletedThroughTheRealDevice)
+{
+    StateClientFixture fixture(true);
+    GfxDeviceClient& client = *fixture.client;
+    AsyncGPUReadbackRequest* node = NewObjectWithLabel<AsyncGPUReadbackRequest>(kMemGfxDevice);
+    node->refCount = 1;
+    node->data = client.CreateAsyncReadbackData();
+    client.BeginGPUEvent(AsDeviceFenceRecord(node), 1);
+    client.EndGPUEvent(AsDeviceFenceRecord(node), 0);
+    // The caller lets go first, so the reference of the last command performed is the last one.
+    AsyncGPUReadbackRequest::Release(node);
+    fixture.PerformWritten();
+    const std::vector<std::string>& log = fixture.real.log;
+    ASSERT_EQ(log.size(), 4u);
+    ASSERT_EQ(log[0].rfind("AsyncReadbackData ", 0), 0u);
+    const std::string realData = log[0].substr(0, log[0].size() - std::string(" made").size());
+    EXPECT_EQ(log[1], Line("BeginGPUEvent %p 1", (void*)node));
+    EXPECT_EQ(log[2], Line("EndGPUEvent %p 0", (void*)node));
+    EXPECT_EQ(log[3], realData + " deleted");
 }
 
 TEST(GfxDeviceClientState, ConstantBufferUpdatesWaitOnTheRenderThreadForTheJobsThatFillThem)
