@@ -15,6 +15,7 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/DynamicScaleSurfaceRegistry.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/Graphics/AsyncGPUReadbackManager.h"
@@ -489,6 +490,65 @@ TEST(GfxDeviceClientState, AnEventRecordReleasedLastByTheRenderThreadHasItsReadb
     EXPECT_EQ(log[1], Line("BeginGPUEvent %p 1", (void*)node));
     EXPECT_EQ(log[2], Line("EndGPUEvent %p 0", (void*)node));
     EXPECT_EQ(log[3], realData + " deleted");
+}
+
+TEST(GfxDeviceClientState, RestoredOrCopiedStateReachesTheRealDeviceWithOrWithoutRenderThread)
+{
+    GfxDeviceNull source(false);
+    source.SetSinglePassStereo(2);
+    source.SetStereoActiveEyes(1);
+    source.SetInvertProjectionMatrix(true);
+    source.SetUserWindingFlip(true);
+    source.SetCullModeOverride(1);
+    source.SetGlobalDepthBias(-1.5f, 0.25f);
+    source.SetSRGBWrite(true);
+    GfxDeviceState* state = NewObjectWithLabel<GfxDeviceState>(kMemTempAlloc);
+    source.SaveState(*state);
+    for (bool threaded : { false, true })
+    {
+        for (bool copy : { false, true })
+        {
+            GfxDeviceNull real(false);
+            auto client = std::make_unique<GfxDeviceClient>(threaded);
+            client->SetRealDevice(&real);
+            if (threaded)
+                client->GetWorker()->StartThread();
+            RenderSurfaceBase* color = client->CreateRenderColorSurface(TextureID{ 70 }, 8, 8, 1, 1, 2, 8, 0);
+            GfxRenderTargetSetup setup;
+            setup.colorCount = 1;
+            setup.color[0] = color;
+            client->SetRenderTargets(setup);
+            // From itself nothing changes.
+            client->CopyStateFrom(*client);
+            EXPECT_EQ(client->GetActiveRenderColorSurface(0), color);
+            if (copy)
+                client->CopyStateFrom(source);
+            else
+                client->RestoreState(*state);
+            client->FinishRendering();
+            for (GfxDevice* device : { static_cast<GfxDevice*>(client.get()), static_cast<GfxDevice*>(&real) })
+            {
+                const char* which = device == &real ? "real" : "client";
+                EXPECT_EQ(device->GetSinglePassStereoMode(), 2) << which << " threaded " << threaded << " copy " << copy;
+                EXPECT_EQ(device->GetActiveStereoEyes(), 1) << which << " threaded " << threaded << " copy " << copy;
+                EXPECT_TRUE(device->GetInvertProjectionMatrix()) << which << " threaded " << threaded << " copy " << copy;
+                EXPECT_TRUE(device->GetUserWindingFlip()) << which << " threaded " << threaded << " copy " << copy;
+                EXPECT_EQ(device->GetCullModeOverride(), 1) << which << " threaded " << threaded << " copy " << copy;
+                float bias = 0.0f, slope = 0.0f;
+                device->GetGlobalDepthBias(&bias, &slope);
+                EXPECT_EQ(bias, -1.5f) << which << " threaded " << threaded << " copy " << copy;
+                EXPECT_EQ(slope, 0.25f) << which << " threaded " << threaded << " copy " << copy;
+                // The sRGB writes are not part of the state record; a copy takes them too.
+                EXPECT_EQ(device->GetSRGBWrite(), copy) << which << " threaded " << threaded << " copy " << copy;
+            }
+            // A copy's targets are not the other device's: none is bound as far as the client knows.
+            EXPECT_EQ(client->GetActiveRenderColorSurface(0), copy ? nullptr : color) << "threaded " << threaded;
+            EXPECT_EQ(client->GetActiveRenderTargetCount(), copy ? 0 : 1) << "threaded " << threaded;
+            client->DestroyRenderSurface(color);
+            client.reset();
+        }
+    }
+    DeleteObjectWithLabel(state, kMemTempAlloc);
 }
 
 TEST(GfxDeviceClientState, ConstantBufferUpdatesWaitOnTheRenderThreadForTheJobsThatFillThem)
