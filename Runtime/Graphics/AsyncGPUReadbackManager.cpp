@@ -48,13 +48,21 @@ static_assert(offsetof(AsyncGPUReadbackRequest, link) == 0, "the node is listed 
 
 void AsyncGPUReadbackRequest::Release(AsyncGPUReadbackRequest* node)
 {
+    GfxAsyncReadbackData* data = ReleaseKeepingData(node);
+    DeleteReadbackData(data);
+}
+
+GfxAsyncReadbackData* AsyncGPUReadbackRequest::ReleaseKeepingData(AsyncGPUReadbackRequest* node)
+{
     if (node == nullptr || node->refCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
-        return;
-    DeleteReadbackData(node->data);
+        return nullptr;
+    GfxAsyncReadbackData* data = node->data;
+    node->data = nullptr;
     if (s_Manager != nullptr)
         s_Manager->Recycle(node);
     else
         DeleteObjectWithLabel(node, kMemGfxDevice);
+    return data;
 }
 
 AsyncGPUReadbackManager::AsyncGPUReadbackManager()

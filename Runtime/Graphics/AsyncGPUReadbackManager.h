@@ -22,6 +22,9 @@ struct AsyncGPUReadbackRequest
     // Drops one reference; the last one deletes the device's record through the current device
     // and returns the node to the pool. Any thread.
     static void Release(AsyncGPUReadbackRequest* node);
+    // The same, except that the last reference hands the device's record (null when there is
+    // none) to the caller to delete, for a thread that must not call the current device.
+    static GfxAsyncReadbackData* ReleaseKeepingData(AsyncGPUReadbackRequest* node);
 };
 
 // The pool of request nodes and the two stacks of requests that wait for the device. New

@@ -164,8 +164,18 @@ uint64_t PresentedHostFrameCount()
     return s_Presented.count;
 }
 
+void CopyPresentedHostFrame(HostFrameImage& image)
+{
+    std::lock_guard<std::mutex> hold(s_Presented.lock);
+    SettlePresentedFrame();
+    image.width = s_Presented.frame.width;
+    image.height = s_Presented.frame.height;
+    image.rgba.assign(s_Presented.frame.rgba.begin(), s_Presented.frame.rgba.end());
+}
+
 void SetPresentedFrameListener(PresentedFrameListener listener)
 {
+    std::lock_guard<std::mutex> hold(s_Presented.lock);
     s_Presented.listener = listener;
 }
 
@@ -177,11 +187,7 @@ bool WritePresentedFramePNG(const char* path)
         return false;
     }
     HostFrameImage frame;
-    {
-        std::lock_guard<std::mutex> hold(s_Presented.lock);
-        SettlePresentedFrame();
-        frame = s_Presented.frame;
-    }
+    CopyPresentedHostFrame(frame);
     if (frame.width <= 0 || frame.height <= 0)
     {
         NSLog("screenshot: no frame has been presented; %s not written", path);

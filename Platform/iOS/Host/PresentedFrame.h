@@ -21,8 +21,12 @@ void PresentHostFrame(int32_t width, int32_t height, std::vector<uint8_t> rgbaTo
 // frame's own pixels when the frame is next looked at.
 void PresentHostFrameBottomRowFirst(int32_t width, int32_t height, std::vector<uint8_t>& rgbaBottomRowFirst);
 const HostFrameImage& GetPresentedHostFrame();
+// Copies the last presented frame into image (reusing its pixel buffer) under the frame's lock,
+// for a thread that reads it while another may present.
+void CopyPresentedHostFrame(HostFrameImage& image);
 // Frames presented since the last reset.
 uint64_t PresentedHostFrameCount();
+// Called on the presenting thread, with the frame's lock held.
 typedef void (*PresentedFrameListener)(const HostFrameImage& frame);
 void SetPresentedFrameListener(PresentedFrameListener listener);
 

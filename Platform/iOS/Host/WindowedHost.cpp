@@ -3,9 +3,12 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
 
 #include "Platform/iOS/Foundation/Foundation.h"
 #include "Platform/iOS/Host/HostArguments.h"
@@ -25,6 +28,12 @@ struct WindowState
     uint64_t refreshes = 0;
     uint64_t shownFrames = 0;
     double windowPixelsPerScreenPixel = 1.0;
+    // SDL windows belong to the thread that opened them; frames presented on another thread (a
+    // render thread) are handed to it through an event of this type.
+    std::thread::id mainThread;
+    uint32_t frameEvent = 0;               // 0 when SDL had no event type to spare
+    std::atomic<bool> framePending{false}; // a frame waits for the main thread to draw it
+    HostFrameImage pendingFrame;           // main thread: the copy it draws
 };
 
 WindowState s_Window;
@@ -38,8 +47,8 @@ void DestroyFrameTexture()
     s_Window.textureHeight = 0;
 }
 
-// Each presented frame fills the window, through a texture of the frame's size.
-void ShowPresentedFrame(const HostFrameImage& frame)
+// Each presented frame fills the window, through a texture of the frame's size. Main thread only.
+void DrawFrame(const HostFrameImage& frame)
 {
     if (s_Window.renderer == nullptr)
         return;
@@ -60,6 +69,31 @@ void ShowPresentedFrame(const HostFrameImage& frame)
     SDL_RenderCopy(s_Window.renderer, s_Window.frameTexture, nullptr, nullptr);
     SDL_RenderPresent(s_Window.renderer);
     ++s_Window.shownFrames;
+}
+
+// The presented-frame listener, on the presenting thread: the main thread draws the frame at
+// once; any other thread wakes the main thread, which then draws the newest frame.
+void ShowPresentedFrame(const HostFrameImage& frame)
+{
+    if (std::this_thread::get_id() == s_Window.mainThread)
+        return DrawFrame(frame);
+    if (s_Window.frameEvent == 0 || s_Window.framePending.exchange(true))
+        return;
+    SDL_Event event;
+    std::memset(&event, 0, sizeof(event));
+    event.type = s_Window.frameEvent;
+    if (SDL_PushEvent(&event) != 1)
+        s_Window.framePending = false;
+}
+
+// Main thread: the frame another thread presented last. Cleared first, so that a frame presented
+// meanwhile sends another event rather than being missed.
+void DrawPendingFrame()
+{
+    if (!s_Window.framePending.exchange(false))
+        return;
+    CopyPresentedHostFrame(s_Window.pendingFrame);
+    DrawFrame(s_Window.pendingFrame);
 }
 
 // The window that shows screen pixels at windowPixelsPerScreenPixel, in whole pixels.
@@ -97,6 +131,11 @@ bool HandleEventsUntil(WindowedHostEvents& events, std::chrono::steady_clock::ti
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, static_cast<int>(wait.count())) == 0)
             continue;
+        if (s_Window.frameEvent != 0 && event.type == s_Window.frameEvent)
+        {
+            DrawPendingFrame();
+            continue;
+        }
         if (!events.Handle(event))
             return false;
     }
@@ -170,6 +209,11 @@ bool OpenHostWindow(double windowScale)
     }
     s_Window.refreshes = 0;
     s_Window.shownFrames = 0;
+    s_Window.mainThread = std::this_thread::get_id();
+    const uint32_t frameEvent = SDL_RegisterEvents(1);
+    s_Window.frameEvent = frameEvent != static_cast<uint32_t>(-1) ? frameEvent : 0;
+    if (s_Window.frameEvent == 0)
+        NSLog("-windowed: frames presented off the main thread cannot be shown (no SDL event type left)");
     // The software renderer: a GL-backed one would make a GL context of its own current on this
     // thread whenever it draws, in place of the engine's.
     s_Window.renderer = SDL_CreateRenderer(s_Window.window, -1, SDL_RENDERER_SOFTWARE);
@@ -210,6 +254,8 @@ void CloseHostWindow()
     if (s_Window.window == nullptr)
         return;
     SetPresentedFrameListener(nullptr);
+    s_Window.framePending = false;
+    s_Window.pendingFrame = HostFrameImage();
     DestroyFrameTexture();
     if (s_Window.renderer != nullptr)
         SDL_DestroyRenderer(s_Window.renderer);

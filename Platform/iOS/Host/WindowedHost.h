@@ -18,7 +18,9 @@ struct SDL_Window;
 // except while a text input has the keyboard: then keys type into it (backspace deletes, return
 // presses its return key).
 // The display link ticks at the display's refresh rate, or on every n-th refresh for a lower
-// preferred rate. Every frame a layer presents is drawn into the window. Main thread only.
+// preferred rate. Every frame a layer presents is drawn into the window, always on the main
+// thread: one presented on a render thread is drawn when the main thread next handles events
+// (the newest of those presented meanwhile). Main thread only.
 
 // "-windowed" is on the command line and "-headless" is not.
 bool WantsWindowedHost(int argc, const char* argv[]);
@@ -40,7 +42,7 @@ void CloseHostWindow();
 SDL_Window* GetHostWindow();
 // The refreshes played since the window opened.
 uint64_t HostWindowRefreshCount();
-// The presented frames the window has shown since it opened; each fills the window.
+// The frames the window has drawn since it opened; each fills the window.
 uint64_t HostWindowShownFrameCount();
 
 // Turns the window's SDL events into the host's events.

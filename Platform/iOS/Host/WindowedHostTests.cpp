@@ -12,6 +12,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -358,6 +359,8 @@ bool XvfbInstalled()
 struct SmokeRun
 {
     std::chrono::steady_clock::time_point start;
+    bool presentOnRenderThread = false;  // each tick presents from another thread, as a threaded renderer does
+    bool drawnOffTheMainThread = false;  // a frame presented elsewhere was drawn before the main thread took it
     int frames = 0;
     bool quitPushed = false;
     int windowWidth = 0;
@@ -380,7 +383,18 @@ SmokeRun s_Smoke;
 void SmokeTick()
 {
     ++s_Smoke.frames;
-    PresentHostFrame(4, 2, std::vector<uint8_t>(4 * 2 * 4, static_cast<uint8_t>(s_Smoke.frames)));
+    std::vector<uint8_t> pixels(4 * 2 * 4, static_cast<uint8_t>(s_Smoke.frames));
+    if (s_Smoke.presentOnRenderThread)
+    {
+        const uint64_t shown = HostWindowShownFrameCount();
+        std::thread renderThread([&pixels] { PresentHostFrame(4, 2, std::move(pixels)); });
+        renderThread.join();
+        s_Smoke.drawnOffTheMainThread |= HostWindowShownFrameCount() != shown;
+    }
+    else
+    {
+        PresentHostFrame(4, 2, std::move(pixels));
+    }
     if (!s_Smoke.quitPushed && std::chrono::steady_clock::now() - s_Smoke.start >= std::chrono::seconds(2))
     {
         s_Smoke.quitPushed = true;
@@ -437,22 +451,45 @@ private:
     std::string m_Previous;
 };
 
+// A virtual X display that SDL opens its windows on, for the life of one test.
+class VirtualDesktop
+{
+public:
+    explicit VirtualDesktop(const char* screen = "1600x1600x24")
+        : m_Display(screen)
+        , m_X11Display("DISPLAY", Started() ? m_Display.Name().c_str() : nullptr)
+        , m_WaylandDisplay("WAYLAND_DISPLAY", nullptr)
+        , m_VideoDriver("SDL_VIDEODRIVER", "x11")
+    {
+    }
+
+    bool Started() const { return !m_Display.Name().empty(); }
+
+private:
+    VirtualDisplay m_Display;
+    ScopedEnvironment m_X11Display;
+    ScopedEnvironment m_WaylandDisplay;
+    ScopedEnvironment m_VideoDriver;
+};
+
+// Plays the smoke application in a window until its tick closes it; its exit status.
+int PlaySmokeWindowed(bool presentOnRenderThread)
+{
+    s_Journal.clear();
+    s_Smoke = {};
+    s_Smoke.presentOnRenderThread = presentOnRenderThread;
+    const char* arguments[] = { "vorel-player", "-windowed" };
+    return UIApplicationMain(2, arguments, kSmokeDelegate);
+}
+
 TEST(WindowedHostSmoke, PlaysTwoSecondsAtThirtyFramesPerSecondInAWindowUntilClosed)
 {
     if (!XvfbInstalled())
         GTEST_SKIP() << "Xvfb is not installed";
-    VirtualDisplay display;
-    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
-    ScopedEnvironment x11Display("DISPLAY", display.Name().c_str());
-    ScopedEnvironment waylandDisplay("WAYLAND_DISPLAY", nullptr);
-    ScopedEnvironment videoDriver("SDL_VIDEODRIVER", "x11");
+    VirtualDesktop desktop;
+    ASSERT_TRUE(desktop.Started()) << "Xvfb did not start";
 
-    s_Journal.clear();
-    s_Smoke = {};
-    const char* arguments[] = { "vorel-player", "-windowed" };
-    const int status = UIApplicationMain(2, arguments, kSmokeDelegate);
-
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(PlaySmokeWindowed(false), 0);
     EXPECT_EQ(GetHostWindow(), nullptr);
     EXPECT_EQ(s_Journal, (std::vector<std::string> { "launched", "active", "terminate" }));
     const HostScreenSize screen = GetHostScreenSize();
@@ -467,6 +504,21 @@ TEST(WindowedHostSmoke, PlaysTwoSecondsAtThirtyFramesPerSecondInAWindowUntilClos
     EXPECT_EQ(HostWindowShownFrameCount(), static_cast<uint64_t>(s_Smoke.frames));
     std::printf("played %d frames over %llu refreshes\n", s_Smoke.frames, static_cast<unsigned long long>(refreshes));
 }
+
+TEST(WindowedHostSmoke, FramesPresentedOnARenderThreadAreDrawnOnTheMainThread)
+{
+    if (!XvfbInstalled())
+        GTEST_SKIP() << "Xvfb is not installed";
+    VirtualDesktop desktop;
+    ASSERT_TRUE(desktop.Started()) << "Xvfb did not start";
+
+    EXPECT_EQ(PlaySmokeWindowed(true), 0);
+    EXPECT_GE(s_Smoke.frames, 1);
+    EXPECT_FALSE(s_Smoke.drawnOffTheMainThread);
+    // The main thread drew each one before the next tick presented again.
+    EXPECT_EQ(HostWindowShownFrameCount(), static_cast<uint64_t>(s_Smoke.frames));
+    EXPECT_EQ(GetPresentedHostFrame().rgba[0], static_cast<uint8_t>(s_Smoke.frames));
+}
 }
 
 namespace
@@ -477,11 +529,8 @@ TEST(WindowedHostSmoke, WindowFitsTheDisplayOrTakesTheAskedScale)
 {
     if (!XvfbInstalled())
         GTEST_SKIP() << "Xvfb is not installed";
-    VirtualDisplay display("1920x1080x24");
-    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
-    ScopedEnvironment x11Display("DISPLAY", display.Name().c_str());
-    ScopedEnvironment waylandDisplay("WAYLAND_DISPLAY", nullptr);
-    ScopedEnvironment videoDriver("SDL_VIDEODRIVER", "x11");
+    VirtualDesktop desktop("1920x1080x24");
+    ASSERT_TRUE(desktop.Started()) << "Xvfb did not start";
     struct Case
     {
         double scale;

@@ -32,6 +32,7 @@
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
 #include "Runtime/GfxDevice/metal/TexturesMetal.h"
 #include "Runtime/Graphics/Formats/GraphicsFormat.h"
+#include "Runtime/Graphics/Formats/TextureSize.h"
 #include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
 #include "Runtime/Misc/NativePluginList.h"
 #include "Runtime/Misc/PlayerLoop/FramePresentation.h"
@@ -621,6 +622,19 @@ void PlaceAttachment(MTLRenderPassAttachmentDescriptor& attachment, const Render
         attachment.slice = uint64_t(std::clamp(setup.cubeFace, 0, 5));
 }
 
+// The full size of a colour surface at a set-up's mip level, the level clamped into the surface's
+// texture as PlaceAttachment clamps it (into the chain the size allows while there is no texture),
+// so that a level outside the chain shifts by no more than the chain is long.
+RectInt FullTargetRect(const RenderSurfaceBase* color, int32_t mipLevel)
+{
+    if (color == nullptr)
+        return RectInt{};
+    const MTLTexture* texture = static_cast<const RenderSurfaceMetal*>(color)->texture.get();
+    const int32_t levels = texture != nullptr ? int32_t(texture->MipmapLevelCount()) : CalculateMipMapCount3D(color->width, color->height, 1);
+    const int32_t level = std::clamp(mipLevel, 0, std::max(levels, 1) - 1);
+    return RectInt{0, 0, std::max(1, color->width >> level), std::max(1, color->height >> level)};
+}
+
 bool SameTargets(const GfxRenderTargetSetup& a, const GfxRenderTargetSetup& b)
 {
     return std::equal(std::begin(a.color), std::end(a.color), std::begin(b.color)) && a.depth == b.depth && a.colorCount == b.colorCount &&
@@ -646,8 +660,7 @@ void GfxDeviceMetal::SetRenderTargetsMetal(const GfxRenderTargetSetup& setup)
         RenderSurfaceMetal::ClearSwitchedRenderFlags(m_ActiveTargets.color, m_ActiveTargets.colorCount, m_ActiveTargets.depth, setup.color, setup.depth, false);
     EndRenderPass(false);
     m_ActiveTargets = setup;
-    const RenderSurfaceBase* color = setup.color[0];
-    const RectInt full = color != nullptr ? RectInt{0, 0, std::max(1, color->width >> setup.mipLevel), std::max(1, color->height >> setup.mipLevel)} : RectInt{};
+    const RectInt full = FullTargetRect(setup.color[0], setup.mipLevel);
     m_Viewport = m_AppliedViewport = full;
     m_ScissorRect = full;
     std::memset(m_ClearColors, 0, sizeof(m_ClearColors));
@@ -813,10 +826,7 @@ void GfxDeviceMetal::EndRenderPass(bool keepTargets)
         m_ActiveTargets.colorCount = 1;
         m_ActiveTargets.mipLevel = 0;
     }
-    const RenderSurfaceBase* color = m_ActiveTargets.color[0];
-    const int32_t mip = m_ActiveTargets.mipLevel;
-    m_Viewport = m_ScissorRect = m_AppliedViewport =
-        color != nullptr ? RectInt{0, 0, std::max(1, color->width >> mip), std::max(1, color->height >> mip)} : RectInt{};
+    m_Viewport = m_ScissorRect = m_AppliedViewport = FullTargetRect(m_ActiveTargets.color[0], m_ActiveTargets.mipLevel);
 }
 
 void GfxDeviceMetal::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil)

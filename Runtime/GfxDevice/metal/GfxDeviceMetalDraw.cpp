@@ -252,6 +252,7 @@ bool GfxDeviceMetal::PrepareDrawState(VertexDeclaration* declaration, const Vert
     std::memset(static_cast<void*>(&key), 0, sizeof(key));
     key.vertexProgram = vertex;
     key.fragmentProgram = GetBoundProgram(2);
+    key.fragmentProgramSerial = key.fragmentProgram != nullptr ? key.fragmentProgram->GetSerial() : 0;
     key.vertexDeclaration = static_cast<const VertexDeclarationMetal*>(declaration);
     key.blendState = m_BlendState;
     key.remapKey = uint64_t(m_FramebufferFetchRemap[0]) | (uint64_t(m_FramebufferFetchRemap[1]) << 32);

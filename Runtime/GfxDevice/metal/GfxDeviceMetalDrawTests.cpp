@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "Platform/Metal/MTLCommandEncoder.h"
+#include "Platform/Metal/MTLLibrary.h"
 #include "Platform/Metal/MTLRenderPass.h"
+#include "Platform/Metal/MTLRenderPipeline.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetalTestFixture.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
@@ -434,6 +436,35 @@ TEST_F(GfxDeviceMetalDrawTest, StreamsTooWideForAPipelineKeyAreRefused)
 
 namespace
 {
+TEST_F(GfxDeviceMetalDrawTest, AFragmentProgramMadeWhereADestroyedOneLivedGetsAPipelineOfItsOwn)
+{
+    Bind();
+    Draw({Range(kPrimitiveTriangles, 0, 0, 3)});
+    ASSERT_EQ(m_Vertex->GetPipelineStateCount(), 1u);
+    const void* freedAddress = m_Fragment.get();
+    m_Device->DestroyGpuProgram(m_Fragment.release());
+    // The allocator hands the freed block out again soon, unless a sanitizer holds it back.
+    const char* kOtherFragment = "fragment half4 fs_other() { return half4(0, 1, 0, 1); }\n";
+    std::vector<std::unique_ptr<GpuProgramMetal>> elsewhere;
+    for (int32_t attempt = 0; attempt < 16 && m_Fragment == nullptr; ++attempt)
+    {
+        std::unique_ptr<GpuProgramMetal> program = MakeMetalTestProgram(kGpuProgramMetalFragment, "fs_other", kOtherFragment);
+        if (program.get() == freedAddress)
+            m_Fragment = std::move(program);
+        else
+            elsewhere.push_back(std::move(program));
+    }
+    if (m_Fragment == nullptr)
+        GTEST_SKIP() << "no program was made at the destroyed one's address";
+    Bind();
+    Draw({Range(kPrimitiveTriangles, 0, 0, 3)});
+    EXPECT_EQ(m_Vertex->GetPipelineStateCount(), 2u);
+    const std::shared_ptr<MTLRenderPipelineState>& bound = Render().State().pipeline;
+    ASSERT_NE(bound, nullptr);
+    ASSERT_NE(bound->Descriptor().fragmentFunction, nullptr);
+    EXPECT_EQ(bound->Descriptor().fragmentFunction->Name(), "fs_other");
+}
+
 TEST_F(GfxDeviceMetalDrawTest, ANewPassSendsTheStoredStencilReferenceAgain)
 {
     Bind();

@@ -197,6 +197,37 @@ TEST_F(GfxDeviceMetalPassTest, BackBufferViewportsAreFlipped)
     }
 }
 
+TEST_F(GfxDeviceMetalPassTest, TheFullViewportIsTheSizeOfTheLevelTheAttachmentDrawsInto)
+{
+    RenderSurfaceMetal& mipped = Color(1, kSurfaceMetalMipChain);
+    RenderSurfaceMetal& single = Color(1);
+    ASSERT_EQ(mipped.texture->MipmapLevelCount(), 3u);
+    const struct
+    {
+        RenderSurfaceMetal* target;
+        int32_t mipLevel;
+        int32_t expectedSide;
+    } cases[] = {
+        {&mipped, 1, 2}, {&mipped, 2, 1},
+        // Levels outside the chain draw into its nearest end, an unset packed level (255) too.
+        {&mipped, 255, 1}, {&mipped, -1, 4}, {&single, 255, 4}, {&single, 40, 4},
+    };
+    for (const auto& test : cases)
+    {
+        GfxRenderTargetSetup setup;
+        setup.color[0] = test.target;
+        setup.colorCount = 1;
+        setup.mipLevel = test.mipLevel;
+        m_Device->SetRenderTargetsImpl(setup);
+        EXPECT_EQ(m_Device->GetViewport().width, test.expectedSide) << test.mipLevel;
+        EXPECT_EQ(m_Device->GetViewport().height, test.expectedSide) << test.mipLevel;
+        m_Device->EnsureRenderPass();
+        EXPECT_EQ(int32_t(test.target->texture->LevelWidth(Pass().colorAttachments[0].level)), test.expectedSide) << test.mipLevel;
+        m_Device->EndRenderPass(true);
+        EXPECT_EQ(m_Device->GetViewport().width, test.expectedSide) << test.mipLevel << " after the pass";
+    }
+}
+
 TEST_F(GfxDeviceMetalPassTest, LabelsNameMultisampledAndResolveTextures)
 {
     RenderSurfaceMetal& color = Color(4);

@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -40,6 +41,8 @@ bool TessellationSupported()
 
 GpuProgramMetal::GpuProgramMetal()
 {
+    static std::atomic<uint32_t> s_LastSerial{0};
+    m_Serial = s_LastSerial.fetch_add(1, std::memory_order_relaxed) + 1;
     kind = kGpuProgramKindMetal;
 }
 

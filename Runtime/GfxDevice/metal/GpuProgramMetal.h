@@ -79,6 +79,9 @@ public:
     const core::string& GetSource() const { return m_Source; }
     const core::string& GetEntryName() const { return m_EntryName; }
     size_t GetFunctionCount() const { return m_Functions.size(); }
+    // Unique among the programs made in this process (it wraps after 2^32 of them); pipeline keys
+    // hold it beside the program's address, which a later program may reuse.
+    uint32_t GetSerial() const { return m_Serial; }
     // The debug name (SetGpuProgramName); labels pipeline states. Empty until set.
     const core::string& GetName() const { return m_Name; }
     // Also labels the patch kernel (where functions take labels), whose pipeline takes the label.
@@ -92,6 +95,7 @@ private:
     GpuProgramMetal();
 
     MetalProgramHeader m_Header;
+    uint32_t m_Serial;
     bool m_HasPatchKernel = false;
     bool m_IsPatchFunction = false;
     bool m_ReportedValueOverflow = false;

@@ -127,6 +127,8 @@ void InitRenderPathAbilities(GraphicsCaps& caps)
     caps.hasDeferredShading = caps.maxRenderTargets >= 4;
     caps.hasHiddenSurfaceRemovalGPU = true;
     caps.supportsGPUFence = true;
+    // The blit encoder copies between textures of every kind, which texture conversion needs.
+    caps.textureCopyMask = 31;
 }
 }
 

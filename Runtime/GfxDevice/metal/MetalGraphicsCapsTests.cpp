@@ -77,6 +77,13 @@ TEST(MetalGraphicsCaps, FamilyThreeVersionOneHasResolveAndIndirectButNotItsSecon
     EXPECT_FALSE(caps.featureFlags[10]) << "memoryless with store-and-resolve needs the second version";
 }
 
+TEST(MetalGraphicsCaps, EveryFeatureSetCopiesTexturesOfEveryKindSoConversionIsSupported)
+{
+    // Texture conversion refuses a device whose copy mask is 0.
+    for (uint64_t featureSets : {uint64_t(0), kF5, kF1, kF4 | kF5 | kF1, kF1 | kF4 | kF5 | kF7})
+        EXPECT_EQ(CapsFor(featureSets).textureCopyMask, 31u) << featureSets;
+}
+
 TEST(MetalGraphicsCaps, ShaderCapabilitiesAndLevel)
 {
     const GraphicsCaps full = CapsFor(kF1 | kF4 | kF5 | kF7);

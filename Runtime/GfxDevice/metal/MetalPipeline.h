@@ -38,9 +38,11 @@ struct PipeKey
     uint64_t remapKey = kMetalIdentityRemapKey;  // the pass's framebuffer-fetch remap words
     uint16_t formatSetId = 0;
     uint16_t firstVertexBufferIndex = 0;  // stream s binds at this index + s
+    // The fragment program's serial: a program made later at a freed one's address is another key.
+    uint32_t fragmentProgramSerial = 0;
     uint8_t tessellated = 0;
     uint8_t streamStrides[4] = {255, 255, 255, 255};  // 255 not bound, 0 one element for all vertices
-    uint8_t filler[7] = {};
+    uint8_t filler[3] = {};
 };
 static_assert(sizeof(PipeKey) == 56);
 }

@@ -241,9 +241,11 @@ TEST_F(TexturesMetalTest, HandedOutTexturesStayTheSameAndGetNewPixelsAfterThePas
     EXPECT_EQ(TexturesMetal::GetPendingNativeRefreshCount(), 0u);
     EXPECT_EQ(std::vector<uint8_t>(handed->ImageBytes(0, 0, 0), handed->ImageBytes(0, 0, 0) + 64), second);
 
-    // Another shape lets the old object go, with one error, and hands out the new texture.
+    // Another shape lets the old object go, with one error, and hands out the new texture. Two
+    // levels read the 4 x 4 image and the 2 x 2 one after it.
     LogRecorder log;
-    TexturesMetal::UploadTexture2D(m_Id, kMetalTextureDim2D, kTexFormatRGBA32, second.data(), 4, 4, 2, false);
+    std::vector<uint8_t> twoLevels(4 * 4 * 4 + 2 * 2 * 4, 0x33);
+    TexturesMetal::UploadTexture2D(m_Id, kMetalTextureDim2D, kTexFormatRGBA32, twoLevels.data(), 4, 4, 2, false);
     ASSERT_EQ(log.entries.size(), 1u);
     EXPECT_EQ(log.entries[0].message.rfind("You are reformatting texture, after you got pointer to it (through GetNativeTexturePtr).\n", 0), 0u);
     EXPECT_EQ(TexturesMetal::GetPendingNativeRefreshCount(), 0u);

@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -281,6 +282,34 @@ void GfxDeviceClient::InvalidateState()
     if (!m_Serialize)
         return m_RealDevice->InvalidateState();
     m_Writer.WriteCommand(kGfxCommandInvalidateState);
+}
+
+void GfxDeviceClient::RestoreState(const GfxDeviceState& state)
+{
+    // The real device holds its own copy of the common state the client sends it: what the record
+    // changes goes there through the setters first, then the record replaces the client's copy.
+    SetSinglePassStereo(state.singlePassStereoMode);
+    SetStereoActiveEyes(state.activeStereoEyes);
+    SetInvertProjectionMatrix(state.invertProjection);
+    if (state.userWindingFlip != m_UserWindingFlip)
+        SetUserWindingFlip(state.userWindingFlip);
+    if (state.cullModeOverride != m_CullModeOverride)
+        SetCullModeOverride(state.cullModeOverride);
+    if (state.globalDepthBias != m_GlobalDepthBias || state.globalSlopeDepthBias != m_GlobalSlopeDepthBias)
+        SetGlobalDepthBias(state.globalDepthBias, state.globalSlopeDepthBias);
+    GfxDevice::RestoreState(state);
+}
+
+void GfxDeviceClient::CopyStateFrom(GfxDevice& other)
+{
+    if (&other == this)
+        return;
+    GfxDevice::CopyStateFrom(other);
+    // The targets bound now are not the other device's.
+    std::fill(m_ActiveColorSurfaces, m_ActiveColorSurfaces + kMaxColorRenderTargets, nullptr);
+    m_ActiveDepthSurface = nullptr;
+    m_ActiveColorCount = 0;
+    SetSRGBWrite(other.GetSRGBWrite());
 }
 
 int32_t GfxDeviceClient::GetDeviceLevel()

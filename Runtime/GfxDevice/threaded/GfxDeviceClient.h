@@ -102,6 +102,12 @@ public:
         const ShaderPropertySheet* properties, const ShaderPropertySheet* globals);
 
     void InvalidateState() override;
+    // The stereo mode and eyes, projection inversion, winding flip, cull override and depth bias
+    // that the record changes reach the real device too.
+    void RestoreState(const GfxDeviceState& state) override;
+    // From another device: its state as RestoreState takes it, its sRGB writes, and no bound
+    // targets. Nothing from the client itself.
+    void CopyStateFrom(GfxDevice& other) override;
     void BeginPluginEvent() override {}
     void EndPluginEvent() override {}
     int32_t GetDeviceLevel() override;
@@ -271,6 +277,7 @@ public:
         int32_t vertexCount, int32_t indexCount, int32_t topology) override;
     void DynamicBatchMesh(const Matrix4x4f& objectToWorld, const void* vertexData, int32_t firstVertex, int32_t vertexCount,
         const uint16_t* indices, int32_t indexCount, uint64_t packedChannels, uint64_t packedStrides) override;
+    // Afterwards the client's world matrix is the identity the real device drew an open batch with.
     void EndDynamicBatching(uint32_t transformFlags) override;
     void IncrementSetPassCalls() override;
     // With a render thread the reference is dropped there, after the commands before it.
@@ -496,6 +503,7 @@ private:
     // State family state.
 
     // Geometry family state.
+    bool m_DynamicBatchRecorded = false;   // a BeginDynamicBatching was written and not yet ended
     // A command naming one object; one whose replay would drop a reference, delete or reuse
     // per-call memory again refuses the recording it is written into.
     void WriteObjectCommand(GfxCommand command, const void* object, bool replayable, bool publish);

@@ -101,6 +101,7 @@ void GfxDeviceClient::BeginDynamicBatching(uint32_t renderFlags, uint32_t channe
 {
     if (!m_Threaded)
         return m_RealDevice->BeginDynamicBatching(renderFlags, channels, stride, declaration, vertexCount, indexCount, topology);
+    m_DynamicBatchRecorded = true;
     m_Writer.WriteCommand(kGfxCommandBeginDynamicBatching);
     m_Writer.WriteRecord(GfxCmdBeginDynamicBatching{ renderFlags, channels, stride, 0, reinterpret_cast<uintptr_t>(declaration),
         uint64_t(int64_t(vertexCount)), uint64_t(int64_t(indexCount)), topology, 0 });
@@ -129,8 +130,16 @@ void GfxDeviceClient::DynamicBatchMesh(const Matrix4x4f& objectToWorld, const vo
 void GfxDeviceClient::EndDynamicBatching(uint32_t transformFlags)
 {
     BeforeDrawCall();
+    // The real device draws an open batch with the identity world matrix and keeps that matrix;
+    // the client's copy follows, so that matrix queries and saved matrices stay true.
     if (!m_Threaded)
-        return m_RealDevice->EndDynamicBatching(transformFlags);
+    {
+        m_RealDevice->EndDynamicBatching(transformFlags);
+        return GfxDevice::SetWorldMatrix(m_RealDevice->GetWorldMatrix());
+    }
+    if (m_DynamicBatchRecorded)
+        GfxDevice::SetWorldMatrix(Matrix4x4f::identity);
+    m_DynamicBatchRecorded = false;
     m_Writer.WriteCommand(kGfxCommandEndDynamicBatching);
     m_Writer.WriteU32(transformFlags);
     m_Writer.Publish();

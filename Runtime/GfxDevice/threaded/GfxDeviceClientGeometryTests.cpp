@@ -503,11 +503,14 @@ TEST(GfxDeviceClientGeometry, ADynamicBatchDrawsTheSameThroughTheClientAsDirectl
     {
         DeviceSetup<DrawRecordingDevice> setup(mode);
         GfxDevice& device = setup.Current();
+        device.SetWorldMatrix(moved);
         device.BeginDynamicBatching(0, channels, sizeof(TestMeshVertex), nullptr, 8, 12, kPrimitiveTriangleStrip);
         for (const Matrix4x4f& matrix : { moved, Matrix4x4f::identity })
             device.DynamicBatchMesh(matrix, vertices.data(), 0, 4, strip.data(), 4, PackBatchChannels(layout, channels),
                 PackBatchStrides(sizeof(TestMeshVertex), GetBatchVertexStride(layout, channels)));
         device.EndDynamicBatching(0);
+        // The batch was drawn with the identity, which the device keeps as its world matrix.
+        EXPECT_TRUE(device.GetWorldMatrix().ApproxEqual(Matrix4x4f::identity, 0.0f)) << kModeNames[mode];
         device.IncrementSetPassCalls();
         setup.End();
         draws[mode] = setup.real.draws;

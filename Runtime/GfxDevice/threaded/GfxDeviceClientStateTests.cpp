@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "PlatformDependent/iPhonePlayer/System/TimeBase.h"
+#include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/DynamicScaleSurfaceRegistry.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/Graphics/AsyncGPUReadbackManager.h"
@@ -100,6 +102,17 @@ public:
     void SetSinglePassStereo(int32_t mode) override { GfxDevice::SetSinglePassStereo(mode); log.push_back(Line("SetSinglePassStereo %d", mode)); }
     void SetStereoEyeForVR(int32_t first, int32_t second) override { log.push_back(Line("SetStereoEyeForVR %d %d", first, second)); }
     void SetGPUEventInfo(int32_t value) override { log.push_back(Line("SetGPUEventInfo %d", value)); }
+    GfxAsyncReadbackData* CreateAsyncReadbackData() override
+    {
+        GfxAsyncReadbackData* data = GfxDeviceNull::CreateAsyncReadbackData();
+        log.push_back(Line("AsyncReadbackData %p made", (void*)data));
+        return data;
+    }
+    void DeleteAsyncReadbackData(GfxAsyncReadbackData* data) override
+    {
+        log.push_back(Line("AsyncReadbackData %p deleted", (void*)data));
+        GfxDeviceNull::DeleteAsyncReadbackData(data);
+    }
     void BeginGPUEvent(GfxGPUFenceRecord* record, int32_t value) override { log.push_back(Line("BeginGPUEvent %p %d", (void*)record, value)); }
     void EndGPUEvent(GfxGPUFenceRecord* record, int32_t value) override { log.push_back(Line("EndGPUEvent %p %d", (void*)record, value)); }
 };
@@ -456,6 +469,86 @@ TEST(GfxDeviceClientState, TheRenderThreadDropsTheReferencesTheClientRaisedAndNu
         Line("EndGPUEvent %p 5", (void*)nullptr),
     };
     EXPECT_EQ(fixture.real.log, expected);
+}
+
+TEST(GfxDeviceClientState, AnEventRecordReleasedLastByTheRenderThreadHasItsReadbackDeletedThroughTheRealDevice)
+{
+    StateClientFixture fixture(true);
+    GfxDeviceClient& client = *fixture.client;
+    AsyncGPUReadbackRequest* node = NewObjectWithLabel<AsyncGPUReadbackRequest>(kMemGfxDevice);
+    node->refCount = 1;
+    node->data = client.CreateAsyncReadbackData();
+    client.BeginGPUEvent(AsDeviceFenceRecord(node), 1);
+    client.EndGPUEvent(AsDeviceFenceRecord(node), 0);
+    // The caller lets go first, so the reference of the last command performed is the last one.
+    AsyncGPUReadbackRequest::Release(node);
+    fixture.PerformWritten();
+    const std::vector<std::string>& log = fixture.real.log;
+    ASSERT_EQ(log.size(), 4u);
+    ASSERT_EQ(log[0].rfind("AsyncReadbackData ", 0), 0u);
+    const std::string realData = log[0].substr(0, log[0].size() - std::string(" made").size());
+    EXPECT_EQ(log[1], Line("BeginGPUEvent %p 1", (void*)node));
+    EXPECT_EQ(log[2], Line("EndGPUEvent %p 0", (void*)node));
+    EXPECT_EQ(log[3], realData + " deleted");
+}
+
+TEST(GfxDeviceClientState, RestoredOrCopiedStateReachesTheRealDeviceWithOrWithoutRenderThread)
+{
+    GfxDeviceNull source(false);
+    source.SetSinglePassStereo(2);
+    source.SetStereoActiveEyes(1);
+    source.SetInvertProjectionMatrix(true);
+    source.SetUserWindingFlip(true);
+    source.SetCullModeOverride(1);
+    source.SetGlobalDepthBias(-1.5f, 0.25f);
+    source.SetSRGBWrite(true);
+    GfxDeviceState* state = NewObjectWithLabel<GfxDeviceState>(kMemTempAlloc);
+    source.SaveState(*state);
+    for (bool threaded : { false, true })
+    {
+        for (bool copy : { false, true })
+        {
+            GfxDeviceNull real(false);
+            auto client = std::make_unique<GfxDeviceClient>(threaded);
+            client->SetRealDevice(&real);
+            if (threaded)
+                client->GetWorker()->StartThread();
+            RenderSurfaceBase* color = client->CreateRenderColorSurface(TextureID{ 70 }, 8, 8, 1, 1, 2, 8, 0);
+            GfxRenderTargetSetup setup;
+            setup.colorCount = 1;
+            setup.color[0] = color;
+            client->SetRenderTargets(setup);
+            // From itself nothing changes.
+            client->CopyStateFrom(*client);
+            EXPECT_EQ(client->GetActiveRenderColorSurface(0), color);
+            if (copy)
+                client->CopyStateFrom(source);
+            else
+                client->RestoreState(*state);
+            client->FinishRendering();
+            for (GfxDevice* device : { static_cast<GfxDevice*>(client.get()), static_cast<GfxDevice*>(&real) })
+            {
+                const char* which = device == &real ? "real" : "client";
+                EXPECT_EQ(device->GetSinglePassStereoMode(), 2) << which << " threaded " << threaded << " copy " << copy;
+                EXPECT_EQ(device->GetActiveStereoEyes(), 1) << which << " threaded " << threaded << " copy " << copy;
+                EXPECT_TRUE(device->GetInvertProjectionMatrix()) << which << " threaded " << threaded << " copy " << copy;
+                EXPECT_TRUE(device->GetUserWindingFlip()) << which << " threaded " << threaded << " copy " << copy;
+                EXPECT_EQ(device->GetCullModeOverride(), 1) << which << " threaded " << threaded << " copy " << copy;
+                float bias = 0.0f, slope = 0.0f;
+                device->GetGlobalDepthBias(&bias, &slope);
+                EXPECT_EQ(bias, -1.5f) << which << " threaded " << threaded << " copy " << copy;
+                EXPECT_EQ(slope, 0.25f) << which << " threaded " << threaded << " copy " << copy;
+                // The sRGB writes are not part of the state record; a copy takes them too.
+                EXPECT_EQ(device->GetSRGBWrite(), copy) << which << " threaded " << threaded << " copy " << copy;
+            }
+            // A copy's targets are not the other device's: none is bound as far as the client knows.
+            EXPECT_EQ(client->GetActiveRenderColorSurface(0), copy ? nullptr : color) << "threaded " << threaded;
+            EXPECT_EQ(client->GetActiveRenderTargetCount(), copy ? 0 : 1) << "threaded " << threaded;
+            client->DestroyRenderSurface(color);
+            client.reset();
+        }
+    }
+    DeleteObjectWithLabel(state, kMemTempAlloc);
 }
 
 TEST(GfxDeviceClientState, ConstantBufferUpdatesWaitOnTheRenderThreadForTheJobsThatFillThem)

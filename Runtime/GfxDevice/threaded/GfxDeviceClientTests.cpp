@@ -204,7 +204,11 @@ TEST(GfxDeviceClient, BufferWritesCoverTheBufferWhenUnsizedAndSendNothingWhenEmp
     EXPECT_EQ(stream.GetWrittenTotal(), before);
     EXPECT_EQ(record->memory, nullptr);
     EXPECT_EQ(record->size, 0u);
-    fixture.real.DeleteBuffer(buffer);
+    // Through the client, which frees its write record; the render thread deletes the buffer.
+    client.GetWorker()->StartThread();
+    client.DeleteBuffer(buffer);
+    fixture.End();
+    EXPECT_EQ(fixture.real.log.back(), "DeleteBuffer buffer#0");
 }
 
 TEST(GfxDeviceClient, TargetsOfDifferentSizesLogOnceAndAreBoundAsGiven)

@@ -9,6 +9,7 @@
 #include "Runtime/Threads/Semaphore.h"
 
 class AtomicQueue;
+struct GfxAsyncReadbackData;
 class GfxDevice;
 class GfxCommandReader;
 class Thread;
@@ -86,6 +87,9 @@ private:
     void UpdateComputeConstantBuffers(GfxCommandReader& reader);
     void UpdateComputeResources(GfxCommandReader& reader);
     void RunReadbackCommand(uint32_t id, GfxCommandReader& reader);
+    // Deletes a client readback record (a ThreadedAsyncReadbackData) and the real device's record
+    // behind it; nothing for null.
+    void DeleteClientReadbackData(GfxAsyncReadbackData* data);
     void BeginRenderPass(GfxCommandReader& reader);
     dynamic_array<void*> m_ComputeHandles{ kMemGfxThread };   // 8-aligned copies of the handle arrays of a resource update; kept for reuse
     void EndBufferWrite(GfxCommandReader& reader);

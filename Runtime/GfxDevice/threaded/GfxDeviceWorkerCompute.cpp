@@ -314,6 +314,16 @@ void GfxDeviceWorker::UpdateComputeResources(GfxCommandReader& reader)
     m_Device->UpdateComputeResources(bindings);
 }
 
+void GfxDeviceWorker::DeleteClientReadbackData(GfxAsyncReadbackData* data)
+{
+    if (data == nullptr)
+        return;
+    ThreadedAsyncReadbackData* record = static_cast<ThreadedAsyncReadbackData*>(data);
+    if (record->realData != nullptr)
+        m_Device->DeleteAsyncReadbackData(record->realData);
+    DeleteObjectWithLabel(record, kMemGfxThread);
+}
+
 void GfxDeviceWorker::RunReadbackCommand(uint32_t id, GfxCommandReader& reader)
 {
     ThreadedAsyncReadbackData* record = reader.ReadPointer<ThreadedAsyncReadbackData>();
@@ -324,9 +334,7 @@ void GfxDeviceWorker::RunReadbackCommand(uint32_t id, GfxCommandReader& reader)
             reader.Publish();
             break;
         case kGfxCommandDeleteAsyncReadbackData:
-            if (record->realData != nullptr)
-                m_Device->DeleteAsyncReadbackData(record->realData);
-            DeleteObjectWithLabel(record, kMemGfxThread);
+            DeleteClientReadbackData(record);
             reader.Publish();
             break;
         case kGfxCommandRequestAsyncReadback:

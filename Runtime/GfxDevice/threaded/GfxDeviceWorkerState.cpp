@@ -201,8 +201,10 @@ bool GfxDeviceWorker::RunStateCommand(uint32_t id, GfxCommandReader& reader)
                 device.BeginGPUEvent(record, value);
             else
                 device.EndGPUEvent(record, value);
-            // The writer's reference on the fence pool's node.
-            AsyncGPUReadbackRequest::Release(reinterpret_cast<AsyncGPUReadbackRequest*>(record));
+            // The writer's reference on the fence pool's node. When it is the last, the node's
+            // read-back record is the client's and is deleted here, as its delete command does:
+            // the client belongs to the calling thread.
+            DeleteClientReadbackData(AsyncGPUReadbackRequest::ReleaseKeepingData(reinterpret_cast<AsyncGPUReadbackRequest*>(record)));
             reader.Publish();
             break;
         }
