@@ -68,8 +68,15 @@ core::string GetSceneAssetPath(int32_t sceneHandle)
     return scene->path;
 }
 
-// The kit texture over one output kind of the system's atlas texture; null when the system has
-// no place in the atlas or the kit's allocator refuses.
+// Whether the system's input workspace and material data carry its core's GUID. The kit knows
+// the system by its workspace's GUID and the manager by its core's, so pieces of different
+// systems would leave the kit holding a system the manager cannot remove.
+bool PiecesBelongTogether(const RadiosityData& data)
+{
+    const Geo::GeoGuid guid = data.system->guid;
+    return (data.inputWorkspace == nullptr || data.inputWorkspace->guid == guid) && (data.materialData == nullptr || data.materialData->guid == guid);
+}
+
 // Whether the system's output lies inside its atlas; the solver writes width x height texels
 // from its offset, so a rectangle reaching past the atlas would write past the texture.
 bool FitsItsAtlas(const Hash128& guid, const EnlightenSceneMapping& mapping, int32_t width, int32_t height)
@@ -82,6 +89,8 @@ bool FitsItsAtlas(const Hash128& guid, const EnlightenSceneMapping& mapping, int
         && int64_t(information->atlasOffsetX) + width <= atlas->atlasSize && int64_t(information->atlasOffsetY) + height <= atlas->atlasSize;
 }
 
+// The kit texture over one output kind of the system's atlas texture; null when the system has
+// no place in the atlas or the kit's allocator refuses.
 Enlighten::IGpuTexture* CreateOutputTexture(EnlightenRuntimeManager& manager, const Hash128& guid, int32_t kind, AtlasedSystem& system,
                                             const EnlightenSceneMapping& mapping, int32_t width, int32_t height)
 {
@@ -251,7 +260,10 @@ bool EnlightenRuntimeManager::AddSystem(const Hash128& dataHash, const Enlighten
         return false;
     }
     const Hash128 guid = ToHash128(data->system->guid);
-    AtlasedSystem* system = static_cast<AtlasedSystem*>(m_UpdateManager->CreateSystemObject(data->inputWorkspace, data->visibilityData, 1));
+    // Pieces of another system, or the GUID of an object already live, are refused as the kit
+    // would refuse a system it cannot make.
+    const bool belongs = PiecesBelongTogether(*data) && m_DataHashByGuid.count(guid) == 0;
+    AtlasedSystem* system = belongs ? static_cast<AtlasedSystem*>(m_UpdateManager->CreateSystemObject(data->inputWorkspace, data->visibilityData, 1)) : nullptr;
     if (system == nullptr)
     {
         LogFormatted(kLogModeError, 0, __LINE__, "Error adding Enlighten system %s: Failed to allocate system.", hashText.c_str());
@@ -281,6 +293,9 @@ bool EnlightenRuntimeManager::AddSystem(const Hash128& dataHash, const Enlighten
     Enlighten::SolutionSpace* space = m_UpdateManager->AllocateSystemSolutionSpace(data->system, textures, irradianceFormat);
     if (space == nullptr)
     {
+        // Out of the kit again: a system the maps do not know would be lit from data the cache
+        // may free.
+        m_UpdateManager->QueueRemoveSystem(ToGeoGuid(guid), 0);
         for (Enlighten::IGpuTexture* texture : textures)
             if (texture != nullptr)
                 texture->Release();
