@@ -379,9 +379,11 @@ bool EnlightenRuntimeManager::AddProbeSet(const Hash128& dataHash, ProbeSetData&
         return false;
     const core::string hashText = Hash128ToString(dataHash);
     const int32_t count = Enlighten::GetProbeCount(*data.probeSet);
-    // A set reaching past the output would have the kit write beyond it.
-    const bool fits = count >= 0 && uint64_t(first) + uint64_t(count) <= m_ProbeOutput.size();
-    const float* positions = data.positions != nullptr ? &data.positions->data()->x : nullptr;
+    // A set reaching past the output would have the kit write beyond it; one with another count
+    // of positions would have it read past them.
+    const bool fits = count >= 0 && uint64_t(first) + uint64_t(count) <= m_ProbeOutput.size() && data.positions != nullptr
+        && data.positions->size() == size_t(count);
+    const float* positions = fits && count > 0 ? &(*data.positions)[0].x : nullptr;
     Enlighten::BaseProbeSet* probeSet = fits ? m_UpdateManager->CreateProbeSetObject(data.probeSet, 0, positions, kProbeCoefficients,
         count > 0 ? m_ProbeOutput[size_t(first)].sh : nullptr, uint32_t(count) * uint32_t(sizeof(SphericalHarmonicsL2))) : nullptr;
     if (probeSet == nullptr)

@@ -382,6 +382,24 @@ TEST_F(GISceneSyncTest, ASystemRefusedItsSolutionSpaceLeavesTheKit)
         Step();
 }
 
+TEST_F(GISceneSyncTest, AProbeSetWhosePositionsDisagreeWithItsCoreIsRefused)
+{
+    const GISceneSource::ProbeSet& set = m_Source.probeSets[0];  // four probes
+    const std::string expected = "Error adding Enlighten probe set: Failed to allocate probe set " + HashText(set.dataHash) + ".";
+    for (const size_t positions : { size_t(0), size_t(3), size_t(5) })
+    {
+        GIProbeSetSource pieces(set.guid, set.probeCount);
+        pieces.positions.resize(positions);
+        ASSERT_TRUE(pieces.Write(m_GIFolder, set.dataHash));
+        RenewManager();
+        LogRecorder log;
+        Sync();
+        EXPECT_EQ(log.WithPrefix(expected).size(), 2u) << positions << " positions";
+        EXPECT_EQ(m_Manager->GetLiveProbeSets().Find(set.dataHash), nullptr) << positions;
+        EXPECT_EQ(m_Manager->GetLiveProbeSets().Size(), 1u) << positions;
+    }
+}
+
 TEST_F(GISceneSyncTest, AnAtlasWithoutIrradianceWarnsAndPublishesBlack)
 {
     // The atlas's first system has no data files: it never becomes live.
