@@ -163,6 +163,7 @@ void EnlightenRuntimeManager::Shutdown()
     m_DataCache.DropUnusedProbeSetData([this](const Hash128& hash) { return IsProbeSetLive(*this, hash); });
     m_PendingAlbedoRequests.clear();
     m_PendingAlbedoIssues.clear();
+    m_ReportedAlbedoFailures.clear();
     m_LightSet.Clear();
     m_EnvironmentHash.hashData.u64[0] = 0;
     m_EnvironmentHash.hashData.u64[1] = 0;

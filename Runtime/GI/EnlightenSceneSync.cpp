@@ -248,6 +248,7 @@ void EnlightenRuntimeManager::RemoveSystem(const SortedHashMapEntry& live)
     m_SystemByGuid.erase(guid);
     m_LiveSystems.Remove(live.key);
     EraseSortedHash(m_PendingAlbedoIssues, guid);
+    EraseSortedHash(m_ReportedAlbedoFailures, guid);
 }
 
 bool EnlightenRuntimeManager::AddSystem(const Hash128& dataHash, const EnlightenSceneMapping& mapping)

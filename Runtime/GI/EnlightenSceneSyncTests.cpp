@@ -662,30 +662,41 @@ TEST_F(GISceneSyncTest, RebuildsAndIssuesWithoutTheirInputsFailAndAreRetried)
     EXPECT_TRUE(m_Manager->GetPendingAlbedoIssues().empty());
     EXPECT_EQ(log.WithPrefix("Error: Global Illumination requires a graphics device to render albedo.").size(), 2u);
 
-    // A system whose buffers are gone fails to issue every frame and stays queued.
+    // A system whose buffers are gone fails to issue and stays queued, reported once, without
+    // holding up the system behind it or spending each frame's time on it.
     const Hash128 guid = ToHash128(m_Source.systems[0].guid);
     RadiosityData* data = m_Manager->GetDataCache().FindSystemData(m_Source.systems[0].dataHash);
     ASSERT_NE(data, nullptr);
     const float colour[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
-    GameObject* gameObject = MakeGameObject("Glowing");
-    Renderer* renderer = static_cast<Renderer*>(AddComponentByType(*gameObject, &MeshRenderer::s_TypeRecord, nullptr, nullptr));
-    EnlightenRendererInformation information;
-    information.renderer = renderer->GetInstanceID();
-    information.instanceHash = guid;
-    Mapping().m_Renderers.push_back(information);
+    std::vector<Renderer*> renderers;
+    for (int32_t system = 0; system < 2; ++system)
+    {
+        renderers.push_back(static_cast<Renderer*>(AddComponentByType(*MakeGameObject("Glowing"), &MeshRenderer::s_TypeRecord, nullptr, nullptr)));
+        EnlightenRendererInformation information;
+        information.renderer = renderers.back()->GetInstanceID();
+        information.systemId = system;
+        information.instanceHash = ToHash128(m_Source.systems[size_t(system)].guid);
+        Mapping().m_Renderers.push_back(information);
+    }
     Mapping().BuildRendererIndex();
-    ASSERT_TRUE(m_Manager->UpdateRendererEmission(renderer, colour));
+    for (Renderer* renderer : renderers)
+        ASSERT_TRUE(m_Manager->UpdateRendererEmission(renderer, colour));
+    ASSERT_EQ(m_Manager->GetPendingAlbedoIssues().size(), 2u);
+    ASSERT_EQ(m_Manager->GetPendingAlbedoIssues()[0], guid) << "the failing system comes first";
     void* albedo = data->albedoBuffer;
     data->albedoBuffer = nullptr;
+    // A busy machine may spend a frame's budget before the second; a few frames issue it.
+    for (int32_t step = 0; step < 5 && m_Manager->GetPendingAlbedoIssues().size() > 1; ++step)
+        Step();
     Step();
-    Step();
-    EXPECT_EQ(m_Manager->GetPendingAlbedoIssues().size(), 1u);
-    // Retried within each frame's issue budget, each attempt logged twice over.
-    const size_t attempts = log.WithPrefix("ApplyAlbedo: missing buffer... albedo:").size();
-    EXPECT_GE(attempts, 2u);
-    EXPECT_EQ(log.WithPrefix("Failed to issue albedo update.").size(), attempts);
+    ASSERT_EQ(m_Manager->GetPendingAlbedoIssues().size(), 1u);
+    EXPECT_EQ(m_Manager->GetPendingAlbedoIssues()[0], guid);
+    EXPECT_EQ(log.WithPrefix("ApplyAlbedo: missing buffer... albedo:").size(), 1u);
+    EXPECT_EQ(log.WithPrefix("Failed to issue albedo update.").size(), 1u);
     data->albedoBuffer = albedo;
     Step();
     EXPECT_TRUE(m_Manager->GetPendingAlbedoIssues().empty());
-    DestroyObjectImmediate(gameObject);
+    EXPECT_TRUE(m_Manager->GetReportedAlbedoFailures().empty());
+    for (Renderer* renderer : renderers)
+        DestroyObjectImmediate(renderer->GetGameObjectPtr());
 }
