@@ -19,6 +19,7 @@ struct RecordLayout
     const uint32_t* bits;     // section bit per block; 0 reads the block whatever the mask
     bool convertHeader;
     bool reportCorrupt;
+    bool (*consistent)(const void* record);  // null: any record that arrived whole
 };
 
 constexpr uint32_t kWorkspaceBits[] = { 0, 2, 8, 16 };
@@ -26,10 +27,19 @@ constexpr uint32_t kCoreBits[] = { 0, 8, 4, 1 };
 constexpr uint32_t kProbeSetBits[] = { 1, 8, 2, 4, 16 };
 constexpr uint32_t kMaterialBits[] = { 0, 0 };
 
-const RecordLayout kWorkspaceLayout = { "ReadInputWorkspace", Enlighten::kInputWorkspaceVersion, 16, 4, kWorkspaceBits, true, true };
-const RecordLayout kCoreLayout = { "ReadRadSystemCore", Enlighten::kRadSystemCoreVersion, 48, 4, kCoreBits, true, true };
-const RecordLayout kProbeSetLayout = { "ReadRadProbeSetCore", Enlighten::kRadProbeSetCoreVersion, 192, 5, kProbeSetBits, true, true };
-const RecordLayout kMaterialLayout = { "ReadClusterAlbedoWorkspaceMaterialData", Enlighten::kMaterialDataVersion, 16, 2, kMaterialBits, false, false };
+// The output size in the core's header must be the one its texel block holds an entry for per
+// texel: the system's buffers and textures are sized from the header.
+bool CoreSizeMatchesTexelBlock(const void* record)
+{
+    const Enlighten::RadSystemCore& core = *static_cast<const Enlighten::RadSystemCore*>(record);
+    return core.m_MetaData.outputWidth > 0 && core.m_MetaData.outputHeight > 0 && Enlighten::GetTexelSamplePoints(core) != nullptr;
+}
+
+const RecordLayout kWorkspaceLayout = { "ReadInputWorkspace", Enlighten::kInputWorkspaceVersion, 16, 4, kWorkspaceBits, true, true, nullptr };
+const RecordLayout kCoreLayout = { "ReadRadSystemCore", Enlighten::kRadSystemCoreVersion, 48, 4, kCoreBits, true, true, CoreSizeMatchesTexelBlock };
+const RecordLayout kProbeSetLayout = { "ReadRadProbeSetCore", Enlighten::kRadProbeSetCoreVersion, 192, 5, kProbeSetBits, true, true, nullptr };
+const RecordLayout kMaterialLayout = { "ReadClusterAlbedoWorkspaceMaterialData", Enlighten::kMaterialDataVersion, 16, 2, kMaterialBits, false, false,
+                                       nullptr };
 
 DataBlock* BlocksOf(void* record, const RecordLayout& layout)
 {
@@ -85,7 +95,7 @@ Record* ReadRecord(Geo::IGeoInputStream* stream, uint32_t sections, const Record
         const uint32_t bit = layout.bits[i];
         read = Enlighten::ReadDataBlock(blocks[i], stream, bit == 0 ? 1u : sections, bit == 0 ? 1u : bit);
     }
-    if (read && stream->IsOk(0))
+    if (read && stream->IsOk(0) && (layout.consistent == nullptr || layout.consistent(record)))
     {
         Enlighten::ConvertEndian(0, record);
         return record;

@@ -189,18 +189,20 @@ bool EnlightenRuntimeManager::RebuildSystemAlbedo(const Hash128& guid, const Enl
                                                           Describe(data->emissiveTextureData, width, height, 8), 1.0f, data->emissiveBuffer);
 }
 
-bool EnlightenRuntimeManager::ApplyAlbedo(const Hash128& guid)
+bool EnlightenRuntimeManager::ApplyAlbedo(const Hash128& guid, bool reportFailure)
 {
     const Hash128 dataHash = DataHashOf(m_DataHashByGuid, guid);
     RadiosityData* data = m_DataCache.FindSystemData(dataHash);
     if (data == nullptr)
     {
-        LogFormatted(kLogModeError, 0, __LINE__, "Failed to apply albedo. SystemCoreData %s not found.", Hash128ToString(dataHash).c_str());
+        if (reportFailure)
+            LogFormatted(kLogModeError, 0, __LINE__, "Failed to apply albedo. SystemCoreData %s not found.", Hash128ToString(dataHash).c_str());
         return false;
     }
     if (data->albedoBuffer == nullptr || data->emissiveBuffer == nullptr || data->dynamicMaterialWorkspace == nullptr || data->materialData == nullptr)
     {
-        LogFormatted(kLogModeError, 0, __LINE__, "ApplyAlbedo: missing buffer... albedo:%p emissive:%p materialWS:%p materialData:%p.", data->albedoBuffer,
+        if (reportFailure)
+            LogFormatted(kLogModeError, 0, __LINE__, "ApplyAlbedo: missing buffer... albedo:%p emissive:%p materialWS:%p materialData:%p.", data->albedoBuffer,
                      data->emissiveBuffer, data->dynamicMaterialWorkspace, static_cast<void*>(data->materialData));
         return false;
     }

@@ -1,5 +1,6 @@
 // The runtime manager's per-frame work: keeping the kit's inputs current (environment, lights,
 // worker properties, albedo), running the kit and bringing its output into the engine.
+#include <algorithm>
 #include <cstring>
 
 #include "Platform/GIKit/MultithreadCpuWorker.h"
@@ -91,12 +92,25 @@ void EnlightenRuntimeManager::IssueAlbedoUpdates()
     if (m_PendingAlbedoIssues.empty())
         return;
     const GIBudgetClock clock;
-    while (!m_PendingAlbedoIssues.empty())
+    // One attempt per system and frame: a system that cannot be issued waits for the next frame
+    // rather than spending this one's time or holding up the systems behind it, and its failure
+    // is reported once until it is issued.
+    for (size_t index = 0; index < m_PendingAlbedoIssues.size();)
     {
-        if (ApplyAlbedo(m_PendingAlbedoIssues[0]))
-            m_PendingAlbedoIssues.erase(m_PendingAlbedoIssues.begin());
+        const Hash128 guid = m_PendingAlbedoIssues[index];
+        const bool reported = std::binary_search(m_ReportedAlbedoFailures.begin(), m_ReportedAlbedoFailures.end(), guid, Hash128Less);
+        if (ApplyAlbedo(guid, !reported))
+        {
+            m_PendingAlbedoIssues.erase(m_PendingAlbedoIssues.begin() + std::ptrdiff_t(index));
+            EraseSortedHash(m_ReportedAlbedoFailures, guid);
+        }
         else
-            LogFormatted(kLogModeError, 0, __LINE__, "Failed to issue albedo update.");
+        {
+            if (!reported)
+                LogFormatted(kLogModeError, 0, __LINE__, "Failed to issue albedo update.");
+            InsertSortedHash(m_ReportedAlbedoFailures, guid);
+            ++index;
+        }
         if (clock.ElapsedNanoseconds() >= kAlbedoIssueBudgetNanoseconds)
             break;
     }

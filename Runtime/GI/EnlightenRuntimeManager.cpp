@@ -150,16 +150,20 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
 
 void EnlightenRuntimeManager::Shutdown()
 {
-    m_DataCache.DropUnusedSystemData([this](const Hash128& hash) { return IsSystemLive(*this, hash); });
-    m_DataCache.DropUnusedProbeSetData([this](const Hash128& hash) { return IsProbeSetLive(*this, hash); });
+    // The kit gives up every system and probe set and its worker finishes what it was given
+    // before any cached record is freed: the worker reads the records while it lights.
     RemoveAllSystemsAndProbeSets(true);
     if (m_UpdateManager != nullptr)
     {
         m_UpdateManager->QueueFlushAndWait();
         m_UpdateManager->RunUpdateStep();
+        m_UpdateManager->QueueFlushAndWait();
     }
+    m_DataCache.DropUnusedSystemData([this](const Hash128& hash) { return IsSystemLive(*this, hash); });
+    m_DataCache.DropUnusedProbeSetData([this](const Hash128& hash) { return IsProbeSetLive(*this, hash); });
     m_PendingAlbedoRequests.clear();
     m_PendingAlbedoIssues.clear();
+    m_ReportedAlbedoFailures.clear();
     m_LightSet.Clear();
     m_EnvironmentHash.hashData.u64[0] = 0;
     m_EnvironmentHash.hashData.u64[1] = 0;

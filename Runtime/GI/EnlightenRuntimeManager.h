@@ -124,8 +124,10 @@ public:
     void UpdateSystemAlbedo(const Hash128& guid, const EnlightenSceneMapping& mapping);
     bool RebuildSystemAlbedo(const Hash128& guid, const EnlightenSceneMapping& mapping);
     // Refreshes the system's albedo and emissive buffers and hands them to the kit; false
-    // (logged) without its data or buffers.
-    bool ApplyAlbedo(const Hash128& guid);
+    // without its data or buffers, logged unless reportFailure is off.
+    bool ApplyAlbedo(const Hash128& guid, bool reportFailure = true);
+    // Systems whose failed albedo issue was reported and that have not been issued since.
+    const dynamic_array<Hash128>& GetReportedAlbedoFailures() const { return m_ReportedAlbedoFailures; }
     uint32_t GetAlbedoIssuePasses() const { return m_AlbedoIssuePasses; }
     uint32_t GetTextureApplyPasses() const { return m_TextureApplyPasses; }
     // Null when no live system has the GUID.
@@ -169,6 +171,7 @@ private:
     bool m_BlockingUpdates = false;
     dynamic_array<Hash128> m_PendingAlbedoRequests { kMemGI };  // sorted GUIDs
     dynamic_array<Hash128> m_PendingAlbedoIssues { kMemGI };    // sorted GUIDs
+    dynamic_array<Hash128> m_ReportedAlbedoFailures { kMemGI };  // sorted GUIDs, a subset of the issues
     uint32_t m_AlbedoIssuePasses = 0;
     size_t m_AlbedoBacklog = 0;     // m_PendingAlbedoRequests' size at the last frame
     uint32_t m_AlbedoTimeOuts = 0;

@@ -68,8 +68,15 @@ core::string GetSceneAssetPath(int32_t sceneHandle)
     return scene->path;
 }
 
-// The kit texture over one output kind of the system's atlas texture; null when the system has
-// no place in the atlas or the kit's allocator refuses.
+// Whether the system's input workspace and material data carry its core's GUID. The kit knows
+// the system by its workspace's GUID and the manager by its core's, so pieces of different
+// systems would leave the kit holding a system the manager cannot remove.
+bool PiecesBelongTogether(const RadiosityData& data)
+{
+    const Geo::GeoGuid guid = data.system->guid;
+    return (data.inputWorkspace == nullptr || data.inputWorkspace->guid == guid) && (data.materialData == nullptr || data.materialData->guid == guid);
+}
+
 // Whether the system's output lies inside its atlas; the solver writes width x height texels
 // from its offset, so a rectangle reaching past the atlas would write past the texture.
 bool FitsItsAtlas(const Hash128& guid, const EnlightenSceneMapping& mapping, int32_t width, int32_t height)
@@ -82,6 +89,8 @@ bool FitsItsAtlas(const Hash128& guid, const EnlightenSceneMapping& mapping, int
         && int64_t(information->atlasOffsetX) + width <= atlas->atlasSize && int64_t(information->atlasOffsetY) + height <= atlas->atlasSize;
 }
 
+// The kit texture over one output kind of the system's atlas texture; null when the system has
+// no place in the atlas or the kit's allocator refuses.
 Enlighten::IGpuTexture* CreateOutputTexture(EnlightenRuntimeManager& manager, const Hash128& guid, int32_t kind, AtlasedSystem& system,
                                             const EnlightenSceneMapping& mapping, int32_t width, int32_t height)
 {
@@ -239,6 +248,7 @@ void EnlightenRuntimeManager::RemoveSystem(const SortedHashMapEntry& live)
     m_SystemByGuid.erase(guid);
     m_LiveSystems.Remove(live.key);
     EraseSortedHash(m_PendingAlbedoIssues, guid);
+    EraseSortedHash(m_ReportedAlbedoFailures, guid);
 }
 
 bool EnlightenRuntimeManager::AddSystem(const Hash128& dataHash, const EnlightenSceneMapping& mapping)
@@ -251,7 +261,10 @@ bool EnlightenRuntimeManager::AddSystem(const Hash128& dataHash, const Enlighten
         return false;
     }
     const Hash128 guid = ToHash128(data->system->guid);
-    AtlasedSystem* system = static_cast<AtlasedSystem*>(m_UpdateManager->CreateSystemObject(data->inputWorkspace, data->visibilityData, 1));
+    // Pieces of another system, or the GUID of an object already live, are refused as the kit
+    // would refuse a system it cannot make.
+    const bool belongs = PiecesBelongTogether(*data) && m_DataHashByGuid.count(guid) == 0;
+    AtlasedSystem* system = belongs ? static_cast<AtlasedSystem*>(m_UpdateManager->CreateSystemObject(data->inputWorkspace, data->visibilityData, 1)) : nullptr;
     if (system == nullptr)
     {
         LogFormatted(kLogModeError, 0, __LINE__, "Error adding Enlighten system %s: Failed to allocate system.", hashText.c_str());
@@ -281,6 +294,9 @@ bool EnlightenRuntimeManager::AddSystem(const Hash128& dataHash, const Enlighten
     Enlighten::SolutionSpace* space = m_UpdateManager->AllocateSystemSolutionSpace(data->system, textures, irradianceFormat);
     if (space == nullptr)
     {
+        // Out of the kit again: a system the maps do not know would be lit from data the cache
+        // may free.
+        m_UpdateManager->QueueRemoveSystem(ToGeoGuid(guid), 0);
         for (Enlighten::IGpuTexture* texture : textures)
             if (texture != nullptr)
                 texture->Release();
@@ -364,9 +380,11 @@ bool EnlightenRuntimeManager::AddProbeSet(const Hash128& dataHash, ProbeSetData&
         return false;
     const core::string hashText = Hash128ToString(dataHash);
     const int32_t count = Enlighten::GetProbeCount(*data.probeSet);
-    // A set reaching past the output would have the kit write beyond it.
-    const bool fits = count >= 0 && uint64_t(first) + uint64_t(count) <= m_ProbeOutput.size();
-    const float* positions = data.positions != nullptr ? &data.positions->data()->x : nullptr;
+    // A set reaching past the output would have the kit write beyond it; one with another count
+    // of positions would have it read past them.
+    const bool fits = count >= 0 && uint64_t(first) + uint64_t(count) <= m_ProbeOutput.size() && data.positions != nullptr
+        && data.positions->size() == size_t(count);
+    const float* positions = fits && count > 0 ? &(*data.positions)[0].x : nullptr;
     Enlighten::BaseProbeSet* probeSet = fits ? m_UpdateManager->CreateProbeSetObject(data.probeSet, 0, positions, kProbeCoefficients,
         count > 0 ? m_ProbeOutput[size_t(first)].sh : nullptr, uint32_t(count) * uint32_t(sizeof(SphericalHarmonicsL2))) : nullptr;
     if (probeSet == nullptr)

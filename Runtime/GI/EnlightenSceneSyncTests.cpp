@@ -2,11 +2,13 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "Platform/GIKit/GIKitSolver.h"
 #include "Platform/GIKit/GIKitTesting.h"
 #include "Platform/GIKit/GeoAllocator.h"
+#include "Platform/GIKit/MultithreadCpuWorker.h"
 #include "Platform/iOS/System/MachTime.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Lighting/Light.h"
@@ -89,6 +91,32 @@ protected:
         m_Manager->GetUpdateManager()->QueueFlushAndWait();
     }
     Texture2D* AtlasTexture(int32_t kind) { return GetSystemOutputTexture(*m_Manager, m_Source.systems[0].dataHash, kind); }
+    // Rewrites a system's data files from its pieces as the case changes them.
+    void WriteSystem(size_t index, const std::function<void(GISystemSource&)>& change)
+    {
+        const GISceneSource::System& system = m_Source.systems[index];
+        GISystemSource pieces(system.guid, system.width, system.height, system.pointCount);
+        change(pieces);
+        ASSERT_TRUE(WriteGISystemFiles(m_GIFolder, system.dataHash, pieces.Files()));
+    }
+    void RenewManager()
+    {
+        DeleteObjectWithLabel(m_Manager, kMemGI);
+        m_Manager = NewObjectWithLabel<EnlightenRuntimeManager>(kMemGI);
+    }
+    // The systems the kit holds; read after a flush, while its worker waits.
+    int32_t KitSystemCount()
+    {
+        m_Manager->GetUpdateManager()->QueueFlushAndWait();
+        return m_Manager->GetUpdateManager()->GetWorker()->GetSystems().GetSize();
+    }
+    // The scene's lighting data goes: a full sync against an empty mapping and folder.
+    void LeaveScene()
+    {
+        Mapping().Clear();
+        m_Manager->SyncSceneGI(m_Scene->handle, false, "");
+    }
+    std::string HashText(const Hash128& hash) const { return Hash128ToString(hash).c_str(); }
 
     ScopedFixtureMonoManager m_Scripting;  // real-time GI on: the features support real-time lightmaps
     TemporaryFolder m_Folder;
@@ -288,6 +316,88 @@ TEST_F(GISceneSyncTest, RefusalsAndMissingDataAreReportedAndRetriedAtTheNextSync
     EXPECT_EQ(log.WithPrefix("Failed loading Enlighten system data for hash: 0x" + std::string(Hash128ToString(m_Source.systems[1].dataHash).c_str())).size(), 1u);
     EXPECT_EQ(log.WithPrefix("Error adding Enlighten probeset " + std::string(Hash128ToString(m_Source.probeSets[0].dataHash).c_str()) + ": Data not available.").size(), 1u);
     EXPECT_EQ(m_Manager->GetLiveProbeSets().Size(), 1u);
+}
+
+TEST_F(GISceneSyncTest, PiecesOfAnotherSystemAreRefusedAndLeavingTheSceneFreesNothingInUse)
+{
+    const Geo::GeoGuid stranger { 0x99, 9 };
+    const Geo::GeoGuid first = m_Source.systems[0].guid;
+    const struct
+    {
+        const char* name;
+        size_t system;  // the one whose files change
+        std::function<void(GISystemSource&)> change;
+    } cases[] = {
+        { "input workspace of another system", 0, [&](GISystemSource& pieces) { pieces.workspace.guid = stranger; } },
+        { "material data of another system", 0, [&](GISystemSource& pieces) { pieces.material.guid = stranger; } },
+        { "the GUID of a live system", 1, [&](GISystemSource& pieces) { pieces.workspace.guid = pieces.core.guid = pieces.material.guid = first; } },
+    };
+    // The scene runs, then goes or the manager shuts down under it; nothing the worker reads may
+    // be freed while it still holds it.
+    for (const bool leave : { true, false })
+    {
+        for (const auto& c : cases)
+        {
+            ASSERT_TRUE(WriteGISceneData(m_Source, m_GIFolder));
+            WriteSystem(c.system, c.change);
+            FillEnlightenSceneMapping(m_Source, m_Scene->handle, Mapping());
+            RenewManager();
+            LogRecorder log;
+            Sync();
+            const GISceneSource::System& refused = m_Source.systems[c.system];
+            const GISceneSource::System& kept = m_Source.systems[1 - c.system];
+            // Refused at the addition and again at the sync with the cache that ends the call.
+            EXPECT_EQ(log.WithPrefix("Error adding Enlighten system " + HashText(refused.dataHash) + ": Failed to allocate system.").size(), 2u) << c.name;
+            EXPECT_EQ(m_Manager->GetLiveSystems().Find(refused.dataHash), nullptr) << c.name;
+            EXPECT_NE(m_Manager->GetLiveSystems().Find(kept.dataHash), nullptr) << c.name;
+            EXPECT_EQ(KitSystemCount(), 1) << c.name << ": the kit holds only what the manager knows";
+            for (int32_t step = 0; step < 3; ++step)
+                Step();
+            if (!leave)
+                continue;  // the next case's new manager shuts this one down
+            LeaveScene();
+            EXPECT_EQ(KitSystemCount(), 0) << c.name;
+            EXPECT_TRUE(m_Manager->GetDataCache().m_SystemData.empty()) << c.name;
+            for (int32_t step = 0; step < 3; ++step)
+                Step();
+        }
+    }
+}
+
+TEST_F(GISceneSyncTest, ASystemRefusedItsSolutionSpaceLeavesTheKit)
+{
+    Sync();
+    // The rebuilt update manager adds the cached systems once; the first gets no solution space.
+    GIKitRefuseNext(kRefuseSolutionSpace);
+    SetGIOutputTextureFormat(22);
+    LogRecorder log;
+    Step();
+    EXPECT_EQ(log.WithPrefix("Error adding Enlighten system " + HashText(m_Source.systems[0].dataHash) + ": Failed to allocate system solution space.").size(), 1u);
+    EXPECT_EQ(m_Manager->GetLiveSystems().Find(m_Source.systems[0].dataHash), nullptr);
+    EXPECT_FALSE(m_Manager->GetUpdateManager()->HasSystem(m_Source.systems[0].guid));
+    EXPECT_EQ(KitSystemCount(), 1);
+    LeaveScene();
+    EXPECT_EQ(KitSystemCount(), 0);
+    for (int32_t step = 0; step < 3; ++step)
+        Step();
+}
+
+TEST_F(GISceneSyncTest, AProbeSetWhosePositionsDisagreeWithItsCoreIsRefused)
+{
+    const GISceneSource::ProbeSet& set = m_Source.probeSets[0];  // four probes
+    const std::string expected = "Error adding Enlighten probe set: Failed to allocate probe set " + HashText(set.dataHash) + ".";
+    for (const size_t positions : { size_t(0), size_t(3), size_t(5) })
+    {
+        GIProbeSetSource pieces(set.guid, set.probeCount);
+        pieces.positions.resize(positions);
+        ASSERT_TRUE(pieces.Write(m_GIFolder, set.dataHash));
+        RenewManager();
+        LogRecorder log;
+        Sync();
+        EXPECT_EQ(log.WithPrefix(expected).size(), 2u) << positions << " positions";
+        EXPECT_EQ(m_Manager->GetLiveProbeSets().Find(set.dataHash), nullptr) << positions;
+        EXPECT_EQ(m_Manager->GetLiveProbeSets().Size(), 1u) << positions;
+    }
 }
 
 TEST_F(GISceneSyncTest, AnAtlasWithoutIrradianceWarnsAndPublishesBlack)
@@ -552,30 +662,41 @@ TEST_F(GISceneSyncTest, RebuildsAndIssuesWithoutTheirInputsFailAndAreRetried)
     EXPECT_TRUE(m_Manager->GetPendingAlbedoIssues().empty());
     EXPECT_EQ(log.WithPrefix("Error: Global Illumination requires a graphics device to render albedo.").size(), 2u);
 
-    // A system whose buffers are gone fails to issue every frame and stays queued.
+    // A system whose buffers are gone fails to issue and stays queued, reported once, without
+    // holding up the system behind it or spending each frame's time on it.
     const Hash128 guid = ToHash128(m_Source.systems[0].guid);
     RadiosityData* data = m_Manager->GetDataCache().FindSystemData(m_Source.systems[0].dataHash);
     ASSERT_NE(data, nullptr);
     const float colour[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
-    GameObject* gameObject = MakeGameObject("Glowing");
-    Renderer* renderer = static_cast<Renderer*>(AddComponentByType(*gameObject, &MeshRenderer::s_TypeRecord, nullptr, nullptr));
-    EnlightenRendererInformation information;
-    information.renderer = renderer->GetInstanceID();
-    information.instanceHash = guid;
-    Mapping().m_Renderers.push_back(information);
+    std::vector<Renderer*> renderers;
+    for (int32_t system = 0; system < 2; ++system)
+    {
+        renderers.push_back(static_cast<Renderer*>(AddComponentByType(*MakeGameObject("Glowing"), &MeshRenderer::s_TypeRecord, nullptr, nullptr)));
+        EnlightenRendererInformation information;
+        information.renderer = renderers.back()->GetInstanceID();
+        information.systemId = system;
+        information.instanceHash = ToHash128(m_Source.systems[size_t(system)].guid);
+        Mapping().m_Renderers.push_back(information);
+    }
     Mapping().BuildRendererIndex();
-    ASSERT_TRUE(m_Manager->UpdateRendererEmission(renderer, colour));
+    for (Renderer* renderer : renderers)
+        ASSERT_TRUE(m_Manager->UpdateRendererEmission(renderer, colour));
+    ASSERT_EQ(m_Manager->GetPendingAlbedoIssues().size(), 2u);
+    ASSERT_EQ(m_Manager->GetPendingAlbedoIssues()[0], guid) << "the failing system comes first";
     void* albedo = data->albedoBuffer;
     data->albedoBuffer = nullptr;
+    // A busy machine may spend a frame's budget before the second; a few frames issue it.
+    for (int32_t step = 0; step < 5 && m_Manager->GetPendingAlbedoIssues().size() > 1; ++step)
+        Step();
     Step();
-    Step();
-    EXPECT_EQ(m_Manager->GetPendingAlbedoIssues().size(), 1u);
-    // Retried within each frame's issue budget, each attempt logged twice over.
-    const size_t attempts = log.WithPrefix("ApplyAlbedo: missing buffer... albedo:").size();
-    EXPECT_GE(attempts, 2u);
-    EXPECT_EQ(log.WithPrefix("Failed to issue albedo update.").size(), attempts);
+    ASSERT_EQ(m_Manager->GetPendingAlbedoIssues().size(), 1u);
+    EXPECT_EQ(m_Manager->GetPendingAlbedoIssues()[0], guid);
+    EXPECT_EQ(log.WithPrefix("ApplyAlbedo: missing buffer... albedo:").size(), 1u);
+    EXPECT_EQ(log.WithPrefix("Failed to issue albedo update.").size(), 1u);
     data->albedoBuffer = albedo;
     Step();
     EXPECT_TRUE(m_Manager->GetPendingAlbedoIssues().empty());
-    DestroyObjectImmediate(gameObject);
+    EXPECT_TRUE(m_Manager->GetReportedAlbedoFailures().empty());
+    for (Renderer* renderer : renderers)
+        DestroyObjectImmediate(renderer->GetGameObjectPtr());
 }

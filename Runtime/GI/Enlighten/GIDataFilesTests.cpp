@@ -190,6 +190,13 @@ TEST_F(GIDataFilesTest, BadFilesLogTheKitsMessageThenTheFileAndLeaveNothing)
     PutInt(negativeBlock, 8 + 48 + 4, -8);
     std::string hugeSkippedBlock = good;
     PutInt(hugeSkippedBlock, 8 + 48 + 8 + 8 + 4, 1 << 30);
+    // The output size (header words at 16 and 20) against a texel block of two entries.
+    const auto withOutputSize = [&](int32_t width, int32_t height) {
+        std::string bytes = good;
+        PutInt(bytes, 8 + 16, width);
+        PutInt(bytes, 8 + 20, height);
+        return bytes;
+    };
 
     const std::string failed = "Failed reading from: '" + RelativePath("rsc.neo") + "'.\n";
     const struct
@@ -204,6 +211,10 @@ TEST_F(GIDataFilesTest, BadFilesLogTheKitsMessageThenTheFileAndLeaveNothing)
         { "cut inside the header", good.substr(0, 20), "ReadRadSystemCore failed : corrupt data" },
         { "negative block length", negativeBlock, "ReadRadSystemCore failed : corrupt data" },
         { "skipped block beyond the end", hugeSkippedBlock, "ReadRadSystemCore failed : corrupt data" },
+        { "output far beyond its texel block", withOutputSize(1 << 16, 1 << 16), "ReadRadSystemCore failed : corrupt data" },
+        { "output short of its texel block", withOutputSize(1, 1), "ReadRadSystemCore failed : corrupt data" },
+        { "negative output of the block's texel count", withOutputSize(-2, -1), "ReadRadSystemCore failed : corrupt data" },
+        { "empty output", withOutputSize(0, 0), "ReadRadSystemCore failed : corrupt data" },
     };
     for (const auto& c : cases)
     {
