@@ -6,9 +6,11 @@
 
 #include "Benchmarks/BenchmarkSupport.h"
 #include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/components/AudioSource.h"
 #include "Platform/AudioKit/AudioKit.h"
 #include "Platform/AudioKit/SoundBankLayout.h"
 #include "Runtime/BaseClasses/Managers/ManagerContext.h"
+#include "Tools/DataBuilder/Files/SerializedFileWriter.h"
 
 // The kit mixing 32 channels (mono 16-bit at 22,050 Hz, each with its own volume, pitch and 3D
 // position) through the manager's four groups and the master DSP into one 1,024-frame 48 kHz
@@ -195,6 +197,61 @@ void AudioMix_PlainLoop(benchmark::State& state)
 
 BENCHMARK(AudioMix_Kit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(AudioMix_PlainLoop)->Unit(benchmark::kMicrosecond);
+
+// A scene's worth of audio sources, each with a three-key roll-off, for the source rows.
+const int32_t kSources = 100;
+
+std::vector<AudioSource*> MakeSources()
+{
+    std::vector<AudioSource*> sources;
+    for (int32_t i = 0; i < kSources; ++i)
+    {
+        AudioSource* source = static_cast<AudioSource*>(Object::Produce(&AudioSource::s_TypeRecord, &AudioSource::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+        source->Reset();
+        source->SetVolume(0.5f + 0.004f * static_cast<float>(i));
+        source->GetCustomCurve(0).AddKey(Keyframe(0.5f, 0.25f));
+        sources.push_back(source);
+    }
+    return sources;
+}
+
+void DestroySources(const std::vector<AudioSource*>& sources)
+{
+    for (AudioSource* source : sources)
+        Object::DestroySingleObject(source);
+}
+
+// Reading the sources' stored forms back as the loader does, consistency check included.
+void AudioSource_StoredLoad(benchmark::State& state)
+{
+    const std::vector<AudioSource*> sources = MakeSources();
+    std::vector<std::vector<uint8_t>> stored;
+    for (AudioSource* source : sources)
+        stored.push_back(SerializedObjectBytes(*source));
+    for (auto _ : state)
+    {
+        for (int32_t i = 0; i < kSources; ++i)
+            LoadStoredObject(*sources[i], stored[i]);
+        benchmark::DoNotOptimize(sources.data());
+    }
+    DestroySources(sources);
+}
+
+// The per-frame parameter refresh of every source: curves, reverb level, Doppler, attenuation.
+void AudioSource_RefreshParameters(benchmark::State& state)
+{
+    const std::vector<AudioSource*> sources = MakeSources();
+    for (auto _ : state)
+    {
+        for (AudioSource* source : sources)
+            source->RefreshParameterCache();
+        benchmark::DoNotOptimize(sources.data());
+    }
+    DestroySources(sources);
+}
+
+BENCHMARK(AudioSource_StoredLoad)->Unit(benchmark::kMicrosecond);
+BENCHMARK(AudioSource_RefreshParameters)->Unit(benchmark::kMicrosecond);
 
 // Both mixers from their first frame: the largest difference of one sample over four blocks.
 float LargestDifference()

@@ -11,10 +11,14 @@
 #include <thread>
 
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
+#include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/SerializedData/Caches/MemoryCacherReadBlocks.h"
+#include "Runtime/SerializedData/LoadedObjectAwakeQueue.h"
+#include "Runtime/SerializedData/Streams/BinaryStreamRead.h"
 
 namespace
 {
@@ -291,4 +295,19 @@ void UseJobWorkers(int32_t workers)
         return;
     CreateJobQueue("Vorel Job System", "Worker Thread", workers);
     InitializeJobSystem();
+}
+
+void LoadStoredObject(Object& object, const std::vector<uint8_t>& bytes)
+{
+    const uint64_t kBlockSize = 256;
+    std::vector<uint8_t*> blocks;
+    uint8_t* data = const_cast<uint8_t*>(bytes.data());
+    for (uint64_t offset = 0; offset < bytes.size() || blocks.empty(); offset += kBlockSize)
+        blocks.push_back(data + offset);
+    MemoryCacherReadBlocks source(blocks.data(), int64_t(bytes.size()), kBlockSize);
+    BinaryStreamRead read(source, 0, bytes.size(), kTransferReadWriteFromSerializedFile, object.GetMemoryLabel());
+    object.VirtualRedirectTransfer(read);
+    read.End();
+    object.AwakeFromLoadThreaded();
+    AwakeSingleLoadedObject(object, 3);
 }

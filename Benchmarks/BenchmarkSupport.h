@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+class Object;
+
 // Prints the usual console table and keeps each benchmark's real time: the median aggregate when
 // the benchmark was repeated, else the median of its runs. Keys are the benchmark's name without
 // an aggregate suffix ("Mixed_Default/real_time/threads:2", "CityHash64/64").
@@ -71,3 +73,8 @@ void RebuildPinnedJobSystem(int32_t workers);
 
 // Runs the registered benchmarks inside a started engine runtime, as the player runs.
 int RunBenchmarks(int argc, char** argv, const BenchmarkProgram& program);
+
+// Reads bytes stored as a serialized file stores an object (SerializedObjectBytes) back into it,
+// as the loader does: the binary read in the file reader's blocks, the loading thread's awake,
+// then the consistency check and the awake after load.
+void LoadStoredObject(Object& object, const std::vector<uint8_t>& bytes);

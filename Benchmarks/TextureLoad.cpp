@@ -11,11 +11,14 @@
 #include "Benchmarks/BenchmarkSupport.h"
 #include "Modules/ImageConversion/ImageConversion.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Graphics/Formats/TextureSize.h"
+#include "Runtime/Graphics/Textures/CubemapArray.h"
 #include "Runtime/Graphics/Images/TextureDecompression.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Graphics/Textures/TextureUpload.h"
+#include "Tools/DataBuilder/Files/SerializedFileWriter.h"
 #include "Tools/DataBuilder/Images/JpegWriter.h"
 
 namespace
@@ -226,12 +229,42 @@ void DecompressPVRTCFallback(benchmark::State& state)
     }
 }
 
+// The loader's work on a stored readable cube array of two 64 x 64 cubes with mips: the binary
+// read, the awakes and the upload to the null device.
+void LoadStoredCubemapArray(benchmark::State& state)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.shaderCapabilities |= kShaderCapabilityCubeMapArrays;
+    caps.maxTextureArraySlices = std::max(caps.maxTextureArraySlices, 256);
+    auto produce = [] {
+        Object* object = Object::Produce(&CubemapArray::s_TypeRecord, &CubemapArray::s_TypeRecord, 0, kMemTexture, kCreateObjectDefault);
+        object->Reset();
+        return static_cast<CubemapArray*>(object);
+    };
+    CubemapArray* stored = produce();
+    if (!stored->InitTexture(64, 64, 2, kTexFormatRGBA32, true))
+    {
+        state.SkipWithError("InitTexture failed");
+        return;
+    }
+    const std::vector<uint8_t> bytes = SerializedObjectBytes(*stored);
+    CubemapArray* loaded = produce();
+    for (auto _ : state)
+    {
+        LoadStoredObject(*loaded, bytes);
+        benchmark::DoNotOptimize(loaded->GetPixelData());
+    }
+    Object::DestroySingleObject(loaded);
+    Object::DestroySingleObject(stored);
+}
+
 BENCHMARK(DecodeWithLibpng)->Name("PNG1024_libpng")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadIntoTexture, png, TestImage, kTexFormatARGB32)->Name("PNG1024_LoadImage")->Unit(benchmark::kMillisecond);
 BENCHMARK(DecodeWithLibjpeg)->Name("JPEG1024_libjpeg")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadIntoTexture, jpeg, TestJpeg, kTexFormatRGB24)->Name("JPEG1024_LoadImage")->Unit(benchmark::kMillisecond);
 BENCHMARK(DecodePVRTCLevels)->Name("PVRTC512_decoder")->Unit(benchmark::kMillisecond);
 BENCHMARK(DecompressPVRTCFallback)->Name("PVRTC512_fallback")->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadStoredCubemapArray)->Name("CubemapArray64x2_StoredLoad")->Unit(benchmark::kMicrosecond);
 
 bool s_OwnsDevice = false;
 

@@ -400,6 +400,12 @@ struct StoredFields
     void Int(int32_t value) { bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(&value), reinterpret_cast<const uint8_t*>(&value) + 4); }
     void Bool(bool value) { bytes.push_back(value ? 1 : 0); }
     void Align() { bytes.resize((bytes.size() + 3) & ~size_t(3)); }
+    void String(const char* text)
+    {
+        Int(int32_t(strlen(text)));
+        bytes.insert(bytes.end(), text, text + strlen(text));
+        Align();
+    }
     // The texture base: empty name, fallback format, downscale flag.
     void TextureBase()
     {
@@ -451,6 +457,24 @@ Bytes Texture2DWithoutBytes(int32_t width, int32_t height, int32_t format)
     return TextureInput(0, fields);
 }
 
+// A non-readable cube array stored without bytes, its pixels named by its stream data.
+Bytes StreamedCubemapArray(int32_t cubemapCount)
+{
+    StoredFields fields;
+    fields.TextureBase();
+    for (int32_t value : { 4, cubemapCount, int32_t(kTexFormatRGBA32), 1, 0 })
+        fields.Int(value);
+    fields.Settings();
+    fields.Int(0);
+    fields.Bool(false);
+    fields.Align();
+    fields.Int(0);
+    fields.Int(0);
+    fields.Int(384);
+    fields.String("cubes.resS");
+    return TextureInput(kFuzzCubemapArrayChoice, fields);
+}
+
 // The texture target's first byte picks the class; the rest is the object as a file stores it.
 void WriteTextureSeeds()
 {
@@ -484,6 +508,9 @@ void WriteTextureSeeds()
     volumeFields.Align();
     volumeFields.NoData();
     WriteSeed("Texture", "texture3d-endless-mips", TextureInput(1, volumeFields));
+    // Streamed cube arrays of 4 x 4 faces: one cube, and a count whose six faces pass the int range.
+    WriteSeed("Texture", "cubemaparray-streamed", StreamedCubemapArray(1));
+    WriteSeed("Texture", "cubemaparray-count-past-int-range", StreamedCubemapArray(357913942));
 }
 
 // A 16 x 16 image of red and green gradients.

@@ -76,3 +76,5 @@ extern const char* const kFuzzPreferenceKeys[6];
 extern const int32_t kFuzzSoftwareDecodeFormats[];
 extern const size_t kFuzzSoftwareDecodeFormatCount;
 extern const char* const kFuzzTextureClasses[2];
+// The texture target's third choice: the cube array, which has no name the registry knows.
+inline constexpr uint8_t kFuzzCubemapArrayChoice = 2;

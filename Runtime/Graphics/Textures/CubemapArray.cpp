@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/Textures/CubemapArray.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -15,6 +16,12 @@ TypeRecord CubemapArray::s_TypeRecord {};
 namespace
 {
 const uint64_t kLargestCubemapArrayBytes = 1ull << 31;
+
+// The most cubes the device's texture arrays hold: six layers each.
+int32_t GetMaxCubemapCount()
+{
+    return GetGraphicsCaps().maxTextureArraySlices / 6;
+}
 }
 
 bool CubemapArray::InitTexture(int32_t width, int32_t height, int32_t cubemapCount, TextureFormat format, bool mipChain)
@@ -27,7 +34,7 @@ bool CubemapArray::InitTexture(int32_t width, int32_t height, int32_t cubemapCou
     }
     if (!CheckFormatAndSize("TextureCubeArray", format, width, height))
         return false;
-    const int32_t maxCubemaps = caps.maxTextureArraySlices / 6;
+    const int32_t maxCubemaps = GetMaxCubemapCount();
     if (cubemapCount < 1 || cubemapCount > maxCubemaps)
     {
         LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "TextureCubeArray has out of range cubemap count (got %i max supported %i)", cubemapCount, maxCubemaps);
@@ -66,7 +73,12 @@ void CubemapArray::UploadTexture()
 
 void CubemapArray::RebuildMipMap()
 {
-    RebuildSliceMipMaps(m_CubemapCount * 6, m_FaceSize, m_Width, m_Width, 1, "Rebuilding mipmaps of compressed CubemapArray textures is not supported");
+    RebuildSliceMipMaps(GetImageCount(), m_FaceSize, m_Width, m_Width, 1, "Rebuilding mipmaps of compressed CubemapArray textures is not supported");
+}
+
+int32_t CubemapArray::GetImageCount() const
+{
+    return int32_t(std::min<uint64_t>(GetFaceCount(), INT32_MAX));
 }
 
 void CubemapArray::FillAsyncUploadDescription(AsyncTextureUploadRecord& request, int32_t mipArgument)
@@ -77,7 +89,17 @@ void CubemapArray::FillAsyncUploadDescription(AsyncTextureUploadRecord& request,
 
 uint64_t CubemapArray::GetStreamedDataSize(int32_t mipCount) const
 {
-    return CalculateMipChainSize(m_Width, m_Width, m_Format, mipCount) * uint64_t(std::max(GetImageCount(), 0));
+    return CalculateMipChainSize(m_Width, m_Width, m_Format, mipCount) * GetFaceCount();
+}
+
+bool CubemapArray::AcceptStoredCubemapCount() const
+{
+    const int32_t maxCubemaps = GetMaxCubemapCount();
+    if (m_CubemapCount >= 0 && m_CubemapCount <= maxCubemaps)
+        return true;
+    LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "CubemapArray '%s' has out of range m_CubemapCount %d (max supported %d); the texture stays empty",
+        GetName(), m_CubemapCount, maxCubemaps);
+    return false;
 }
 
 template<class TransferFunction>
@@ -97,19 +119,23 @@ void CubemapArray::Transfer(TransferFunction& transfer)
     transfer.Align();
     uint32_t byteCount = dataSize;
     transfer.TransferTypeless(&byteCount, "image data", 1);
+    bool countAccepted = true;
     if constexpr (TransferFunction::IsReading())
     {
         m_Storage.Free();
         UnloadFromGPU(true);
         m_MipCount = std::max(mipCount, 1);
-        const uint64_t faceCount = m_CubemapCount > 0 ? uint64_t(m_CubemapCount) * 6 : 0;
+        countAccepted = AcceptStoredCubemapCount();
+        if (!countAccepted)
+            m_CubemapCount = 0;
+        const uint64_t faceCount = GetFaceCount();
         m_FaceSize = faceCount != 0 ? dataSize / faceCount : 0;
         // The bytes must be what the faces, format and mips need: the device reads every face's
         // whole chain from them.
         const bool validSizes = m_Width > 0 && faceCount != 0 && IsValidTextureFormat(m_Format);
         const uint64_t needed = validSizes ? CalculateMipChainSize(m_Width, m_Width, m_Format, m_MipCount) * faceCount : 0;
-        const bool accepted = byteCount == 0 || (validSizes && byteCount == dataSize && byteCount == needed);
-        if (!accepted)
+        const bool accepted = countAccepted && (byteCount == 0 || (validSizes && byteCount == dataSize && byteCount == needed));
+        if (countAccepted && !accepted)
         {
             LogFormatted(kLogModeError, GetInstanceID(), __LINE__,
                 "CubemapArray '%s' image data of %u bytes does not match its data size %u, faces %dx%d, %d cubemaps, format %d and %d mips", GetName(),
@@ -123,6 +149,9 @@ void CubemapArray::Transfer(TransferFunction& transfer)
         TransferImageData(transfer, byteCount, true, 0, 0);
     }
     transfer.TransferStreamingInfo("m_StreamData", m_StreamData);
+    // A refused count leaves nothing to stream either: the texture stays empty.
+    if (!countAccepted)
+        m_StreamData = StreamingInfo();
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(CubemapArray)

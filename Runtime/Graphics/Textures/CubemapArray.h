@@ -16,7 +16,7 @@ public:
 
     int32_t GetDataWidth() const override { return m_Width; }
     int32_t GetDataHeight() const override { return m_Width; }
-    int32_t GetImageCount() const override { return m_CubemapCount * 6; }
+    int32_t GetImageCount() const override;
     int32_t GetDimension() const override { return 6; }
     void FillAsyncUploadDescription(AsyncTextureUploadRecord& request, int32_t mipArgument) override;
 
@@ -33,13 +33,18 @@ public:
     uint64_t GetFaceSize() const { return m_FaceSize; }
 
 private:
+    // Six faces a cube, counted in 64 bits; 0 for a count below 1.
+    uint64_t GetFaceCount() const { return m_CubemapCount > 0 ? uint64_t(m_CubemapCount) * 6 : 0; }
+    // Whether a stored cube count is one InitTexture could have made (0: the empty texture);
+    // logs the refusal of any other.
+    bool AcceptStoredCubemapCount() const;
     uint64_t GetStreamedDataSize(int32_t mipCount) const override;
     uint64_t GetStreamedSliceSize() const override { return m_FaceSize; }
     int32_t GetSliceCount() const override { return m_CubemapCount; }
     void UploadTexture() override;
 
     int32_t m_Width = 0;          // edge of every face
-    int32_t m_CubemapCount = 0;
+    int32_t m_CubemapCount = 0;   // 0 to the device's layers / 6
     uint64_t m_FaceSize = 0;      // one face with its mip chain
 };
 

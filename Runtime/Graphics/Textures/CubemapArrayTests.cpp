@@ -276,3 +276,58 @@ TEST_F(CubemapArrayTest, ReadingSplitsTheDataSizeIntoFacesAndRefusesDataOfAnothe
         EXPECT_TRUE(Device().cubeArrayUploads.empty()) << "nothing to send";
     }
 }
+
+TEST_F(CubemapArrayTest, AStoredCubeCountInitTextureWouldRefuseLeavesTheTextureEmpty)
+{
+    // The stored default, no cubes at all, reads back as the empty texture without a word.
+    {
+        ScopedTexture<CubemapArray> empty;
+        ScopedTexture<CubemapArray> read;
+        LogRecorder log;
+        EXPECT_TRUE(ReadAsLoaded(*read, WriteBinaryBytes(*empty)));
+        EXPECT_TRUE(log.OfType(kLogTypeError).empty());
+        EXPECT_EQ(read->GetImageCount(), 0);
+    }
+
+    // A streamed cube array: stored without bytes, its pixels named by its stream data, so that
+    // the loading thread's awake queues their upload.
+    ScopedTexture<CubemapArray> texture;
+    ASSERT_TRUE(texture->InitTexture(4, 4, 1, kTexFormatRGBA32, false));
+    texture->SetIsReadable(false);
+    texture->Apply(false);
+    texture->GetStreamData() = StreamingInfo { 0, 384, "cubes.resS" };
+    const dynamic_array<uint8_t> bytes = WriteBinaryBytes(*texture);
+    ASSERT_EQ(StoredWord(bytes, kStoredCubemapCountOffset), 1u);
+
+    const int32_t counts[] = {
+        -1,
+        43,           // one cube past the device's 256 layers
+        357913942,    // the first count whose six faces pass the int range
+        0x7FFFFFFF,
+    };
+    for (int32_t count : counts)
+    {
+        SCOPED_TRACE(count);
+        dynamic_array<uint8_t> broken = bytes;
+        PatchWord(broken, kStoredCubemapCountOffset, uint32_t(count));
+        ScopedTexture<CubemapArray> read;
+        const size_t uploads = Device().cubeArrayUploads.size();
+        LogRecorder log;
+        EXPECT_TRUE(ReadAsLoaded(*read, broken));
+        ASSERT_EQ(log.OfType(kLogTypeError).size(), 1u) << "one line for the object";
+        EXPECT_EQ(log.OfType(kLogTypeError)[0].message,
+            FormatString("CubemapArray '' has out of range m_CubemapCount %d (max supported 42); the texture stays empty", count).c_str());
+        EXPECT_EQ(read->GetCubemapCount(), 0);
+        EXPECT_EQ(read->GetImageCount(), 0);
+        EXPECT_EQ(read->GetFaceSize(), 0u);
+        EXPECT_EQ(read->GetPixelData(), nullptr);
+        EXPECT_TRUE(read->GetStreamData().path.empty()) << "nothing left to stream";
+        EXPECT_FALSE(read->IsUploaded());
+        EXPECT_EQ(Device().cubeArrayUploads.size(), uploads);
+
+        // Empty, not broken: it can be made anew.
+        ASSERT_TRUE(read->InitTexture(2, 2, 1, kTexFormatRGBA32, false));
+        read->Apply(false);
+        EXPECT_EQ(Device().cubeArrayUploads.size(), uploads + 1);
+    }
+}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/SerializedData/LoadedObjectAwakeQueue.h"
 #include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 // The object form of CheckThroughEverySerializer: source is written, then read back into a fresh
@@ -33,4 +34,16 @@ void CheckObjectThroughEverySerializer(T& source, Make make, Describe describe)
 
     for (T* copy : { binary, converted, swapped })
         Object::DestroySingleObject(copy);
+}
+
+// Reads bytes into object as a file's loader does: the binary read, the loading thread's
+// AwakeFromLoadThreaded, then on the main thread the consistency check and AwakeFromLoad (mode
+// 3). True when the bytes were read exactly.
+template<class T>
+bool ReadAsLoaded(T& object, const dynamic_array<uint8_t>& bytes)
+{
+    const bool exact = ReadBinaryBytes(object, bytes);
+    object.AwakeFromLoadThreaded();
+    AwakeSingleLoadedObject(object, 3);
+    return exact;
 }

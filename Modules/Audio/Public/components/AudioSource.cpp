@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Math/FloatMath.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Strings/StringUtility.h"
 #include "Runtime/Scripting/ClassHandles/ModuleScriptingClasses.h"
@@ -34,6 +35,7 @@ namespace
 {
 const float kSpeedOfSound = 340.0f;
 const uint32_t kScriptFilterChannelMode = 82;  // software mixing, 3D, normal loop
+const float kMaxReverbZoneMix = 1.1f;
 
 void Warn(const char* message, int32_t instanceID)
 {
@@ -58,6 +60,87 @@ float EvaluateOverDistance(AnimationCurve& curve, float distance, float maxDista
         return curve.m_Curve.size() >= 1 ? curve.m_Curve[0].value : 0.0f;
     return curve.Evaluate(distance / maxDistance);
 }
+
+// Whether every number of the key is one a curve can use: time, value and weights finite, slopes
+// not NaN (an infinite slope is a step). A product with 0 is NaN exactly for an infinity or a NaN.
+bool IsUsableKey(const Keyframe& key)
+{
+    const float finite = key.time * 0.0f + key.value * 0.0f + key.inWeight * 0.0f + key.outWeight * 0.0f;
+    return finite == 0.0f && !std::isnan(key.inSlope) && !std::isnan(key.outSlope);
+}
+
+bool HasOnlyUsableKeys(const AnimationCurve& curve)
+{
+    for (const Keyframe& key : curve.m_Curve)
+    {
+        if (!IsUsableKey(key))
+            return false;
+    }
+    return true;
+}
+
+// One number of a curve key, to name the one that makes a key unusable.
+struct KeyMember
+{
+    const char* name;
+    float Keyframe::*member;
+    bool infiniteAllowed;
+};
+
+const KeyMember kKeyMembers[] = {
+    { "time", &Keyframe::time, false },
+    { "value", &Keyframe::value, false },
+    { "inSlope", &Keyframe::inSlope, true },
+    { "outSlope", &Keyframe::outSlope, true },
+    { "inWeight", &Keyframe::inWeight, false },
+    { "outWeight", &Keyframe::outWeight, false },
+};
+
+// The first number that makes an unusable key so.
+const KeyMember& FindDamagedMember(const Keyframe& key)
+{
+    for (const KeyMember& member : kKeyMembers)
+    {
+        const float number = key.*member.member;
+        if (member.infiniteAllowed ? std::isnan(number) : !IsFinite(number))
+            return member;
+    }
+    return kKeyMembers[0];
+}
+
+// Stored numbers that are not finite, replaced by their defaults and listed for one error.
+struct NonFiniteRepairs
+{
+    core::string list;   // "m_Volume nan, Pan2D inf"
+
+    void Note(const core::string& what)
+    {
+        if (!list.empty())
+            list += ", ";
+        list += what;
+    }
+
+    void Field(float& value, float fallback, const char* name)
+    {
+        if (IsFinite(value))
+            return;
+        Note(FormatString("%s %g", name, value));
+        value = fallback;
+    }
+
+    // Drops the damaged keys, naming the first; a curve left empty gets its default keys from
+    // the consistency check.
+    void Curve(AnimationCurve& curve, const char* name)
+    {
+        const auto damaged = [](const Keyframe& key) { return !IsUsableKey(key); };
+        Keyframe* first = std::find_if(curve.m_Curve.begin(), curve.m_Curve.end(), damaged);
+        if (first == curve.m_Curve.end())
+            return;
+        const KeyMember& member = FindDamagedMember(*first);
+        Note(FormatString("%s key %d %s %g", name, int32_t(first - curve.m_Curve.begin()), member.name, (*first).*member.member));
+        curve.m_Curve.erase(std::remove_if(first, curve.m_Curve.end(), damaged), curve.m_Curve.end());
+    }
+};
 
 AudioKit::Vector ToKit(const Vector3f& v)
 {
@@ -169,9 +252,38 @@ void AudioSource::Reset()
     m_ExtensionProperties.clear();
 }
 
+bool AudioSource::AreStoredNumbersUsable() const
+{
+    const float fields = m_Volume * 0.0f + m_Pitch * 0.0f + m_DopplerLevel * 0.0f + m_MinDistance * 0.0f + m_MaxDistance * 0.0f + m_Pan2D * 0.0f;
+    return fields == 0.0f && HasOnlyUsableKeys(m_RolloffCustomCurve) && HasOnlyUsableKeys(m_PanLevelCustomCurve) && HasOnlyUsableKeys(m_SpreadCustomCurve)
+        && HasOnlyUsableKeys(m_ReverbZoneMixCustomCurve);
+}
+
+void AudioSource::ReplaceNonFiniteSettings()
+{
+    if (AreStoredNumbersUsable())
+        return;
+    NonFiniteRepairs repairs;
+    repairs.Field(m_Volume, 1.0f, "m_Volume");
+    repairs.Field(m_Pitch, 1.0f, "m_Pitch");
+    repairs.Field(m_DopplerLevel, 1.0f, "DopplerLevel");
+    repairs.Field(m_MinDistance, 1.0f, "MinDistance");
+    repairs.Field(m_MaxDistance, 500.0f, "MaxDistance");
+    repairs.Field(m_Pan2D, 0.0f, "Pan2D");
+    repairs.Curve(m_RolloffCustomCurve, "rolloffCustomCurve");
+    repairs.Curve(m_PanLevelCustomCurve, "panLevelCustomCurve");
+    repairs.Curve(m_SpreadCustomCurve, "spreadCustomCurve");
+    repairs.Curve(m_ReverbZoneMixCustomCurve, "reverbZoneMixCustomCurve");
+    if (!repairs.list.empty())
+        LogFormatted(kLogModeError, GetInstanceID(), __LINE__, "AudioSource '%s' has stored values that are not finite numbers, replaced by their defaults: %s",
+            GetName(), repairs.list.c_str());
+}
+
 void AudioSource::CheckConsistency()
 {
     Super::CheckConsistency();
+    // std::clamp keeps a NaN, so the numbers are made finite before the ranges are applied.
+    ReplaceNonFiniteSettings();
     m_Volume = std::clamp(m_Volume, 0.0f, 1.0f);
     m_Pitch = std::clamp(m_Pitch, -3.0f, 3.0f);
     m_Priority = std::clamp(m_Priority, 0, 256);
@@ -195,7 +307,7 @@ void AudioSource::CheckConsistency()
     if (m_SpreadCustomCurve.m_Curve.size() == 1)
         m_SpreadCustomCurve.m_Curve[0].value = std::clamp(m_SpreadCustomCurve.m_Curve[0].value, 0.0f, 1.0f);
     if (m_ReverbZoneMixCustomCurve.m_Curve.size() == 1)
-        m_ReverbZoneMixCustomCurve.m_Curve[0].value = std::clamp(m_ReverbZoneMixCustomCurve.m_Curve[0].value, 0.0f, 1.1f);
+        m_ReverbZoneMixCustomCurve.m_Curve[0].value = std::clamp(m_ReverbZoneMixCustomCurve.m_Curve[0].value, 0.0f, kMaxReverbZoneMix);
     // Older data played clips without a 3D flag in 2D.
     AudioClip* clip = GetClip();
     if (m_Converted && clip != nullptr && m_PanLevelCustomCurve.m_Curve.size() == 1 && !clip->IsLegacy3D())
@@ -959,7 +1071,7 @@ void AudioSource::RefreshParameterCache()
     m_Cache.minDistance = m_MinDistance;
     m_Cache.maxDistance = m_MaxDistance;
 
-    m_Cache.reverbZoneMix = m_BypassReverbZones ? 0.0f : std::clamp(EvaluateOverDistance(m_ReverbZoneMixCustomCurve, distance, m_MaxDistance), 0.0f, 1.1f);
+    m_Cache.reverbZoneMix = m_BypassReverbZones ? 0.0f : std::clamp(EvaluateOverDistance(m_ReverbZoneMixCustomCurve, distance, m_MaxDistance), 0.0f, kMaxReverbZoneMix);
     m_Cache.reverbRoomLevel = ComputeReverbRoomLevel(m_Cache.reverbZoneMix);
     m_Cache.dopplerPitch = 1.0f;
     if (m_DopplerLevel > 0.0f)
@@ -1028,10 +1140,11 @@ bool AudioSource::ApplyCacheToChannel(const SoundChannel& channel)
 
 int32_t ComputeReverbRoomLevel(float reverbZoneMix)
 {
-    if (reverbZoneMix > 1.0f)
-        return static_cast<int32_t>((reverbZoneMix - 1.0f) * 10000.0f);
-    if (reverbZoneMix <= 0.0f)
+    // A curve evaluated to NaN or infinity passes the clamps before this: no reverb then.
+    if (!IsFinite(reverbZoneMix) || reverbZoneMix <= 0.0f)
         return -10000;
+    if (reverbZoneMix > 1.0f)
+        return static_cast<int32_t>((std::min(reverbZoneMix, kMaxReverbZoneMix) - 1.0f) * 10000.0f);
     return static_cast<int32_t>(2000.0f * std::log10(reverbZoneMix));
 }
 

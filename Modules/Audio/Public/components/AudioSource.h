@@ -158,6 +158,11 @@ private:
     void DetermineVelocityMode();
     void StartChannel(SoundChannel& channel);
     void ResetCurves();
+    // Stored numbers that are not finite (fields and curve keys) take their defaults, with one
+    // error naming them.
+    void ReplaceNonFiniteSettings();
+    // The quick pass of it: whether every stored number is finite (slopes: not NaN).
+    bool AreStoredNumbersUsable() const;
     void ShiftDelays(uint64_t shift);
     bool IsActiveAndEnabled() const;
     void NotifyManagedPlay();
@@ -213,7 +218,8 @@ private:
     SourceParameterCache m_Cache;
 };
 
-// The reverb room level (millibels) of a reverb zone mix: above 1 a boost, 0 and below silence.
+// The reverb room level (millibels) of a reverb zone mix: above 1 a boost (a mix past 1.1, the
+// most a zone mix reaches, counts as 1.1); 0 and below, NaN and infinities silence.
 int32_t ComputeReverbRoomLevel(float reverbZoneMix);
 // The pitch factor of the Doppler shift for a source at listenerToSource from the listener moving
 // at relativeVelocity to it; blend is the spatial blend, level the source's Doppler level and

@@ -1,6 +1,8 @@
 #include "Modules/Audio/Public/components/AudioSource.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -195,7 +197,10 @@ TEST(AudioSourceParameters, ReverbRoomLevelAndDopplerPitch)
     {
         float mix;
         int32_t level;
-    } kLevels[] = { { 1.1f, 1000 }, { 0.5f, -602 }, { 0.0f, -10000 }, { -1.0f, -10000 }, { 1.0f, 0 } };
+    } kLevels[] = { { 1.1f, 1000 }, { 0.5f, -602 }, { 0.0f, -10000 }, { -1.0f, -10000 }, { 1.0f, 0 },
+        // No number gives no reverb; past the most a zone mix reaches counts as that most.
+        { std::numeric_limits<float>::quiet_NaN(), -10000 }, { std::numeric_limits<float>::infinity(), -10000 },
+        { -std::numeric_limits<float>::infinity(), -10000 }, { 1e30f, 1000 } };
     for (const auto& test : kLevels)
         EXPECT_EQ(test.level, ComputeReverbRoomLevel(test.mix)) << test.mix;
 
@@ -547,4 +552,112 @@ TEST_F(AudioSourceTest, ASourceUnderARigidbodyUpdatesInTheFixedStep)
     EXPECT_EQ(0.0f, source.GetParameterCache().position.x) << "Update leaves a source under a body alone";
     source.FixedUpdate();
     EXPECT_EQ(3.0f, source.GetParameterCache().position.x);
+}
+
+namespace
+{
+// Replaces the one stored float equal to from; false when it is not there exactly once.
+bool ReplaceStoredFloat(dynamic_array<uint8_t>& bytes, float from, float to)
+{
+    size_t found = bytes.size();
+    for (size_t offset = 0; offset + sizeof(float) <= bytes.size(); offset += sizeof(float))
+    {
+        if (memcmp(bytes.data() + offset, &from, sizeof(float)) != 0)
+            continue;
+        if (found != bytes.size())
+            return false;
+        found = offset;
+    }
+    if (found == bytes.size())
+        return false;
+    memcpy(bytes.data() + found, &to, sizeof(float));
+    return true;
+}
+
+void SetSingleKey(AnimationCurve& curve, float time, float value)
+{
+    curve.m_Curve.clear();
+    curve.AddKey(Keyframe(time, value));
+}
+
+bool HoldsSingleKey(const AnimationCurve& curve, float time, float value)
+{
+    return curve.m_Curve.size() == 1 && curve.m_Curve[0].time == time && curve.m_Curve[0].value == value;
+}
+}
+
+TEST_F(AudioSourceTest, StoredNumbersThatAreNotFiniteTakeTheirDefaultsWithOneError)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    // Each damaged number is stored with a value found nowhere else in the source's stored form.
+    Listener(Vector3f::zero);
+    AudioSource& source = Source(Vector3f(0.0f, 0.0f, 2.0f));
+    source.SetClip(&Clip());
+    source.SetVolume(0.3125f);
+    source.SetPitch(1.375f);
+    source.SetDopplerLevel(2.625f);
+    source.SetMinDistance(3.5f);
+    source.SetMaxDistance(412.5f);
+    source.SetPan2D(0.6875f);
+    AnimationCurve& rolloff = source.GetCustomCurve(0);
+    SetSingleKey(rolloff, 0.0f, 1.0f);
+    Keyframe middle(0.5f, 0.5625f);
+    middle.inSlope = 0.1875f;
+    rolloff.AddKey(middle);
+    Keyframe step(1.0f, 0.0f);
+    step.outSlope = infinity;   // a step: infinite slopes are numbers a curve may hold
+    rolloff.AddKey(step);
+    SetSingleKey(source.GetCustomCurve(1), 0.0625f, 0.4375f);
+    SetSingleKey(source.GetCustomCurve(3), 0.0f, 0.8125f);
+    const dynamic_array<uint8_t> bytes = WriteBinaryBytes(source);
+    {
+        LogRecorder log;
+        EXPECT_TRUE(ReadAsLoaded(source, bytes));
+        EXPECT_TRUE(log.OfType(kLogTypeError).empty()) << "the undamaged form reads without a word";
+        EXPECT_EQ(3u, source.GetCustomCurve(0).m_Curve.size());
+    }
+
+    const struct
+    {
+        float stored;
+        float damaged;
+        const char* listed;
+        bool (*holdsDefault)(AudioSource&);
+    } cases[] = {
+        { 0.8125f, nan, "reverbZoneMixCustomCurve key 0 value nan",
+            [](AudioSource& s) { return HoldsSingleKey(s.GetCustomCurve(3), 0.0f, 1.0f) && s.GetParameterCache().reverbRoomLevel == 0; } },
+        { 0.3125f, nan, "m_Volume nan", [](AudioSource& s) { return s.GetVolume() == 1.0f; } },
+        { 1.375f, infinity, "m_Pitch inf", [](AudioSource& s) { return s.GetPitch() == 1.0f; } },
+        { 2.625f, nan, "DopplerLevel nan", [](AudioSource& s) { return s.GetParameterCache().dopplerLevel == 1.0f; } },
+        { 3.5f, -infinity, "MinDistance -inf", [](AudioSource& s) { return s.GetMinDistance() == 1.0f; } },
+        { 412.5f, infinity, "MaxDistance inf", [](AudioSource& s) { return s.GetMaxDistance() == 500.0f; } },
+        { 0.6875f, nan, "Pan2D nan", [](AudioSource& s) { return s.GetParameterCache().stereoPan == 0.0f; } },
+        { 0.1875f, nan, "rolloffCustomCurve key 1 inSlope nan",
+            [](AudioSource& s) { return DescribeSource(s).rfind("(0,1)(1,0)|", 0) == 0; } },
+        { 0.0625f, infinity, "panLevelCustomCurve key 0 time inf", [](AudioSource& s) { return HoldsSingleKey(s.GetCustomCurve(1), 0.0f, 0.0f); } },
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.listed);
+        dynamic_array<uint8_t> broken = bytes;
+        ASSERT_TRUE(ReplaceStoredFloat(broken, test.stored, test.damaged));
+        LogRecorder log;
+        EXPECT_TRUE(ReadAsLoaded(source, broken));
+        ASSERT_EQ(1u, log.OfType(kLogTypeError).size());
+        EXPECT_EQ(std::string("AudioSource 'Source' has stored values that are not finite numbers, replaced by their defaults: ") + test.listed,
+            log.OfType(kLogTypeError)[0].message);
+        EXPECT_TRUE(test.holdsDefault(source)) << DescribeSource(source);
+        const SourceParameterCache& cache = source.GetParameterCache();
+        for (float number : { cache.spatialBlendLevel, cache.spread, cache.stereoPan, cache.minDistance, cache.maxDistance, cache.reverbZoneMix,
+                 cache.dopplerPitch, cache.dopplerLevel, cache.distanceAttenuation, cache.finalVolume })
+            EXPECT_TRUE(std::isfinite(number));
+        source.CheckConsistency();
+        EXPECT_EQ(1u, log.OfType(kLogTypeError).size()) << "once per object";
+
+        source.Play(0.0);
+        Manager().Update();
+        EXPECT_TRUE(source.GetMainChannel().IsValid()) << "the source still plays";
+        source.Stop(true);
+    }
 }
