@@ -7,6 +7,7 @@
 #include "managed/engine-api/audio/AudioMixer.h"
 #include "managed/engine-api/math/Random.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-director/StoryStage.h"
 #include "managed/game/story-world/StoryActions.h"
 #include "managed/game/story-world/camera-and-effects/CameraControllers.h"
 #include "managed/game/story-world/characters/NavCharacter.h"
@@ -47,7 +48,7 @@ void FetchWith(GameObject* character, GameObject* fetched)
 
 OrvaneCoroutine ClearBusy(StoryDirector* self)
 {
-    co_yield Seconds(self->stage == 11 ? 2.0f : 1.0f);
+    co_yield Seconds(self->stage == kStageWalledOrchard ? 2.0f : 1.0f);
     self->busy = false;
 }
 
@@ -199,7 +200,7 @@ OrvaneCoroutine FetchWandererA(StoryDirector* self)
     walker->waypoint2 = walker->waypoint1;
     co_yield Seconds(4.0f);
     StoryGlobals::PostCaption(GameText(CaptionCompanionFetchB));
-    if (StoryGlobals::storyStage != 11)
+    if (StoryGlobals::storyStage != kStageWalledOrchard)
         co_return;
     FetchWith(self->characterC, self->wandererA);
 }

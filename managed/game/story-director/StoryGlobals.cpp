@@ -9,6 +9,7 @@
 #include "managed/engine-api/audio/AudioSource.h"
 #include "managed/engine-api/math/Random.h"
 #include "managed/engine-api/services/application/PlayerPrefs.h"
+#include "managed/game/story-director/StoryStage.h"
 
 using namespace VorelEngine;
 using VorelEngine::Audio::AudioMixerSnapshot;
@@ -278,13 +279,15 @@ void StoryGlobals::TransitionToSnapshot()
 {
     const int32_t stage = storyStage;
     AudioMixerSnapshot* snapshot = nullptr;
-    if (Contains({ 3, 6, 25, 26, 27 }, stage))
+    if (Contains({ kStageHub, kStageFord, kStageHubWellOpen, kStageHubGateOpen, kStageCliffPath }, stage))
         snapshot = snapshotA;
-    else if (Contains({ 7, 9, 12, 17, 22, 23, 28 }, stage))
+    else if (Contains({ kStageHarbour, kStageCave, kStageWindmillHill, kStageLighthouseSteps, kStageCaveOtherC,
+                          kStageCaveSidePassage, kStageRoadsEnd }, stage))
         snapshot = snapshotB;
-    else if (Contains({ 2, 4, 8, 11, 14, 16, 24 }, stage))
+    else if (Contains({ kStageOrchard, kStageMill, kStageCliffs, kStageWalledOrchard, kStageBellField,
+                          kStageFerryLanding, kStageOrchardWellOpen }, stage))
         snapshot = snapshotC;
-    else if (Contains({ 18, 19 }, stage))
+    else if (Contains({ kStageLampRoom, kStageGalleryWalk }, stage))
         snapshot = snapshotD;
     else
         return;

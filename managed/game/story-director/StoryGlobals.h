@@ -39,7 +39,7 @@ struct StoryGlobals : VorelEngine::MonoBehaviour
     // The progress slots with a meaning of their own; the others hold story states (0, then 1, 2
     // or 3 as the story advances) that the story's tables name by number.
     static constexpr int32_t kSlotTally = 9;              // the count shown in tally captions
-    static constexpr int32_t kSlotUnpaidCoins = 19;       // coins picked up and not yet paid into the stage 7 box
+    static constexpr int32_t kSlotUnpaidCoins = 19;       // coins picked up and not yet paid into the harbour's box
     static constexpr int32_t kSlotFirstPickupTaken = 20;  // 20 ... 25: whether pickup marker 1 ... 6 was taken
     static constexpr int32_t kSlotCompanionAtSpawn = 105; // 1: the companion waits at the scene's spawn point
     static constexpr int32_t kSlotWalkerVariant = 107;    // the walkers' model variant, cycling 0 ... 3; 3 in a fresh run

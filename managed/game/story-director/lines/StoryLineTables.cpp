@@ -5,6 +5,7 @@
 
 #include "managed/engine-api/sprites/SpriteRenderer.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-director/StoryStage.h"
 #include "managed/game/story-director/lines/StoryLines.h"
 #include "managed/game/story-world/steps/ActivationSwitches.h"
 #include "managed/game/story-world/steps/ProgressSwitchStep.h"
@@ -110,23 +111,23 @@ void StartShowAndDecrementCounter(D& d)
 }
 
 const StageRules kChoicesA[] = {
-    { { 6 }, {
+    { { kStageFord }, {
         { Then, { Is(28, 1) }, 22 },
         { Else, {}, 21 } } },
-    { { 14 }, {
+    { { kStageBellField }, {
         { Then, { Is(32, 1) }, 31 },
         { Else, {}, 30 },
         { Then, { Is(33, 1), Not(34, 1) }, 33 },
         { Then, { Is(38, 1) }, 85 },
         { Else, { Is(53, 3) }, 14 } } },
-    { { 11 }, {
+    { { kStageWalledOrchard }, {
         { Then, { Not(37, 1) }, kKeepLine, { On(&D::wandererB), AltHeader(kCharacterB) } },
         { Then, { Is(40, 3) }, 34, { On(&D::spawnPoint7) } },
         { Else, { Is(37, 1) }, 38, { On(&D::wandererB) } },
         { Else, {}, 37 } } },
-    { { 18 }, {
+    { { kStageLampRoom }, {
         { Then, {}, 32 } } },
-    { { 24, 2 }, {
+    { { kStageOrchardWellOpen, kStageOrchard }, {
         { Then, { Is(58, 1) }, 130 },
         { Else, { Is(87, 0) }, 155 },
         { Else, { Is(58, 0) }, 17 },
@@ -135,28 +136,28 @@ const StageRules kChoicesA[] = {
         { Then, { Is(51, 1) }, 131 },
         { Then, { Is(58, 3), Is(51, 3), Is(76, 0) }, 18 },
         { Then, { Is(58, 3), Is(51, 3), Is(76, 1), Is(60, 0) }, 98 } } },
-    { { 20 }, {
+    { { kStageOrchardGateOpen }, {
         { Then, { Is(40, 3) }, 44, { Walk(kCharacterA, 2) } },
         { Else, { Is(40, 1) }, 43 },
         { Else, {}, 40 },
         { Then, {}, kKeepLine, { On(&D::wandererA) } } } },
-    { { 26, 3 }, {
+    { { kStageHubGateOpen, kStageHub }, {
         { Then, { Below(9, 3) }, 198 },
         { Else, { Is(102, 3) }, 88 },
         { Else, { Not(43, 0) }, 76 },
-        { Else, { InStage(26) }, 47 },
+        { Else, { InStage(kStageHubGateOpen) }, 47 },
         { Then, { Is(83, 0) }, 151 },
         { Then, { Above(17, 5) }, 196, { Set(17, 0), CountUp(10) } },
         { Then, { Above(18, 1) }, 127, { Set(18, 0) } },
         { Then, { Is(54, 1), Is(61, 0) }, 101 } } },
-    { { 17 }, {
+    { { kStageLighthouseSteps }, {
         { Then, { Is(77, 1) }, 156 },
         { Else, {}, 176 } } },
-    { { 4 }, {
+    { { kStageMill }, {
         { Then, { Is(58, 0) }, 99 },
         { Else, { Not(88, 0) }, 159 },
         { Else, {}, 55 } } },
-    { { 7 }, {
+    { { kStageHarbour }, {
         { Then, { Is(54, 1) }, 163 },
         { Then, { Is(71, 1), Is(33, 1) }, 97 },
         { Then, { Is(50, 1), Is(63, 0) }, 103 },
@@ -164,22 +165,22 @@ const StageRules kChoicesA[] = {
         { Then, { Is(99, 1) }, 179 } } },
     // The tally caption, once: slot 97 leaves 0 here. Slot 75 is 3 when it fires, so the last
     // rule belongs to the otherwise branch alone.
-    { { 8 }, {
+    { { kStageCliffs }, {
         { Then, { Is(75, 3), Is(52, 3), Is(97, 0), Test(NoOpenLineA) }, 191, { CountUp(6), TallyCaption(), Save(97, 2) } },
         { Else, { Is(52, 1) }, 132 },
         { Else, { Is(97, 1) }, 192 },
         { Then, { Is(75, 1) }, 197 } } },
-    { { 9 }, {
+    { { kStageCave }, {
         { Then, { Is(80, 0) }, 58 },
         { Else, { Is(43, 1) }, 178 },
         { Then, { Is(33, 1), Is(71, 0) }, 12 } } },
-    { { 22 }, {
+    { { kStageCaveOtherC }, {
         { Then, { Is(57, 3) }, 0 },
         { Else, {}, 59 },
         { Then, { Is(33, 1), Is(71, 0) }, 12 } } },
-    { { 23 }, {
+    { { kStageCaveSidePassage }, {
         { Then, {}, 60 } } },
-    { { 12 }, {
+    { { kStageWindmillHill }, {
         { Then, { Is(33, 1), Not(39, 1) }, 169 },
         { Then, { Test(IsAltCharacterA), Is(40, 3), Not(41, 1) }, 190 },
         { Else, { Test(IsAltCharacterA) }, 189 },
@@ -218,39 +219,39 @@ const LineRow kEffectsA[] = {
     { { 179 }, { Save(99, 3), PatrolTail() } },
 };
 
-const ShownInStage kShownInStageA[] = { { 28, 200 }, { 27, 201 }, { 16, 62 } };
+const ShownInStage kShownInStageA[] = { { kStageRoadsEnd, 200 }, { kStageCliffPath, 201 }, { kStageFerryLanding, 62 } };
 
 const StageRules kChoicesB[] = {
-    { { 22, 9 }, {
+    { { kStageCaveOtherC, kStageCave }, {
         { Then, { Is(79, 0) }, 23 },
         { Else, { Is(30, 1) }, 93 },
         { Then, { Is(28, 1), Not(29, 1) }, 24 } } },
-    { { 23 }, {
+    { { kStageCaveSidePassage }, {
         { Then, { Not(43, 1) }, 47 },
         { Else, { Not(44, 1) }, 48 } } },
-    { { 8 }, {
+    { { kStageCliffs }, {
         { Then, { Is(70, 1) }, 95 },
         { Else, { Is(74, 3) }, 195 },
         { Then, { Is(33, 1), Is(71, 0) }, 12 },
         { Then, { Test(LowNearAnimatedProp), Is(70, 3), Not(31, 1) }, 28 } } },
-    { { 11 }, {
+    { { kStageWalledOrchard }, {
         { Then, { Is(93, 0) }, 167 },
         { Else, { Is(67, 0) }, 107 },
         { Else, { Is(37, 1) }, 185 } } },
-    { { 6 }, {
+    { { kStageFord }, {
         { Then, { Is(36, 1) }, 36 },
         { Else, { Not(35, 1) }, 35 } } },
-    { { 21 }, {
+    { { kStageFordRaftMoored }, {
         { Then, { Is(39, 1) }, 161 },
         { Else, {}, 42 } } },
-    { { 7 }, {
+    { { kStageHarbour }, {
         { Then, { Is(71, 0) }, 165 },
         { Then, { Is(50, 1), Is(63, 0) }, 103 },
         { Then, { Is(99, 1) }, 179 },
         { Else, { Is(91, 0) }, 164 },
         { Then, { Is(71, 1), Is(33, 1) }, 97 },
         { Then, { Is(59, 3) }, 102 } } },
-    { { 12 }, {
+    { { kStageWindmillHill }, {
         { Then, { AtLeast(11, 6) }, 186 },
         { Then, { Is(64, 3), Is(65, 0) }, 105 },
         { Then, { Is(64, 0), Is(65, 0) }, 78 },
@@ -258,21 +259,21 @@ const StageRules kChoicesB[] = {
         { Then, { Is(33, 1), Is(71, 0) }, 12 },
         { Then, { Is(40, 3), Not(41, 1) }, 46 },
         { Then, { Is(55, 1) }, 182 } } },
-    { { 24, 2 }, {
+    { { kStageOrchardWellOpen, kStageOrchard }, {
         { Then, { Is(63, 1) }, 129 },
         { Else, { Is(86, 0) }, 153 } } },
-    { { 20 }, {
+    { { kStageOrchardGateOpen }, {
         { Then, {}, 64 } } },
-    { { 3 }, {
+    { { kStageHub }, {
         { Then, { Is(100, 3), Is(39, 0) }, 199 },
         { Then, { Is(68, 1) }, 126 },
         { Else, { Is(102, 3) }, 87 },
         { Else, { Not(43, 0) }, 171 },
         { Then, { Not(100, 3), Is(82, 0) }, 150 },
         { Then, { Is(82, 3) }, 177 } } },
-    { { 26 }, {
+    { { kStageHubGateOpen }, {
         { Then, {}, 188 } } },
-    { { 17 }, {
+    { { kStageLighthouseSteps }, {
         { Then, { Is(69, 3), Is(47, 1) }, 116 },
         { Then, { Is(69, 3), Is(61, 1) }, 117 },
         { Then, { Is(69, 3), Is(60, 1) }, 118 },
@@ -284,26 +285,26 @@ const StageRules kChoicesB[] = {
         { Else, { Is(74, 3) }, 158 },
         { Else, { Is(74, 1) }, 137 },
         { Then, { Is(69, 1) }, 115 } } },
-    { { 4 }, {
+    { { kStageMill }, {
         { Then, { Is(67, 1) }, 114 },
         { Else, { Is(89, 0) }, 67 },
         { Then, { Is(58, 0), Is(39, 1) }, 54 } } },
-    { { 16 }, {
+    { { kStageFerryLanding }, {
         { Then, { Is(95, 0) }, 69 },
         { Else, { Is(104, 1) }, 204 },
         { Else, {}, 170 } } },
-    { { 14 }, {
+    { { kStageBellField }, {
         { Then, {}, 113 } } },
-    { { 28 }, {
+    { { kStageRoadsEnd }, {
         { Then, { Is(106, 1) }, 205 },
         { Else, {}, 202 } } },
 };
 
 const LineRow kEffectsB[] = {
     { { 12 }, { Save(71, 1),
-                If(InStage(12), 2), Save(71, 1), Panel(kCharacterB, &D::altCharacterC),
+                If(InStage(kStageWindmillHill), 2), Save(71, 1), Panel(kCharacterB, &D::altCharacterC),
                 StageTail(),
-                If(NotInStage(12), 1), PatrolTail() } },
+                If(NotInStage(kStageWindmillHill), 1), PatrolTail() } },
     { { 23 }, { Save(79, 1), PatrolTail() } },
     { { 24 }, { Save(29, 1), Save(100, 1), Caption(CaptionStory06), Event(EventStory17), Call(UnlockSpriteVariant3),
                 StageTail(), PatrolTail() } },
@@ -337,9 +338,9 @@ const LineRow kEffectsB[] = {
                  PatrolTail() } },
     { { 182 }, { Save(55, 3), Caption(CaptionStory14), Cue(34), PatrolTail() } },
     { { 186 }, { Set(11, 0), CountUp(6), PatrolTail() } },
-    { { 35 }, { Save(35, 1), Event(EventStory22), StageTail() }, { 21, 6 } },
+    { { 35 }, { Save(35, 1), Event(EventStory22), StageTail() }, { kStageFordRaftMoored, kStageFord } },
     { { 36 }, { Save(36, 3), Caption(CaptionStory15), Cue(34), Call(ApplyProximityFlags), LineObject(kCharacterB),
-                Event(EventStory23), PatrolTail() }, { 21, 6 } },
+                Event(EventStory23), PatrolTail() }, { kStageFordRaftMoored, kStageFord } },
     { { 46 }, { Save(41, 1), Event(EventStory24), StageTail() } },
     { { 48 }, { Save(44, 1), On(&D::spawnPoint5), PatrolTail() } },
     { { 78, 105 }, { Save(65, 1), Panel(kCharacterB, &D::altCharacterB), StageTail() } },
@@ -353,7 +354,7 @@ const LineRow kEffectsB[] = {
 };
 
 const StageRules kChoicesC[] = {
-    { { 9 }, {
+    { { kStageCave }, {
         { Then, { Below(14, 12) }, 146 },
         { Else, { AtMost(15, 3) }, 146 },
         { Else, { AtLeast(13, 6) }, 149 },
@@ -363,49 +364,49 @@ const StageRules kChoicesC[] = {
         { Then, { Is(29, 1), Is(68, 0) }, 26 },
         { Then, { Is(81, 0) }, 147 },
         { Else, { Is(64, 1) }, 133 } } },
-    { { 22 }, {
+    { { kStageCaveOtherC }, {
         { Then, { Is(30, 1) }, 92 },
         { Else, { Is(57, 1) }, 135 },
         { Else, {}, 75 } } },
-    { { 23 }, {
+    { { kStageCaveSidePassage }, {
         { Then, { Is(43, 1) }, 144 },
         { Else, {}, 47 } } },
     // With slot 85 at 3 or slot 68 at 1: 126 or 175; otherwise 154, or 70 and the tally routine.
-    { { 2 }, {
+    { { kStageOrchard }, {
         { Then, { Is(68, 1) }, 126 },
         { Else, { Is(85, 3) }, 175 },
         { Else, { Below(9, 4) }, 154 },
         { Else, { Test(LineOpenC) }, 154 },
         { Else, {}, 70, { Call(StartShowAndDecrementCounter) } } } },
-    { { 20 }, {
+    { { kStageOrchardGateOpen }, {
         { Then, {}, 71 } } },
-    { { 3 }, {
+    { { kStageHub }, {
         { Then, { Is(84, 0) }, 152 },
         { Then, { Is(56, 1), Is(57, 0) }, 100 } } },
-    { { 25, 26 }, {
+    { { kStageHubWellOpen, kStageHubGateOpen }, {
         { Then, {}, 108 } } },
-    { { 21, 6 }, {
+    { { kStageFordRaftMoored, kStageFord }, {
         { Then, { Is(105, 1) }, 203 },
         { Else, { Is(64, 0) }, 104 },
         { Else, { AtLeast(13, 6) }, 149 },
-        { Else, { InStage(21) }, 13 },
+        { Else, { InStage(kStageFordRaftMoored) }, 13 },
         { Else, {}, 73 } } },
-    { { 8 }, {
+    { { kStageCliffs }, {
         { Then, { Is(92, 0) }, 166 },
         { Else, { Is(66, 1) }, 112 } } },
     // The first three rules make the line the last rule falls back to.
-    { { 12 }, {
+    { { kStageWindmillHill }, {
         { Then, {}, 173 },
         { Then, { Is(37, 1), Is(43, 0) }, 184 },
         { Then, { Is(39, 1), Is(40, 0) }, 185 },
         { Then, { Is(94, 0) }, 172 },
         { Else, { Is(67, 0) }, 107 },
         { Else, { Is(37, 0) }, 0 } } },
-    { { 11 }, {
+    { { kStageWalledOrchard }, {
         { Then, { Is(78, 1), Not(59, 0) }, 56 },
         { Else, { Is(78, 1) }, 110 },
         { Else, {}, 108 } } },
-    { { 17 }, {
+    { { kStageLighthouseSteps }, {
         { Then, { Is(74, 3) }, 157 },
         { Else, {}, 109 },
         { Then, { Is(74, 3), Is(53, 1) }, 139 },
@@ -415,7 +416,7 @@ const StageRules kChoicesC[] = {
         { Then, { Is(62, 1), Is(48, 1) }, 124 },
         { Then, { Is(62, 3), Is(48, 3), Is(74, 0) }, 125 },
         { Then, { Is(62, 3), Is(48, 3), Is(47, 3), Is(61, 3), Is(60, 3), Is(74, 0) }, 136 } } },
-    { { 7 }, {
+    { { kStageHarbour }, {
         { Then, { Not(78, 1) }, 140 },
         { Else, { Not(59, 0) }, 140 },
         { Else, {}, 110 } } },

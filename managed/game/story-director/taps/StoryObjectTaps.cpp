@@ -4,11 +4,10 @@
 // missing on the tapped object skips that component's steps; the handler's other steps still run.
 #include "managed/game/story-director/taps/StoryDirectorTaps.h"
 
-#include <initializer_list>
-
 #include "managed/engine-api/ai/NavMeshAgent.h"
 #include "managed/engine-api/math/Quaternion.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-director/StoryStage.h"
 #include "managed/game/story-world/StoryActions.h"
 #include "managed/game/story-world/camera-and-effects/CameraControllers.h"
 #include "managed/game/story-world/camera-and-effects/MaterialEffects.h"
@@ -41,16 +40,6 @@ T* Carried(GameObject* tapped)
 {
     T* component = Need(tapped)->GetComponent<T>();
     return Game::Alive(component) ? component : nullptr;
-}
-
-bool InStages(int32_t stage, std::initializer_list<int32_t> stages)
-{
-    for (int32_t listed : stages)
-    {
-        if (listed == stage)
-            return true;
-    }
-    return false;
 }
 
 TargetFacer* PlayerFacer(StoryDirector& director)
@@ -131,11 +120,11 @@ void UseDial(StoryDirector& director, FollowerLauncher* dial)
     {
     case 5:
         director.PlayCue(13);
-        if (InStages(stage, { 2, 20, 24 }))
+        if (SceneStageOf(stage) == kStageOrchard)
             Need(Need(director.switchObject)->GetComponent<ProgressSwitchStep>())->ToggleFollower();
-        if (InStages(stage, { 9, 22, 23 }))
+        if (SceneStageOf(stage) == kStageCave)
             PlayerSprites(director)->ToggleAndFollow();
-        if (stage == 11)
+        if (stage == kStageWalledOrchard)
         {
             RandomAxisSpinner* spinner = Need(Need(director.spawnPoint6)->GetComponent<RandomAxisSpinner>());
             spinner->degreesPerSecond = spinner->degreesPerSecond > 1.0f ? -222.0f : 222.0f;
@@ -143,13 +132,13 @@ void UseDial(StoryDirector& director, FollowerLauncher* dial)
         break;
     case 6:
         director.PlayCue(13);
-        if (InStages(stage, { 9, 22, 23 }))
+        if (SceneStageOf(stage) == kStageCave)
         {
             Hide(director.animatedProp);
             StartRouteOf(director.routeProp);
             director.PlayCue(30);
         }
-        if (stage == 11)
+        if (stage == kStageWalledOrchard)
         {
             Object::Instantiate(director.animatedProp, Vector3 {}, Quaternion::get_identity());
             Need(Need(director.routeProp)->GetComponent<NamedTargetFollower>())->Begin();
@@ -158,7 +147,7 @@ void UseDial(StoryDirector& director, FollowerLauncher* dial)
         break;
     case 7:
         director.PlayCue(13);
-        if (stage == 11)
+        if (stage == kStageWalledOrchard)
         {
             StartRouteOf(director.altCharacterA);
             Hide(director.altCharacterB);
@@ -183,7 +172,7 @@ void UseStandPoint(StoryDirector& director, GameObject* tapped, StandPointMarker
         rotator->phase = 0;
     if (FollowerLauncher* dial = Carried<FollowerLauncher>(tapped))
         UseDial(director, dial);
-    if (InStages(director.stage, { 3, 25, 26 }))
+    if (SceneStageOf(director.stage) == kStageHub)
     {
         Show(director.wandererA);
         director.StartCoroutine(director.DelayedDeactivate());
@@ -202,7 +191,7 @@ void ShowCompanion(StoryDirector& director, GameObject* companion)
     timer->Restart();
 }
 
-// A narration choice of stage 8: the choice's narration, and every sixth use its companions.
+// A narration choice of the cliffs: the choice's narration, and every sixth use its companions.
 void ChooseNarration(StoryDirector& director, TapChoiceMarker* choice)
 {
     choice->useCount += 1;
@@ -287,7 +276,7 @@ void TapNavCharacter(StoryDirector& director, GameObject* tapped)
         director.SetPlayerModelsBool(AnimParamActionB);
         if (character != nullptr)
             character->StartRoutine6();
-        if (InStages(director.stage, { 3, 25, 26 }))
+        if (SceneStageOf(director.stage) == kStageHub)
             tapped->set_tag(GameText(TagSpent));
     }
     else
@@ -340,7 +329,7 @@ void TapSpriteVariant(StoryDirector& director, GameObject* tapped)
         if (AtStandPoint(director, marker, kSpriteReach))
         {
             director.SetWalkerABool(AnimParamActionB);
-            if (InStages(director.stage, { 9, 22, 23 }))
+            if (SceneStageOf(director.stage) == kStageCave)
                 PlayerSprites(director)->ShowNextVariant();
         }
         else
@@ -359,7 +348,7 @@ void TapStandPointObject(StoryDirector& director, GameObject* tapped, GameLitera
         {
             director.BusyStep();
             director.SetWalkerABool(AnimParamActionC);
-            if (InStages(director.stage, { 9, 22, 23 }))
+            if (SceneStageOf(director.stage) == kStageCave)
                 PlayerSprites(director)->Advance(1);
         }
         else if (tag == TagStandUse && !director.busy)
@@ -378,9 +367,9 @@ void TapChoice(StoryDirector& director, GameObject* tapped)
         {
             director.BusyStep();
             director.SetWalkerABool(AnimParamActionC);
-            if (InStages(director.stage, { 9, 22, 23 }))
+            if (SceneStageOf(director.stage) == kStageCave)
                 PlayerSprites(director)->Advance(0);
-            if (director.stage == 8)
+            if (director.stage == kStageCliffs)
             {
                 director.narrationChoice = 2;
                 if (TapChoiceMarker* choice = Carried<TapChoiceMarker>(tapped))
@@ -406,10 +395,10 @@ void TapFollowerStart(StoryDirector& director, GameObject* tapped)
     director.SetWalkerABool(AnimParamActionA);
     switch (director.stage)
     {
-    case 28:
+    case kStageRoadsEnd:
         director.PlayCue(2);
         break;
-    case 16:
+    case kStageFerryLanding:
         if (tapped->get_transform()->get_position().y > 5.0f)
         {
             director.PlayCue(22);
@@ -419,7 +408,7 @@ void TapFollowerStart(StoryDirector& director, GameObject* tapped)
         else
             director.PlayCue(2);
         break;
-    case 14:
+    case kStageBellField:
         if (ProximityLookAt* look = Carried<ProximityLookAt>(tapped))
         {
             look->approachDistance = -5.1f;
@@ -428,9 +417,9 @@ void TapFollowerStart(StoryDirector& director, GameObject* tapped)
         director.PlayCue(22);
         SpawnAt(director.revealObject2, tapped);
         break;
-    case 2:
-    case 20:
-    case 24:
+    case kStageOrchard:
+    case kStageOrchardGateOpen:
+    case kStageOrchardWellOpen:
         if (!director.busy)
         {
             director.BusyStep();

@@ -11,6 +11,7 @@
 #include "Platform/ManagedRuntime/OrvaneCoroutine.h"
 #include "managed/engine-api/math/Random.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-director/StoryStage.h"
 #include "managed/game/story-world/StoryActions.h"
 #include "managed/game/story-world/camera-and-effects/CameraControllers.h"
 #include "managed/game/story-world/characters/NavCharacter.h"
@@ -58,7 +59,7 @@ void ChooseTemplate(StoryDirector* self)
         self->chosenReactionTemplate = self->*reaction.reactionTemplate;
         if (reaction.cue != kNoCue)
             PlayStoryCue(self->globalsObject, reaction.cue);
-        if (reaction.tag == TagReaction09 && (self->stage == 6 || self->stage == 21))
+        if (reaction.tag == TagReaction09 && SceneStageOf(self->stage) == kStageFord)
         {
             self->chosenReactionTemplate = self->revealObject1;
             StoryGlobals::StoreSlot(98, 1);
@@ -90,12 +91,12 @@ void ActAtHome(StoryDirector* self, NavCharacter* character)
     TapChoiceMarker* marker = target->GetComponent<TapChoiceMarker>();
     if (!(distance < 1.0f) || !Game::Alive(marker))
         return;
-    if (self->stage == 11 && marker->homeAction)
+    if (self->stage == kStageWalledOrchard && marker->homeAction)
     {
         Hide(self->altCharacterBModel);
         Show(self->spawnPoint4);
     }
-    if (self->stage == 20 && marker->homeAction && StoryGlobals::Slot(40) == 0)
+    if (self->stage == kStageOrchardGateOpen && marker->homeAction && StoryGlobals::Slot(40) == 0)
     {
         StoryGlobals::StoreSlot(40, 1);
         Need(Need(self->switchObject)->GetComponent<ProgressSwitchStep>())->ApplyProgress();
@@ -115,7 +116,7 @@ void React(StoryDirector* self)
         ActAtHome(self, character);
         if (Game::Alive(character->startPoint))
         {
-            if (self->stage == 2 && Game::HasTag(self->reactionTarget, TagReaction12))
+            if (self->stage == kStageOrchard && Game::HasTag(self->reactionTarget, TagReaction12))
             {
                 self->followUpRoll = Random::Range(0, 4);
                 if (self->followUpRoll == 1)

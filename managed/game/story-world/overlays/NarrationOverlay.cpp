@@ -9,6 +9,7 @@
 #include "managed/engine-api/services/logging/Debug.h"
 #include "managed/engine-api/ui/CanvasGroup.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-director/StoryStage.h"
 #include "managed/game/story-world/characters/NavCharacter.h"
 #include "managed/ui-package/text/Text.h"
 
@@ -156,16 +157,16 @@ int32_t NarrationOverlay::CollectCandidates(int32_t (&lines)[kMaxCandidates])
     const int32_t stage = StoryGlobals::storyStage;
     Candidates list { lines };
     StoryGlobals::priorityLine = 0;
-    list.AddPriority(stage != 7 && S(71) == 1, 160);
+    list.AddPriority(stage != kStageHarbour && S(71) == 1, 160);
     list.AddPriority(S(31) == 1 && S(37) == 1 && S(39) != 1, 81);
-    list.AddPriority(stage != 20 && S(39) == 1 && S(40) == 0, 82);
-    list.AddPriority(stage != 12 && S(40) == 3 && S(41) != 1, 83);
+    list.AddPriority(stage != kStageOrchardGateOpen && S(39) == 1 && S(40) == 0, 82);
+    list.AddPriority(stage != kStageWindmillHill && S(40) == 3 && S(41) != 1, 83);
     if (list.count > 0)
     {
         list.Add(true, 1);
-        list.Add(stage != 4 && S(43) != 1, 15);
-        list.Add(stage != 17 && S(74) != 3, 27);
-        list.Add(stage != 7 && S(28) != 1, 94);
+        list.Add(stage != kStageMill && S(43) != 1, 15);
+        list.Add(stage != kStageLighthouseSteps && S(74) != 3, 27);
+        list.Add(stage != kStageHarbour && S(28) != 1, 94);
         return list.count;
     }
     list.Add(S(74) == 3, 41);
@@ -201,20 +202,20 @@ int32_t NarrationOverlay::CollectCandidates(int32_t (&lines)[kMaxCandidates])
     list.Add(S(38) == 1, 9);
     list.Add(S(56) == 1 && S(57) == 0, 96);
     list.Add(S(68) == 1, 10);
-    list.Add(stage != 4 && stage != 11 && stage != 12 && S(67) != 0, 51);
+    list.Add(stage != kStageMill && stage != kStageWalledOrchard && stage != kStageWindmillHill && S(67) != 0, 51);
     list.Add(S(53) != 0, 52);
-    list.Add(stage == 3 && S(100) == 3, 5);
-    list.Add(stage != 2 && S(9) >= 26, 134);
-    list.Add(stage != 2 && S(76) == 1, 25);
+    list.Add(stage == kStageHub && S(100) == 3, 5);
+    list.Add(stage != kStageOrchard && S(9) >= 26, 134);
+    list.Add(stage != kStageOrchard && S(76) == 1, 25);
     list.Add(S(31) != 1, 143);
-    list.Add(stage != 4 && S(39) != 1, 63);
-    list.Add(stage == 22 && S(57) != 3, 78);
-    list.Add(stage != 12, 45);
-    list.Add(stage != 11 && stage != 12, 183);
-    list.Add(stage != 2, 128);
-    list.Add(stage != 9 && stage != 22 && stage != 23, 145);
-    list.Add(stage != 11, 77);
-    list.Add(stage != 7, 6);
+    list.Add(stage != kStageMill && S(39) != 1, 63);
+    list.Add(stage == kStageCaveOtherC && S(57) != 3, 78);
+    list.Add(stage != kStageWindmillHill, 45);
+    list.Add(stage != kStageWalledOrchard && stage != kStageWindmillHill, 183);
+    list.Add(stage != kStageOrchard, 128);
+    list.Add(SceneStageOf(stage) != kStageCave, 145);
+    list.Add(stage != kStageWalledOrchard, 77);
+    list.Add(stage != kStageHarbour, 6);
     return list.count;
 }
 
@@ -226,7 +227,7 @@ int32_t NarrationOverlay::ChooseLine()
     int32_t line = lines[pick];
     if (pick == StoryGlobals::lastPick)
         line = StoryGlobals::priorityLine >= 1 ? StoryGlobals::priorityLine : 72;
-    if (StoryGlobals::storyStage == 14)
+    if (StoryGlobals::storyStage == kStageBellField)
         line = Random::Range(89, 92);
     StoryGlobals::lastPick = pick;
     return line;
@@ -315,7 +316,7 @@ void NarrationOverlay::Dismiss()
 
 void NarrationOverlay::ShowForStage()
 {
-    if (StoryGlobals::storyStage == 18)
+    if (StoryGlobals::storyStage == kStageLampRoom)
         StartCoroutine(Routine1());
     else if (Game::Alive(panel))
         panel->SetActive(true);

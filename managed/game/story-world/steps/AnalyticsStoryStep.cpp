@@ -8,6 +8,7 @@
 #include "managed/engine-api/math/Vector3.h"
 #include "managed/game/story-director/StoryDirector.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-director/StoryStage.h"
 #include "managed/game/story-world/StoryActions.h"
 #include "managed/game/story-world/movers/AmbientAnimator.h"
 #include "managed/game/story-world/steps/TaggingSteps.h"
@@ -136,7 +137,7 @@ void AnalyticsStoryStep::PickUp()
     case 6: Tally(14, CaptionCollectType06); break;
     case 7: Tally(11, CaptionCollectType07); break;
     case 8:
-        if (StoryGlobals::storyStage == 11)
+        if (StoryGlobals::storyStage == kStageWalledOrchard)
         {
             StoryGlobals::StoreSlot(27, StoryGlobals::Slot(27) + 1);
             Request(CaptionCollectType08Stage11);

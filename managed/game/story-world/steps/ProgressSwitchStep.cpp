@@ -5,6 +5,7 @@
 #include "managed/engine-api/services/logging/Debug.h"
 #include "managed/game/story-director/StoryDirector.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-director/StoryStage.h"
 #include "managed/game/story-world/StoryActions.h"
 #include "managed/game/story-world/camera-and-effects/CameraControllers.h"
 #include "managed/game/story-world/characters/NavCharacter.h"
@@ -197,7 +198,7 @@ void ProgressSwitchStep::ApplyStageState()
         if (Slot(103) != 3)
             Hide(stageObjectC);
     }
-    if (StoryGlobals::storyStage == 20)
+    if (StoryGlobals::storyStage == kStageOrchardGateOpen)
     {
         if (finishedFirst())
             Hide(stageObjectB);
