@@ -5,6 +5,7 @@
 #include "managed/engine-api/audio/AudioMixer.h"
 #include "managed/engine-api/audio/AudioSource.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-director/StorySlot.h"
 #include "managed/ui-package/widgets/Slider.h"
 
 using namespace VorelEngine;
@@ -46,7 +47,7 @@ void StoryDirector::PlacePlayerAtSpawn()
             agent->Warp(spawn->get_position());
         get_transform()->set_rotation(spawn->get_rotation());
     }
-    if (Game::Alive(spawnCompanion) && StoryGlobals::Slot(StoryGlobals::kSlotCompanionAtSpawn) == 1)
+    if (Game::Alive(spawnCompanion) && StoryGlobals::Slot(kSlotCompanionAtSpawn) == 1)
     {
         spawnCompanion->SetActive(true);
         spawnCompanion->get_transform()->set_position(Need(currentSpawnPoint)->get_transform()->get_position());

@@ -7,6 +7,7 @@
 #include "managed/engine-api/audio/AudioMixer.h"
 #include "managed/engine-api/math/Random.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-director/StorySlot.h"
 #include "managed/game/story-director/StoryStage.h"
 #include "managed/game/story-world/StoryActions.h"
 #include "managed/game/story-world/camera-and-effects/CameraControllers.h"
@@ -154,7 +155,7 @@ OrvaneCoroutine CountTally(int32_t steps, int32_t change)
     for (int32_t step = 0; step < steps; ++step)
     {
         co_yield Seconds(0.25f);
-        int32_t& tally = StoryGlobals::Slot(StoryGlobals::kSlotTally);
+        int32_t& tally = StoryGlobals::Slot(kSlotTally);
         tally += change;
         if (change < 0 && tally < 0)
             tally = 0;
@@ -167,7 +168,7 @@ OrvaneCoroutine ShowThenDecrementTally()
     co_yield Seconds(2.0f);
     PostTally();
     co_yield Seconds(2.0f);
-    StoryGlobals::Slot(StoryGlobals::kSlotTally) -= 1;
+    StoryGlobals::Slot(kSlotTally) -= 1;
     PostTally();
 }
 

@@ -9,6 +9,7 @@
 #include "managed/engine-api/audio/AudioSource.h"
 #include "managed/engine-api/math/Random.h"
 #include "managed/engine-api/services/application/PlayerPrefs.h"
+#include "managed/game/story-director/StorySlot.h"
 #include "managed/game/story-director/StoryStage.h"
 
 using namespace VorelEngine;
@@ -38,8 +39,7 @@ namespace
 constexpr int32_t kBulkSlots[] = { 9, 19, 11, 14, 15, 17, 18, 20, 21, 22, 23, 24, 25, 26, 27, 107, 108, 109, 110 };
 // The slots the load reads before 28 ... 106 (89 is read again there).
 constexpr int32_t kLoadedFirst[] = { 0, 1, 9, 19, 11, 14, 15, 17, 18, 20, 21, 22, 23, 24, 25, 26, 27, 89 };
-constexpr int32_t kLoadedLate[] = { StoryGlobals::kSlotWalkerVariant, StoryGlobals::kSlotWalkerColour, StoryGlobals::kSlotWalkerExtra,
-    StoryGlobals::kSlotWalkerPair, 78 };
+constexpr int32_t kLoadedLate[] = { kSlotWalkerVariant, kSlotWalkerColour, kSlotWalkerExtra, kSlotWalkerPair, 78 };
 
 enum CueKind : uint8_t
 {

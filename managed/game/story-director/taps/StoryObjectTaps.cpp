@@ -7,6 +7,7 @@
 #include "managed/engine-api/ai/NavMeshAgent.h"
 #include "managed/engine-api/math/Quaternion.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-director/StorySlot.h"
 #include "managed/game/story-director/StoryStage.h"
 #include "managed/game/story-world/StoryActions.h"
 #include "managed/game/story-world/camera-and-effects/CameraControllers.h"
@@ -89,10 +90,10 @@ struct LookCycle
 };
 
 const LookCycle kLookCycles[] = {
-    { 3, StoryGlobals::kSlotWalkerVariant, 3, true },
-    { 4, StoryGlobals::kSlotWalkerColour, 6, true },
-    { 2, StoryGlobals::kSlotWalkerExtra, 2, true },
-    { 8, StoryGlobals::kSlotWalkerPair, 5, false },
+    { 3, kSlotWalkerVariant, 3, true },
+    { 4, kSlotWalkerColour, 6, true },
+    { 2, kSlotWalkerExtra, 2, true },
+    { 8, kSlotWalkerPair, 5, false },
 };
 
 void CycleLook(StoryDirector& director, int32_t kind)
@@ -247,10 +248,10 @@ void TapReaction(StoryDirector& director, GameObject* tapped)
     if (TapChoiceMarker* choice = Carried<TapChoiceMarker>(tapped))
     {
         if (choice->grantsSlot42)
-            director.SaveSlot(42, 1);
+            director.SaveSlot(kSlotThirdMark, 1);
         if (choice->grantsSlot39)
         {
-            director.SaveSlot(39, 1);
+            director.SaveSlot(kSlotOrchardGate, 1);
             director.SendStoryEvent(EventStory28);
             director.PlayCue(7);
             Need(Need(director.characterB)->GetComponent<TargetFacer>())->target = director.get_gameObject();

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-director/StorySlot.h"
 #include "managed/game/story-director/StoryStage.h"
 #include "managed/game/story-director/taps/StoryDirectorTaps.h"
 #include "managed/game/story-world/StoryActions.h"
@@ -62,7 +63,7 @@ void SendTappedOnRoute(StoryDirector& d, GameObject* tapped)
     if (!WaitsForStart(d.wandererC) && !WaitsForStart(d.wandererD))
     {
         Show(d.spawnPoint2);
-        d.SaveSlot(99, 2);
+        d.SaveSlot(kSlotHarbourFilled, 2);
     }
 }
 
@@ -91,13 +92,13 @@ struct PickupKind
 const PickupKind kPickupKinds[] = {
     { CaptionPickup01, PickupEffect::None, 0 },
     { CaptionPickup02, PickupEffect::None, 0 },
-    { CaptionPickup03, PickupEffect::CountCoin, StoryGlobals::kSlotUnpaidCoins },
+    { CaptionPickup03, PickupEffect::CountCoin, kSlotUnpaidCoins },
     { CaptionPickup04, PickupEffect::None, 0 },
-    { CaptionPickup05, PickupEffect::CountCoin, StoryGlobals::kSlotUnpaidCoins },
+    { CaptionPickup05, PickupEffect::CountCoin, kSlotUnpaidCoins },
     { CaptionPickup06, PickupEffect::SaveOne, 97 },
     { CaptionPickup07, PickupEffect::SaveOneWhenZero, 66 },
     { CaptionPickup08, PickupEffect::SaveOne, 68 },
-    { CaptionPickup09, PickupEffect::CountCoin, StoryGlobals::kSlotUnpaidCoins },
+    { CaptionPickup09, PickupEffect::CountCoin, kSlotUnpaidCoins },
     { CaptionPickup10, PickupEffect::None, 0 },
     { CaptionPickup11, PickupEffect::SaveOne, 64 },
 };
@@ -152,14 +153,14 @@ void TapTappableA(StoryDirector& d, GameObject* tapped)
     }
     if (d.stage == kStageHarbour && !d.busy)
     {
-        if (Slot(StoryGlobals::kSlotUnpaidCoins) < 1)
+        if (Slot(kSlotUnpaidCoins) < 1)
         {
             d.PostCaption(CaptionStage7Empty);
         }
         else
         {
             d.PostCaption(CaptionStage7Paid);
-            Slot(StoryGlobals::kSlotUnpaidCoins) = 0;
+            Slot(kSlotUnpaidCoins) = 0;
             Show(d.spawnPoint4);
         }
         d.BusyStep();
@@ -265,7 +266,7 @@ void TapTappableC(StoryDirector& d, GameObject* tapped)
         RandomAxisSpinner* spinner = ComponentOf<RandomAxisSpinner>(d.altCharacterBModel);
         spinner->degreesPerSecond = spinner->degreesPerSecond < 1.0f ? 88.0f : -88.0f;
     }
-    if (SceneStageOf(d.stage) == kStageFord && Slot(54) == 0)
+    if (SceneStageOf(d.stage) == kStageFord && Slot(kSlotFordNet) == 0)
     {
         d.SetWalkerABool(AnimParamActionB);
         ComponentOf<ProximityFlagStep>(d.switchObject)->SnapToPlayer();
@@ -382,7 +383,7 @@ void TapPickup(StoryDirector& d, GameObject* tapped)
     if (!(d.DistanceTo(tapped) < 8.0f))
         return;
     const PickupMarker* pickup = ComponentOf<PickupMarker>(tapped);
-    if (Slot(StoryGlobals::kSlotTally) < pickup->price)
+    if (Slot(kSlotTally) < pickup->price)
     {
         d.PostCaption(CaptionPickupShort);
         return;

@@ -11,6 +11,7 @@
 #include "Platform/ManagedRuntime/OrvaneCoroutine.h"
 #include "managed/engine-api/math/Random.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-director/StorySlot.h"
 #include "managed/game/story-director/StoryStage.h"
 #include "managed/game/story-world/StoryActions.h"
 #include "managed/game/story-world/camera-and-effects/CameraControllers.h"
@@ -62,7 +63,7 @@ void ChooseTemplate(StoryDirector* self)
         if (reaction.tag == TagReaction09 && SceneStageOf(self->stage) == kStageFord)
         {
             self->chosenReactionTemplate = self->revealObject1;
-            StoryGlobals::StoreSlot(98, 1);
+            StoryGlobals::StoreSlot(kSlotLilyPicked, 1);
         }
     }
 }
@@ -96,9 +97,9 @@ void ActAtHome(StoryDirector* self, NavCharacter* character)
         Hide(self->altCharacterBModel);
         Show(self->spawnPoint4);
     }
-    if (self->stage == kStageOrchardGateOpen && marker->homeAction && StoryGlobals::Slot(40) == 0)
+    if (self->stage == kStageOrchardGateOpen && marker->homeAction && StoryGlobals::Slot(kSlotSecondAErrand) == 0)
     {
-        StoryGlobals::StoreSlot(40, 1);
+        StoryGlobals::StoreSlot(kSlotSecondAErrand, 1);
         Need(Need(self->switchObject)->GetComponent<ProgressSwitchStep>())->ApplyProgress();
         Show(self->altCharacterBModel);
     }

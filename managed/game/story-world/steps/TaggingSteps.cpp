@@ -5,6 +5,7 @@
 #include "managed/engine-api/math/Vector3.h"
 #include "managed/engine-api/services/Time.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-director/StorySlot.h"
 #include "managed/game/story-director/StoryStage.h"
 #include "managed/game/story-world/StoryActions.h"
 #include "managed/game/story-world/camera-and-effects/CameraControllers.h"
@@ -180,7 +181,7 @@ OrvaneCoroutine Scene(TaggingStoryStep* self)
         if (self->variantD)
         {
             Need(Need(self->walker)->GetComponent<NavCharacter>())->WalkToWaypoint(2);
-            StoryGlobals::StoreSlot(42, 1);
+            StoryGlobals::StoreSlot(kSlotThirdMark, 1);
             Need(Need(self->switchObject)->GetComponent<ActivationEnableSwitch>())->ApplyProgress();
         }
         if (Game::Alive(self->walkPointC))
