@@ -25,6 +25,8 @@ using Game::Seconds;
 
 namespace
 {
+constexpr int32_t kPreviewCue = 0;   // one preview of a new mixer level, a second after it was asked for
+
 NavCharacter* CharacterOf(GameObject* object)
 {
     return Need(Need(object)->GetComponent<NavCharacter>());
@@ -56,7 +58,7 @@ OrvaneCoroutine ClearBusy(StoryDirector* self)
 OrvaneCoroutine PreviewCue(StoryDirector* self)
 {
     co_yield Seconds(1.0f);
-    PlayStoryCue(self->globalsObject, 0);
+    PlayStoryCue(self->globalsObject, kPreviewCue);
     self->mixerPreviewPending = false;
 }
 

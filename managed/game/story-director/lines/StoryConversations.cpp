@@ -18,6 +18,7 @@ namespace
 constexpr float kNear = 4.0f;
 constexpr float kClosing = 6.0f;
 constexpr float kWindmillHillReach = 8.0f;   // characterB's near and closing distance on the windmill hill
+constexpr int32_t kLineCue = 3;               // with every line shown
 
 bool IsNear(StoryDirector& director, int32_t character, GameObject* object)
 {
@@ -59,7 +60,7 @@ void TalkNear(StoryDirector& director, int32_t character)
             StoryDirector::SetModelBool(director.*fields.model, AnimParamActionA);
             line = StoryLines::LineAtShowTime(director, character, line);
             overlay->ShowLine(line);
-            director.PlayCue(3);
+            director.PlayCue(kLineCue);
             StoryLines::RunLineEffects(director, character, line);
         }
     }

@@ -34,6 +34,7 @@ constexpr float kStandReach = 1.5f;      // the player stands at a stand point w
 constexpr float kSpriteReach = 10.0f;
 constexpr float kStandPointWalk = 1.0f;  // stand points and characters this far or farther walk the player there
 constexpr float kCompanionSeconds = 6.0f;
+constexpr int32_t kStandUseCue = 13;     // a use from a stand point, and once more for a dial's kind
 
 // The tapped object's component of class T; null when it has none.
 template<class T>
@@ -120,7 +121,7 @@ void UseDial(StoryDirector& director, FollowerLauncher* dial)
     switch (dial->kind)
     {
     case 5:
-        director.PlayCue(13);
+        director.PlayCue(kStandUseCue);
         if (SceneStageOf(stage) == kStageOrchard)
             Need(Need(director.switchObject)->GetComponent<ProgressSwitchStep>())->ToggleFollower();
         if (SceneStageOf(stage) == kStageCave)
@@ -132,7 +133,7 @@ void UseDial(StoryDirector& director, FollowerLauncher* dial)
         }
         break;
     case 6:
-        director.PlayCue(13);
+        director.PlayCue(kStandUseCue);
         if (SceneStageOf(stage) == kStageCave)
         {
             Hide(director.animatedProp);
@@ -147,7 +148,7 @@ void UseDial(StoryDirector& director, FollowerLauncher* dial)
         }
         break;
     case 7:
-        director.PlayCue(13);
+        director.PlayCue(kStandUseCue);
         if (stage == kStageWalledOrchard)
         {
             StartRouteOf(director.altCharacterA);
@@ -168,7 +169,7 @@ void UseStandPoint(StoryDirector& director, GameObject* tapped, StandPointMarker
 {
     director.BusyStep();
     director.SetWalkerABool(AnimParamActionA);
-    director.PlayCue(13);
+    director.PlayCue(kStandUseCue);
     if (SlerpRotatorB* rotator = Carried<SlerpRotatorB>(tapped))
         rotator->phase = 0;
     if (FollowerLauncher* dial = Carried<FollowerLauncher>(tapped))

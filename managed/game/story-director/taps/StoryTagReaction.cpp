@@ -28,6 +28,7 @@ using Game::Seconds;
 namespace
 {
 constexpr int32_t kNoCue = -1;
+constexpr int32_t kReactionCue = 3;   // every reaction opens with it, before its tag's own cue
 
 struct TagReaction
 {
@@ -107,7 +108,7 @@ void ActAtHome(StoryDirector* self, NavCharacter* character)
 
 void React(StoryDirector* self)
 {
-    PlayStoryCue(self->globalsObject, 3);
+    PlayStoryCue(self->globalsObject, kReactionCue);
     ChooseTemplate(self);
     CopyTemplate(self);
     bool hide = true;
