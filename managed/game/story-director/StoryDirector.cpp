@@ -189,6 +189,7 @@ ORVANE_CLASS(StoryDirector, "", "StoryDirector", Game::kGameImage, VorelEngine::
     ORVANE_METHOD("Awake", &StoryDirector::CacheComponents, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("RestoreStoryState", &StoryDirector::RestoreStoryState, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("Start", &StoryDirector::RestoreStoryState, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("Tick", &StoryDirector::Tick, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("Update", &StoryDirector::Tick, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("PlacePlayerAtSpawn", &StoryDirector::PlacePlayerAtSpawn, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("OnStartRoutineEvent", &StoryDirector::OnStartRoutineEvent, kOrvaneInstance, kOrvaneNotVirtual);
