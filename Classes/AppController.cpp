@@ -287,9 +287,18 @@ void DidReceiveLocalNotification(const UILocalNotification& notification)
 }
 
 const UIApplicationDelegate kDelegate = {
-    DidFinishLaunching, DidBecomeActive, WillResignActive, DidReceiveMemoryWarning, WillTerminate,
-    DidEnterBackground, WillEnterForeground, HandleTouches, nullptr, HandleScreenChanged,
-    OpenURL, DidReceiveLocalNotification,
+    .didFinishLaunching = DidFinishLaunching,
+    .didBecomeActive = DidBecomeActive,
+    .willResignActive = WillResignActive,
+    .didReceiveMemoryWarning = DidReceiveMemoryWarning,
+    .willTerminate = WillTerminate,
+    .didEnterBackground = DidEnterBackground,
+    .willEnterForeground = WillEnterForeground,
+    .touchesChanged = HandleTouches,
+    .deviceOrientationChanged = nullptr,
+    .screenChanged = HandleScreenChanged,
+    .openURL = OpenURL,
+    .didReceiveLocalNotification = DidReceiveLocalNotification,
 };
 }
 

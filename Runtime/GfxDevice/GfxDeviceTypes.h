@@ -379,7 +379,8 @@ struct DrawBuffersRange
     int32_t baseVertex = 0;
     int32_t firstVertex = 0;
     int32_t vertexCount = 0;
-    int32_t filler[2] = {};
+    int32_t instanceCount = 0;    // 0 draws one instance
+    int32_t firstInstance = 0;
 };
 static_assert(sizeof(DrawBuffersRange) == 32);
 

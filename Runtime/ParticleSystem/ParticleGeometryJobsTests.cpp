@@ -596,7 +596,7 @@ TEST_F(ParticleGeometryJobsTest, InstancedMeshesFillTheInstanceBufferAndDrawEach
     for (int32_t mesh = 0; mesh < 2; ++mesh)
     {
         ASSERT_EQ(1u, m_Device->draws[mesh].ranges.size());
-        EXPECT_EQ(int32_t(data.meshSection.meshes[mesh].instanceCount), m_Device->draws[mesh].ranges[0].filler[0]);
+        EXPECT_EQ(int32_t(data.meshSection.meshes[mesh].instanceCount), m_Device->draws[mesh].ranges[0].instanceCount);
         EXPECT_EQ(3, m_Device->draws[mesh].ranges[0].indexCount);
     }
     ASSERT_EQ(2u, m_Device->baseInstances.size());
@@ -657,8 +657,8 @@ TEST_F(ThreadedParticleGeometryJobsTest, InstancedMeshesDrawThroughARenderThread
     DrawBatch({ { 0, 0 }, { 1, 0 } });
     ASSERT_EQ(2u, m_Device->fills.size());
     ASSERT_EQ(2u, m_Device->draws.size());
-    EXPECT_EQ(5, m_Device->draws[0].ranges[0].filler[0]);
-    EXPECT_EQ(3, m_Device->draws[1].ranges[0].filler[0]);
+    EXPECT_EQ(5, m_Device->draws[0].ranges[0].instanceCount);
+    EXPECT_EQ(3, m_Device->draws[1].ranges[0].instanceCount);
     // Each system numbers its own instances from the start of its buffer.
     EXPECT_EQ((std::vector<float> { 0.5f, 0.5f }), m_Device->baseInstances);
 }

@@ -124,7 +124,7 @@ void DrawInstancedMeshes(GfxDevice& device, const ParticleRenderData& data, uint
             continue;
         sheet.SetFloat(Instancing::GetBaseInstanceIDName(), float(drawn) + 0.5f, 0);
         device.SetShaderPropertiesCopied(sheet);
-        range.filler[0] = static_cast<int32_t>(record.instanceCount);
+        range.instanceCount = static_cast<int32_t>(record.instanceCount);
         device.DrawBuffersWithIndexStride(buffers.indexBuffer, buffers.streams, int32_t(buffers.streamCount), &range, 1, buffers.declaration);
         drawn += record.instanceCount;
     }

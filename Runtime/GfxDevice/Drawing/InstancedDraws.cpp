@@ -387,8 +387,8 @@ void DrawRenderLoopBatch(GfxDevice& device, const PropsLayout& layout, RenderNod
             continue;
         perDraw.SetFloat(baseInstanceName, static_cast<float>(group.fillOffset) + 0.5f, 0);
         device.SetShaderPropertiesCopied(perDraw);
-        range.filler[0] = static_cast<int32_t>(group.count);
-        range.filler[1] = static_cast<int32_t>(group.fillOffset);
+        range.instanceCount = static_cast<int32_t>(group.count);
+        range.firstInstance = static_cast<int32_t>(group.fillOffset);
         device.DrawBuffersWithIndexStride(drawBuffers.indexBuffer, drawBuffers.streams, static_cast<int32_t>(drawBuffers.streamCount), &range, 1,
             drawBuffers.declaration);
     }
@@ -428,7 +428,7 @@ void DrawAPIInstanced(const PropsLayout& layout, ShaderPropertySheet* sourceShee
         JobFence fence;
         ScheduleDrawAPIFill(layout, fence, batch.staging.data(), start, n, args);
         device.ScheduleConstantBufferUpdates(fence, batch.staging.data(), batch.keys.data(), batch.sizes.data(), batch.Count());
-        drawRange.filler[0] = static_cast<int32_t>(n);
+        drawRange.instanceCount = static_cast<int32_t>(n);
         device.DrawBuffersWithIndexStride(buffers.indexBuffer, buffers.streams, static_cast<int32_t>(buffers.streamCount), &drawRange, 1, buffers.declaration);
     }
     if (instances > 0)

@@ -183,8 +183,8 @@ TEST_F(InstancedDrawTest, EqualNodesFillAndDrawInBlocksOfTheMaximum)
             // Each block holds its own instances from element 0.
             EXPECT_FLOAT_EQ(Translation(device->uploads[f], 0), float(first)) << c.nodes;
             EXPECT_FLOAT_EQ(Translation(device->uploads[f], n - 1), float(first + n - 1)) << c.nodes;
-            EXPECT_EQ(device->draws[f].ranges[0].filler[0], int32_t(n)) << c.nodes;
-            EXPECT_EQ(device->draws[f].ranges[0].filler[1], 0) << c.nodes;
+            EXPECT_EQ(device->draws[f].ranges[0].instanceCount, int32_t(n)) << c.nodes;
+            EXPECT_EQ(device->draws[f].ranges[0].firstInstance, 0) << c.nodes;
             EXPECT_EQ(device->draws[f].ranges[0].indexCount, 6) << c.nodes;
             EXPECT_FLOAT_EQ(device->baseInstanceIDs[f], 0.5f) << c.nodes;
             first += n;
@@ -203,8 +203,8 @@ TEST_F(InstancedDrawTest, AlternatingSubMeshesShareOneFill)
     ASSERT_EQ(device->draws.size(), 5u);
     for (uint32_t i = 0; i < 5; ++i)
     {
-        EXPECT_EQ(device->draws[i].ranges[0].filler[0], 1) << i;
-        EXPECT_EQ(device->draws[i].ranges[0].filler[1], int32_t(i)) << i;
+        EXPECT_EQ(device->draws[i].ranges[0].instanceCount, 1) << i;
+        EXPECT_EQ(device->draws[i].ranges[0].firstInstance, int32_t(i)) << i;
         EXPECT_EQ(device->draws[i].ranges[0].firstIndexByte, int32_t(i % 2) * 12) << i;
         EXPECT_FLOAT_EQ(device->baseInstanceIDs[i], float(i) + 0.5f) << i;
     }
@@ -309,8 +309,8 @@ TEST_F(InstancedDrawTest, DrawAPIDrawsTheSheetsMatrixArray)
     DrawAPIInstanced(layout, sheet, DrawAPILighting(), buffers, range);
     sheet->Release();
     ASSERT_EQ(device->draws.size(), 2u);
-    EXPECT_EQ(device->draws[0].ranges[0].filler[0], 2);
-    EXPECT_EQ(device->draws[1].ranges[0].filler[0], 1);
+    EXPECT_EQ(device->draws[0].ranges[0].instanceCount, 2);
+    EXPECT_EQ(device->draws[1].ranges[0].instanceCount, 1);
     ASSERT_EQ(device->uploads.size(), 2u);
     EXPECT_FLOAT_EQ(Translation(device->uploads[0], 1), 11.0f);
     EXPECT_FLOAT_EQ(Translation(device->uploads[1], 0), 12.0f);

@@ -329,9 +329,8 @@ void GfxDeviceMetal::BindStream(int32_t index, const VertexStreamSource& stream,
 
 uint32_t GfxDeviceMetal::BeginSubDraw(const DrawBuffersRange& range)
 {
-    // The range's instance count and first instance sit in its last two words.
-    const uint32_t instanceCount = uint32_t(range.filler[0]);
-    m_ConstantBuffers->SetDrawCallInfo(uint32_t(range.filler[1]), instanceCount, m_BufferBindings);
+    const uint32_t instanceCount = uint32_t(range.instanceCount);
+    m_ConstantBuffers->SetDrawCallInfo(uint32_t(range.firstInstance), instanceCount, m_BufferBindings);
     return instanceCount;
 }
 
@@ -450,7 +449,7 @@ void GfxDeviceMetal::DrawBuffersTessellated(GfxBuffer* indexBuffer, const Vertex
     {
         const DrawBuffersRange& range = ranges[r];
         const uint32_t instanceCount = BeginSubDraw(range);
-        const uint32_t firstInstance = uint32_t(range.filler[1]);
+        const uint32_t firstInstance = uint32_t(range.firstInstance);
         const int64_t count = indexed ? range.indexCount : range.vertexCount - range.firstVertex;
         const uint64_t patches = count > 0 ? uint64_t(count / controlPoints) : 0;
         const uint64_t instances = uint64_t(std::max(instanceCount, 1u)) << shift;

@@ -294,7 +294,7 @@ void GfxDeviceGLES::DrawBuffersImpl(GfxBuffer* indexBuffer, int32_t indexSize, c
     {
         const DrawBuffersRange& range = ranges[index];
         // Each range carries its own instance count (instanced batches set it; 0 is one instance).
-        const int32_t instanceCount = range.filler[0];
+        const int32_t instanceCount = range.instanceCount;
         const int32_t instancesSent = doubleInstances ? std::max(instanceCount * 2, 2) : instanceCount;
         int32_t baseVertex = range.baseVertex;
         if (!baseVertexDraws)

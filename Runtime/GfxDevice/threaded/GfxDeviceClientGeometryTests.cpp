@@ -565,7 +565,7 @@ TEST(GfxDeviceClientGeometry, AnInstancedBatchIsDrawnAsItsPartsAndOutlivesItsQue
     for (Mode mode : { kDirect, kPassThrough, kThreaded })
     {
         ASSERT_EQ(draws[mode].size(), 1u) << kModeNames[mode];
-        EXPECT_EQ(draws[mode][0].ranges[0].filler[0], 3) << kModeNames[mode];
+        EXPECT_EQ(draws[mode][0].ranges[0].instanceCount, 3) << kModeNames[mode];
         EXPECT_EQ(draws[mode][0].ranges[0].indexCount, 6) << kModeNames[mode];
     }
 }

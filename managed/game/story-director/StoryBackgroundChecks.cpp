@@ -5,6 +5,7 @@
 #include "managed/engine-api/animation/Animator.h"
 #include "managed/engine-api/audio/AudioSource.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-director/StoryStage.h"
 #include "managed/game/story-director/taps/StoryDirectorTaps.h"
 #include "managed/game/story-world/StoryActions.h"
 #include "managed/game/story-world/characters/NavCharacter.h"
@@ -36,7 +37,7 @@ void SetRegionObjects(GameObject* first, GameObject* middle, GameObject* last, b
 
 bool KeepsFootsteps(int32_t stage)
 {
-    return stage == 18 || stage == 19;
+    return stage == kStageLampRoom || stage == kStageGalleryWalk;
 }
 }
 
@@ -50,7 +51,7 @@ void CountIdleFrame(StoryDirector& director)
 
 void RespawnCrowdingWanderers(StoryDirector& d)
 {
-    if (d.stage != 6 && d.stage != 7 && d.stage != 16 && d.stage != 21)
+    if (d.stage != kStageFord && d.stage != kStageHarbour && d.stage != kStageFerryLanding && d.stage != kStageFordRaftMoored)
         return;
     GameObject* const wanderers[] = { d.wandererA, d.wandererB, d.wandererC, d.wandererD };
     float distances[4];
@@ -84,7 +85,7 @@ void RespawnCrowdingWanderers(StoryDirector& d)
 
 void SwitchRegions(StoryDirector& d)
 {
-    if (d.stage == 8)
+    if (d.stage == kStageCliffs)
     {
         Vector3 player = d.get_transform()->get_position();
         if (player.z > kRegionARim && !d.inRegionA)
@@ -100,7 +101,7 @@ void SwitchRegions(StoryDirector& d)
             SetRegionObjects(d.altCharacterAModel, d.altCharacterBModel, d.altCharacterCModel, false);
         }
     }
-    if (d.stage == 9 || d.stage == 22 || d.stage == 23)
+    if (SceneStageOf(d.stage) == kStageCave)
     {
         Vector3 player = d.get_transform()->get_position();
         if (player.x > kRegionBEdge && !d.inRegionB && player.y < kRegionBFloor)

@@ -5,6 +5,7 @@
 #include "managed/engine-api/audio/AudioMixer.h"
 #include "managed/engine-api/audio/AudioSource.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-director/StorySlot.h"
 #include "managed/ui-package/widgets/Slider.h"
 
 using namespace VorelEngine;
@@ -46,7 +47,7 @@ void StoryDirector::PlacePlayerAtSpawn()
             agent->Warp(spawn->get_position());
         get_transform()->set_rotation(spawn->get_rotation());
     }
-    if (Game::Alive(spawnCompanion) && StoryGlobals::Slot(StoryGlobals::kSlotCompanionAtSpawn) == 1)
+    if (Game::Alive(spawnCompanion) && StoryGlobals::Slot(kSlotCompanionAtSpawn) == 1)
     {
         spawnCompanion->SetActive(true);
         spawnCompanion->get_transform()->set_position(Need(currentSpawnPoint)->get_transform()->get_position());
@@ -188,6 +189,7 @@ ORVANE_CLASS(StoryDirector, "", "StoryDirector", Game::kGameImage, VorelEngine::
     ORVANE_METHOD("Awake", &StoryDirector::CacheComponents, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("RestoreStoryState", &StoryDirector::RestoreStoryState, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("Start", &StoryDirector::RestoreStoryState, kOrvaneInstance, kOrvaneNotVirtual);
+    ORVANE_METHOD("Tick", &StoryDirector::Tick, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("Update", &StoryDirector::Tick, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("PlacePlayerAtSpawn", &StoryDirector::PlacePlayerAtSpawn, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("OnStartRoutineEvent", &StoryDirector::OnStartRoutineEvent, kOrvaneInstance, kOrvaneNotVirtual);

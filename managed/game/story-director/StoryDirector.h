@@ -150,7 +150,7 @@ struct StoryDirector : VorelEngine::MonoBehaviour
     // walking already.
     void StartWalking();
     // Walk feedback off, the agent halted at the player and the marker hidden; nothing while not
-    // walking. Footsteps keep playing in stages 18 and 19.
+    // walking. Footsteps keep playing in the lamp room and on the gallery walk.
     void StopWalking();
     // The agent (when on the navigation mesh) and the shown marker go to the point.
     void MarkAndWalkTo(VorelEngine::Vector3 point);
@@ -222,7 +222,7 @@ struct StoryDirector : VorelEngine::MonoBehaviour
     // panel shows.
     System::Collections::IEnumerator* MixerReadAndActivate();
     // Companions sent to fetch a wanderer, with a caption: characterA after 12 s; characterC after
-    // 4 s and only in stage 11 (its waypoint 2 becomes its waypoint 1 at once, in any stage).
+    // 4 s and only in the walled orchard (its waypoint 2 becomes its waypoint 1 at once, in any stage).
     System::Collections::IEnumerator* CompanionFetchA();
     System::Collections::IEnumerator* CompanionFetchB();
     // characterA gives way to a copy of spawnPrefab, with sounds and a caption.
@@ -236,6 +236,6 @@ struct StoryDirector : VorelEngine::MonoBehaviour
     System::Collections::IEnumerator* TagReactionRoutine();
     // A copy of the reveal object of narrationChoice 1 ... 3 at the director, between two cues.
     System::Collections::IEnumerator* ChoiceNarration();
-    // After 1 s the own TargetFacer's range goes back to 4.0, or to 6.0 in stage 12.
+    // After 1 s the own TargetFacer's range goes back to 4.0, or to 6.0 on the windmill hill.
     System::Collections::IEnumerator* RestoreFacingRange();
 };

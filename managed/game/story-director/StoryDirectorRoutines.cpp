@@ -7,6 +7,8 @@
 #include "managed/engine-api/audio/AudioMixer.h"
 #include "managed/engine-api/math/Random.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-director/StorySlot.h"
+#include "managed/game/story-director/StoryStage.h"
 #include "managed/game/story-world/StoryActions.h"
 #include "managed/game/story-world/camera-and-effects/CameraControllers.h"
 #include "managed/game/story-world/characters/NavCharacter.h"
@@ -23,6 +25,8 @@ using Game::Seconds;
 
 namespace
 {
+constexpr int32_t kPreviewCue = 0;   // one preview of a new mixer level, a second after it was asked for
+
 NavCharacter* CharacterOf(GameObject* object)
 {
     return Need(Need(object)->GetComponent<NavCharacter>());
@@ -47,14 +51,14 @@ void FetchWith(GameObject* character, GameObject* fetched)
 
 OrvaneCoroutine ClearBusy(StoryDirector* self)
 {
-    co_yield Seconds(self->stage == 11 ? 2.0f : 1.0f);
+    co_yield Seconds(self->stage == kStageWalledOrchard ? 2.0f : 1.0f);
     self->busy = false;
 }
 
 OrvaneCoroutine PreviewCue(StoryDirector* self)
 {
     co_yield Seconds(1.0f);
-    PlayStoryCue(self->globalsObject, 0);
+    PlayStoryCue(self->globalsObject, kPreviewCue);
     self->mixerPreviewPending = false;
 }
 
@@ -153,7 +157,7 @@ OrvaneCoroutine CountTally(int32_t steps, int32_t change)
     for (int32_t step = 0; step < steps; ++step)
     {
         co_yield Seconds(0.25f);
-        int32_t& tally = StoryGlobals::Slot(StoryGlobals::kSlotTally);
+        int32_t& tally = StoryGlobals::Slot(kSlotTally);
         tally += change;
         if (change < 0 && tally < 0)
             tally = 0;
@@ -166,7 +170,7 @@ OrvaneCoroutine ShowThenDecrementTally()
     co_yield Seconds(2.0f);
     PostTally();
     co_yield Seconds(2.0f);
-    StoryGlobals::Slot(StoryGlobals::kSlotTally) -= 1;
+    StoryGlobals::Slot(kSlotTally) -= 1;
     PostTally();
 }
 
@@ -199,7 +203,7 @@ OrvaneCoroutine FetchWandererA(StoryDirector* self)
     walker->waypoint2 = walker->waypoint1;
     co_yield Seconds(4.0f);
     StoryGlobals::PostCaption(GameText(CaptionCompanionFetchB));
-    if (StoryGlobals::storyStage != 11)
+    if (StoryGlobals::storyStage != kStageWalledOrchard)
         co_return;
     FetchWith(self->characterC, self->wandererA);
 }

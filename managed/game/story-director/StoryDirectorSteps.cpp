@@ -5,6 +5,7 @@
 #include "managed/engine-api/audio/AudioSource.h"
 #include "managed/game/story-director/StoryDirector.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-director/StoryStage.h"
 #include "managed/game/story-world/StoryActions.h"
 #include "managed/game/story-world/movers/AmbientAnimator.h"
 
@@ -27,7 +28,7 @@ void StoryDirector::StopWalking()
         return;
     SetPlayerModelsFloat(AnimParamSpeed, 0.0f);
     walking = false;
-    if (stage != 18 && stage != 19)
+    if (stage != kStageLampRoom && stage != kStageGalleryWalk)
         Need(footstepSource)->Stop();
     if (Need(agent)->get_isOnNavMesh())
         agent->set_destination(get_transform()->get_position());

@@ -9,6 +9,8 @@
 #include "managed/engine-api/audio/AudioSource.h"
 #include "managed/engine-api/math/Random.h"
 #include "managed/engine-api/services/application/PlayerPrefs.h"
+#include "managed/game/story-director/StorySlot.h"
+#include "managed/game/story-director/StoryStage.h"
 
 using namespace VorelEngine;
 using VorelEngine::Audio::AudioMixerSnapshot;
@@ -37,8 +39,7 @@ namespace
 constexpr int32_t kBulkSlots[] = { 9, 19, 11, 14, 15, 17, 18, 20, 21, 22, 23, 24, 25, 26, 27, 107, 108, 109, 110 };
 // The slots the load reads before 28 ... 106 (89 is read again there).
 constexpr int32_t kLoadedFirst[] = { 0, 1, 9, 19, 11, 14, 15, 17, 18, 20, 21, 22, 23, 24, 25, 26, 27, 89 };
-constexpr int32_t kLoadedLate[] = { StoryGlobals::kSlotWalkerVariant, StoryGlobals::kSlotWalkerColour, StoryGlobals::kSlotWalkerExtra,
-    StoryGlobals::kSlotWalkerPair, 78 };
+constexpr int32_t kLoadedLate[] = { kSlotWalkerVariant, kSlotWalkerColour, kSlotWalkerExtra, kSlotWalkerPair, 78 };
 
 enum CueKind : uint8_t
 {
@@ -278,13 +279,15 @@ void StoryGlobals::TransitionToSnapshot()
 {
     const int32_t stage = storyStage;
     AudioMixerSnapshot* snapshot = nullptr;
-    if (Contains({ 3, 6, 25, 26, 27 }, stage))
+    if (Contains({ kStageHub, kStageFord, kStageHubWellOpen, kStageHubGateOpen, kStageCliffPath }, stage))
         snapshot = snapshotA;
-    else if (Contains({ 7, 9, 12, 17, 22, 23, 28 }, stage))
+    else if (Contains({ kStageHarbour, kStageCave, kStageWindmillHill, kStageLighthouseSteps, kStageCaveOtherC,
+                          kStageCaveSidePassage, kStageRoadsEnd }, stage))
         snapshot = snapshotB;
-    else if (Contains({ 2, 4, 8, 11, 14, 16, 24 }, stage))
+    else if (Contains({ kStageOrchard, kStageMill, kStageCliffs, kStageWalledOrchard, kStageBellField,
+                          kStageFerryLanding, kStageOrchardWellOpen }, stage))
         snapshot = snapshotC;
-    else if (Contains({ 18, 19 }, stage))
+    else if (Contains({ kStageLampRoom, kStageGalleryWalk }, stage))
         snapshot = snapshotD;
     else
         return;

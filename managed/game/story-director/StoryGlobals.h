@@ -36,27 +36,16 @@ struct StoryGlobals : VorelEngine::MonoBehaviour
     static constexpr int32_t kNarrationLines = 206;   // entries 1 ... 206 hold the lines
     static constexpr int32_t kCueCount = 38;
 
-    // The progress slots with a meaning of their own; the others hold story states (0, then 1, 2
-    // or 3 as the story advances) that the story's tables name by number.
-    static constexpr int32_t kSlotTally = 9;              // the count shown in tally captions
-    static constexpr int32_t kSlotUnpaidCoins = 19;       // coins picked up and not yet paid into the stage 7 box
-    static constexpr int32_t kSlotFirstPickupTaken = 20;  // 20 ... 25: whether pickup marker 1 ... 6 was taken
-    static constexpr int32_t kSlotCompanionAtSpawn = 105; // 1: the companion waits at the scene's spawn point
-    static constexpr int32_t kSlotWalkerVariant = 107;    // the walkers' model variant, cycling 0 ... 3; 3 in a fresh run
-    static constexpr int32_t kSlotWalkerColour = 108;     // the walkers' material, cycling 0 ... 6
-    static constexpr int32_t kSlotWalkerExtra = 109;      // the extra shown on the walkers, cycling 0 ... 2
-    static constexpr int32_t kSlotWalkerPair = 110;       // the pair of objects shown with walker A, cycling 0 ... 5
-
     // The static block, in slot order. Slot numbers name the words and their preference keys.
     static int32_t currentArea;       // slot 0; the bulk save runs only while it is above 0
     static int32_t spawnIndex;        // slot 1; spawn point of the next scene, 1 ... 7
     static bool transitionFlag;       // a scene change began; the director ignores taps
     static bool placementFlag;        // the player is being placed; the director ignores taps
-    static int32_t storyStage;        // slot 3; written by the director's set-up only
+    static int32_t storyStage;        // slot 3; a StoryStage, written by the director's set-up only
     static OrvaneArrayOf<int32_t>* stageVisitCounts;  // kStageCount visits, by director stage
     static float cameraFieldOfView;   // 0 until the pinch zoom stores one
     static bool triggerLatch;
-    static int32_t progress[kLastProgressSlot - kFirstProgressSlot + 1];  // slots 8 ... 110
+    static int32_t progress[kLastProgressSlot - kFirstProgressSlot + 1];  // slots 8 ... 110; StorySlot names some
     static OrvaneArrayOf<OrvaneString*>* narrationLines;  // kNarrationEntries; 211 ... 219 null
     static bool captionPending;
     static OrvaneString* pendingCaption;

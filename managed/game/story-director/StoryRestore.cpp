@@ -8,6 +8,8 @@
 
 #include "managed/engine-api/audio/AudioSource.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-director/StorySlot.h"
+#include "managed/game/story-director/StoryStage.h"
 #include "managed/game/story-world/StoryActions.h"
 #include "managed/game/story-world/camera-and-effects/CameraControllers.h"
 #include "managed/game/story-world/characters/NavCharacter.h"
@@ -80,21 +82,22 @@ struct Clause
 using D = StoryDirector*;
 
 const Clause kRules[] = {
-    { { 16 }, [](D) { return S(104) == 3; }, [](D d) { Hide(d->characterB); } },
-    { { 28 }, [](D) { return S(106) == 3; }, [](D d) { Show(d->stageProp3); Hide(d->stageProp4); } },
-    { { 17 }, [](D) { return S(74) == 1; }, [](D d) { Hide(d->routeProp); Show(d->altCharacterA); } },
-    { { 17 }, [](D) { return S(74) == 3; },
+    { { kStageFerryLanding }, [](D) { return S(kSlotFerrymanWork) == 3; }, [](D d) { Hide(d->characterB); } },
+    { { kStageRoadsEnd }, [](D) { return S(kSlotMendedBridge) == 3; }, [](D d) { Show(d->stageProp3); Hide(d->stageProp4); } },
+    { { kStageLighthouseSteps }, [](D) { return S(kSlotErrandsOfC) == 1; }, [](D d) { Hide(d->routeProp); Show(d->altCharacterA); } },
+    { { kStageLighthouseSteps }, [](D) { return S(kSlotErrandsOfC) == 3; },
         [](D d) { Hide(d->routeProp); Hide(d->altCharacterB); Show(d->altCharacterC); Show(d->animatedProp); } },
-    { { 14 }, [](D) { return S(43) == 1; }, [](D d) { Show(d->stageProp3); } },
-    { { 14 }, [](D) { return S(74) == 3; }, [](D d) { Show(d->wandererA); } },
-    { { 14 }, [](D d) { return Object::op_Equality(d->currentSpawnPoint, d->spawnPoint2); },
+    { { kStageBellField }, [](D) { return S(43) == 1; }, [](D d) { Show(d->stageProp3); } },
+    { { kStageBellField }, [](D) { return S(kSlotErrandsOfC) == 3; }, [](D d) { Show(d->wandererA); } },
+    { { kStageBellField }, [](D d) { return Object::op_Equality(d->currentSpawnPoint, d->spawnPoint2); },
         [](D d) { Show(d->wandererB); } },
-    { { 6 }, [](D) { return S(28) != 0; }, [](D d) { Hide(d->altCharacterAModel); } },
-    { { 6 }, [](D) { return S(31) == 1 && S(37) == 1 && S(39) != 1; },
-        [](D d) { d->stage = 21; SwapB(d); Show(d->stageProp3); Hide(d->stageProp4); } },
-    { { 6 }, [](D) { return S(29) == 1; }, [](D d) { Hide(d->stageProp4); Show(d->routeProp); } },
-    { { 21, 6 }, [](D) { return StoryGlobals::spawnIndex == 2; }, [](D d) { Hide(d->characterB); } },
-    { { 21, 6 }, [](D) { return S(36) == 3; },
+    { { kStageFord }, [](D) { return S(28) != 0; }, [](D d) { Hide(d->altCharacterAModel); } },
+    { { kStageFord }, [](D) { return S(31) == 1 && S(37) == 1 && S(kSlotOrchardGate) != 1; },
+        [](D d) { d->stage = kStageFordRaftMoored; SwapB(d); Show(d->stageProp3); Hide(d->stageProp4); } },
+    { { kStageFord }, [](D) { return S(29) == 1; }, [](D d) { Hide(d->stageProp4); Show(d->routeProp); } },
+    { { kStageFordRaftMoored, kStageFord }, [](D) { return StoryGlobals::spawnIndex == 2; },
+        [](D d) { Hide(d->characterB); } },
+    { { kStageFordRaftMoored, kStageFord }, [](D) { return S(kSlotLampStory) == 3; },
         [](D d)
         {
             Show(d->altCharacterA);
@@ -104,17 +107,17 @@ const Clause kRules[] = {
             Need(d->spawnPoint5)->get_transform()->set_position(Need(d->spawnPoint6)->get_transform()->get_position());
             WalkTo(d->characterB, 2);
         } },
-    { { 21, 6 }, [](D) { return S(98) == 1; }, [](D d) { Hide(d->animatedProp); } },
-    { { 8 }, [](D) { return S(74) == 3; }, [](D d) { Hide(d->wandererD); Show(d->stageProp3); } },
-    { { 8 }, [](D) { return S(43) == 1; },
+    { { kStageFordRaftMoored, kStageFord }, [](D) { return S(kSlotLilyPicked) == 1; }, [](D d) { Hide(d->animatedProp); } },
+    { { kStageCliffs }, [](D) { return S(kSlotErrandsOfC) == 3; }, [](D d) { Hide(d->wandererD); Show(d->stageProp3); } },
+    { { kStageCliffs }, [](D) { return S(43) == 1; },
         [](D d) { Hide(d->characterB); d->StartCoroutine(d->AmbientAnimatorLoop()); } },
-    { { 8 }, [](D) { return !(S(70) == 3 && S(31) != 1); }, [](D d) { WalkTo(d->characterB, 1); } },
-    { { 8 }, [](D) { return StoryGlobals::spawnIndex == 2 && S(75) == 0; }, [](D) { StoryGlobals::StoreSlot(75, 1); } },
-    { { 2 }, [](D) { return S(39) == 1 && S(40) != 3; },
-        [](D d) { d->stage = 20; SwapA(d); Show(d->stageProp3); Hide(d->wandererD); Hide(d->stageProp4); } },
-    { { 2 }, [](D) { return S(39) == 1 && S(40) == 3 && S(41) == 0; },
+    { { kStageCliffs }, [](D) { return !(S(70) == 3 && S(31) != 1); }, [](D d) { WalkTo(d->characterB, 1); } },
+    { { kStageCliffs }, [](D) { return StoryGlobals::spawnIndex == 2 && S(75) == 0; }, [](D) { StoryGlobals::StoreSlot(75, 1); } },
+    { { kStageOrchard }, [](D) { return S(kSlotOrchardGate) == 1 && S(kSlotSecondAErrand) != 3; },
+        [](D d) { d->stage = kStageOrchardGateOpen; SwapA(d); Show(d->stageProp3); Hide(d->wandererD); Hide(d->stageProp4); } },
+    { { kStageOrchard }, [](D) { return S(kSlotOrchardGate) == 1 && S(kSlotSecondAErrand) == 3 && S(kSlotOrchardWell) == 0; },
         [](D d) { Show(d->stageProp3); Hide(d->wandererD); Hide(d->stageProp4); } },
-    { { 11 }, [](D) { return S(99) == 2; },
+    { { kStageWalledOrchard }, [](D) { return S(kSlotHarbourFilled) == 2; },
         [](D d)
         {
             for (GameObject* wanderer : { d->wandererC, d->wandererD })
@@ -123,19 +126,19 @@ const Clause kRules[] = {
                 wanderer->set_tag(GameText(TagSpent));
             }
         } },
-    { { 11 }, [](D) { return S(78) == 1; },
+    { { kStageWalledOrchard }, [](D) { return S(78) == 1; },
         [](D d) { Hide(d->stageProp4); Hide(d->characterC); Hide(d->altCharacterCModel); } },
-    { { 11 }, [](D) { return S(37) != 0 && S(78) == 0; },
+    { { kStageWalledOrchard }, [](D) { return S(37) != 0 && S(78) == 0; },
         [](D d) { Show(d->altCharacterAModel); Hide(d->altCharacterCModel); } },
-    { { 7 }, [](D) { return S(99) == 0; },
+    { { kStageHarbour }, [](D) { return S(kSlotHarbourFilled) == 0; },
         [](D d)
         {
             for (GameObject* shown : { d->altCharacterA, d->wandererA, d->wandererB, d->wandererC, d->wandererD })
                 Show(shown);
-            StoryGlobals::StoreSlot(99, 1);
+            StoryGlobals::StoreSlot(kSlotHarbourFilled, 1);
         } },
-    { { 7 }, [](D) { return S(31) == 1 && S(37) == 1 && S(39) != 1; }, [](D d) { Show(d->spawnPoint5); } },
-    { { 7 }, [](D) { return S(36) == 1; },
+    { { kStageHarbour }, [](D) { return S(31) == 1 && S(37) == 1 && S(kSlotOrchardGate) != 1; }, [](D d) { Show(d->spawnPoint5); } },
+    { { kStageHarbour }, [](D) { return S(kSlotLampStory) == 1; },
         [](D d)
         {
             Show(d->altCharacterB);
@@ -144,66 +147,73 @@ const Clause kRules[] = {
             Need(d->characterA->GetComponent<TargetFacer>())->range = 10.0f;
         },
         true },
-    { { 7 }, [](D) { return S(78) == 1; }, [](D d) { Show(d->characterC); Show(d->routeProp); Hide(d->stageProp4); } },
-    { { 7 }, [](D) { return S(71) == 3; }, [](D d) { Show(d->stageProp3); Hide(d->altCharacterAModel); } },
-    { { 7 }, [](D) { return S(59) == 2; }, [](D d) { Show(d->spawnPoint7); } },
-    { { 3 }, [](D) { return S(102) == 1; }, [](D) { StoryGlobals::StoreSlot(102, 3); } },
-    { { 3 }, [](D) { return S(102) == 3; }, [](D d) { Hide(d->stageProp4); Show(d->stageProp2); } },
-    { { 3 }, [](D) { return S(39) == 1 && S(41) != 1; },
+    { { kStageHarbour }, [](D) { return S(78) == 1; }, [](D d) { Show(d->characterC); Show(d->routeProp); Hide(d->stageProp4); } },
+    { { kStageHarbour }, [](D) { return S(kSlotCliffsStory) == 3; }, [](D d) { Show(d->stageProp3); Hide(d->altCharacterAModel); } },
+    { { kStageHarbour }, [](D) { return S(59) == 2; }, [](D d) { Show(d->spawnPoint7); } },
+    { { kStageHub }, [](D) { return S(kSlotHubGarden) == 1; }, [](D) { StoryGlobals::StoreSlot(kSlotHubGarden, 3); } },
+    { { kStageHub }, [](D) { return S(kSlotHubGarden) == 3; }, [](D d) { Hide(d->stageProp4); Show(d->stageProp2); } },
+    { { kStageHub }, [](D) { return S(kSlotOrchardGate) == 1 && S(kSlotOrchardWell) != 1; },
         [](D d)
         {
-            d->stage = 26;
+            d->stage = kStageHubGateOpen;
             Show(d->stageProp3);
             Hide(d->stageProp4);
             Show(d->wandererD);
             Need(Need(d->characterB)->GetComponent<ProximityAnimator>())->set_enabled(true);
             CharacterOf(d->characterB)->runPatrolLoop = false;
         } },
-    { { 2, 20, 24 }, [](D) { return S(103) == 3 && S(105) == 0; }, [](D d) { Show(d->stageProp5); Hide(d->stageProp6); } },
-    { { 9 }, [](D) { return S(76) == 1 && S(103) != 3; },
+    { { kStageOrchard, kStageOrchardGateOpen, kStageOrchardWellOpen }, [](D) { return S(103) == 3 && S(kSlotCompanionAtSpawn) == 0; },
+        [](D d) { Show(d->stageProp5); Hide(d->stageProp6); } },
+    { { kStageCave }, [](D) { return S(76) == 1 && S(103) != 3; },
         [](D d) { Show(d->stageProp5); Need(d->stageProp7)->set_tag(GameText(TagTappableA)); } },
-    { { 9 }, [](D) { return S(42) == 1 && S(43) != 1; },
+    { { kStageCave }, [](D) { return S(kSlotThirdMark) == 1 && S(43) != 1; },
         [](D d)
         {
-            d->stage = 23;
+            d->stage = kStageCaveSidePassage;
             SwapA(d);
             Show(d->stageProp3);
             Hide(d->stageProp4);
             Hide(d->wandererD);
             Show(d->spawnPoint2);
         } },
-    { { 9 }, [](D) { return S(100) == 1; }, [](D d) { d->stage = 22; SwapC(d); } },
-    { { 22, 9 }, [](D) { return S(43) != 0; },
+    { { kStageCave }, [](D) { return S(100) == 1; }, [](D d) { d->stage = kStageCaveOtherC; SwapC(d); } },
+    { { kStageCaveOtherC, kStageCave }, [](D) { return S(43) != 0; },
         [](D d)
         {
             Hide(d->stageProp4);
             Show(Need(Need(d->characterA)->GetComponent<NarrationOverlay>())->lineObject);
         } },
-    { { 2 }, [](D) { return S(41) == 1 && S(42) != 1; },
-        [](D d) { d->stage = 24; Hide(d->characterC); Hide(d->wandererD); Show(d->altCharacterB); } },
-    { { 3 }, [](D) { return S(41) == 1 && S(42) != 1; },
+    { { kStageOrchard }, [](D) { return S(kSlotOrchardWell) == 1 && S(kSlotThirdMark) != 1; },
+        [](D d) { d->stage = kStageOrchardWellOpen; Hide(d->characterC); Hide(d->wandererD); Show(d->altCharacterB); } },
+    { { kStageHub }, [](D) { return S(kSlotOrchardWell) == 1 && S(kSlotThirdMark) != 1; },
         [](D d)
         {
-            d->stage = 25;
+            d->stage = kStageHubWellOpen;
             Show(d->altCharacterC);
             Hide(d->characterA);
             Hide(d->characterB);
             Hide(d->stageProp4);
             Show(d->wandererD);
         } },
-    { { 3 }, [](D) { return S(100) == 3; }, [](D d) { Show(d->altCharacterB); } },
-    { { 3 }, [](D) { return S(42) == 1 && S(102) == 0; }, [](D d) { Hide(d->stageProp4); Show(d->wandererD); } },
-    { { 12 }, [](D) { return S(64) == 3; },
+    { { kStageHub }, [](D) { return S(100) == 3; }, [](D d) { Show(d->altCharacterB); } },
+    { { kStageHub }, [](D) { return S(kSlotThirdMark) == 1 && S(kSlotHubGarden) == 0; },
+        [](D d) { Hide(d->stageProp4); Show(d->wandererD); } },
+    { { kStageWindmillHill }, [](D) { return S(64) == 3; },
         [](D d)
         {
             Show(d->stageProp3);
-            if (VisitCount(12) == 1)
+            if (VisitCount(kStageWindmillHill) == 1)
                 StoryGlobals::StoreSlot(65, 0);
         } },
-    { { 12 }, [](D) { return S(31) == 0; }, [](D d) { Hide(d->characterA); } },
-    { { 12 }, [](D) { return S(43) == 1; },
+    { { kStageWindmillHill }, [](D) { return S(31) == 0; }, [](D d) { Hide(d->characterA); } },
+    { { kStageWindmillHill }, [](D) { return S(43) == 1; },
         [](D d) { Hide(d->characterA); d->StartCoroutine(d->AmbientAnimatorLoop()); } },
-    { { 12 }, [](D) { return (S(40) == 3 && S(41) != 1) || (S(41) == 1 && (S(42) != 1 || S(43) != 1)); },
+    { { kStageWindmillHill },
+        [](D)
+        {
+            return (S(kSlotSecondAErrand) == 3 && S(kSlotOrchardWell) != 1)
+                || (S(kSlotOrchardWell) == 1 && (S(kSlotThirdMark) != 1 || S(43) != 1));
+        },
         [](D d) { Hide(d->animatedProp); Hide(d->stageProp4); SwapA(d); } },
 };
 
@@ -251,39 +261,39 @@ void ApplyRules(StoryDirector* d)
 void RunStageSetActions(StoryDirector* d)
 {
     const int32_t stage = d->stage;
-    if (InStages(stage, { 9, 22, 23 }) && S(52) != 0)
+    if (SceneStageOf(stage) == kStageCave && S(kSlotCaveCart) != 0)
     {
         Game::RunLogged(d, [&] {
             Hide(d->animatedProp);
             StartRouteOf(Need(d->routeProp));
         });
     }
-    if (InStages(stage, { 2, 20, 24 }))
+    if (SceneStageOf(stage) == kStageOrchard)
     {
         Game::RunLogged(d, [&] {
             Need(Need(d->switchObject)->GetComponent<ProgressSwitchStep>())->ApplyStageState();
-            if (S(60) != 0)
+            if (S(kSlotWellFollower) != 0)
                 Hide(d->wandererC);
         });
     }
-    if (InStages(stage, { 3, 25, 26 }) && S(77) != 0)
+    if (SceneStageOf(stage) == kStageHub && S(77) != 0)
         Game::RunLogged(d, [&] { Hide(d->switchObject); });
-    if (stage == 3)
+    if (stage == kStageHub)
     {
         Game::RunLogged(d, [&] {
             d->StartCoroutine(d->EnableAfterTimeout());
-            if (S(42) == 1)
+            if (S(kSlotThirdMark) == 1)
                 return;
             GameObject* const models[] = { d->altCharacterAModel, d->altCharacterBModel, d->altCharacterCModel };
-            Show(models[VisitCount(3)]);
-            if (S(9) <= 2)
+            Show(models[VisitCount(kStageHub)]);
+            if (S(kSlotTally) <= 2)
             {
                 for (GameObject* model : models)
                     Hide(model);
             }
         });
     }
-    if (stage == 4 && S(39) == 1)
+    if (stage == kStageMill && S(kSlotOrchardGate) == 1)
     {
         Game::RunLogged(d, [&] {
             Hide(d->characterA);
@@ -291,7 +301,7 @@ void RunStageSetActions(StoryDirector* d)
             Hide(d->routeProp);
         });
     }
-    if (stage == 18 || stage == 19)
+    if (stage == kStageLampRoom || stage == kStageGalleryWalk)
         Game::RunLogged(d, [&] { Need(d->footstepSource)->Play(); });
 }
 }

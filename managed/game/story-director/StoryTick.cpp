@@ -17,6 +17,7 @@
 #include "managed/engine-api/physics/RaycastHit.h"
 #include "managed/engine-api/services/display-and-input/Input.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-director/StoryStage.h"
 #include "managed/game/story-director/taps/StoryDirectorTaps.h"
 #include "managed/game/story-world/camera-and-effects/CameraControllers.h"
 
@@ -168,7 +169,7 @@ void HandleRelease(StoryDirector& director, int32_t touches)
 OrvaneCoroutine RestoreRange(StoryDirector* self)
 {
     co_yield Seconds(1.0f);
-    Need(self->GetComponent<TargetFacer>())->range = self->stage == 12 ? 6.0f : 4.0f;
+    Need(self->GetComponent<TargetFacer>())->range = self->stage == kStageWindmillHill ? 6.0f : 4.0f;
 }
 }
 

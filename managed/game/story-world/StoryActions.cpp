@@ -6,6 +6,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"
 #include "managed/engine-api/analytics/Analytics.h"
 #include "managed/engine-api/math/Vector3.h"
+#include "managed/game/story-director/StorySlot.h"
 #include "managed/game/story-world/characters/NavCharacter.h"
 #include "managed/game/story-world/movers/WaypointMover.h"
 
@@ -48,13 +49,13 @@ NavCharacter* MoveWaypointOnto(GameObject* waypoint, GameObject* point, GameObje
 
 OrvaneString* TallyText()
 {
-    return System::String_Concat(System::Number_ToString(StoryGlobals::Slot(StoryGlobals::kSlotTally)), GameText(TextTallySuffix));
+    return System::String_Concat(System::Number_ToString(StoryGlobals::Slot(kSlotTally)), GameText(TextTallySuffix));
 }
 
 void SendTallyEvent(GameLiteral event)
 {
     Analytics::EventParameters* parameters = Analytics::EventParameters::New();
     parameters->Add(GameText(EventKeyArea), OrvaneBoxValue<int32_t>(StoryGlobals::currentArea));
-    parameters->Add(GameText(EventKeyTally), OrvaneBoxValue<int32_t>(StoryGlobals::Slot(StoryGlobals::kSlotTally)));
+    parameters->Add(GameText(EventKeyTally), OrvaneBoxValue<int32_t>(StoryGlobals::Slot(kSlotTally)));
     Analytics::Analytics::CustomEvent(GameText(event), parameters);
 }

@@ -2,6 +2,7 @@
 // the conversation (open a line with its effects, or close the open one); a tap from farther walks
 // the player to the character's look target. Walking away closes an open line.
 #include "managed/engine-api/ai/NavMeshAgent.h"
+#include "managed/game/story-director/StoryStage.h"
 #include "managed/game/story-director/lines/StoryLines.h"
 #include "managed/game/story-director/taps/StoryDirectorTaps.h"
 #include "managed/game/story-world/characters/NavCharacter.h"
@@ -16,21 +17,22 @@ namespace
 {
 constexpr float kNear = 4.0f;
 constexpr float kClosing = 6.0f;
-constexpr float kStage12Reach = 8.0f;   // characterB's near and closing distance in stage 12
+constexpr float kWindmillHillReach = 8.0f;   // characterB's near and closing distance on the windmill hill
+constexpr int32_t kLineCue = 3;               // with every line shown
 
 bool IsNear(StoryDirector& director, int32_t character, GameObject* object)
 {
-    if (character == kCharacterA && director.stage == 18)
+    if (character == kCharacterA && director.stage == kStageLampRoom)
         return true;
-    const float near = character == kCharacterB && director.stage == 12 ? kStage12Reach : kNear;
+    const float near = character == kCharacterB && director.stage == kStageWindmillHill ? kWindmillHillReach : kNear;
     return director.DistanceTo(object) < near;
 }
 
 bool WalkedAway(StoryDirector& director, int32_t character, GameObject* object)
 {
-    if (character == kCharacterA && director.stage == 18)
+    if (character == kCharacterA && director.stage == kStageLampRoom)
         return false;
-    const float closing = character == kCharacterB && director.stage == 12 ? kStage12Reach : kClosing;
+    const float closing = character == kCharacterB && director.stage == kStageWindmillHill ? kWindmillHillReach : kClosing;
     return director.DistanceTo(object) > closing;
 }
 
@@ -58,7 +60,7 @@ void TalkNear(StoryDirector& director, int32_t character)
             StoryDirector::SetModelBool(director.*fields.model, AnimParamActionA);
             line = StoryLines::LineAtShowTime(director, character, line);
             overlay->ShowLine(line);
-            director.PlayCue(3);
+            director.PlayCue(kLineCue);
             StoryLines::RunLineEffects(director, character, line);
         }
     }

@@ -5,6 +5,8 @@
 
 #include "managed/engine-api/sprites/SpriteRenderer.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-director/StorySlot.h"
+#include "managed/game/story-director/StoryStage.h"
 #include "managed/game/story-director/lines/StoryLines.h"
 #include "managed/game/story-world/steps/ActivationSwitches.h"
 #include "managed/game/story-world/steps/ProgressSwitchStep.h"
@@ -49,7 +51,7 @@ bool LowNearAnimatedProp(D& d)
 
 bool TwoOfThreeFound(D&)
 {
-    return (StoryGlobals::Slot(47) == 1) + (StoryGlobals::Slot(61) == 1) + (StoryGlobals::Slot(60) == 1) >= 2;
+    return (StoryGlobals::Slot(47) == 1) + (StoryGlobals::Slot(61) == 1) + (StoryGlobals::Slot(kSlotWellFollower) == 1) >= 2;
 }
 
 // Component calls and one-off writes.
@@ -110,23 +112,23 @@ void StartShowAndDecrementCounter(D& d)
 }
 
 const StageRules kChoicesA[] = {
-    { { 6 }, {
+    { { kStageFord }, {
         { Then, { Is(28, 1) }, 22 },
         { Else, {}, 21 } } },
-    { { 14 }, {
+    { { kStageBellField }, {
         { Then, { Is(32, 1) }, 31 },
         { Else, {}, 30 },
         { Then, { Is(33, 1), Not(34, 1) }, 33 },
         { Then, { Is(38, 1) }, 85 },
         { Else, { Is(53, 3) }, 14 } } },
-    { { 11 }, {
+    { { kStageWalledOrchard }, {
         { Then, { Not(37, 1) }, kKeepLine, { On(&D::wandererB), AltHeader(kCharacterB) } },
-        { Then, { Is(40, 3) }, 34, { On(&D::spawnPoint7) } },
+        { Then, { Is(kSlotSecondAErrand, 3) }, 34, { On(&D::spawnPoint7) } },
         { Else, { Is(37, 1) }, 38, { On(&D::wandererB) } },
         { Else, {}, 37 } } },
-    { { 18 }, {
+    { { kStageLampRoom }, {
         { Then, {}, 32 } } },
-    { { 24, 2 }, {
+    { { kStageOrchardWellOpen, kStageOrchard }, {
         { Then, { Is(58, 1) }, 130 },
         { Else, { Is(87, 0) }, 155 },
         { Else, { Is(58, 0) }, 17 },
@@ -134,60 +136,60 @@ const StageRules kChoicesA[] = {
         { Else, {}, 39 },
         { Then, { Is(51, 1) }, 131 },
         { Then, { Is(58, 3), Is(51, 3), Is(76, 0) }, 18 },
-        { Then, { Is(58, 3), Is(51, 3), Is(76, 1), Is(60, 0) }, 98 } } },
-    { { 20 }, {
-        { Then, { Is(40, 3) }, 44, { Walk(kCharacterA, 2) } },
-        { Else, { Is(40, 1) }, 43 },
+        { Then, { Is(58, 3), Is(51, 3), Is(76, 1), Is(kSlotWellFollower, 0) }, 98 } } },
+    { { kStageOrchardGateOpen }, {
+        { Then, { Is(kSlotSecondAErrand, 3) }, 44, { Walk(kCharacterA, 2) } },
+        { Else, { Is(kSlotSecondAErrand, 1) }, 43 },
         { Else, {}, 40 },
         { Then, {}, kKeepLine, { On(&D::wandererA) } } } },
-    { { 26, 3 }, {
-        { Then, { Below(9, 3) }, 198 },
-        { Else, { Is(102, 3) }, 88 },
+    { { kStageHubGateOpen, kStageHub }, {
+        { Then, { Below(kSlotTally, 3) }, 198 },
+        { Else, { Is(kSlotHubGarden, 3) }, 88 },
         { Else, { Not(43, 0) }, 76 },
-        { Else, { InStage(26) }, 47 },
+        { Else, { InStage(kStageHubGateOpen) }, 47 },
         { Then, { Is(83, 0) }, 151 },
         { Then, { Above(17, 5) }, 196, { Set(17, 0), CountUp(10) } },
         { Then, { Above(18, 1) }, 127, { Set(18, 0) } },
-        { Then, { Is(54, 1), Is(61, 0) }, 101 } } },
-    { { 17 }, {
+        { Then, { Is(kSlotFordNet, 1), Is(61, 0) }, 101 } } },
+    { { kStageLighthouseSteps }, {
         { Then, { Is(77, 1) }, 156 },
         { Else, {}, 176 } } },
-    { { 4 }, {
+    { { kStageMill }, {
         { Then, { Is(58, 0) }, 99 },
         { Else, { Not(88, 0) }, 159 },
         { Else, {}, 55 } } },
-    { { 7 }, {
-        { Then, { Is(54, 1) }, 163 },
-        { Then, { Is(71, 1), Is(33, 1) }, 97 },
+    { { kStageHarbour }, {
+        { Then, { Is(kSlotFordNet, 1) }, 163 },
+        { Then, { Is(kSlotCliffsStory, 1), Is(33, 1) }, 97 },
         { Then, { Is(50, 1), Is(63, 0) }, 103 },
         { Then, { Is(78, 0), Is(90, 0) }, 162 },
-        { Then, { Is(99, 1) }, 179 } } },
+        { Then, { Is(kSlotHarbourFilled, 1) }, 179 } } },
     // The tally caption, once: slot 97 leaves 0 here. Slot 75 is 3 when it fires, so the last
     // rule belongs to the otherwise branch alone.
-    { { 8 }, {
-        { Then, { Is(75, 3), Is(52, 3), Is(97, 0), Test(NoOpenLineA) }, 191, { CountUp(6), TallyCaption(), Save(97, 2) } },
-        { Else, { Is(52, 1) }, 132 },
+    { { kStageCliffs }, {
+        { Then, { Is(75, 3), Is(kSlotCaveCart, 3), Is(97, 0), Test(NoOpenLineA) }, 191, { CountUp(6), TallyCaption(), Save(97, 2) } },
+        { Else, { Is(kSlotCaveCart, 1) }, 132 },
         { Else, { Is(97, 1) }, 192 },
         { Then, { Is(75, 1) }, 197 } } },
-    { { 9 }, {
+    { { kStageCave }, {
         { Then, { Is(80, 0) }, 58 },
         { Else, { Is(43, 1) }, 178 },
-        { Then, { Is(33, 1), Is(71, 0) }, 12 } } },
-    { { 22 }, {
+        { Then, { Is(33, 1), Is(kSlotCliffsStory, 0) }, 12 } } },
+    { { kStageCaveOtherC }, {
         { Then, { Is(57, 3) }, 0 },
         { Else, {}, 59 },
-        { Then, { Is(33, 1), Is(71, 0) }, 12 } } },
-    { { 23 }, {
+        { Then, { Is(33, 1), Is(kSlotCliffsStory, 0) }, 12 } } },
+    { { kStageCaveSidePassage }, {
         { Then, {}, 60 } } },
-    { { 12 }, {
-        { Then, { Is(33, 1), Not(39, 1) }, 169 },
-        { Then, { Test(IsAltCharacterA), Is(40, 3), Not(41, 1) }, 190 },
+    { { kStageWindmillHill }, {
+        { Then, { Is(33, 1), Not(kSlotOrchardGate, 1) }, 169 },
+        { Then, { Test(IsAltCharacterA), Is(kSlotSecondAErrand, 3), Not(kSlotOrchardWell, 1) }, 190 },
         { Else, { Test(IsAltCharacterA) }, 189 },
         { Else, { Is(96, 0) }, 174 } } },
 };
 
 const LineRow kEffectsA[] = {
-    { { 12 }, { Save(71, 1), StageTail() } },
+    { { 12 }, { Save(kSlotCliffsStory, 1), StageTail() } },
     { { 21 }, { Save(28, 1), Event(EventStory01), Start(&D::DelayedCompanionWalk), StageTail() } },
     { { 58 }, { Save(80, 1), On(&D::spawnPoint6), PatrolTail() } },
     { { 156 }, { Save(77, 3), PatrolTail() } },
@@ -201,109 +203,110 @@ const LineRow kEffectsA[] = {
     { { 85, 14 }, { LineObject(kCharacterA), PatrolTail() } },
     { { 18 }, { Save(76, 1), Event(EventStory05), Call(SwapSwitchObjectSet), Save(85, 3), Cue(7) } },
     { { 37 }, { Save(37, 1), Event(EventStory06) } },
-    { { 43 }, { Save(40, 3), Event(EventStory07), Start(&D::CompanionFetchA), StageTail() } },
+    { { 43 }, { Save(kSlotSecondAErrand, 3), Event(EventStory07), Start(&D::CompanionFetchA), StageTail() } },
     { { 55 }, { Save(88, 1), Caption(CaptionStory01), PatrolTail() } },
-    { { 76 }, { Save(102, 1), Event(EventStory08), PatrolTail() } },
-    { { 97 }, { Save(71, 3), Caption(CaptionStory02), Cue(34), LineObject(kCharacterB), Off(&D::altCharacterAModel), PatrolTail() } },
-    { { 98 }, { Save(60, 1), Event(EventStory09), Off(&D::wandererC), StageTail() } },
+    { { 76 }, { Save(kSlotHubGarden, 1), Event(EventStory08), PatrolTail() } },
+    { { 97 }, { Save(kSlotCliffsStory, 3), Caption(CaptionStory02), Cue(34), LineObject(kCharacterB), Off(&D::altCharacterAModel),
+                PatrolTail() } },
+    { { 98 }, { Save(kSlotWellFollower, 1), Event(EventStory09), Off(&D::wandererC), StageTail() } },
     { { 99 }, { Save(58, 1), Event(EventStory10), StageTail() } },
-    { { 101 }, { Save(54, 3), Save(61, 1), Event(EventStory11), StageTail() } },
+    { { 101 }, { Save(kSlotFordNet, 3), Save(61, 1), Event(EventStory11), StageTail() } },
     { { 103 }, { Save(50, 3), Save(63, 1), Event(EventStory12), StageTail() } },
     { { 130 }, { Save(58, 3), Caption(CaptionStory03), Cue(34), Event(EventStory13), Call(ApplySwitchProgress) } },
     { { 131 }, { Save(51, 3), Caption(CaptionStory04), Cue(34), Event(EventStory14), Call(ApplySwitchProgress) } },
-    { { 132 }, { Save(52, 3), Save(62, 1), Event(EventStory15), StageTail() } },
+    { { 132 }, { Save(kSlotCaveCart, 3), Save(62, 1), Event(EventStory15), StageTail() } },
     { { 151 }, { Save(83, 1), Event(EventStory16), PatrolTail() } },
     { { 155 }, { Save(87, 1), PatrolTail() } },
     { { 162 }, { Save(90, 1), Caption(CaptionStory05), PatrolTail() } },
-    { { 179 }, { Save(99, 3), PatrolTail() } },
+    { { 179 }, { Save(kSlotHarbourFilled, 3), PatrolTail() } },
 };
 
-const ShownInStage kShownInStageA[] = { { 28, 200 }, { 27, 201 }, { 16, 62 } };
+const ShownInStage kShownInStageA[] = { { kStageRoadsEnd, 200 }, { kStageCliffPath, 201 }, { kStageFerryLanding, 62 } };
 
 const StageRules kChoicesB[] = {
-    { { 22, 9 }, {
+    { { kStageCaveOtherC, kStageCave }, {
         { Then, { Is(79, 0) }, 23 },
         { Else, { Is(30, 1) }, 93 },
         { Then, { Is(28, 1), Not(29, 1) }, 24 } } },
-    { { 23 }, {
+    { { kStageCaveSidePassage }, {
         { Then, { Not(43, 1) }, 47 },
         { Else, { Not(44, 1) }, 48 } } },
-    { { 8 }, {
+    { { kStageCliffs }, {
         { Then, { Is(70, 1) }, 95 },
-        { Else, { Is(74, 3) }, 195 },
-        { Then, { Is(33, 1), Is(71, 0) }, 12 },
+        { Else, { Is(kSlotErrandsOfC, 3) }, 195 },
+        { Then, { Is(33, 1), Is(kSlotCliffsStory, 0) }, 12 },
         { Then, { Test(LowNearAnimatedProp), Is(70, 3), Not(31, 1) }, 28 } } },
-    { { 11 }, {
+    { { kStageWalledOrchard }, {
         { Then, { Is(93, 0) }, 167 },
         { Else, { Is(67, 0) }, 107 },
         { Else, { Is(37, 1) }, 185 } } },
-    { { 6 }, {
-        { Then, { Is(36, 1) }, 36 },
+    { { kStageFord }, {
+        { Then, { Is(kSlotLampStory, 1) }, 36 },
         { Else, { Not(35, 1) }, 35 } } },
-    { { 21 }, {
-        { Then, { Is(39, 1) }, 161 },
+    { { kStageFordRaftMoored }, {
+        { Then, { Is(kSlotOrchardGate, 1) }, 161 },
         { Else, {}, 42 } } },
-    { { 7 }, {
-        { Then, { Is(71, 0) }, 165 },
+    { { kStageHarbour }, {
+        { Then, { Is(kSlotCliffsStory, 0) }, 165 },
         { Then, { Is(50, 1), Is(63, 0) }, 103 },
-        { Then, { Is(99, 1) }, 179 },
+        { Then, { Is(kSlotHarbourFilled, 1) }, 179 },
         { Else, { Is(91, 0) }, 164 },
-        { Then, { Is(71, 1), Is(33, 1) }, 97 },
+        { Then, { Is(kSlotCliffsStory, 1), Is(33, 1) }, 97 },
         { Then, { Is(59, 3) }, 102 } } },
-    { { 12 }, {
+    { { kStageWindmillHill }, {
         { Then, { AtLeast(11, 6) }, 186 },
         { Then, { Is(64, 3), Is(65, 0) }, 105 },
         { Then, { Is(64, 0), Is(65, 0) }, 78 },
         { Then, { Is(64, 1) }, 133 },
-        { Then, { Is(33, 1), Is(71, 0) }, 12 },
-        { Then, { Is(40, 3), Not(41, 1) }, 46 },
+        { Then, { Is(33, 1), Is(kSlotCliffsStory, 0) }, 12 },
+        { Then, { Is(kSlotSecondAErrand, 3), Not(kSlotOrchardWell, 1) }, 46 },
         { Then, { Is(55, 1) }, 182 } } },
-    { { 24, 2 }, {
+    { { kStageOrchardWellOpen, kStageOrchard }, {
         { Then, { Is(63, 1) }, 129 },
         { Else, { Is(86, 0) }, 153 } } },
-    { { 20 }, {
+    { { kStageOrchardGateOpen }, {
         { Then, {}, 64 } } },
-    { { 3 }, {
-        { Then, { Is(100, 3), Is(39, 0) }, 199 },
+    { { kStageHub }, {
+        { Then, { Is(100, 3), Is(kSlotOrchardGate, 0) }, 199 },
         { Then, { Is(68, 1) }, 126 },
-        { Else, { Is(102, 3) }, 87 },
+        { Else, { Is(kSlotHubGarden, 3) }, 87 },
         { Else, { Not(43, 0) }, 171 },
         { Then, { Not(100, 3), Is(82, 0) }, 150 },
         { Then, { Is(82, 3) }, 177 } } },
-    { { 26 }, {
+    { { kStageHubGateOpen }, {
         { Then, {}, 188 } } },
-    { { 17 }, {
+    { { kStageLighthouseSteps }, {
         { Then, { Is(69, 3), Is(47, 1) }, 116 },
         { Then, { Is(69, 3), Is(61, 1) }, 117 },
-        { Then, { Is(69, 3), Is(60, 1) }, 118 },
+        { Then, { Is(69, 3), Is(kSlotWellFollower, 1) }, 118 },
         { Then, { Is(69, 3), Test(TwoOfThreeFound) }, 119 },
-        { Then, { Is(69, 3), Is(47, 1), Is(61, 1), Is(60, 1) }, 120 },
-        { Then, { Is(47, 3), Is(61, 3), Is(60, 3), Is(74, 0) }, 121 },
+        { Then, { Is(69, 3), Is(47, 1), Is(61, 1), Is(kSlotWellFollower, 1) }, 120 },
+        { Then, { Is(47, 3), Is(61, 3), Is(kSlotWellFollower, 3), Is(kSlotErrandsOfC, 0) }, 121 },
         { Then, { Is(69, 0) }, 194 },
         { Else, { Is(69, 2) }, 194 },
-        { Else, { Is(74, 3) }, 158 },
-        { Else, { Is(74, 1) }, 137 },
+        { Else, { Is(kSlotErrandsOfC, 3) }, 158 },
+        { Else, { Is(kSlotErrandsOfC, 1) }, 137 },
         { Then, { Is(69, 1) }, 115 } } },
-    { { 4 }, {
+    { { kStageMill }, {
         { Then, { Is(67, 1) }, 114 },
         { Else, { Is(89, 0) }, 67 },
-        { Then, { Is(58, 0), Is(39, 1) }, 54 } } },
-    { { 16 }, {
+        { Then, { Is(58, 0), Is(kSlotOrchardGate, 1) }, 54 } } },
+    { { kStageFerryLanding }, {
         { Then, { Is(95, 0) }, 69 },
-        { Else, { Is(104, 1) }, 204 },
+        { Else, { Is(kSlotFerrymanWork, 1) }, 204 },
         { Else, {}, 170 } } },
-    { { 14 }, {
+    { { kStageBellField }, {
         { Then, {}, 113 } } },
-    { { 28 }, {
-        { Then, { Is(106, 1) }, 205 },
+    { { kStageRoadsEnd }, {
+        { Then, { Is(kSlotMendedBridge, 1) }, 205 },
         { Else, {}, 202 } } },
 };
 
 const LineRow kEffectsB[] = {
-    { { 12 }, { Save(71, 1),
-                If(InStage(12), 2), Save(71, 1), Panel(kCharacterB, &D::altCharacterC),
+    { { 12 }, { Save(kSlotCliffsStory, 1),
+                If(InStage(kStageWindmillHill), 2), Save(kSlotCliffsStory, 1), Panel(kCharacterB, &D::altCharacterC),
                 StageTail(),
-                If(NotInStage(12), 1), PatrolTail() } },
+                If(NotInStage(kStageWindmillHill), 1), PatrolTail() } },
     { { 23 }, { Save(79, 1), PatrolTail() } },
     { { 24 }, { Save(29, 1), Save(100, 1), Caption(CaptionStory06), Event(EventStory17), Call(UnlockSpriteVariant3),
                 StageTail(), PatrolTail() } },
@@ -316,44 +319,46 @@ const LineRow kEffectsB[] = {
     { { 116, 117, 118, 119, 120 }, {
         If(Is(47, 1), 2), Save(47, 3), Caption(CaptionStory09),
         If(Is(61, 1), 2), Save(61, 3), Caption(CaptionStory10),
-        If(Is(60, 1), 2), Save(60, 3), Caption(CaptionStory11),
+        If(Is(kSlotWellFollower, 1), 2), Save(kSlotWellFollower, 3), Caption(CaptionStory11),
         Cue(34), Call(ApplyActivationProgress),
         If(Is(73, 0), 2), Save(73, 1), Call(StartActivationMover),
         PatrolTail() } },
     { { 28 }, { Call(BeginPlacement), LineObject(kCharacterB), Event(EventStory19) } },
     { { 126 }, { Save(68, 0), PatrolTail() } },
     { { 129 }, { Save(63, 3), Event(EventStory20), Call(ApplySwitchProgress), PatrolTail() } },
-    { { 137 }, { If(Is(74, 1), 8), Save(74, 3), Off(&D::altCharacterA), Off(&D::altCharacterB), On(&D::altCharacterC),
-                 On(&D::animatedProp), Cue(7), Cue(32), Event(EventStory21),
+    { { 137 }, { If(Is(kSlotErrandsOfC, 1), 8), Save(kSlotErrandsOfC, 3), Off(&D::altCharacterA), Off(&D::altCharacterB),
+                 On(&D::altCharacterC), On(&D::animatedProp), Cue(7), Cue(32), Event(EventStory21),
                  PatrolTail() } },
     { { 150 }, { Save(82, 1), PatrolTail() } },
     { { 153 }, { Save(86, 1), PatrolTail() } },
     { { 167 }, { Save(93, 1), PatrolTail() } },
-    { { 171 }, { Save(102, 1), Event(EventStory08), PatrolTail() } },
+    { { 171 }, { Save(kSlotHubGarden, 1), Event(EventStory08), PatrolTail() } },
     { { 177 }, { Save(82, 2), PatrolTail() } },
     { { 194 }, { If(Not(69, 2), 1), Save(69, 2), PatrolTail() } },
-    { { 204 }, { Save(104, 3), Caption(CaptionStory12), Cue(34), Save(106, 1), On(&D::stageProp5), PatrolTail() } },
-    { { 205 }, { Save(106, 3), Caption(CaptionStory13), On(&D::stageProp3), Off(&D::stageProp4), Cue(34), On(&D::animatedProp),
+    { { 204 }, { Save(kSlotFerrymanWork, 3), Caption(CaptionStory12), Cue(34), Save(kSlotMendedBridge, 1), On(&D::stageProp5),
                  PatrolTail() } },
+    { { 205 }, { Save(kSlotMendedBridge, 3), Caption(CaptionStory13), On(&D::stageProp3), Off(&D::stageProp4), Cue(34),
+                 On(&D::animatedProp), PatrolTail() } },
     { { 182 }, { Save(55, 3), Caption(CaptionStory14), Cue(34), PatrolTail() } },
     { { 186 }, { Set(11, 0), CountUp(6), PatrolTail() } },
-    { { 35 }, { Save(35, 1), Event(EventStory22), StageTail() }, { 21, 6 } },
-    { { 36 }, { Save(36, 3), Caption(CaptionStory15), Cue(34), Call(ApplyProximityFlags), LineObject(kCharacterB),
-                Event(EventStory23), PatrolTail() }, { 21, 6 } },
-    { { 46 }, { Save(41, 1), Event(EventStory24), StageTail() } },
+    { { 35 }, { Save(35, 1), Event(EventStory22), StageTail() }, { kStageFordRaftMoored, kStageFord } },
+    { { 36 }, { Save(kSlotLampStory, 3), Caption(CaptionStory15), Cue(34), Call(ApplyProximityFlags), LineObject(kCharacterB),
+                Event(EventStory23), PatrolTail() }, { kStageFordRaftMoored, kStageFord } },
+    { { 46 }, { Save(kSlotOrchardWell, 1), Event(EventStory24), StageTail() } },
     { { 48 }, { Save(44, 1), On(&D::spawnPoint5), PatrolTail() } },
     { { 78, 105 }, { Save(65, 1), Panel(kCharacterB, &D::altCharacterB), StageTail() } },
-    { { 97 }, { Save(71, 3), Caption(CaptionStory02), Cue(34), LineObject(kCharacterB), Off(&D::altCharacterAModel), PatrolTail() } },
+    { { 97 }, { Save(kSlotCliffsStory, 3), Caption(CaptionStory02), Cue(34), LineObject(kCharacterB), Off(&D::altCharacterAModel),
+                PatrolTail() } },
     { { 102 }, { Save(59, 2), Caption(CaptionStory16), Cue(34), On(&D::spawnPoint7), PatrolTail() } },
     { { 107 }, { Save(67, 1), StageTail() } },
     { { 114 }, { Save(67, 3), Caption(CaptionStory17), Cue(34), PatrolTail() } },
     { { 133 }, { Save(64, 3), Caption(CaptionStory18), On(&D::stageProp3), Cue(34), PatrolTail() } },
     { { 164 }, { Save(91, 1), PatrolTail() } },
-    { { 179 }, { Save(99, 3), PatrolTail() } },
+    { { 179 }, { Save(kSlotHarbourFilled, 3), PatrolTail() } },
 };
 
 const StageRules kChoicesC[] = {
-    { { 9 }, {
+    { { kStageCave }, {
         { Then, { Below(14, 12) }, 146 },
         { Else, { AtMost(15, 3) }, 146 },
         { Else, { AtLeast(13, 6) }, 149 },
@@ -363,59 +368,59 @@ const StageRules kChoicesC[] = {
         { Then, { Is(29, 1), Is(68, 0) }, 26 },
         { Then, { Is(81, 0) }, 147 },
         { Else, { Is(64, 1) }, 133 } } },
-    { { 22 }, {
+    { { kStageCaveOtherC }, {
         { Then, { Is(30, 1) }, 92 },
         { Else, { Is(57, 1) }, 135 },
         { Else, {}, 75 } } },
-    { { 23 }, {
+    { { kStageCaveSidePassage }, {
         { Then, { Is(43, 1) }, 144 },
         { Else, {}, 47 } } },
     // With slot 85 at 3 or slot 68 at 1: 126 or 175; otherwise 154, or 70 and the tally routine.
-    { { 2 }, {
+    { { kStageOrchard }, {
         { Then, { Is(68, 1) }, 126 },
         { Else, { Is(85, 3) }, 175 },
-        { Else, { Below(9, 4) }, 154 },
+        { Else, { Below(kSlotTally, 4) }, 154 },
         { Else, { Test(LineOpenC) }, 154 },
         { Else, {}, 70, { Call(StartShowAndDecrementCounter) } } } },
-    { { 20 }, {
+    { { kStageOrchardGateOpen }, {
         { Then, {}, 71 } } },
-    { { 3 }, {
+    { { kStageHub }, {
         { Then, { Is(84, 0) }, 152 },
         { Then, { Is(56, 1), Is(57, 0) }, 100 } } },
-    { { 25, 26 }, {
+    { { kStageHubWellOpen, kStageHubGateOpen }, {
         { Then, {}, 108 } } },
-    { { 21, 6 }, {
-        { Then, { Is(105, 1) }, 203 },
+    { { kStageFordRaftMoored, kStageFord }, {
+        { Then, { Is(kSlotCompanionAtSpawn, 1) }, 203 },
         { Else, { Is(64, 0) }, 104 },
         { Else, { AtLeast(13, 6) }, 149 },
-        { Else, { InStage(21) }, 13 },
+        { Else, { InStage(kStageFordRaftMoored) }, 13 },
         { Else, {}, 73 } } },
-    { { 8 }, {
+    { { kStageCliffs }, {
         { Then, { Is(92, 0) }, 166 },
         { Else, { Is(66, 1) }, 112 } } },
     // The first three rules make the line the last rule falls back to.
-    { { 12 }, {
+    { { kStageWindmillHill }, {
         { Then, {}, 173 },
         { Then, { Is(37, 1), Is(43, 0) }, 184 },
-        { Then, { Is(39, 1), Is(40, 0) }, 185 },
+        { Then, { Is(kSlotOrchardGate, 1), Is(kSlotSecondAErrand, 0) }, 185 },
         { Then, { Is(94, 0) }, 172 },
         { Else, { Is(67, 0) }, 107 },
         { Else, { Is(37, 0) }, 0 } } },
-    { { 11 }, {
+    { { kStageWalledOrchard }, {
         { Then, { Is(78, 1), Not(59, 0) }, 56 },
         { Else, { Is(78, 1) }, 110 },
         { Else, {}, 108 } } },
-    { { 17 }, {
-        { Then, { Is(74, 3) }, 157 },
+    { { kStageLighthouseSteps }, {
+        { Then, { Is(kSlotErrandsOfC, 3) }, 157 },
         { Else, {}, 109 },
-        { Then, { Is(74, 3), Is(53, 1) }, 139 },
-        { Then, { Is(72, 0), Is(39, 1) }, 111 },
+        { Then, { Is(kSlotErrandsOfC, 3), Is(53, 1) }, 139 },
+        { Then, { Is(72, 0), Is(kSlotOrchardGate, 1) }, 111 },
         { Then, { Is(48, 1) }, 123 },
         { Else, { Is(62, 1) }, 122 },
         { Then, { Is(62, 1), Is(48, 1) }, 124 },
-        { Then, { Is(62, 3), Is(48, 3), Is(74, 0) }, 125 },
-        { Then, { Is(62, 3), Is(48, 3), Is(47, 3), Is(61, 3), Is(60, 3), Is(74, 0) }, 136 } } },
-    { { 7 }, {
+        { Then, { Is(62, 3), Is(48, 3), Is(kSlotErrandsOfC, 0) }, 125 },
+        { Then, { Is(62, 3), Is(48, 3), Is(47, 3), Is(61, 3), Is(kSlotWellFollower, 3), Is(kSlotErrandsOfC, 0) }, 136 } } },
+    { { kStageHarbour }, {
         { Then, { Not(78, 1) }, 140 },
         { Else, { Not(59, 0) }, 140 },
         { Else, {}, 110 } } },
@@ -440,8 +445,8 @@ const LineRow kEffectsC[] = {
     { { 126 }, { Save(68, 0), PatrolTail() } },
     { { 133 }, { Save(64, 3), Caption(CaptionStory18), Cue(34), PatrolTail() } },
     { { 135 }, { Save(57, 3), Save(100, 3), Event(EventStory26), Caption(CaptionStory23), Cue(34), PatrolTail() } },
-    { { 136 }, { If(Is(74, 0), 6), Save(74, 1), Off(&D::routeProp), On(&D::altCharacterA), Cue(23), Save(77, 3), Event(EventStory27),
-                 PatrolTail() } },
+    { { 136 }, { If(Is(kSlotErrandsOfC, 0), 6), Save(kSlotErrandsOfC, 1), Off(&D::routeProp), On(&D::altCharacterA), Cue(23),
+                 Save(77, 3), Event(EventStory27), PatrolTail() } },
     { { 139 }, { Save(53, 3), PatrolTail() } },
     { { 147 }, { Save(81, 1), PatrolTail() } },
     { { 148 }, { Set(12, 0), PatrolTail() } },
@@ -451,7 +456,7 @@ const LineRow kEffectsC[] = {
     { { 172 }, { Save(94, 1), PatrolTail() } },
     { { 175 }, { Save(85, 2), PatrolTail() } },
     { { 180 }, { Save(55, 3), Caption(CaptionStory14), Cue(34), Save(55, 3), PatrolTail() } },
-    { { 203 }, { Save(105, 3), Caption(CaptionStory24), Cue(34), On(&D::stageProp5) } },
+    { { 203 }, { Save(kSlotCompanionAtSpawn, 3), Caption(CaptionStory24), Cue(34), On(&D::stageProp5) } },
 };
 }
 

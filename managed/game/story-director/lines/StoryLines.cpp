@@ -16,6 +16,8 @@ using Game::Need;
 
 namespace
 {
+constexpr int32_t kStageTailCue = 33;   // with the speaker's stage panel
+
 const StoryLines::CharacterFields kFields[3] = {
     { &StoryDirector::characterA, &StoryDirector::characterAModel, &StoryDirector::narrationOpenA, &StoryDirector::PatrolToggleA },
     { &StoryDirector::characterB, &StoryDirector::characterBModel, &StoryDirector::narrationOpenB, &StoryDirector::PatrolToggleB },
@@ -95,7 +97,7 @@ GameObject* CharacterObject(StoryDirector& director, int32_t character)
 void RunStageTail(StoryDirector& director, int32_t speaker)
 {
     StoryLines::OverlayOf(director, speaker)->ShowForStage();
-    director.PlayCue(33);
+    director.PlayCue(kStageTailCue);
     Need(director.GetComponent<TargetFacer>())->limitYaw = true;
     director.StartCoroutine(director.ClearFacingTarget());
     // The idle gesture of this frame's end plays the first gesture.

@@ -4,11 +4,11 @@
 // missing on the tapped object skips that component's steps; the handler's other steps still run.
 #include "managed/game/story-director/taps/StoryDirectorTaps.h"
 
-#include <initializer_list>
-
 #include "managed/engine-api/ai/NavMeshAgent.h"
 #include "managed/engine-api/math/Quaternion.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-director/StorySlot.h"
+#include "managed/game/story-director/StoryStage.h"
 #include "managed/game/story-world/StoryActions.h"
 #include "managed/game/story-world/camera-and-effects/CameraControllers.h"
 #include "managed/game/story-world/camera-and-effects/MaterialEffects.h"
@@ -34,6 +34,7 @@ constexpr float kStandReach = 1.5f;      // the player stands at a stand point w
 constexpr float kSpriteReach = 10.0f;
 constexpr float kStandPointWalk = 1.0f;  // stand points and characters this far or farther walk the player there
 constexpr float kCompanionSeconds = 6.0f;
+constexpr int32_t kStandUseCue = 13;     // a use from a stand point, and once more for a dial's kind
 
 // The tapped object's component of class T; null when it has none.
 template<class T>
@@ -41,16 +42,6 @@ T* Carried(GameObject* tapped)
 {
     T* component = Need(tapped)->GetComponent<T>();
     return Game::Alive(component) ? component : nullptr;
-}
-
-bool InStages(int32_t stage, std::initializer_list<int32_t> stages)
-{
-    for (int32_t listed : stages)
-    {
-        if (listed == stage)
-            return true;
-    }
-    return false;
 }
 
 TargetFacer* PlayerFacer(StoryDirector& director)
@@ -100,10 +91,10 @@ struct LookCycle
 };
 
 const LookCycle kLookCycles[] = {
-    { 3, StoryGlobals::kSlotWalkerVariant, 3, true },
-    { 4, StoryGlobals::kSlotWalkerColour, 6, true },
-    { 2, StoryGlobals::kSlotWalkerExtra, 2, true },
-    { 8, StoryGlobals::kSlotWalkerPair, 5, false },
+    { 3, kSlotWalkerVariant, 3, true },
+    { 4, kSlotWalkerColour, 6, true },
+    { 2, kSlotWalkerExtra, 2, true },
+    { 8, kSlotWalkerPair, 5, false },
 };
 
 void CycleLook(StoryDirector& director, int32_t kind)
@@ -130,26 +121,26 @@ void UseDial(StoryDirector& director, FollowerLauncher* dial)
     switch (dial->kind)
     {
     case 5:
-        director.PlayCue(13);
-        if (InStages(stage, { 2, 20, 24 }))
+        director.PlayCue(kStandUseCue);
+        if (SceneStageOf(stage) == kStageOrchard)
             Need(Need(director.switchObject)->GetComponent<ProgressSwitchStep>())->ToggleFollower();
-        if (InStages(stage, { 9, 22, 23 }))
+        if (SceneStageOf(stage) == kStageCave)
             PlayerSprites(director)->ToggleAndFollow();
-        if (stage == 11)
+        if (stage == kStageWalledOrchard)
         {
             RandomAxisSpinner* spinner = Need(Need(director.spawnPoint6)->GetComponent<RandomAxisSpinner>());
             spinner->degreesPerSecond = spinner->degreesPerSecond > 1.0f ? -222.0f : 222.0f;
         }
         break;
     case 6:
-        director.PlayCue(13);
-        if (InStages(stage, { 9, 22, 23 }))
+        director.PlayCue(kStandUseCue);
+        if (SceneStageOf(stage) == kStageCave)
         {
             Hide(director.animatedProp);
             StartRouteOf(director.routeProp);
             director.PlayCue(30);
         }
-        if (stage == 11)
+        if (stage == kStageWalledOrchard)
         {
             Object::Instantiate(director.animatedProp, Vector3 {}, Quaternion::get_identity());
             Need(Need(director.routeProp)->GetComponent<NamedTargetFollower>())->Begin();
@@ -157,8 +148,8 @@ void UseDial(StoryDirector& director, FollowerLauncher* dial)
         }
         break;
     case 7:
-        director.PlayCue(13);
-        if (stage == 11)
+        director.PlayCue(kStandUseCue);
+        if (stage == kStageWalledOrchard)
         {
             StartRouteOf(director.altCharacterA);
             Hide(director.altCharacterB);
@@ -178,12 +169,12 @@ void UseStandPoint(StoryDirector& director, GameObject* tapped, StandPointMarker
 {
     director.BusyStep();
     director.SetWalkerABool(AnimParamActionA);
-    director.PlayCue(13);
+    director.PlayCue(kStandUseCue);
     if (SlerpRotatorB* rotator = Carried<SlerpRotatorB>(tapped))
         rotator->phase = 0;
     if (FollowerLauncher* dial = Carried<FollowerLauncher>(tapped))
         UseDial(director, dial);
-    if (InStages(director.stage, { 3, 25, 26 }))
+    if (SceneStageOf(director.stage) == kStageHub)
     {
         Show(director.wandererA);
         director.StartCoroutine(director.DelayedDeactivate());
@@ -202,7 +193,7 @@ void ShowCompanion(StoryDirector& director, GameObject* companion)
     timer->Restart();
 }
 
-// A narration choice of stage 8: the choice's narration, and every sixth use its companions.
+// A narration choice of the cliffs: the choice's narration, and every sixth use its companions.
 void ChooseNarration(StoryDirector& director, TapChoiceMarker* choice)
 {
     choice->useCount += 1;
@@ -258,10 +249,10 @@ void TapReaction(StoryDirector& director, GameObject* tapped)
     if (TapChoiceMarker* choice = Carried<TapChoiceMarker>(tapped))
     {
         if (choice->grantsSlot42)
-            director.SaveSlot(42, 1);
+            director.SaveSlot(kSlotThirdMark, 1);
         if (choice->grantsSlot39)
         {
-            director.SaveSlot(39, 1);
+            director.SaveSlot(kSlotOrchardGate, 1);
             director.SendStoryEvent(EventStory28);
             director.PlayCue(7);
             Need(Need(director.characterB)->GetComponent<TargetFacer>())->target = director.get_gameObject();
@@ -287,7 +278,7 @@ void TapNavCharacter(StoryDirector& director, GameObject* tapped)
         director.SetPlayerModelsBool(AnimParamActionB);
         if (character != nullptr)
             character->StartRoutine6();
-        if (InStages(director.stage, { 3, 25, 26 }))
+        if (SceneStageOf(director.stage) == kStageHub)
             tapped->set_tag(GameText(TagSpent));
     }
     else
@@ -340,7 +331,7 @@ void TapSpriteVariant(StoryDirector& director, GameObject* tapped)
         if (AtStandPoint(director, marker, kSpriteReach))
         {
             director.SetWalkerABool(AnimParamActionB);
-            if (InStages(director.stage, { 9, 22, 23 }))
+            if (SceneStageOf(director.stage) == kStageCave)
                 PlayerSprites(director)->ShowNextVariant();
         }
         else
@@ -359,7 +350,7 @@ void TapStandPointObject(StoryDirector& director, GameObject* tapped, GameLitera
         {
             director.BusyStep();
             director.SetWalkerABool(AnimParamActionC);
-            if (InStages(director.stage, { 9, 22, 23 }))
+            if (SceneStageOf(director.stage) == kStageCave)
                 PlayerSprites(director)->Advance(1);
         }
         else if (tag == TagStandUse && !director.busy)
@@ -378,9 +369,9 @@ void TapChoice(StoryDirector& director, GameObject* tapped)
         {
             director.BusyStep();
             director.SetWalkerABool(AnimParamActionC);
-            if (InStages(director.stage, { 9, 22, 23 }))
+            if (SceneStageOf(director.stage) == kStageCave)
                 PlayerSprites(director)->Advance(0);
-            if (director.stage == 8)
+            if (director.stage == kStageCliffs)
             {
                 director.narrationChoice = 2;
                 if (TapChoiceMarker* choice = Carried<TapChoiceMarker>(tapped))
@@ -406,10 +397,10 @@ void TapFollowerStart(StoryDirector& director, GameObject* tapped)
     director.SetWalkerABool(AnimParamActionA);
     switch (director.stage)
     {
-    case 28:
+    case kStageRoadsEnd:
         director.PlayCue(2);
         break;
-    case 16:
+    case kStageFerryLanding:
         if (tapped->get_transform()->get_position().y > 5.0f)
         {
             director.PlayCue(22);
@@ -419,7 +410,7 @@ void TapFollowerStart(StoryDirector& director, GameObject* tapped)
         else
             director.PlayCue(2);
         break;
-    case 14:
+    case kStageBellField:
         if (ProximityLookAt* look = Carried<ProximityLookAt>(tapped))
         {
             look->approachDistance = -5.1f;
@@ -428,9 +419,9 @@ void TapFollowerStart(StoryDirector& director, GameObject* tapped)
         director.PlayCue(22);
         SpawnAt(director.revealObject2, tapped);
         break;
-    case 2:
-    case 20:
-    case 24:
+    case kStageOrchard:
+    case kStageOrchardGateOpen:
+    case kStageOrchardWellOpen:
         if (!director.busy)
         {
             director.BusyStep();

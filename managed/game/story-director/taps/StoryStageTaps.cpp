@@ -6,6 +6,8 @@
 #include <iterator>
 
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-director/StorySlot.h"
+#include "managed/game/story-director/StoryStage.h"
 #include "managed/game/story-director/taps/StoryDirectorTaps.h"
 #include "managed/game/story-world/StoryActions.h"
 #include "managed/game/story-world/characters/NavCharacter.h"
@@ -61,7 +63,7 @@ void SendTappedOnRoute(StoryDirector& d, GameObject* tapped)
     if (!WaitsForStart(d.wandererC) && !WaitsForStart(d.wandererD))
     {
         Show(d.spawnPoint2);
-        d.SaveSlot(99, 2);
+        d.SaveSlot(kSlotHarbourFilled, 2);
     }
 }
 
@@ -90,13 +92,13 @@ struct PickupKind
 const PickupKind kPickupKinds[] = {
     { CaptionPickup01, PickupEffect::None, 0 },
     { CaptionPickup02, PickupEffect::None, 0 },
-    { CaptionPickup03, PickupEffect::CountCoin, StoryGlobals::kSlotUnpaidCoins },
+    { CaptionPickup03, PickupEffect::CountCoin, kSlotUnpaidCoins },
     { CaptionPickup04, PickupEffect::None, 0 },
-    { CaptionPickup05, PickupEffect::CountCoin, StoryGlobals::kSlotUnpaidCoins },
+    { CaptionPickup05, PickupEffect::CountCoin, kSlotUnpaidCoins },
     { CaptionPickup06, PickupEffect::SaveOne, 97 },
     { CaptionPickup07, PickupEffect::SaveOneWhenZero, 66 },
     { CaptionPickup08, PickupEffect::SaveOne, 68 },
-    { CaptionPickup09, PickupEffect::CountCoin, StoryGlobals::kSlotUnpaidCoins },
+    { CaptionPickup09, PickupEffect::CountCoin, kSlotUnpaidCoins },
     { CaptionPickup10, PickupEffect::None, 0 },
     { CaptionPickup11, PickupEffect::SaveOne, 64 },
 };
@@ -132,38 +134,38 @@ namespace StoryTaps
 void TapTappableA(StoryDirector& d, GameObject* tapped)
 {
     d.SetWalkerABool(AnimParamActionB);
-    if (In(d.stage, { 2, 20, 24 }) && !d.busy && Slot(103) != 3)
+    if (SceneStageOf(d.stage) == kStageOrchard && !d.busy && Slot(103) != 3)
     {
         d.BusyStep();
         ComponentOf<ProgressSwitchStep>(d.switchObject)->BeginRoutine();
     }
-    if (d.stage == 11)
+    if (d.stage == kStageWalledOrchard)
     {
         Hide(d.altCharacterCModel);
         Show(d.spawnPoint3);
         d.PlayCue(7);
     }
-    if (d.stage == 12)
+    if (d.stage == kStageWindmillHill)
     {
         Hide(d.wandererA);
         Show(d.wandererB);
         MarkSpent(tapped);
     }
-    if (d.stage == 7 && !d.busy)
+    if (d.stage == kStageHarbour && !d.busy)
     {
-        if (Slot(StoryGlobals::kSlotUnpaidCoins) < 1)
+        if (Slot(kSlotUnpaidCoins) < 1)
         {
             d.PostCaption(CaptionStage7Empty);
         }
         else
         {
             d.PostCaption(CaptionStage7Paid);
-            Slot(StoryGlobals::kSlotUnpaidCoins) = 0;
+            Slot(kSlotUnpaidCoins) = 0;
             Show(d.spawnPoint4);
         }
         d.BusyStep();
     }
-    if (In(d.stage, { 9, 22, 23 }))
+    if (SceneStageOf(d.stage) == kStageCave)
     {
         if (Slot(103) == 0)
         {
@@ -177,17 +179,17 @@ void TapTappableA(StoryDirector& d, GameObject* tapped)
             Show(d.stageProp6);
         }
     }
-    if (In(d.stage, { 21, 6 }) && d.DistanceTo(tapped) < 8.0f)
+    if (SceneStageOf(d.stage) == kStageFord && d.DistanceTo(tapped) < 8.0f)
     {
         ComponentOf<ProximityFlagStep>(d.switchObject)->GatherCharacters();
         d.PlayCue(21);
     }
-    if (d.stage == 16 && d.DistanceTo(tapped) < 4.0f)
+    if (d.stage == kStageFerryLanding && d.DistanceTo(tapped) < 4.0f)
     {
         ComponentOf<ProximityTagStep>(d.switchObject)->GatherCharacters();
         d.PlayCue(21);
     }
-    if (In(d.stage, { 3, 25, 26 }) && !d.busy)
+    if (SceneStageOf(d.stage) == kStageHub && !d.busy)
     {
         d.BusyStep();
         NavCharacter* character = Need(tapped)->GetComponent<NavCharacter>();
@@ -199,7 +201,7 @@ void TapTappableA(StoryDirector& d, GameObject* tapped)
         CopyRevealAt(d, tapped);
         SpawnAt(d.wandererB, tapped);
     }
-    if (d.stage == 14 && !d.busy)
+    if (d.stage == kStageBellField && !d.busy)
     {
         d.BusyStep();
         NavCharacter* character = Need(tapped)->GetComponent<NavCharacter>();
@@ -215,13 +217,13 @@ void TapTappableA(StoryDirector& d, GameObject* tapped)
 void TapTappableB(StoryDirector& d, GameObject* tapped)
 {
     d.SetWalkerABool(AnimParamActionB);
-    if (d.stage == 23)
+    if (d.stage == kStageCaveSidePassage)
     {
         d.PostCaption(CaptionStage23Point);
         StoryDirector::SetModelBool(d.spawnPoint7, AnimParamActionG);
         d.PlayCue(32);
     }
-    if (d.stage == 11)
+    if (d.stage == kStageWalledOrchard)
     {
         Hide(tapped);
         d.SaveSlot(78, 1);
@@ -229,13 +231,13 @@ void TapTappableB(StoryDirector& d, GameObject* tapped)
         Show(d.stageProp3);
         d.PlayCue(7);
     }
-    if (d.stage == 7)
+    if (d.stage == kStageHarbour)
     {
         StartRouteOf(tapped);
         MarkSpent(tapped);
         d.PlayCue(30);
     }
-    if (In(d.stage, { 21, 6 }) && !d.busy)
+    if (SceneStageOf(d.stage) == kStageFord && !d.busy)
     {
         d.BusyStep();
         d.PlayCue(9);
@@ -245,33 +247,33 @@ void TapTappableB(StoryDirector& d, GameObject* tapped)
 
 void TapTappableC(StoryDirector& d, GameObject* tapped)
 {
-    if (d.stage == 11)
+    if (d.stage == kStageWalledOrchard)
     {
         d.SetWalkerABool(AnimParamActionB);
         SendTappedOnRoute(d, tapped);
     }
-    if (d.stage == 20 && !d.busy)
+    if (d.stage == kStageOrchardGateOpen && !d.busy)
     {
         d.SetWalkerABool(AnimParamActionB);
         d.BusyStep();
         SpawnAt(d.animatedProp, d.routeProp);
         d.PlayCue(27);
     }
-    if (In(d.stage, { 9, 22, 23 }) && !d.busy)
+    if (SceneStageOf(d.stage) == kStageCave && !d.busy)
     {
         d.SetWalkerABool(AnimParamActionB);
         d.BusyStep();
         RandomAxisSpinner* spinner = ComponentOf<RandomAxisSpinner>(d.altCharacterBModel);
         spinner->degreesPerSecond = spinner->degreesPerSecond < 1.0f ? 88.0f : -88.0f;
     }
-    if (In(d.stage, { 21, 6 }) && Slot(54) == 0)
+    if (SceneStageOf(d.stage) == kStageFord && Slot(kSlotFordNet) == 0)
     {
         d.SetWalkerABool(AnimParamActionB);
         ComponentOf<ProximityFlagStep>(d.switchObject)->SnapToPlayer();
     }
-    if (d.stage == 7)
+    if (d.stage == kStageHarbour)
         d.PostCaption(CaptionStage7Object);
-    if (d.stage == 16 && Slot(45) != 3)
+    if (d.stage == kStageFerryLanding && Slot(45) != 3)
     {
         d.tapHandled = true;
         d.StartWalking();
@@ -285,7 +287,7 @@ void TapTappableC(StoryDirector& d, GameObject* tapped)
             d.PlayCue(34);
         }
     }
-    if (d.stage == 17)
+    if (d.stage == kStageLighthouseSteps)
     {
         StoryDirector::SetModelBool(d.altCharacterCModel, d.inRegionA ? AnimParamActionJ : AnimParamActionI);
         d.inRegionA = !d.inRegionA;
@@ -297,9 +299,9 @@ void TapTappableC(StoryDirector& d, GameObject* tapped)
 void TapTappableD(StoryDirector& d, GameObject* tapped)
 {
     d.SetWalkerABool(AnimParamActionA);
-    if (d.stage == 11)
+    if (d.stage == kStageWalledOrchard)
         SendTappedOnRoute(d, tapped);
-    if (In(d.stage, { 8, 12 }))
+    if (In(d.stage, { kStageCliffs, kStageWindmillHill }))
     {
         if (Slot(43) == 1)
         {
@@ -312,7 +314,7 @@ void TapTappableD(StoryDirector& d, GameObject* tapped)
         }
         d.PlayCue(32);
     }
-    if (In(d.stage, { 9, 22, 23 }) && !d.busy)
+    if (SceneStageOf(d.stage) == kStageCave && !d.busy)
     {
         d.BusyStep();
         ComponentOf<NarrationOverlay>(d.characterA)->Dismiss();
@@ -330,7 +332,7 @@ void TapTappableD(StoryDirector& d, GameObject* tapped)
             Show(d.wandererD);
         }
     }
-    if (d.stage == 16)
+    if (d.stage == kStageFerryLanding)
     {
         if (Slot(59) == 0)
         {
@@ -344,19 +346,19 @@ void TapTappableD(StoryDirector& d, GameObject* tapped)
             d.PlayCue(34);
         }
     }
-    if (In(d.stage, { 3, 25, 26 }))
+    if (SceneStageOf(d.stage) == kStageHub)
     {
         Hide(tapped);
         ComponentOf<ActivationEnableSwitch>(d.routeProp)->EnableTargets();
     }
-    if (d.stage == 17)
+    if (d.stage == kStageLighthouseSteps)
         d.StartCoroutine(d.FollowerDetour());
     d.tapHandled = true;
 }
 
 void TapTappableE(StoryDirector& d, GameObject*)
 {
-    if (d.stage == 17 && Slot(75) == 0)
+    if (d.stage == kStageLighthouseSteps && Slot(75) == 0)
     {
         d.SaveSlot(75, 1);
         ActivationSwitchA* activation = Need(d.switchObject)->GetComponent<ActivationSwitchA>();
@@ -364,7 +366,7 @@ void TapTappableE(StoryDirector& d, GameObject*)
             activation->StartMoverAndSwap();
         d.StartCoroutine(d.ClearFacingTarget());
     }
-    if (d.stage == 8 && Slot(70) == 0)
+    if (d.stage == kStageCliffs && Slot(70) == 0)
     {
         d.SaveSlot(70, 1);
         ComponentOf<ActivationSwitchB>(d.switchObject)->StartMover();
@@ -381,7 +383,7 @@ void TapPickup(StoryDirector& d, GameObject* tapped)
     if (!(d.DistanceTo(tapped) < 8.0f))
         return;
     const PickupMarker* pickup = ComponentOf<PickupMarker>(tapped);
-    if (Slot(StoryGlobals::kSlotTally) < pickup->price)
+    if (Slot(kSlotTally) < pickup->price)
     {
         d.PostCaption(CaptionPickupShort);
         return;

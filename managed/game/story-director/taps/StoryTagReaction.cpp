@@ -11,6 +11,8 @@
 #include "Platform/ManagedRuntime/OrvaneCoroutine.h"
 #include "managed/engine-api/math/Random.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-director/StorySlot.h"
+#include "managed/game/story-director/StoryStage.h"
 #include "managed/game/story-world/StoryActions.h"
 #include "managed/game/story-world/camera-and-effects/CameraControllers.h"
 #include "managed/game/story-world/characters/NavCharacter.h"
@@ -26,6 +28,7 @@ using Game::Seconds;
 namespace
 {
 constexpr int32_t kNoCue = -1;
+constexpr int32_t kReactionCue = 3;   // every reaction opens with it, before its tag's own cue
 
 struct TagReaction
 {
@@ -58,10 +61,10 @@ void ChooseTemplate(StoryDirector* self)
         self->chosenReactionTemplate = self->*reaction.reactionTemplate;
         if (reaction.cue != kNoCue)
             PlayStoryCue(self->globalsObject, reaction.cue);
-        if (reaction.tag == TagReaction09 && (self->stage == 6 || self->stage == 21))
+        if (reaction.tag == TagReaction09 && SceneStageOf(self->stage) == kStageFord)
         {
             self->chosenReactionTemplate = self->revealObject1;
-            StoryGlobals::StoreSlot(98, 1);
+            StoryGlobals::StoreSlot(kSlotLilyPicked, 1);
         }
     }
 }
@@ -90,14 +93,14 @@ void ActAtHome(StoryDirector* self, NavCharacter* character)
     TapChoiceMarker* marker = target->GetComponent<TapChoiceMarker>();
     if (!(distance < 1.0f) || !Game::Alive(marker))
         return;
-    if (self->stage == 11 && marker->homeAction)
+    if (self->stage == kStageWalledOrchard && marker->homeAction)
     {
         Hide(self->altCharacterBModel);
         Show(self->spawnPoint4);
     }
-    if (self->stage == 20 && marker->homeAction && StoryGlobals::Slot(40) == 0)
+    if (self->stage == kStageOrchardGateOpen && marker->homeAction && StoryGlobals::Slot(kSlotSecondAErrand) == 0)
     {
-        StoryGlobals::StoreSlot(40, 1);
+        StoryGlobals::StoreSlot(kSlotSecondAErrand, 1);
         Need(Need(self->switchObject)->GetComponent<ProgressSwitchStep>())->ApplyProgress();
         Show(self->altCharacterBModel);
     }
@@ -105,7 +108,7 @@ void ActAtHome(StoryDirector* self, NavCharacter* character)
 
 void React(StoryDirector* self)
 {
-    PlayStoryCue(self->globalsObject, 3);
+    PlayStoryCue(self->globalsObject, kReactionCue);
     ChooseTemplate(self);
     CopyTemplate(self);
     bool hide = true;
@@ -115,7 +118,7 @@ void React(StoryDirector* self)
         ActAtHome(self, character);
         if (Game::Alive(character->startPoint))
         {
-            if (self->stage == 2 && Game::HasTag(self->reactionTarget, TagReaction12))
+            if (self->stage == kStageOrchard && Game::HasTag(self->reactionTarget, TagReaction12))
             {
                 self->followUpRoll = Random::Range(0, 4);
                 if (self->followUpRoll == 1)

@@ -8,6 +8,7 @@
 #include "managed/engine-api/particles/ParticleSystem.h"
 #include "managed/engine-api/services/Time.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-director/StorySlot.h"
 
 using namespace VorelEngine;
 using Game::Need;
@@ -29,10 +30,10 @@ void MaterialSwapper::Swap()
 {
     for (GameObject* part : { variantA, variantASecond, variantB, variantC, variantD, base })
         RendererOf(part)->set_enabled(false);
-    const int32_t pair = StoryGlobals::Slot(StoryGlobals::kSlotWalkerPair);
+    const int32_t pair = StoryGlobals::Slot(kSlotWalkerPair);
     if (pair != 3 && pair != 4)
     {
-        const int32_t variant = StoryGlobals::Slot(StoryGlobals::kSlotWalkerVariant);
+        const int32_t variant = StoryGlobals::Slot(kSlotWalkerVariant);
         if (variant == 0)
         {
             chosen = variantA;
@@ -47,7 +48,7 @@ void MaterialSwapper::Swap()
         RendererOf(base)->set_enabled(true);
         chosenRenderer = RendererOf(chosen);
         secondRenderer = RendererOf(variantASecond);
-        const int32_t colour = StoryGlobals::Slot(StoryGlobals::kSlotWalkerColour);
+        const int32_t colour = StoryGlobals::Slot(kSlotWalkerColour);
         if (!keepMaterials && colour >= 0 && colour <= 6)
         {
             Material* const sources[] = { material0, material1, material2, material3, material4, material5, material6 };
@@ -59,7 +60,7 @@ void MaterialSwapper::Swap()
     GameObject* const extras[] = { extra0, extra1, extra2 };
     for (GameObject* extra : extras)
         Show(extra, false);
-    const int32_t extra = StoryGlobals::Slot(StoryGlobals::kSlotWalkerExtra);
+    const int32_t extra = StoryGlobals::Slot(kSlotWalkerExtra);
     if (extra >= 0 && extra <= 2)
         Show(extras[extra], true);
     GameObject* const firsts[] = { pairA0, pairA1, pairA2, pairA3, pairA4, pairA5 };

@@ -5,6 +5,7 @@
 #include "managed/engine-api/math/Vector3.h"
 #include "managed/game/story-director/StoryDirector.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-director/StoryStage.h"
 #include "managed/game/story-world/characters/NavCharacter.h"
 #include "managed/game/story-world/movers/WaypointMover.h"
 
@@ -51,12 +52,12 @@ void NavAgentPlacer::Tick()
     if (!(d < kFireDistance) || !armed)
         return;
     armed = false;
-    if (stage23Action && StoryGlobals::storyStage == 23)
+    if (stage23Action && StoryGlobals::storyStage == kStageCaveSidePassage)
     {
         Need(stageObject)->SetActive(false);
         Need(loweredObject)->get_transform()->set_localPosition(Vector3 { 0.0f, -0.5f, 0.0f });
     }
-    if (stage17Action && StoryGlobals::storyStage == 17)
+    if (stage17Action && StoryGlobals::storyStage == kStageLighthouseSteps)
         Need(Need(stageObject)->GetComponent<WaypointMover>())->StartRoute();
     StoryDirector* director = Need(player->GetComponent<StoryDirector>());
     const Vector3 placement = Need(placementPoint)->get_transform()->get_position();

@@ -16,10 +16,10 @@ struct NavAgentPlacer : VorelEngine::MonoBehaviour
     VorelEngine::GameObject* extraObject;
     bool sendCompanion;                       // the follow-up warps the companion here and walks it
     VorelEngine::GameObject* companion;       // carries a NavCharacter
-    bool stage23Action;                       // at stage 23: hide stageObject, lower loweredObject
-    VorelEngine::GameObject* stageObject;     // carries the WaypointMover started at stage 17
+    bool stage23Action;                       // at kStageCaveSidePassage (23): hide stageObject, lower loweredObject
+    VorelEngine::GameObject* stageObject;     // carries the WaypointMover started at kStageLighthouseSteps (17)
     VorelEngine::GameObject* loweredObject;
-    bool stage17Action;                       // at stage 17: start stageObject's route
+    bool stage17Action;                       // at kStageLighthouseSteps (17): start stageObject's route
     VorelEngine::GameObject* player;          // found by name at set-up; carries the StoryDirector
     bool armed;
 

@@ -13,6 +13,7 @@
 #include "managed/engine-api/services/display-and-input/Input.h"
 #include "managed/engine-api/ui/CanvasGroup.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-director/StoryStage.h"
 #include "managed/game/story-world/camera-and-effects/MaterialEffects.h"
 #include "managed/game/story-world/movers/AmbientAnimator.h"
 #include "managed/game/story-world/movers/Followers.h"
@@ -36,10 +37,12 @@ struct StageScene
 };
 
 constexpr StageScene kResumeScenes[] = {
-    { 2, SceneStage02 },  { 3, SceneStage03 },  { 4, SceneStage04 },  { 6, SceneStage06 },
-    { 7, SceneStage07 },  { 8, SceneStage08 },  { 9, SceneStage09 },  { 11, SceneStage11 },
-    { 12, SceneStage12 }, { 14, SceneStage14 }, { 16, SceneStage16 }, { 17, SceneStage17 },
-    { 18, SceneStage18 }, { 19, SceneStage19 }, { 27, SceneStage27 }, { 28, SceneStage28 },
+    { kStageOrchard, SceneStage02 }, { kStageHub, SceneStage03 }, { kStageMill, SceneStage04 },
+    { kStageFord, SceneStage06 }, { kStageHarbour, SceneStage07 }, { kStageCliffs, SceneStage08 },
+    { kStageCave, SceneStage09 }, { kStageWalledOrchard, SceneStage11 }, { kStageWindmillHill, SceneStage12 },
+    { kStageBellField, SceneStage14 }, { kStageFerryLanding, SceneStage16 }, { kStageLighthouseSteps, SceneStage17 },
+    { kStageLampRoom, SceneStage18 }, { kStageGalleryWalk, SceneStage19 }, { kStageCliffPath, SceneStage27 },
+    { kStageRoadsEnd, SceneStage28 },
 };
 
 void PlayTapCue(TitleMenu* self)

@@ -5,6 +5,7 @@
 #include "managed/engine-api/services/Time.h"
 #include "managed/game/story-director/StoryDirector.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-director/StoryStage.h"
 #include "managed/game/story-world/StoryActions.h"
 #include "managed/game/story-world/movers/RandomMovers.h"
 
@@ -151,7 +152,7 @@ void ActivatingFollower::Tick()
     Transform* where = target->get_transform();
     target->SetActive(false);
     Object::Instantiate(spawnPrefab, where->get_position(), where->get_rotation());
-    PlayCueThroughPlayer(playerObject, StoryGlobals::storyStage == 7 ? 26 : 7);
+    PlayCueThroughPlayer(playerObject, StoryGlobals::storyStage == kStageHarbour ? 26 : 7);
     if (hideSelf)
         get_gameObject()->SetActive(false);
     triggered = true;

@@ -4,6 +4,7 @@
 #include "Platform/ManagedRuntime/OrvaneCoroutine.h"
 #include "managed/engine-api/services/Time.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-director/StorySlot.h"
 
 using namespace VorelEngine;
 using Game::Need;
@@ -28,9 +29,9 @@ OrvaneCoroutine ShowAfterDelay(TimedActivatorA* self)
 
 OrvaneCoroutine ShowBySlots35And36(TimedActivatorB* self)
 {
-    if (StoryGlobals::Slot(35) == 1 && StoryGlobals::Slot(36) == 0)
+    if (StoryGlobals::Slot(35) == 1 && StoryGlobals::Slot(kSlotLampStory) == 0)
         Show(self->slot35Show, true);
-    if (StoryGlobals::Slot(36) == 3)
+    if (StoryGlobals::Slot(kSlotLampStory) == 3)
         Show(self->slot36Show, true);
     co_yield Game::Seconds(1.0f);
 }

@@ -9,6 +9,8 @@
 #include "managed/engine-api/services/logging/Debug.h"
 #include "managed/engine-api/ui/CanvasGroup.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-director/StorySlot.h"
+#include "managed/game/story-director/StoryStage.h"
 #include "managed/game/story-world/characters/NavCharacter.h"
 #include "managed/ui-package/text/Text.h"
 
@@ -156,65 +158,65 @@ int32_t NarrationOverlay::CollectCandidates(int32_t (&lines)[kMaxCandidates])
     const int32_t stage = StoryGlobals::storyStage;
     Candidates list { lines };
     StoryGlobals::priorityLine = 0;
-    list.AddPriority(stage != 7 && S(71) == 1, 160);
-    list.AddPriority(S(31) == 1 && S(37) == 1 && S(39) != 1, 81);
-    list.AddPriority(stage != 20 && S(39) == 1 && S(40) == 0, 82);
-    list.AddPriority(stage != 12 && S(40) == 3 && S(41) != 1, 83);
+    list.AddPriority(stage != kStageHarbour && S(kSlotCliffsStory) == 1, 160);
+    list.AddPriority(S(31) == 1 && S(37) == 1 && S(kSlotOrchardGate) != 1, 81);
+    list.AddPriority(stage != kStageOrchardGateOpen && S(kSlotOrchardGate) == 1 && S(kSlotSecondAErrand) == 0, 82);
+    list.AddPriority(stage != kStageWindmillHill && S(kSlotSecondAErrand) == 3 && S(kSlotOrchardWell) != 1, 83);
     if (list.count > 0)
     {
         list.Add(true, 1);
-        list.Add(stage != 4 && S(43) != 1, 15);
-        list.Add(stage != 17 && S(74) != 3, 27);
-        list.Add(stage != 7 && S(28) != 1, 94);
+        list.Add(stage != kStageMill && S(43) != 1, 15);
+        list.Add(stage != kStageLighthouseSteps && S(kSlotErrandsOfC) != 3, 27);
+        list.Add(stage != kStageHarbour && S(28) != 1, 94);
         return list.count;
     }
-    list.Add(S(74) == 3, 41);
-    list.Add(S(40) == 3, 66);
-    list.Add(S(40) == 3, 19);
+    list.Add(S(kSlotErrandsOfC) == 3, 41);
+    list.Add(S(kSlotSecondAErrand) == 3, 66);
+    list.Add(S(kSlotSecondAErrand) == 3, 19);
     list.Add(S(37) == 1, 8);
     list.Add(S(44) == 1, 49);
-    list.Add(S(110) == 4, 193);
+    list.Add(S(kSlotWalkerPair) == 4, 193);
     list.Add(S(78) == 3, 68);
     list.Add(S(76) == 1 && S(103) != 3, 206);
     list.Add(S(31) == 0, 168);
     list.Add(S(28) == 1 && S(29) != 1, 80);
-    list.Add(S(60) == 1 || S(47) == 1 || S(61) == 1, 142);
+    list.Add(S(kSlotWellFollower) == 1 || S(47) == 1 || S(61) == 1, 142);
     list.Add(S(48) == 1 || S(62) == 1, 61);
     list.Add(S(100) == 1 && S(57) == 1, 65);
-    list.Add(S(36) == 1, 74);
+    list.Add(S(kSlotLampStory) == 1, 74);
     list.Add(S(67) == 1, 57);
     list.Add(S(51) == 1, 79);
     list.Add(S(66) == 1, 86);
     list.Add(S(50) == 1, 20);
-    list.Add(S(54) == 1, 163);
+    list.Add(S(kSlotFordNet) == 1, 163);
     list.Add(S(59) == 1, 7);
-    list.Add((S(29) == 1 && S(30) == 0) || (S(35) == 1 && S(36) == 0) || (S(34) == 1 && S(38) == 0), 141);
+    list.Add((S(29) == 1 && S(30) == 0) || (S(35) == 1 && S(kSlotLampStory) == 0) || (S(34) == 1 && S(38) == 0), 141);
     list.Add(S(45) == 1, 53);
     list.Add(S(33) != 0 && S(43) == 0, 138);
     if (list.count > 7)
         return list.count;
     list.Add(S(62) == 0, 4);
     list.Add(S(30) == 0, 84);
-    list.Add(S(19) == 0, 50);
+    list.Add(S(kSlotUnpaidCoins) == 0, 50);
     list.Add(S(69) == 0, 2);
     list.Add(S(35) == 0, 3);
     list.Add(S(38) == 1, 9);
     list.Add(S(56) == 1 && S(57) == 0, 96);
     list.Add(S(68) == 1, 10);
-    list.Add(stage != 4 && stage != 11 && stage != 12 && S(67) != 0, 51);
+    list.Add(stage != kStageMill && stage != kStageWalledOrchard && stage != kStageWindmillHill && S(67) != 0, 51);
     list.Add(S(53) != 0, 52);
-    list.Add(stage == 3 && S(100) == 3, 5);
-    list.Add(stage != 2 && S(9) >= 26, 134);
-    list.Add(stage != 2 && S(76) == 1, 25);
+    list.Add(stage == kStageHub && S(100) == 3, 5);
+    list.Add(stage != kStageOrchard && S(kSlotTally) >= 26, 134);
+    list.Add(stage != kStageOrchard && S(76) == 1, 25);
     list.Add(S(31) != 1, 143);
-    list.Add(stage != 4 && S(39) != 1, 63);
-    list.Add(stage == 22 && S(57) != 3, 78);
-    list.Add(stage != 12, 45);
-    list.Add(stage != 11 && stage != 12, 183);
-    list.Add(stage != 2, 128);
-    list.Add(stage != 9 && stage != 22 && stage != 23, 145);
-    list.Add(stage != 11, 77);
-    list.Add(stage != 7, 6);
+    list.Add(stage != kStageMill && S(kSlotOrchardGate) != 1, 63);
+    list.Add(stage == kStageCaveOtherC && S(57) != 3, 78);
+    list.Add(stage != kStageWindmillHill, 45);
+    list.Add(stage != kStageWalledOrchard && stage != kStageWindmillHill, 183);
+    list.Add(stage != kStageOrchard, 128);
+    list.Add(SceneStageOf(stage) != kStageCave, 145);
+    list.Add(stage != kStageWalledOrchard, 77);
+    list.Add(stage != kStageHarbour, 6);
     return list.count;
 }
 
@@ -226,7 +228,7 @@ int32_t NarrationOverlay::ChooseLine()
     int32_t line = lines[pick];
     if (pick == StoryGlobals::lastPick)
         line = StoryGlobals::priorityLine >= 1 ? StoryGlobals::priorityLine : 72;
-    if (StoryGlobals::storyStage == 14)
+    if (StoryGlobals::storyStage == kStageBellField)
         line = Random::Range(89, 92);
     StoryGlobals::lastPick = pick;
     return line;
@@ -234,10 +236,10 @@ int32_t NarrationOverlay::ChooseLine()
 
 int32_t NarrationOverlay::MapLine(int32_t line)
 {
-    const bool fifteenAlternate = S(39) == 1 && S(43) != 1;
+    const bool fifteenAlternate = S(kSlotOrchardGate) == 1 && S(43) != 1;
     if (line == 1 && fifteenAlternate)
         line = 15;
-    if (line == 176 && (S(60) == 3 || S(62) == 3))
+    if (line == 176 && (S(kSlotWellFollower) == 3 || S(62) == 3))
         line = 181;
     OrvaneString** entries = StoryGlobals::narrationLines->Elements();
     if (line == 159 && S(33) == 1)
@@ -315,7 +317,7 @@ void NarrationOverlay::Dismiss()
 
 void NarrationOverlay::ShowForStage()
 {
-    if (StoryGlobals::storyStage == 18)
+    if (StoryGlobals::storyStage == kStageLampRoom)
         StartCoroutine(Routine1());
     else if (Game::Alive(panel))
         panel->SetActive(true);

@@ -41,7 +41,7 @@ struct NarrationOverlay : VorelEngine::MonoBehaviour
     // The candidate lines of a choice, in rule order, from the progress and the stage; sets
     // StoryGlobals::priorityLine. Answers the count.
     static int32_t CollectCandidates(int32_t (&lines)[kMaxCandidates]);
-    // Draws from the candidates, with the repeat guard and the stage 14 override.
+    // Draws from the candidates, with the repeat guard and the bell field's override.
     static int32_t ChooseLine();
     // The requested or chosen line after the progress mapping, rewriting entries 15 and 159.
     static int32_t MapLine(int32_t line);

@@ -1,6 +1,7 @@
 #include "managed/game/story-world/steps/ActivationSwitches.h"
 
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-director/StorySlot.h"
 #include "managed/game/story-world/StoryActions.h"
 #include "managed/game/story-world/characters/NavCharacter.h"
 #include "managed/game/story-world/movers/RandomMovers.h"
@@ -56,7 +57,7 @@ void ActivationSwitchA::ApplyProgress()
     // Each rule reads the slots again: a show may run story code that changes them.
     for (const ShowRule& rule : kShows)
     {
-        if (Slot(74) != 3 && Slot(rule.slot) == 3)
+        if (Slot(kSlotErrandsOfC) != 3 && Slot(rule.slot) == 3)
             Show(this->*rule.object);
     }
     if (Slot(77) == 0)
@@ -90,7 +91,7 @@ void ActivationEnableSwitch::ApplyProgress()
 {
     if (Slot(92) != 1)
         Hide(slot92Hide);
-    if (Slot(StoryGlobals::kSlotTally) <= 1)
+    if (Slot(kSlotTally) <= 1)
         Hide(slot9Hide);
     if (Slot(100) == 3)
     {
@@ -103,14 +104,15 @@ void ActivationEnableSwitch::ApplyProgress()
         Show(slot33Show);
     }
     // The phases in story order; a later one that holds wins.
-    const bool secondPhase = (Slot(39) == 1 && Slot(41) != 1) || (Slot(41) == 1 && Slot(42) != 1);
+    const bool secondPhase = (Slot(kSlotOrchardGate) == 1 && Slot(kSlotOrchardWell) != 1)
+        || (Slot(kSlotOrchardWell) == 1 && Slot(kSlotThirdMark) != 1);
     if (secondPhase)
     {
         Hide(phaseObjectA);
         Show(phaseObjectB);
         Hide(phaseObjectC);
     }
-    if (Slot(42) == 1)
+    if (Slot(kSlotThirdMark) == 1)
     {
         Hide(phaseObjectA);
         Hide(phaseObjectB);
@@ -156,7 +158,7 @@ void ActivationSwitchB::StartMover()
 
 void ActivationSwitchC::EventHandler1()
 {
-    const bool after = Slot(102) == 3;
+    const bool after = Slot(kSlotHubGarden) == 3;
     Need(beforeObject)->SetActive(!after);
     Need(afterObject)->SetActive(after);
 }

@@ -8,6 +8,8 @@
 #include "managed/engine-api/math/Vector3.h"
 #include "managed/game/story-director/StoryDirector.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-director/StorySlot.h"
+#include "managed/game/story-director/StoryStage.h"
 #include "managed/game/story-world/StoryActions.h"
 #include "managed/game/story-world/movers/AmbientAnimator.h"
 #include "managed/game/story-world/steps/TaggingSteps.h"
@@ -56,7 +58,7 @@ void Tally(int32_t slot, GameLiteral caption)
 
 void CountInTally()
 {
-    ++StoryGlobals::Slot(StoryGlobals::kSlotTally);
+    ++StoryGlobals::Slot(kSlotTally);
     StoryGlobals::pendingCaption = TallyText();
 }
 
@@ -73,7 +75,7 @@ void AnalyticsStoryStep::SetUp()
     const Milestone* milestone = MilestoneOf(kind);
     if (milestone != nullptr && StoryGlobals::Slot(milestone->slot) != 0)
         Need(Need(Need(moverObject)->GetComponent<TaggingMoverStep>())->tagTarget)->set_tag(GameText(TagTweenCollider));
-    if (HasMarker(marker) && StoryGlobals::Slot(StoryGlobals::kSlotFirstPickupTaken - 1 + marker) == 1)
+    if (HasMarker(marker) && StoryGlobals::Slot(kSlotFirstPickupTaken - 1 + marker) == 1)
         get_gameObject()->SetActive(false);
     if (itemType == 9 && Random::Range(1, 5) == 2)
         get_gameObject()->SetActive(false);
@@ -136,7 +138,7 @@ void AnalyticsStoryStep::PickUp()
     case 6: Tally(14, CaptionCollectType06); break;
     case 7: Tally(11, CaptionCollectType07); break;
     case 8:
-        if (StoryGlobals::storyStage == 11)
+        if (StoryGlobals::storyStage == kStageWalledOrchard)
         {
             StoryGlobals::StoreSlot(27, StoryGlobals::Slot(27) + 1);
             Request(CaptionCollectType08Stage11);
@@ -169,7 +171,7 @@ void AnalyticsStoryStep::PickUp()
     StoryGlobals::captionPending = true;
     get_gameObject()->SetActive(false);
     if (HasMarker(marker))
-        StoryGlobals::Slot(StoryGlobals::kSlotFirstPickupTaken - 1 + marker) = 1;
+        StoryGlobals::Slot(kSlotFirstPickupTaken - 1 + marker) = 1;
     collected = true;
 }
 

@@ -5,6 +5,8 @@
 #include "managed/engine-api/services/logging/Debug.h"
 #include "managed/game/story-director/StoryDirector.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-director/StorySlot.h"
+#include "managed/game/story-director/StoryStage.h"
 #include "managed/game/story-world/StoryActions.h"
 #include "managed/game/story-world/camera-and-effects/CameraControllers.h"
 #include "managed/game/story-world/characters/NavCharacter.h"
@@ -137,7 +139,7 @@ void ProgressSwitchStep::SetUp()
 
 void ProgressSwitchStep::ApplyProgress()
 {
-    if (Slot(58) == 3 && Slot(60) == 0)
+    if (Slot(58) == 3 && Slot(kSlotWellFollower) == 0)
         Show(slot58Show);
     if (Slot(51) == 3)
         Show(slot51Show);
@@ -154,7 +156,7 @@ void ProgressSwitchStep::ApplyProgress()
         StartCoroutine(Routine1());
         StoryGlobals::StoreSlot(63, 2);
     }
-    if (Slot(40) != 0)
+    if (Slot(kSlotSecondAErrand) != 0)
     {
         Hide(slot40HideA);
         Hide(slot40HideB);
@@ -197,7 +199,7 @@ void ProgressSwitchStep::ApplyStageState()
         if (Slot(103) != 3)
             Hide(stageObjectC);
     }
-    if (StoryGlobals::storyStage == 20)
+    if (StoryGlobals::storyStage == kStageOrchardGateOpen)
     {
         if (finishedFirst())
             Hide(stageObjectB);
@@ -208,7 +210,7 @@ void ProgressSwitchStep::ApplyStageState()
             Hide(stageObjectC);
         }
     }
-    if (Slot(103) == 3 && Slot(StoryGlobals::kSlotCompanionAtSpawn) == 0)
+    if (Slot(103) == 3 && Slot(kSlotCompanionAtSpawn) == 0)
     {
         Debug::Log(GameText(TextStageLog));
         Hide(stageObjectA);

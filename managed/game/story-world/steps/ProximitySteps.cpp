@@ -5,6 +5,7 @@
 #include "managed/engine-api/math/Vector3.h"
 #include "managed/game/story-director/StoryDirector.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-director/StorySlot.h"
 #include "managed/game/story-world/StoryActions.h"
 #include "managed/game/story-world/camera-and-effects/CameraControllers.h"
 #include "managed/game/story-world/characters/NavCharacter.h"
@@ -232,15 +233,15 @@ void ProximityFlagStep::SetUp()
 {
     player = FindPlayer();
     ApplyProgress();
-    if (StoryGlobals::Slot(54) != 0)
+    if (StoryGlobals::Slot(kSlotFordNet) != 0)
         Need(movedObject)->get_transform()->set_position(Need(markerObject)->get_transform()->get_position());
 }
 
 void ProximityFlagStep::ApplyProgress()
 {
-    if (StoryGlobals::Slot(36) == 3)
+    if (StoryGlobals::Slot(kSlotLampStory) == 3)
         Show(slot36Show, true);
-    if (StoryGlobals::Slot(101) == 1)
+    if (StoryGlobals::Slot(kSlotFishermanGone) == 1)
         Show(walker, false);
 }
 
@@ -248,17 +249,17 @@ void ProximityFlagStep::Tick()
 {
     if (!Game::Alive(player))
         return;
-    if (Within(this, player, 4.0f) && StoryGlobals::Slot(36) == 3 && !arrived)
+    if (Within(this, player, 4.0f) && StoryGlobals::Slot(kSlotLampStory) == 3 && !arrived)
     {
         StartRouteOf(routeObject1);
         StartRouteOf(routeObject2);
         PlayCueThroughPlayer(player, 30);
         arrived = true;
     }
-    if (Within(walker, player, 4.0f) && StoryGlobals::Slot(101) == 0)
+    if (Within(walker, player, 4.0f) && StoryGlobals::Slot(kSlotFishermanGone) == 0)
     {
         StartRouteOf(walker);
-        StoryGlobals::StoreSlot(101, 1);
+        StoryGlobals::StoreSlot(kSlotFishermanGone, 1);
         PlayCueThroughPlayer(player, 30);
     }
 }
@@ -283,13 +284,13 @@ void ProximityAnimatedStep::SetUp()
         Show(lateAreaHide, false);
         Show(lateAreaShow, true);
     }
-    if (StoryGlobals::Slot(80) == 0 && StoryGlobals::Slot(40) == 0)
+    if (StoryGlobals::Slot(80) == 0 && StoryGlobals::Slot(kSlotSecondAErrand) == 0)
     {
         Show(trigger, true);
         Show(walker, false);
         armed = true;
     }
-    if (StoryGlobals::Slot(102) == 3)
+    if (StoryGlobals::Slot(kSlotHubGarden) == 3)
         Show(slot102Show, true);
 }
 
@@ -342,12 +343,12 @@ void ProximityTagStep::ApplyProgress()
         Show(routine1Show, true);
         StartRouteOf(routine1Mover);
     }
-    if (StoryGlobals::Slot(104) == 1)
+    if (StoryGlobals::Slot(kSlotFerrymanWork) == 1)
     {
         Show(slot104Hide, false);
         Show(slot104Show, true);
     }
-    if (StoryGlobals::Slot(104) == 3)
+    if (StoryGlobals::Slot(kSlotFerrymanWork) == 3)
         Show(slot104Hide, false);
 }
 

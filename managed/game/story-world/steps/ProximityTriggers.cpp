@@ -8,6 +8,7 @@
 #include "managed/engine-api/ui/CanvasGroup.h"
 #include "managed/game/story-director/StoryDirector.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-director/StoryStage.h"
 #include "managed/game/story-world/StoryActions.h"
 #include "managed/game/story-world/camera-and-effects/CameraControllers.h"
 #include "managed/game/story-world/characters/NavCharacter.h"
@@ -166,7 +167,7 @@ void ProximityFader::Tick()
     if (!(distance < 0.5f))
         return;
     int32_t stage = StoryGlobals::storyStage;
-    if (stage == 3 || stage == 26 || stage == 25)
+    if (SceneStageOf(stage) == kStageHub)
     {
         SlerpRotatorA* rotator = Need(Need(rotatorObject)->GetComponent<SlerpRotatorA>());
         rotator->progress = 0.0f;
@@ -175,14 +176,14 @@ void ProximityFader::Tick()
         StoryGlobals::StoreSlot(77, 1);
     }
     stage = StoryGlobals::storyStage;
-    if (stage == 20 || stage == 11)
+    if (stage == kStageOrchardGateOpen || stage == kStageWalledOrchard)
     {
         NarrationOverlay* overlay = Need(overlayObject->GetComponent<NarrationOverlay>());
         overlay->Dismiss();
         Need(Need(overlay->fadeObject)->GetComponent<CanvasGroup>())->set_alpha(0.0f);
         overlayObject->SetActive(false);
     }
-    if (stage == 6 || stage == 7)
+    if (stage == kStageFord || stage == kStageHarbour)
         overlayObject->SetActive(false);
     done = true;
 }

@@ -5,6 +5,7 @@
 #include "managed/engine-api/math/Vector3.h"
 #include "managed/game/story-director/StoryDirector.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-director/StorySlot.h"
 #include "managed/game/story-world/StoryActions.h"
 #include "managed/game/story-world/camera-and-effects/CameraControllers.h"
 #include "managed/game/story-world/characters/NavCharacter.h"
@@ -53,7 +54,7 @@ OrvaneCoroutine Scene(ScalingStoryStep* self)
         if (self->routeA)
         {
             Log(TextScalingRouteA);
-            StoryGlobals::StoreSlot(105, 1);
+            StoryGlobals::StoreSlot(kSlotCompanionAtSpawn, 1);
             Gesture(self, AnimParamActionA);
             co_yield Game::Seconds(2.0f);
             Cue(self, 11);

@@ -5,6 +5,7 @@
 #include "managed/engine-api/sprites/SpriteRenderer.h"
 #include "managed/game/story-director/StoryDirector.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-director/StorySlot.h"
 #include "managed/game/story-world/StoryActions.h"
 #include "managed/game/story-world/movers/Followers.h"
 #include "managed/game/story-world/movers/TimedComponents.h"
@@ -152,8 +153,8 @@ void SpriteStoryStep::Advance(int32_t kind)
         }
         else if (Slot(35) == 1)
         {
-            if (Slot(36) == 0)
-                StoryGlobals::StoreSlot(36, 1);
+            if (Slot(kSlotLampStory) == 0)
+                StoryGlobals::StoreSlot(kSlotLampStory, 1);
             Show(rewardObject4);
             Caption(CaptionSpriteReward4);
             SpendToken(26);

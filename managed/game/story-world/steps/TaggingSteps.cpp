@@ -5,6 +5,8 @@
 #include "managed/engine-api/math/Vector3.h"
 #include "managed/engine-api/services/Time.h"
 #include "managed/game/story-director/StoryGlobals.h"
+#include "managed/game/story-director/StorySlot.h"
+#include "managed/game/story-director/StoryStage.h"
 #include "managed/game/story-world/StoryActions.h"
 #include "managed/game/story-world/camera-and-effects/CameraControllers.h"
 #include "managed/game/story-world/characters/NavCharacter.h"
@@ -108,7 +110,7 @@ OrvaneCoroutine Scene(TaggingStoryStep* self)
         // Step 4: the first follower; every variant gives it the first arrival prefab.
         {
             ActivatingFollower* follower = SpawnFollower(self, self->targetA);
-            if (StoryGlobals::storyStage == 11)
+            if (StoryGlobals::storyStage == kStageWalledOrchard)
                 follower->spawnPrefab = self->arrivalPrefabA;
             const bool hides[] = { true, false, false, false, true, true };
             const bool flags[] = { self->variantD, self->variantB, self->variantE, self->variantC, self->variantG, self->variantF };
@@ -148,7 +150,7 @@ OrvaneCoroutine Scene(TaggingStoryStep* self)
         // Step 8: the second follower, the later flags overriding the earlier.
         {
             ActivatingFollower* follower = SpawnFollower(self, self->targetB);
-            if (StoryGlobals::storyStage == 11)
+            if (StoryGlobals::storyStage == kStageWalledOrchard)
                 follower->spawnPrefab = self->arrivalPrefabA;
             if (self->variantD)
             {
@@ -171,7 +173,7 @@ OrvaneCoroutine Scene(TaggingStoryStep* self)
                 follower->spawnPrefab = self->arrivalPrefabA;
                 HideLinked(follower);
             }
-            if (self->variantC && StoryGlobals::storyStage == 25)
+            if (self->variantC && StoryGlobals::storyStage == kStageHubWellOpen)
                 StoryGlobals::StoreSlot(100, 2);
         }
         co_yield Game::Seconds(self->stepWait7);
@@ -179,7 +181,7 @@ OrvaneCoroutine Scene(TaggingStoryStep* self)
         if (self->variantD)
         {
             Need(Need(self->walker)->GetComponent<NavCharacter>())->WalkToWaypoint(2);
-            StoryGlobals::StoreSlot(42, 1);
+            StoryGlobals::StoreSlot(kSlotThirdMark, 1);
             Need(Need(self->switchObject)->GetComponent<ActivationEnableSwitch>())->ApplyProgress();
         }
         if (Game::Alive(self->walkPointC))
@@ -189,19 +191,19 @@ OrvaneCoroutine Scene(TaggingStoryStep* self)
         }
         // Step 10: the end tags and visibility, by flag and stage.
         const int32_t endStage = StoryGlobals::storyStage;
-        if (self->variantF && endStage == 2)
+        if (self->variantF && endStage == kStageOrchard)
             Need(self->character)->SetActive(false);
         if (self->variantC)
         {
             if (Game::Alive(self->switchObject))
                 Tag(self->switchObject, TagStandUse);
-            if (endStage == 21)
+            if (endStage == kStageFordRaftMoored)
             {
                 Tag(self->character, TagReaction13);
                 Face(self, self->triggerObject);
                 Facer(self)->range = 20.0f;
             }
-            if (endStage == 26 || endStage == 25)
+            if (endStage == kStageHubGateOpen || endStage == kStageHubWellOpen)
                 Tag(self->character, TagReaction13);
         }
         if (self->variantD)
