@@ -26,6 +26,9 @@
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Graphics/Textures/Texture3D.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
+#include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/SerializedData/SerializedFile.h"
 #include "Runtime/SerializedData/Streams/SwapEndianBytes.h"
@@ -125,11 +128,55 @@ Bytes ManagersFile(bool typeTrees)
     return writer.Build();
 }
 
+// A game object with a looping particle system that prewarms and plays on awake, one stored value
+// damaged as `damage` says.
+Bytes EmitterFile(const std::string& path, void (*damage)(ParticleSystem&))
+{
+    PersistentManager& persistent = GetPersistentManager();
+    GameObject* owner = static_cast<GameObject*>(ProduceObject("GameObject", persistent.GetInstanceIDFromPathAndLocalID(path.c_str(), 1)));
+    Transform* transform = static_cast<Transform*>(ProduceObject("Transform", persistent.GetInstanceIDFromPathAndLocalID(path.c_str(), 2)));
+    ParticleSystem* system = static_cast<ParticleSystem*>(ProduceObject("ParticleSystem", persistent.GetInstanceIDFromPathAndLocalID(path.c_str(), 3)));
+    owner->AddComponentInternal(transform);
+    owner->AddComponentInternal(system);
+    ParticleSystemMainSettings& settings = system->GetMainSettings();
+    settings.looping = settings.prewarm = settings.playOnAwake = true;
+    damage(*system);
+    SerializedFileWriter writer(true);
+    writer.AddObject(1, *owner);
+    writer.AddObject(2, *transform);
+    writer.AddObject(3, *system);
+    return writer.Build(path.c_str());
+}
+
+void WriteParticleSystemSeeds()
+{
+    struct Damage { const char* name; void (*damage)(ParticleSystem&); };
+    const Damage damages[] = {
+        { "default", [](ParticleSystem&) {} },
+        { "colour-mode-past-random-colour", [](ParticleSystem& system) { system.GetModules().initial.startColor.minMaxState = 9; } },
+        { "infinite-rate", [](ParticleSystem& system) { system.GetModules().emission.rateOverTime.scalar = INFINITY; } },
+        { "rate-past-uint64", [](ParticleSystem& system) { system.GetModules().emission.rateOverTime.scalar = 1.0e30f; } },
+        { "bursts-past-int32",
+            [](ParticleSystem& system) {
+                EmissionModule& emission = system.GetModules().emission;
+                emission.m_BurstCount = 2;
+                emission.bursts[0].countCurve.scalar = 3.0e9f;
+                emission.bursts[1].countCurve.scalar = 5.0f;
+            } },
+    };
+    for (const Damage& damage : damages)
+    {
+        const std::string name = std::string("emitter-") + damage.name;
+        WriteSeed("SerializedFile", name, EmitterFile(s_SeedFolder + "/" + name + ".assets", damage.damage));
+    }
+}
+
 void WriteSerializedFileSeeds(const Bytes& scene, const Bytes& sceneWithoutTrees)
 {
     WriteSeed("SerializedFile", "scene", scene);
     WriteSeed("SerializedFile", "scene-without-type-trees", sceneWithoutTrees);
     WriteSeed("SerializedFile", "managers", ManagersFile(true));
+    WriteParticleSystemSeeds();
 }
 
 void WriteArchiveSeeds(const Bytes& scene)

@@ -173,12 +173,12 @@ void ReleaseMeshSectionRefs(ParticleMeshSection& section)
         ReleaseMeshRenderingDataRefs(section.meshes[mesh].rendering);
 }
 
-int32_t BuildQuadDrawRanges(const ParticleRenderData& data, uint32_t chunkStride, DrawBuffersRange* ranges)
+int32_t BuildQuadDrawRanges(const ParticleRenderData& data, DrawBuffersRange* ranges)
 {
-    if (data.particleCount == 0 || chunkStride == 0 || data.vertexStride != chunkStride)
+    if (data.particleCount == 0 || data.vertexStride == 0)
         return 0;
     int32_t written = 0;
-    uint32_t firstVertex = data.vertexOffset / chunkStride;
+    uint32_t firstVertex = data.vertexOffset / data.vertexStride;
     for (uint32_t done = 0; done < data.particleCount; done += kParticleQuadsPerIndexBlock)
     {
         const uint32_t run = std::min<uint32_t>(kParticleQuadsPerIndexBlock, data.particleCount - done);
@@ -733,14 +733,12 @@ void ParticleSystemRenderer::ScheduleGeometryJobs(BaseRenderer* const* renderers
 
     if (header->count > 0)
     {
-        const uint32_t chunkStride = requests[0].vertexStride;
         const uint32_t chunkIndexSize = requests[0].indexStride;
         const DynamicVBOChunkHandle chunk = ScheduleChunkJobs(device, RunParticleGeometryJob, FinishParticleGeometryJobs, ParticleSystem::StoreRendererFenceA,
             requests, header->count, kPrimitiveTriangles, ParticleSystem::SetRendererCpuFenceA);
         for (ParticleRenderData* data : drawn)
         {
             data->particleChunk = chunk;
-            data->particleChunkStride = chunkStride;
             data->particleChunkIndexSize = chunkIndexSize;
         }
     }
@@ -749,14 +747,10 @@ void ParticleSystemRenderer::ScheduleGeometryJobs(BaseRenderer* const* renderers
 
     if (trailHeader->count > 0)
     {
-        const uint32_t chunkStride = trailRequests[0].vertexStride;
         const DynamicVBOChunkHandle chunk = ScheduleChunkJobs(device, RunTrailJob, FinishTrailJobs, ParticleSystem::StoreRendererFenceB,
             trailRequests, trailHeader->count, kPrimitiveTriangleStrip, ParticleSystem::SetRendererCpuFenceB);
         for (ParticleRenderData* data : trailsDrawn)
-        {
             data->trailChunk = chunk;
-            data->trailChunkStride = chunkStride;
-        }
     }
     else
         FinishTrailJobs(trailRequests);

@@ -46,8 +46,7 @@ struct ParticleMeshSection
 struct ParticleRenderData
 {
     DynamicVBOChunkHandle particleChunk;
-    uint32_t particleChunkStride = 0;   // the vertex stride and index size the chunk was made with
-    uint32_t particleChunkIndexSize = 0;
+    uint32_t particleChunkIndexSize = 0;   // the index size the chunk was made with
     uint32_t vertexOffset = 0;      // bytes, a multiple of the stride
     uint32_t indexOffset = 0;       // bytes: the system's mesh indices, or the shared quad indices
     uint32_t particleCount = 0;     // 0: nothing drawn, trails included
@@ -55,7 +54,6 @@ struct ParticleRenderData
     MeshVertexFormat* vertexFormat = nullptr;
     uint32_t vertexStride = 0;
     DynamicVBOChunkHandle trailChunk;
-    uint32_t trailChunkStride = 0;
     uint32_t trailVertexCount = 0;
     uint32_t trailVertexOffset = 0;
     bool trailLightingData = false;
@@ -108,7 +106,7 @@ void WriteQuadIndices(uint16_t* indices, uint32_t quadCount);
 void GenerateParticleGeometry(ParticleGeometryJob& job, uint8_t* vertices, uint8_t* indices);
 // Drops the references of the section's meshes on their blocks.
 void ReleaseMeshSectionRefs(ParticleMeshSection& section);
-// The dynamic-chunk draw ranges of one quad system's particles: runs of at most 16384 quads, all
-// on the shared index block. `chunkStride` is the stride the chunk was made with. Returns the
-// ranges written (room for count / 16384 + 1).
-int32_t BuildQuadDrawRanges(const ParticleRenderData& data, uint32_t chunkStride, DrawBuffersRange* ranges);
+// The dynamic-chunk draw ranges of one quad system's particles, counted in its own stride: runs of
+// at most 16384 quads, all on the shared index block. Returns the ranges written (room for
+// count / 16384 + 1).
+int32_t BuildQuadDrawRanges(const ParticleRenderData& data, DrawBuffersRange* ranges);

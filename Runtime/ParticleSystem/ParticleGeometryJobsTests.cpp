@@ -199,6 +199,54 @@ protected:
             m_Client->FinishRendering();
     }
 
+    // A default quad system and one with a texture set more, whose stride is not the chunk's, in
+    // one chunk; plain and lit trails in one trail chunk. The render loop batches them together:
+    // each layout draws in a chunk draw of its own, with its own stride, from its own place.
+    void ExpectSystemsOfAnotherStrideDrawWithTheirOwn()
+    {
+        AddRenderer(5);
+        ParticleSystemRenderer* custom = AddRenderer(10);
+        const uint8_t streams[] = { kParticleStreamPosition, kParticleStreamNormal, kParticleStreamColor, kParticleStreamUV, kParticleStreamUV2 };
+        custom->SetVertexStreams(streams, uint32_t(sizeof(streams)));
+        custom->m_UseCustomVertexStreams = true;
+        AddRibbonRenderer(4, 1);
+        ParticleSystemRenderer* lit = AddRibbonRenderer(6, 1);
+        SystemOf(*lit).GetModules().trail.generateLightingData = true;
+        Schedule();
+        const ParticleRenderData& data = custom->GetRenderData();
+        ASSERT_EQ(44u, data.vertexStride);
+        EXPECT_EQ(m_Renderers[0]->GetRenderData().particleChunk.chunkId, data.particleChunk.chunkId);
+        EXPECT_EQ(m_Renderers[2]->GetRenderData().trailChunk.chunkId, lit->GetRenderData().trailChunk.chunkId);
+
+        MakeNodes();
+        DrawBatch({ { 0, 0 }, { 1, 0 } });
+        ASSERT_EQ(2u, m_Device->draws.size());
+        EXPECT_EQ(36u, m_Device->draws[0].stride);
+        const DrawRecordingDevice::Draw& quads = m_Device->draws[1];
+        EXPECT_EQ(44u, quads.stride);
+        ASSERT_EQ(1u, quads.ranges.size());
+        EXPECT_EQ(int32_t(data.vertexOffset / 44), quads.ranges[0].baseVertex);
+        // The tenth particle sits at x = 18, z = 5.
+        const int32_t corner = quads.ranges[0].baseVertex + 9 * 4;
+        ASSERT_GE(quads.vertices.size(), size_t(corner + 4) * quads.stride);
+        EXPECT_NEAR(18.0f, (quads.Vertex(corner)[0] + quads.Vertex(corner + 2)[0]) / 2, 1e-4f);
+        EXPECT_NEAR(5.0f, quads.Vertex(corner)[2], 1e-4f);
+
+        DrawBatch({ { 2, 1 }, { 3, 1 } });
+        ASSERT_EQ(4u, m_Device->draws.size());
+        EXPECT_EQ(24u, m_Device->draws[2].stride);
+        const DrawRecordingDevice::Draw& trails = m_Device->draws[3];
+        EXPECT_EQ(52u, trails.stride);
+        ASSERT_EQ(1u, trails.ranges.size());
+        EXPECT_EQ(int32_t(lit->GetRenderData().trailVertexOffset / 52), trails.ranges[0].firstVertex);
+        EXPECT_EQ(int32_t(lit->GetRenderData().trailVertexCount), trails.ranges[0].vertexCount);
+        // The ribbon's first two vertices lie either side of the first particle, at z = 5.
+        const int32_t first = trails.ranges[0].firstVertex;
+        ASSERT_GE(trails.vertices.size(), size_t(first + 2) * trails.stride);
+        EXPECT_NEAR(5.0f, trails.Vertex(first)[2], 1e-3f);
+        EXPECT_NEAR(0.0f, (trails.Vertex(first)[0] + trails.Vertex(first + 1)[0]) / 2, 1e-3f);
+    }
+
     ParticleTestDevice* m_Device = nullptr;
     GfxDeviceClient* m_Client = nullptr;   // owns m_Device when there is one
     ParticleCameraView m_View;
@@ -264,6 +312,11 @@ TEST_F(ParticleGeometryJobsTest, QuadSystemsLieOneAfterTheOtherAndShareTheQuadIn
     const float* corner = draw.Vertex(draw.ranges[1].baseVertex + 9 * 4);
     EXPECT_NEAR(18.0f, (corner[0] + draw.Vertex(draw.ranges[1].baseVertex + 9 * 4 + 2)[0]) / 2, 1e-4f);
     EXPECT_NEAR(5.0f, corner[2], 1e-4f);
+}
+
+TEST_F(ParticleGeometryJobsTest, SystemsOfAnotherStrideInTheChunkDrawWithTheirOwn)
+{
+    ExpectSystemsOfAnotherStrideDrawWithTheirOwn();
 }
 
 TEST_F(ParticleGeometryJobsTest, NothingToDrawRequestsNoChunk)
@@ -403,7 +456,7 @@ TEST(ParticleQuadDrawRanges, LargeSystemsDrawInRunsOnTheSharedIndexBlock)
     data.vertexOffset = 36 * 8;
     data.indexOffset = 64;
     DrawBuffersRange ranges[3];
-    ASSERT_EQ(3, BuildQuadDrawRanges(data, 36, ranges));
+    ASSERT_EQ(3, BuildQuadDrawRanges(data, ranges));
     const int32_t runs[3] = { 16384, 16384, 7232 };
     int32_t firstVertex = 8;
     for (int32_t i = 0; i < 3; ++i)
@@ -414,8 +467,6 @@ TEST(ParticleQuadDrawRanges, LargeSystemsDrawInRunsOnTheSharedIndexBlock)
         EXPECT_EQ(firstVertex, ranges[i].baseVertex);
         firstVertex += runs[i] * 4;
     }
-    // A node whose layout is not the chunk's draws nothing rather than misread vertices.
-    EXPECT_EQ(0, BuildQuadDrawRanges(data, 40, ranges));
 }
 
 TEST(ParticleSorting, KeysOrderAndPadding)
@@ -489,6 +540,11 @@ TEST_F(ThreadedParticleGeometryJobsTest, ParticlesDrawThroughARenderThreadThatRu
     ASSERT_GE(draw.vertices.size(), size_t(first + 4) * draw.stride);
     EXPECT_NEAR(6.0f, (draw.Vertex(first)[0] + draw.Vertex(first + 2)[0]) / 2, 1e-4f);
     EXPECT_NEAR(5.0f, draw.Vertex(first)[2], 1e-4f);
+}
+
+TEST_F(ThreadedParticleGeometryJobsTest, SystemsOfAnotherStrideInTheChunkDrawWithTheirOwnThroughARenderThread)
+{
+    ExpectSystemsOfAnotherStrideDrawWithTheirOwn();
 }
 
 TEST_F(ParticleGeometryJobsTest, ThirtyTwoBitMeshIndicesDrawOnlyWhereTheDeviceHasThem)

@@ -51,37 +51,65 @@ MeshVertexFormat& GetLitTrailVertexFormat()
     return GetMeshVertexFormat(layout);
 }
 
-// The trails of the batch's trail entries, in one draw of the first such node's trail chunk.
+// Consecutive batch entries drawn from one chunk in one vertex format: one chunk draw, read with
+// that format's stride. The render loop batches nodes of other layouts together, so an entry that
+// cannot join the open run draws it and starts the next; entries keep their order.
+class ChunkDrawRun
+{
+public:
+    ChunkDrawRun(GfxDevice& device, uint32_t channels) : m_Device(device), m_Channels(channels) {}
+
+    // The open run's ranges, after drawing it when the entry's chunk, format or stride differ.
+    dynamic_array<DrawBuffersRange>& RangesFor(const DynamicVBOChunkHandle& chunk, MeshVertexFormat* format, uint32_t stride)
+    {
+        if (!SameParticleChunk(chunk, m_Chunk) || format != m_Format || stride != m_Stride)
+        {
+            Draw();
+            m_Chunk = chunk;
+            m_Format = format;
+            m_Stride = stride;
+        }
+        return m_Ranges;
+    }
+
+    void Draw()
+    {
+        DynamicVBO* vbo = m_Device.GetDynamicVBO();
+        if (!m_Ranges.empty() && vbo != nullptr && m_Format != nullptr)
+            vbo->DrawChunk(m_Chunk, m_Format->GetVertexDeclaration(m_Device, m_Channels), m_Ranges.data(), static_cast<int32_t>(m_Ranges.size()), m_Stride);
+        m_Ranges.resize_uninitialized(0);
+    }
+
+private:
+    GfxDevice& m_Device;
+    uint32_t m_Channels;
+    DynamicVBOChunkHandle m_Chunk;
+    MeshVertexFormat* m_Format = nullptr;
+    uint32_t m_Stride = 0;
+    dynamic_array<DrawBuffersRange> m_Ranges { kMemTempAlloc };
+};
+
+// The trails of the batch's trail entries, plain and lit in runs of their own.
 void DrawTrails(GfxDevice& device, const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels)
 {
     device.SetWorldMatrix(Matrix4x4f::identity);
-    dynamic_array<DrawBuffersRange> ranges(kMemTempAlloc);
-    const ParticleRenderData* first = nullptr;
+    ChunkDrawRun run(device, channels);
     for (uint32_t i = 0; i < batch.entryCount; ++i)
     {
         const ParticleNodeData* node = batch.entries[i].subMeshIndex == kTrailMaterialIndex ? ParticleNodeDataOf(queue, batch.entries[i].nodeIndex) : nullptr;
         if (node == nullptr || node->data.particleCount == 0 || node->data.trailVertexCount == 0)
             continue;
-        if (first == nullptr)
-            first = &node->data;
-        // One draw has one vertex layout, that of the chunk's stride.
-        const uint32_t stride = node->data.trailLightingData ? kParticleLitTrailVertexSize : kParticleTrailVertexSize;
-        if (!SameParticleChunk(first->trailChunk, node->data.trailChunk) || node->data.trailLightingData != first->trailLightingData
-            || node->data.trailChunkStride != stride)
-            continue;
+        // Plain trail vertices are laid out as the GUI's: position, colour, one texture coordinate.
+        const ParticleRenderData& data = node->data;
+        MeshVertexFormat& format = data.trailLightingData ? GetLitTrailVertexFormat() : GetGUIVertexFormat();
+        const uint32_t stride = data.trailLightingData ? kParticleLitTrailVertexSize : kParticleTrailVertexSize;
         DrawBuffersRange range;
         range.topology = kPrimitiveTriangleStrip;
-        range.firstVertex = static_cast<int32_t>(node->data.trailVertexOffset / stride);
-        range.vertexCount = static_cast<int32_t>(node->data.trailVertexCount);
-        ranges.push_back(range);
+        range.firstVertex = static_cast<int32_t>(data.trailVertexOffset / stride);
+        range.vertexCount = static_cast<int32_t>(data.trailVertexCount);
+        run.RangesFor(data.trailChunk, &format, stride).push_back(range);
     }
-    DynamicVBO* vbo = device.GetDynamicVBO();
-    if (ranges.empty() || vbo == nullptr)
-        return;
-    // Plain trail vertices are laid out as the GUI's: position, colour, one texture coordinate.
-    MeshVertexFormat& format = first->trailLightingData ? GetLitTrailVertexFormat() : GetGUIVertexFormat();
-    VertexDeclaration* declaration = format.GetVertexDeclaration(device, channels);
-    vbo->DrawChunk(first->trailChunk, declaration, ranges.data(), static_cast<int32_t>(ranges.size()));
+    run.Draw();
 }
 
 // The names the instanced draws set, interned once.
@@ -130,17 +158,16 @@ void DrawInstancedMeshes(GfxDevice& device, const ParticleRenderData& data, uint
     }
 }
 
-// The particle part of a batch: every entry drawing particles from the first one's chunk with
-// the same layout goes into one chunk draw.
+// The particle part of a batch: consecutive entries drawing particles from one chunk in one
+// layout go into one chunk draw, read with that layout's stride whatever stride the chunk was
+// asked with.
 template<bool Meshes>
 void DrawParticles(GfxDevice& device, const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels)
 {
     if (batch.entryCount == 0)
         return;
     DrawUtil::ApplySubMeshProperties(device, queue.nodes[batch.entries[0].nodeIndex], static_cast<int32_t>(batch.entries[0].subMeshIndex));
-    dynamic_array<DrawBuffersRange> ranges(kMemTempAlloc);
-    const ParticleRenderData* first = nullptr;
-    int32_t firstKey = 0;
+    ChunkDrawRun run(device, channels);
     for (uint32_t i = 0; i < batch.entryCount; ++i)
     {
         if (batch.entries[i].subMeshIndex == kTrailMaterialIndex)
@@ -157,38 +184,28 @@ void DrawParticles(GfxDevice& device, const RenderNodeQueue& queue, const Render
         }
         if (Meshes && data.meshSection.indexTotal == 0)
             continue;
-        const int32_t key = queue.nodes[batch.entries[i].nodeIndex].batchingKey;
-        if (first == nullptr)
-        {
-            first = &data;
-            firstKey = key;
-        }
-        if (!SameParticleChunk(first->particleChunk, data.particleChunk) || key != firstKey)
-            continue;
         if (Meshes)
         {
+            // The chunk's indices are read in the size it was asked with.
             const uint32_t indexSize = data.meshSection.outputIndexFormat == 1 ? 4 : 2;
-            if (data.vertexStride != data.particleChunkStride || indexSize != data.particleChunkIndexSize)
+            if (indexSize != data.particleChunkIndexSize)
                 continue;
             DrawBuffersRange range;
             range.firstIndexByte = static_cast<int32_t>(data.indexOffset);
             range.indexCount = static_cast<int32_t>(data.meshSection.indexTotal);
             range.baseVertex = static_cast<int32_t>(data.vertexOffset / data.vertexStride);
             range.vertexCount = static_cast<int32_t>(data.meshSection.vertexTotal);
-            ranges.push_back(range);
+            run.RangesFor(data.particleChunk, data.vertexFormat, data.vertexStride).push_back(range);
         }
         else
         {
+            dynamic_array<DrawBuffersRange>& ranges = run.RangesFor(data.particleChunk, data.vertexFormat, data.vertexStride);
             const size_t before = ranges.size();
             ranges.resize_initialized(before + data.particleCount / kParticleQuadsPerIndexBlock + 1);
-            ranges.resize_uninitialized(before + size_t(BuildQuadDrawRanges(data, data.particleChunkStride, ranges.data() + before)));
+            ranges.resize_uninitialized(before + size_t(BuildQuadDrawRanges(data, ranges.data() + before)));
         }
     }
-    DynamicVBO* vbo = device.GetDynamicVBO();
-    if (ranges.empty() || vbo == nullptr || first->vertexFormat == nullptr)
-        return;
-    VertexDeclaration* declaration = first->vertexFormat->GetVertexDeclaration(device, channels);
-    vbo->DrawChunk(first->particleChunk, declaration, ranges.data(), static_cast<int32_t>(ranges.size()));
+    run.Draw();
 }
 
 template<bool Meshes, int32_t Mask>

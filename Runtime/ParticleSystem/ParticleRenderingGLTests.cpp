@@ -36,23 +36,29 @@ protected:
             return;
         ASSERT_NO_FATAL_FAILURE(m_Shaders.Load(LoadedBuiltinShaders::FromList(kShaderFolder, [](const std::string& name) { return name == "Particles/Unlit"; })));
         ASSERT_EQ(m_Shaders.GetCount(), 1u);
-        Material* material = MakeMaterial("Particles/Unlit");
-        ASSERT_NE(material, nullptr);
+        m_Material = MakeMaterial("Particles/Unlit");
+        ASSERT_NE(m_Material, nullptr);
+        ASSERT_NO_FATAL_FAILURE(AddSystem(m_System, m_Renderer));
+    }
+
+    void AddSystem(ParticleSystem*& system, ParticleSystemRenderer*& renderer)
+    {
         GameObject* object = MakeGameObject("Particles");
         m_GameObjects.push_back(object);
-        m_System = static_cast<ParticleSystem*>(AddComponentByType(*object, &ParticleSystem::s_TypeRecord, nullptr, nullptr));
-        m_System->GetMainSettings().moveWithTransform = kSimulationSpaceWorld;
+        system = static_cast<ParticleSystem*>(AddComponentByType(*object, &ParticleSystem::s_TypeRecord, nullptr, nullptr));
+        system->GetMainSettings().moveWithTransform = kSimulationSpaceWorld;
         // The system brings its renderer along.
-        m_Renderer = static_cast<ParticleSystemRenderer*>(object->QueryComponentByType(&ParticleSystemRenderer::s_TypeRecord));
-        if (m_Renderer == nullptr)
-            m_Renderer = static_cast<ParticleSystemRenderer*>(AddComponentByType(*object, &ParticleSystemRenderer::s_TypeRecord, nullptr, nullptr));
-        ASSERT_NE(m_Renderer, nullptr);
-        m_Renderer->SetMaterialCount(1);
-        m_Renderer->SetMaterialIDRaw(material->GetInstanceID(), 0);
+        renderer = static_cast<ParticleSystemRenderer*>(object->QueryComponentByType(&ParticleSystemRenderer::s_TypeRecord));
+        if (renderer == nullptr)
+            renderer = static_cast<ParticleSystemRenderer*>(AddComponentByType(*object, &ParticleSystemRenderer::s_TypeRecord, nullptr, nullptr));
+        ASSERT_NE(renderer, nullptr);
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterialIDRaw(m_Material->GetInstanceID(), 0);
     }
 
     // A still particle of size 1 at the place, in the colour, living long.
-    void Emit(const Vector3f& position, uint32_t colour)
+    void Emit(const Vector3f& position, uint32_t colour) { Emit(*m_System, position, colour); }
+    static void Emit(ParticleSystem& system, const Vector3f& position, uint32_t colour)
     {
         EmitParams params {};
         params.record.position = position;
@@ -60,7 +66,7 @@ protected:
         params.record.color = colour;
         params.record.remainingLifetime = params.record.startLifetime = 100.0f;
         params.overridePosition = params.overrideVelocity = params.overrideStartSize = params.overrideStartColor = params.overrideLifetime = true;
-        m_System->EmitWithParams(params, 1);
+        system.EmitWithParams(params, 1);
     }
 
     // Within `tolerance` of the expected colour in every channel.
@@ -77,6 +83,7 @@ protected:
         return std::to_string(rgb[0]) + " " + std::to_string(rgb[1]) + " " + std::to_string(rgb[2]);
     }
 
+    Material* m_Material = nullptr;
     ParticleSystem* m_System = nullptr;
     ParticleSystemRenderer* m_Renderer = nullptr;
 };
@@ -109,6 +116,26 @@ TEST_F(ParticleRenderingGLTest, FourOpaqueParticlesDrawInTheirColoursWithBackgro
     // The gaps between the quads and the middle read the background exactly.
     for (const auto& gap : { std::pair<int32_t, int32_t> { 16, 16 }, { 16, 5 }, { 5, 16 }, { 27, 16 }, { 16, 27 } })
         EXPECT_EQ(RenderAndRead(gap.first, gap.second), (std::vector<int32_t> { 0, 0, 0 })) << gap.first << ", " << gap.second;
+}
+
+TEST_F(ParticleRenderingGLTest, ASystemWithMoreStreamsBesideADefaultOneDrawsToo)
+{
+    // The second system's vertices carry a second texture set: a stride other than the one its
+    // camera's chunk was asked with.
+    ParticleSystem* custom = nullptr;
+    ParticleSystemRenderer* customRenderer = nullptr;
+    ASSERT_NO_FATAL_FAILURE(AddSystem(custom, customRenderer));
+    const uint8_t streams[] = { kParticleStreamPosition, kParticleStreamNormal, kParticleStreamColor, kParticleStreamUV, kParticleStreamUV2 };
+    customRenderer->SetVertexStreams(streams, uint32_t(sizeof(streams)));
+    customRenderer->m_UseCustomVertexStreams = true;
+    Emit(Vector3f(-1.0f, 0.0f, 4.0f), Rgba(255, 0, 0, 255));
+    Emit(*custom, Vector3f(1.0f, 0.0f, 4.0f), Rgba(0, 255, 0, 255));
+
+    const float pixelsPerUnit = 32.0f / (2.0f * 4.0f * 0.57735027f);
+    const std::vector<int32_t> left = RenderAndRead(int32_t(16.0f - pixelsPerUnit), 16);
+    EXPECT_TRUE(Near(left, { 255, 0, 0 }, 2)) << Text(left) << m_Console->Text();
+    const std::vector<int32_t> right = RenderAndRead(int32_t(16.0f + pixelsPerUnit), 16);
+    EXPECT_TRUE(Near(right, { 0, 255, 0 }, 2)) << Text(right) << m_Console->Text();
 }
 
 TEST_F(ParticleRenderingGLTest, SortedByDistanceTheNearerHalfAlphaParticleIsOverTheFarther)

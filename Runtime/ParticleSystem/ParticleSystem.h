@@ -68,7 +68,8 @@ public:
     void Cull();
     // Prewarms a looping system that asks for it.
     void PrewarmIfNeeded();
-    // The particles a system is expected to hold at once, from its lifetime, rates and bursts.
+    // The particles a system is expected to hold at once, from its lifetime, rates and bursts; at
+    // most INT32_MAX, with a rate part that is not finite counted as 0.
     size_t GetMaxParticleEstimate() const;
     // Where a restart's simulation begins for a requested `time`: the playback time and the
     // emission fraction are set, `span` gets the seconds to simulate. False when nothing is to be

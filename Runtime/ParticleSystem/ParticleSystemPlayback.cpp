@@ -357,11 +357,13 @@ size_t ParticleSystem::GetMaxParticleEstimate() const
         {
             if (next > first && emission.bursts[next].time > emission.bursts[first].time + lifetime)
                 break;
-            sum += int64_t(emission.bursts[next].countCurve.scalar);
+            sum += EmissionModule::TruncateCount(emission.bursts[next].countCurve.scalar);
         }
         burstPart = std::max(burstPart, sum);
     }
-    return size_t(std::max(ratePart, 0.0)) + size_t(std::max<int64_t>(burstPart, 0));
+    // No system holds more than an int32 of particles; a rate part that is not finite counts as 0.
+    const double rateCount = std::isfinite(ratePart) ? std::clamp(ratePart, 0.0, double(INT32_MAX)) : 0.0;
+    return size_t(std::min<int64_t>(int64_t(rateCount) + std::max<int64_t>(burstPart, 0), INT32_MAX));
 }
 
 float ParticleSystem::GetLongestSubEmitterLifetime(float base)

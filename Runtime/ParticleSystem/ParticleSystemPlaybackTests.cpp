@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -254,6 +255,29 @@ TEST_F(ParticlePlaybackTest, TheParticleEstimateCountsRateAndTheLargestBurstWind
     }
     emission.m_BurstCount = 3;
     EXPECT_EQ(70u, system->GetMaxParticleEstimate());
+}
+
+TEST_F(ParticlePlaybackTest, TheParticleEstimateOfValuesPastAnyCountStaysDefined)
+{
+    struct Case { const char* name; float rate, lifetime, firstBurst, secondBurst; size_t estimate; };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        { "no lifetime times an infinite rate", infinity, 0.0f, 0.0f, 0.0f, 0 },
+        { "infinite lifetime", 10.0f, infinity, 20.0f, 0.0f, 20 },
+        { "rate past every count", 1.0e30f, 5.0f, 0.0f, 0.0f, INT32_MAX },
+        { "bursts past the int32 range", 0.0f, 5.0f, 3.0e9f, 3.0e9f, INT32_MAX },
+        { "burst count not a number", 10.0f, 5.0f, nan, 7.0f, 57 },
+    };
+    for (const Case& test : cases)
+    {
+        ParticleSystem* system = MakeSystem(test.rate, test.lifetime);
+        EmissionModule& emission = system->GetModules().emission;
+        emission.bursts[0].countCurve.Reset(kMinMaxCurveScalar, test.firstBurst);
+        emission.bursts[1].countCurve.Reset(kMinMaxCurveScalar, test.secondBurst);
+        emission.m_BurstCount = 2;
+        EXPECT_EQ(test.estimate, system->GetMaxParticleEstimate()) << test.name;
+    }
 }
 
 TEST_F(ParticlePlaybackTest, ARestartedSimulateOfALongTimeRunsOnlyTheLastLifetime)

@@ -443,8 +443,10 @@ void ParticleSystemRenderer::TransferVertexStreams(TransferFunction& transfer)
     dynamic_array<uint8_t> streams(kMemTempAlloc);
     if constexpr (!TransferFunction::IsReading())
     {
+        // An empty list has no storage to copy into.
         streams.resize_uninitialized(CountStreams(m_VertexStreams));
-        std::memcpy(streams.data(), m_VertexStreams, streams.size());
+        if (!streams.empty())
+            std::memcpy(streams.data(), m_VertexStreams, streams.size());
     }
     transfer.Transfer(streams, "m_VertexStreams");
     transfer.Align();

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/ComponentDependencies.h"
@@ -13,10 +18,14 @@
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
+#include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/SerializedData/TypeTrees/RenamedFieldTable.h"
 #include "Runtime/SerializedData/TypeTrees/TypeTree.h"
+#include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
+#include "Runtime/Testing/TemporaryFolder.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tools/DataBuilder/Files/SerializedFileWriter.h"
 
 namespace
 {
@@ -551,5 +560,115 @@ TEST_F(ParticleSystemTest, AVersionOneFileConvertsItsDelayScalingSpeedAndInherit
         EXPECT_TRUE(settings.autoRandomSeed);
         EXPECT_EQ(test.inheritEnabled, modules.inheritVelocity.enabled);
         EXPECT_EQ(test.inheritEnabled ? 0.5f : 9.0f, modules.inheritVelocity.m_Curve.scalar);
+    }
+}
+
+namespace
+{
+// An emitter as a scene stores it: a game object with its transform and a looping particle system
+// that plays on awake with a prewarm, written with the file's own ids after `damage` has changed
+// its stored values, then loaded as the player loads a scene (read, checked and awoken).
+class StoredEmitterTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (InstanceID id : m_Owners)
+        {
+            if (Object* owner = Object::IDToPointer(id))
+                DestroyObjectImmediate(owner);
+        }
+        for (const std::string& path : m_Paths)
+            GetPersistentManager().UnloadStream(path.c_str(), true);
+    }
+
+    // The loaded system, or null.
+    ParticleSystem* WriteAndLoad(const std::function<void(ParticleSystem&)>& damage)
+    {
+        PersistentManager& persistent = GetPersistentManager();
+        m_Paths.push_back(m_Folder.Child("emitter" + std::to_string(m_Paths.size()) + ".assets"));
+        const std::string& path = m_Paths.back();
+        auto produce = [&](const TypeRecord* type, int64_t localID) {
+            return Object::Produce(type, type, persistent.GetInstanceIDFromPathAndLocalID(path.c_str(), localID), kMemBaseObject, kCreateObjectDefault);
+        };
+        GameObject* owner = static_cast<GameObject*>(produce(&GameObject::s_TypeRecord, 1));
+        Transform* transform = static_cast<Transform*>(produce(&Transform::s_TypeRecord, 2));
+        ParticleSystem* system = static_cast<ParticleSystem*>(produce(&ParticleSystem::s_TypeRecord, 3));
+        owner->AddComponentInternal(transform);
+        owner->AddComponentInternal(system);
+        owner->SetActive(true);
+        ParticleSystemMainSettings& settings = system->GetMainSettings();
+        settings.looping = settings.prewarm = settings.playOnAwake = true;
+        settings.autoRandomSeed = false;
+        system->GetModules().initial.maxNumParticles = 100;
+        damage(*system);
+        SerializedFileWriter writer;
+        writer.AddObject(1, *owner);
+        writer.AddObject(2, *transform);
+        writer.AddObject(3, *system);
+        const bool written = writer.WriteToFile(path.c_str());
+        DestroyObjectImmediate(owner);
+        if (!written)
+            return nullptr;
+        // As a scene's objects: under ids of their own, no longer the file's.
+        const int64_t localIDs[] = { 1, 2, 3 };
+        InstanceID ids[3] = {};
+        persistent.LoadFileCompletelyThreaded(path.c_str(), localIDs, ids, 3, PersistentManager::kLoadReserveRange, nullptr, kPersistentLockNone);
+        persistent.IntegrateAllThreadedObjects();
+        m_Owners.push_back(ids[0]);
+        return dynamic_cast<ParticleSystem*>(Object::IDToPointer(ids[2]));
+    }
+
+    TemporaryFolder m_Folder;
+    std::vector<std::string> m_Paths;
+    std::vector<InstanceID> m_Owners;
+};
+}
+
+// A stored value past what it can mean leaves the loaded system defined: it plays, prewarms
+// within its maximum (100) and carries a fraction of a particle at most.
+TEST_F(StoredEmitterTest, ADamagedValueLoadsPlaysAndPrewarmsWithinTheMaximum)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(ParticleSystem&)> damage;
+        size_t particles;   // after the prewarm
+        const char* error;  // the start of the one error logged, or null
+    };
+    const Case cases[] = {
+        { "start colour mode past RandomColor", [](ParticleSystem& system) { system.GetModules().initial.startColor.minMaxState = 9; }, 50,
+            "MinMaxGradient: stored minMaxState 9 " },
+        { "infinite rate",
+            [](ParticleSystem& system) { system.GetModules().emission.rateOverTime.scalar = std::numeric_limits<float>::infinity(); }, 100,
+            nullptr },
+        { "rate past the uint64 range", [](ParticleSystem& system) { system.GetModules().emission.rateOverTime.scalar = 1.0e30f; }, 100, nullptr },
+        { "bursts past the int32 range together",
+            [](ParticleSystem& system) {
+                EmissionModule& emission = system.GetModules().emission;
+                emission.rateOverTime.scalar = 0.0f;
+                emission.m_BurstCount = 2;
+                emission.bursts[0].countCurve.scalar = 3.0e9f;
+                emission.bursts[1].countCurve.scalar = 5.0f;
+            },
+            100, nullptr },
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        LogRecorder log;
+        ParticleSystem* system = WriteAndLoad(test.damage);
+        ASSERT_NE(nullptr, system);
+        EXPECT_TRUE(system->IsPlaying());
+        EXPECT_LE(system->GetModules().initial.startColor.minMaxState, kMinMaxGradientRandomColor);
+        EXPECT_EQ(test.particles, system->GetParticleCount());
+        const float carry = system->GetState().emission.carry;
+        EXPECT_TRUE(carry >= 0.0f && carry < 1.001f) << carry;
+        const std::vector<RecordedLogEntry> errors = log.OfType(kLogTypeError);
+        ASSERT_EQ(test.error != nullptr ? 1u : 0u, errors.size());
+        if (test.error != nullptr)
+        {
+            EXPECT_EQ(0u, errors[0].message.rfind(test.error, 0)) << errors[0].message;
+        }
     }
 }

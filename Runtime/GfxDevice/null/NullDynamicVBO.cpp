@@ -116,7 +116,7 @@ void NullDynamicVBO::DrawChunkInternal(const DynamicVBOChunkHandle& handle, Vert
     NullBuffer vertices;
     vertices.desc.target = GfxBufferDesc::kTargetVertex;
     vertices.desc.stride = vertexStride;
-    vertices.desc.size = info.vertexCount * vertexStride;
+    vertices.desc.size = info.vertexCount * info.vertexStride;
     vertices.data = chunk->vertices;
     NullBuffer indices;
     indices.desc.target = GfxBufferDesc::kTargetIndex;

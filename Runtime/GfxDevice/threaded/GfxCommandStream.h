@@ -311,7 +311,7 @@ struct GfxCmdDrawDynamicChunk
     uint64_t declaration;
     DynamicVBOChunkHandle chunk;
     uint32_t rangeCount;
-    uint32_t filler;
+    uint32_t vertexStride;   // 0: the chunk's own
 };
 static_assert(sizeof(GfxCmdDrawDynamicChunk) == 48);
 

@@ -568,7 +568,7 @@ void GfxDeviceWorker::DrawDynamicChunk(GfxCommandReader& reader)
         }
         if (DynamicVBO* vbo = m_Device->GetDynamicVBO())
             vbo->DrawChunk(chunk, reinterpret_cast<VertexDeclaration*>(uintptr_t(record.declaration)), record.rangeCount != 0 ? ranges : nullptr,
-                int32_t(record.rangeCount));
+                int32_t(record.rangeCount), record.vertexStride);
     }
     reader.Publish();
 }

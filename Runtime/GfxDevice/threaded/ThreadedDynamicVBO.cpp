@@ -102,12 +102,13 @@ void ThreadedDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& handle, uint32_t ve
     FreeScratch();
 }
 
-void ThreadedDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& handle, VertexDeclaration* declaration, const DrawBuffersRange* ranges, int32_t rangeCount)
+void ThreadedDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& handle, VertexDeclaration* declaration, const DrawBuffersRange* ranges, int32_t rangeCount,
+    uint32_t vertexStride)
 {
     if (!Serializing())
     {
         if (DynamicVBO* real = Real())
-            real->DrawChunk(handle, declaration, ranges, rangeCount);
+            real->DrawChunk(handle, declaration, ranges, rangeCount, vertexStride);
         return;
     }
     m_Client.BeforeDrawCall();
@@ -124,7 +125,7 @@ void ThreadedDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& handle, VertexDe
     }
     GfxCommandWriter writer(m_Client.GetCurrentStream());
     writer.WriteCommand(kGfxCommandDrawDynamicChunk);
-    writer.WriteRecord(GfxCmdDrawDynamicChunk{ reinterpret_cast<uintptr_t>(declaration), handle, uint32_t(rangeCount), 0 });
+    writer.WriteRecord(GfxCmdDrawDynamicChunk{ reinterpret_cast<uintptr_t>(declaration), handle, uint32_t(rangeCount), vertexStride });
     writer.WriteArray(ranges, size_t(rangeCount) * sizeof(DrawBuffersRange), 4);
     writer.Publish();
 }

@@ -22,7 +22,8 @@ public:
     // Sends nothing without vertices, or without indices where indices were asked for.
     void ReleaseChunk(DynamicVBOChunkHandle& handle, uint32_t vertexCount, uint32_t indexCount) override;
     // Sends nothing when the first range has no vertices, or without ranges when nothing was written.
-    void DrawChunk(const DynamicVBOChunkHandle& handle, VertexDeclaration* declaration, const DrawBuffersRange* ranges, int32_t rangeCount) override;
+    void DrawChunk(const DynamicVBOChunkHandle& handle, VertexDeclaration* declaration, const DrawBuffersRange* ranges, int32_t rangeCount,
+        uint32_t vertexStride = 0) override;
     void NewFrame(uint32_t frame) override;
 
 private:

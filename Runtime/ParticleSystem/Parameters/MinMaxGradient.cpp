@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Graphics/Images/PixelAccess.h"
+#include "Runtime/Logging/LogSystem.h"
 #include "Runtime/ParticleSystem/Parameters/GradientEvaluation.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 
@@ -104,6 +105,15 @@ void MinMaxGradient::BuildEvaluationData(GradientEvaluationData& first, Gradient
         GetMinGradient().BuildEvaluationData(second);
 }
 
+void MinMaxGradient::KeepStoredModeInRange()
+{
+    if (minMaxState <= kMinMaxGradientRandomColor)
+        return;
+    LogFormatted(kLogModeError, 0, __LINE__, "MinMaxGradient: stored minMaxState %u is not a mode; read as RandomColor (%d)",
+        unsigned(minMaxState), int(kMinMaxGradientRandomColor));
+    minMaxState = kMinMaxGradientRandomColor;
+}
+
 template<class TransferFunction>
 void MinMaxGradient::TransferGradient(TransferFunction& transfer, const char* name, bool used, bool isMax)
 {
@@ -128,6 +138,8 @@ void MinMaxGradient::Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(2);
         transfer.Transfer(minMaxState, "minMaxState");
+        if constexpr (TransferFunction::IsReading())
+            KeepStoredModeInRange();
         transfer.Align();
         bool packedColors = false;
         if constexpr (TransferFunction::IsConvertingRead())

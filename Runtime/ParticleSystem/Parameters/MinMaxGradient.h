@@ -49,7 +49,9 @@ public:
 
     static const char* GetTypeString() { return "MinMaxGradient"; }
     // Version 2: "minMaxState", "minColor", "maxColor", "maxGradient", "minGradient"; an unused
-    // gradient is stored as the default one. Data before version 2 holds packed colours.
+    // gradient is stored as the default one. Data before version 2 holds packed colours. A stored
+    // mode above RandomColor is logged and read as RandomColor, the mode such values evaluate as,
+    // so the stored max gradient is read into its record.
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
@@ -59,6 +61,8 @@ public:
     uint16_t minMaxState;  // MinMaxGradientMode
 
 private:
+    // A mode read from data that is not one becomes RandomColor, with an error.
+    void KeepStoredModeInRange();
     template<class TransferFunction>
     void TransferGradient(TransferFunction& transfer, const char* name, bool used, bool isMax);
 

@@ -5,6 +5,7 @@
 #include "Runtime/Math/Color/GradientEvaluationData.h"
 #include "Runtime/ParticleSystem/Parameters/GradientEvaluation.h"
 #include "Runtime/SerializedData/TypeTrees/TypeTree.h"
+#include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 
 namespace
@@ -178,6 +179,35 @@ TEST(MinMaxGradient, StoredFormHoldsBothGradientsAndCreatesNone)
             SetRedToBlue(gradient.GetMaxGradient(), kGradientModeFixed);
         SCOPED_TRACE(mode);
         CheckThroughEverySerializer(gradient, ExpectSameGradientRecord);
+    }
+}
+
+TEST(MinMaxGradient, AStoredModeAboveRandomColorIsLoggedAndReadAsRandomColorWithItsGradient)
+{
+    MinMaxGradient stored;
+    stored.SetMode(kMinMaxGradientRandomColor);
+    SetRedToBlue(stored.GetMaxGradient(), kGradientModeBlend);
+    dynamic_array<uint8_t> bytes = WriteBinaryBytes(stored);
+    TypeTree tree;
+    BuildTypeTree(stored, tree);
+    const uint16_t damaged = 9;
+    memcpy(bytes.data(), &damaged, sizeof(damaged));  // "minMaxState" comes first
+
+    MinMaxGradient binary, converted;
+    LogRecorder log;
+    EXPECT_TRUE(ReadBinaryBytes(binary, bytes));
+    EXPECT_TRUE(ReadConvertingBytes(converted, bytes, tree));
+    ASSERT_EQ(2u, log.WithPrefix("MinMaxGradient: stored minMaxState 9 ").size());
+    for (const MinMaxGradient* read : { &binary, &converted })
+    {
+        EXPECT_EQ(kMinMaxGradientRandomColor, read->minMaxState);
+        ASSERT_NE(nullptr, read->FindMaxGradient());
+        EXPECT_EQ(1.0f, read->FindMaxGradient()->m_Keys[1].b);
+        // The colour is the stored gradient's at the random value, as for RandomColor.
+        PackedColorRGBA colors[4];
+        Evaluate(*read, SplatFloat4(0.0f), Float4 { 0.0f, 1.0f, 0.0f, 1.0f }, colors);
+        EXPECT_EQ(255, colors[0].r);
+        EXPECT_EQ(255, colors[1].b);
     }
 }
 

@@ -92,8 +92,8 @@ size_t AddParticles(ParticleArrays& particles, uint64_t maxParticles, size_t& re
         requested = 0;
         return RoundUp(live, 4);
     }
-    const uint64_t capped = std::min<uint64_t>(maxParticles, uint64_t(live) + requested);
-    requested = size_t(std::min<uint64_t>(requested, capped - live));
+    // The room left, not live + requested: a saturated request would wrap.
+    requested = size_t(std::min<uint64_t>(requested, maxParticles - live));
     const size_t alignedStart = RoundUp(live, 4);
     const size_t size = RoundUp(alignedStart + requested, 4);
     particles.Reserve(RoundUp(size, 32));

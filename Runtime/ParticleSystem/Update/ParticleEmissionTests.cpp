@@ -37,6 +37,7 @@ TEST(ParticleEmission, AddingStopsAtTheMaximum)
         {1000, 10, 0, 1000},
         {1200, 10, 0, 1200},  // the maximum was lowered: every particle stays
         {5, 3, 3, 8},
+        {995, SIZE_MAX, 5, 996},  // a saturated count fills the room left without wrapping
     };
     for (const Case& test : cases)
     {

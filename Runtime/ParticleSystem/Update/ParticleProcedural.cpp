@@ -88,7 +88,8 @@ void AppendEmissionRecord(const ParticleSystemModules& modules, ParticleSystemSt
 {
     const size_t recorded = RecordedCount(state);
     const size_t maximum = size_t(std::max(modules.initial.maxNumParticles, 0));
-    const size_t kept = std::min(maximum, recorded + totalCount) - std::min(maximum, recorded);
+    // The room left, not recorded + total: a saturated total would wrap.
+    const size_t kept = std::min(totalCount, maximum - std::min(maximum, recorded));
     if (kept == 0)
         return;
     state.steps.push_back({ playbackTime, 0.0f, state.emission.carry, state.emission.spacing * emissionStep, int32_t(kept), uint64_t(rateCount) });

@@ -60,6 +60,13 @@ TEST(ParticleProcedural, RecordsStayUnderTheParticleMaximum)
     EXPECT_EQ(10, fixture.state.steps[1].count);
     AppendEmissionRecord(fixture.modules, fixture.state, 5, 5, 0.7f, 0.1f);
     EXPECT_EQ(2u, fixture.state.steps.size());
+
+    // A saturated total takes the room left without wrapping.
+    fixture.state.steps.clear();
+    AppendEmissionRecord(fixture.modules, fixture.state, 90, 90, 0.5f, 0.1f);
+    AppendEmissionRecord(fixture.modules, fixture.state, SIZE_MAX, SIZE_MAX, 0.6f, 0.1f);
+    ASSERT_EQ(2u, fixture.state.steps.size());
+    EXPECT_EQ(10, fixture.state.steps[1].count);
 }
 
 TEST(ParticleProcedural, ParticlesAreRebuiltInClosedFormAndDeadRecordsDropped)

@@ -56,25 +56,36 @@ float DrawUnit(RandomState& random)
     return RandomBitsToUnitFloat(random.Get());
 }
 
-// Truncated toward zero into an int32; NaN gives 0, values beyond the range the bound.
-int32_t TruncateCount(float value)
+// Whole particles out of an amount plus the carried fraction; the rest is carried on. A total
+// past the uint64 range saturates and one that is not a number gives none; neither carries a
+// fraction on.
+uint64_t TakeWholeParticles(EmissionAccumulator& accumulator, float amount)
+{
+    const float total = accumulator.carry + amount;
+    uint64_t count = 0;
+    float carry = 0.0f;
+    if (total >= 18446744073709551616.0f)
+    {
+        count = UINT64_MAX;
+    }
+    else if (total > 0.0f)
+    {
+        count = uint64_t(total);
+        carry = total - float(count);
+    }
+    accumulator.carry = carry;
+    accumulator.spacing = amount >= 0.0001f ? 1.0f / amount : 1.0f;
+    return count;
+}
+}
+
+int32_t EmissionModule::TruncateCount(float value)
 {
     if (!(value == value))
         return 0;
     if (value >= 2147483647.0f)
         return INT32_MAX;
     return value <= -2147483648.0f ? INT32_MIN : int32_t(value);
-}
-
-// Whole particles out of an amount plus the carried fraction; the rest is carried on.
-uint64_t TakeWholeParticles(EmissionAccumulator& accumulator, float amount)
-{
-    const float total = accumulator.carry + amount;
-    const uint64_t count = total > 0.0f ? uint64_t(total) : 0;
-    accumulator.carry = total - float(count);
-    accumulator.spacing = amount < 0.0001f ? 1.0f : 1.0f / amount;
-    return count;
-}
 }
 
 int64_t EmissionModule::AccumulateOverTime(EmissionAccumulator& accumulator, uint64_t& rateCount, float t0, float t1, float duration)
@@ -90,7 +101,7 @@ int64_t EmissionModule::AccumulateOverTime(EmissionAccumulator& accumulator, uin
         amount = wrapped ? end * rateAtEnd + (duration - start) * AtLeastZero(EvaluateMinMaxCurve(rateOverTime, 1.0f, r))
                          : (end - start) * rateAtEnd;
     }
-    int32_t bursts = 0;
+    int64_t bursts = 0;
     if (wrapped)
     {
         // The new cycle's head first, then the old one's tail, reaching just past the end so that
@@ -103,7 +114,8 @@ int64_t EmissionModule::AccumulateOverTime(EmissionAccumulator& accumulator, uin
         bursts = CountBurstsInWindow(accumulator, true, duration, start, end);
     }
     rateCount = TakeWholeParticles(accumulator, amount);
-    return int64_t(bursts) + int64_t(rateCount);
+    // A saturated rate count saturates the total.
+    return rateCount > uint64_t(INT64_MAX - bursts) ? INT64_MAX : bursts + int64_t(rateCount);
 }
 
 uint64_t EmissionModule::AccumulateOverDistance(EmissionAccumulator& accumulator, const Vector3f& velocity, float time, float step, float duration)
@@ -118,7 +130,7 @@ uint64_t EmissionModule::AccumulateOverDistance(EmissionAccumulator& accumulator
 int32_t EmissionModule::CountBurstsInWindow(EmissionAccumulator& accumulator, bool repeats, float duration, float start, float end)
 {
     const float u = end / duration;
-    int32_t sum = 0;
+    int64_t sum = 0;  // eight firings of int32 counts at most
     for (int32_t slot = 0; slot < std::clamp(m_BurstCount, 0, int32_t(kMaxBursts)); ++slot)
     {
         ParticleBurst& burst = bursts[slot];
@@ -133,7 +145,7 @@ int32_t EmissionModule::CountBurstsInWindow(EmissionAccumulator& accumulator, bo
         if (fires)
             sum += std::max(EvaluateBurstCount(accumulator, burst.countCurve, u), 0);
     }
-    return sum;
+    return int32_t(std::min<int64_t>(sum, INT32_MAX));
 }
 
 int32_t EmissionModule::EvaluateBurstCount(EmissionAccumulator& accumulator, MinMaxCurve& countCurve, float u)
@@ -451,9 +463,9 @@ void EmissionModulePropertyBindings::SetFloat(ParticleSystem& system, int32_t in
     else if (index < kEmissionPropertyBurstCycleCount)
         SlotOf(emission, index, kEmissionPropertyBurstTime).time = std::max(value, 0.0f);
     else if (index < kEmissionPropertyBurstRepeatInterval)
-        SlotOf(emission, index, kEmissionPropertyBurstCycleCount).cycleCount = std::max(TruncateCount(value), 0);
+        SlotOf(emission, index, kEmissionPropertyBurstCycleCount).cycleCount = std::max(EmissionModule::TruncateCount(value), 0);
     else if (index < kEmissionPropertyBurstCount)
         SlotOf(emission, index, kEmissionPropertyBurstRepeatInterval).repeatInterval = std::max(value, 0.0001f);
     else
-        emission.m_BurstCount = std::clamp(TruncateCount(value), 0, int32_t(EmissionModule::kMaxBursts));
+        emission.m_BurstCount = std::clamp(EmissionModule::TruncateCount(value), 0, int32_t(EmissionModule::kMaxBursts));
 }

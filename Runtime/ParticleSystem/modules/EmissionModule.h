@@ -76,17 +76,22 @@ public:
     // The particles of one step from cycle time t0 to t1 of a cycle of `duration` (t1 below t0
     // when the cycle wrapped): the rate over time, sampled at the step's end, plus the bursts
     // that fire in it. `rateCount` gets the rate's share. Draws once for the rate whatever it is,
-    // then once per firing burst whose count is not constant. Never negative.
+    // then once per firing burst whose count is not constant. Never negative; a rate count past
+    // the uint64 range is UINT64_MAX, and the total stops at INT64_MAX.
     int64_t AccumulateOverTime(EmissionAccumulator& accumulator, uint64_t& rateCount, float t0, float t1, float duration);
     // The particles for an emitter moving at `velocity` for `step` seconds at cycle time `time`;
-    // nothing, not even a draw, while the rate's scalar is 0.
+    // nothing, not even a draw, while the rate's scalar is 0. Saturated as the rate count above.
     uint64_t AccumulateOverDistance(EmissionAccumulator& accumulator, const Vector3f& velocity, float time, float step, float duration);
     // The sum of the bursts that fire in [start, end): each slot once at most, at its time or, with
-    // `repeats`, at a repeat due in the window. A burst count below 0 counts as 0.
+    // `repeats`, at a repeat due in the window. A burst count below 0 counts as 0; the sum stops
+    // at INT32_MAX.
     int32_t CountBurstsInWindow(EmissionAccumulator& accumulator, bool repeats, float duration, float start, float end);
     // One firing of a burst at normalized time u, truncated; between two constants a whole
     // number drawn from [min, max]. May be negative for a curve whose keys lie below 0.
     static int32_t EvaluateBurstCount(EmissionAccumulator& accumulator, MinMaxCurve& countCurve, float u);
+    // A stored count truncated toward zero into an int32; NaN gives 0, values beyond the range
+    // the bound.
+    static int32_t TruncateCount(float value);
 
     MinMaxCurve rateOverTime;
     MinMaxCurve rateOverDistance;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 
 #include "Runtime/ParticleSystem/Parameters/CurveTestKeys.h"
@@ -137,6 +138,44 @@ TEST_F(EmissionCountingTest, DistanceCountsTheRateTimesTheDistanceMoved)
     EXPECT_EQ(0u, m_Emission.AccumulateOverDistance(m_Accumulator, Vector3f(0.0f, 30.0f, 0.0f), 1.0f, 0.1f, 5.0f));
     EXPECT_EQ(before.w, m_Accumulator.random.w);
     EXPECT_NEAR(0.5f, m_Accumulator.carry, 1e-5f);
+}
+
+TEST_F(EmissionCountingTest, BurstSumsPastTheInt32RangeSaturate)
+{
+    AddBurst(0.0f, 3.0e9f, 1, 0.01f);
+    AddBurst(0.0f, 5.0f, 1, 0.01f);
+    EXPECT_EQ(INT32_MAX, m_Emission.CountBurstsInWindow(m_Accumulator, true, 5.0f, 0.0f, 0.5f));
+    EXPECT_EQ(INT32_MAX, Bursts(0.0f, 0.5f, 5.0f));
+    // A wrapping step adds the new cycle's head and the old one's tail in 64 bits.
+    AddBurst(4.9f, 3.0e9f, 1, 0.01f);
+    EXPECT_EQ(2 * int64_t(INT32_MAX), Bursts(4.8f, 0.1f, 5.0f));
+}
+
+TEST_F(EmissionCountingTest, RateCountsPastTheirRangeSaturateAndCarryNothing)
+{
+    struct Case { const char* name; float rateOverTime, rateOverDistance, step; uint64_t rate; int64_t total; };
+    const float infinity = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        { "huge rate over time", 1.0e30f, 0.0f, 0.1f, UINT64_MAX, INT64_MAX },
+        { "infinite rate over time", infinity, 0.0f, 0.1f, UINT64_MAX, INT64_MAX },
+        { "infinite rate over no time", infinity, 0.0f, 0.0f, 0, 0 },
+        { "huge rate over distance", 0.0f, 1.0e30f, 0.1f, UINT64_MAX, 0 },
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        m_Emission.rateOverTime.Reset(kMinMaxCurveScalar, test.rateOverTime);
+        m_Emission.rateOverDistance.Reset(kMinMaxCurveScalar, test.rateOverDistance);
+        m_Accumulator.Reset(42);
+        uint64_t rate = 99;
+        const uint64_t distance = m_Emission.AccumulateOverDistance(m_Accumulator, Vector3f(0.0f, 30.0f, 0.0f), 1.0f, test.step, 5.0f);
+        const int64_t total = m_Emission.AccumulateOverTime(m_Accumulator, rate, 1.0f, 1.0f + test.step, 5.0f);
+        EXPECT_EQ(test.rateOverDistance > 0.0f ? test.rate : 0u, distance);
+        EXPECT_EQ(test.rateOverTime > 0.0f ? test.rate : 0u, rate);
+        EXPECT_EQ(test.total, total);
+        EXPECT_EQ(0.0f, m_Accumulator.carry);
+        EXPECT_TRUE(std::isfinite(m_Accumulator.spacing));
+    }
 }
 
 TEST(EmissionModule, TheConsistencyCheckKeepsEverySlotInsideTheCycle)

@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/ParticleSystem/Parameters/ClampedFieldTransfer.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
 #include "Runtime/ParticleSystem/modules/ParticleModuleKernels.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
@@ -238,15 +239,22 @@ void UVModule::Update(const ParticleArrays& particles, float* sheet)
     });
 }
 
+void UVModule::ReleaseSpriteTexture(Renderer& renderer)
+{
+    if (!spriteTextureApplied)
+        return;
+    renderer.ReleaseCustomPropertySheet();
+    spriteTextureApplied = false;
+    // The particle renderer keeps its mask-interaction flag in the same sheet.
+    if (renderer.GetRendererType() == kRendererParticleSystem)
+        static_cast<ParticleSystemRenderer&>(renderer).UpdateMaskInteractionProperty();
+}
+
 void UVModule::PrepareSprites(Renderer& renderer)
 {
     if (!enabled || mode != 1)
     {
-        if (spriteTextureApplied)
-        {
-            renderer.ReleaseCustomPropertySheet();
-            spriteTextureApplied = false;
-        }
+        ReleaseSpriteTexture(renderer);
         return;
     }
     spriteFrames.resize_uninitialized(sprites.size());
@@ -285,11 +293,7 @@ void UVModule::PrepareSprites(Renderer& renderer)
     {
         spriteFrames.resize_uninitialized(1);
         spriteFrames[0] = DefaultSpriteFrame();
-        if (spriteTextureApplied)
-        {
-            renderer.ReleaseCustomPropertySheet();
-            spriteTextureApplied = false;
-        }
+        ReleaseSpriteTexture(renderer);
         return;
     }
     spriteFrames.resize_uninitialized(valid);

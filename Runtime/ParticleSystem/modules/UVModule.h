@@ -37,6 +37,9 @@ struct UVModuleSprite
 // frame, texture coordinates and a blend factor.
 class UVModule : public ParticleSystemModule
 {
+    // Gives back the renderer's sheet when this module had set its texture in it.
+    void ReleaseSpriteTexture(Renderer& renderer);
+
 public:
     explicit UVModule(MemLabelId label);
     // The defaults; the sprites list keeps its first entry (or gets a null one) and the sprite
@@ -55,7 +58,7 @@ public:
     void Update(const ParticleArrays& particles, float* sheet);
     // Sprite mode: one frame record per valid sprite and the first one's texture as the
     // renderer's "_MainTex"; otherwise (or disabled) the renderer's properties released when
-    // this module had set them.
+    // this module had set them, a particle renderer's mask-interaction flag published again.
     void PrepareSprites(Renderer& renderer);
 
     int32_t mode = 0;  // 0 grid of tiles, 1 list of sprites

@@ -270,6 +270,15 @@ protected:
         const int32_t index = sheet->FindPropertyIndex(m_MainTex.index, kShaderPropertyTexture);
         return index < 0 ? -1 : sheet->GetTextureRecordAt(index).textureID;
     }
+    // The renderer's "_MaskInteractionEnabled", or -1 without it.
+    float MaskFlag() const
+    {
+        FastPropertyName mask;
+        mask.Init("_MaskInteractionEnabled");
+        const ShaderPropertySheet* sheet = m_Renderer->m_CustomProperties;
+        const int32_t index = sheet != nullptr ? sheet->FindPropertyIndex(mask.index, kShaderPropertyFloat) : -1;
+        return index < 0 ? -1.0f : sheet->GetFloatAt(index);
+    }
     void ExpectFrame(size_t frame, float u0, float v0, float u1, float v1, float width, float height)
     {
         const SpriteFrameData& data = m_Module.spriteFrames[frame];
@@ -336,30 +345,38 @@ TEST_F(UVSpritesTest, InvalidEntriesLeaveNoGapAndMixedTexturesShowTheFirstSprite
         EXPECT_TRUE(std::isfinite(value));
 }
 
-TEST_F(UVSpritesTest, NoValidSpriteOrLeavingSpriteModeReleasesTheRenderersSheetOnce)
+TEST_F(UVSpritesTest, NoValidSpriteOrLeavingSpriteModeTakesTheTextureBackAndKeepsTheMaskFlag)
 {
+    m_Renderer->m_MaskInteraction = 1;
+    m_Renderer->UpdateMaskInteractionProperty();
     SetSprites({ MakeSprite(m_Atlas, Rectf(0.0f, 0.0f, 64.0f, 64.0f)) });
     m_Module.PrepareSprites(*m_Renderer);
     ASSERT_TRUE(m_Module.spriteTextureApplied);
+    EXPECT_EQ(int32_t(m_Atlas->GetTextureID().m_ID), BoundTexture());
 
     SetSprites({ nullptr });
     m_Module.PrepareSprites(*m_Renderer);
     ASSERT_EQ(1u, m_Module.spriteFrames.size());
     ExpectFrame(0, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f);
-    EXPECT_EQ(nullptr, m_Renderer->m_CustomProperties);
+    EXPECT_EQ(-1, BoundTexture());
+    EXPECT_EQ(1.0f, MaskFlag());
     EXPECT_FALSE(m_Module.spriteTextureApplied);
 
-    // A sheet someone else made is left alone while this module has applied nothing ...
-    m_Renderer->EnsureCustomProperties();
+    // A sheet this module has set nothing in is left alone ...
+    FastPropertyName other;
+    other.Init("_UVSpritesTestOther");
+    m_Renderer->EnsureCustomProperties()->SetFloat(other.index, 2.0f, 0);
     m_Module.mode = 0;
     m_Module.PrepareSprites(*m_Renderer);
-    EXPECT_NE(nullptr, m_Renderer->m_CustomProperties);
-    // ... and released whole once the module has set its texture in it and leaves sprite mode.
+    EXPECT_GE(m_Renderer->m_CustomProperties->FindPropertyIndex(other.index, kShaderPropertyFloat), 0);
+    // ... and once it has set its texture, leaving sprite mode takes the texture back and leaves
+    // the renderer's mask flag in place.
     m_Module.mode = 1;
     SetSprites({ MakeSprite(m_Atlas, Rectf(0.0f, 0.0f, 64.0f, 64.0f)) });
     m_Module.PrepareSprites(*m_Renderer);
     m_Module.mode = 0;
     m_Module.PrepareSprites(*m_Renderer);
-    EXPECT_EQ(nullptr, m_Renderer->m_CustomProperties);
+    EXPECT_EQ(-1, BoundTexture());
+    EXPECT_EQ(1.0f, MaskFlag());
     EXPECT_FALSE(m_Module.spriteTextureApplied);
 }

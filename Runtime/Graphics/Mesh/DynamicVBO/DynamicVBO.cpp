@@ -145,7 +145,8 @@ void DynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& handle, uint32_t vertexCoun
     ReleaseChunkInternal(handle, info->vertexCount, info->indexCount);
 }
 
-void DynamicVBO::DrawChunk(const DynamicVBOChunkHandle& handle, VertexDeclaration* declaration, const DrawBuffersRange* ranges, int32_t rangeCount)
+void DynamicVBO::DrawChunk(const DynamicVBOChunkHandle& handle, VertexDeclaration* declaration, const DrawBuffersRange* ranges, int32_t rangeCount,
+    uint32_t vertexStride)
 {
     FinishPendingGeometryJobs();
     if (!IsHandleValid(handle))
@@ -153,16 +154,17 @@ void DynamicVBO::DrawChunk(const DynamicVBOChunkHandle& handle, VertexDeclaratio
     DynamicVBOChunkInfo* info = GetChunkInfo(handle, false);
     if (info == nullptr || info->vertexCount == 0 || (info->hasIndices && info->indexCount == 0))
         return;
+    const uint32_t stride = vertexStride != 0 ? vertexStride : info->vertexStride;
     DrawBuffersRange whole;
     if (ranges == nullptr || rangeCount <= 0)
     {
         whole.topology = info->topology;
         whole.indexCount = info->hasIndices ? static_cast<int32_t>(info->indexCount) : 0;
-        whole.vertexCount = static_cast<int32_t>(info->vertexCount);
+        whole.vertexCount = stride != 0 ? static_cast<int32_t>(uint64_t(info->vertexCount) * info->vertexStride / stride) : 0;
         ranges = &whole;
         rangeCount = 1;
     }
-    DrawChunkInternal(handle, declaration, ranges, rangeCount, info->vertexStride, info->topology);
+    DrawChunkInternal(handle, declaration, ranges, rangeCount, stride, info->topology);
 }
 
 void DynamicVBO::NewFrame(uint32_t frame)

@@ -61,7 +61,10 @@ public:
     // The counts actually written, at most those asked for.
     virtual void ReleaseChunk(DynamicVBOChunkHandle& handle, uint32_t vertexCount, uint32_t indexCount);
     // Draws the released chunk: the ranges given (relative to the chunk), or one range covering it.
-    virtual void DrawChunk(const DynamicVBOChunkHandle& handle, VertexDeclaration* declaration, const DrawBuffersRange* ranges, int32_t rangeCount);
+    // The vertices are read with vertexStride, 0 for the one the chunk was asked with: a chunk may
+    // hold parts of other strides, each starting at a multiple of its own from the chunk's start.
+    virtual void DrawChunk(const DynamicVBOChunkHandle& handle, VertexDeclaration* declaration, const DrawBuffersRange* ranges, int32_t rangeCount,
+        uint32_t vertexStride = 0);
     // Start of the render thread's frame `frame`.
     virtual void NewFrame(uint32_t frame);
 

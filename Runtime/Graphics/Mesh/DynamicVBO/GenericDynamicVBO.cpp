@@ -164,7 +164,11 @@ void GenericDynamicVBO::DrawChunkInternal(const DynamicVBOChunkHandle& handle, V
     const Chunk* chunk = FindChunk(handle);
     if (chunk == nullptr || chunk->parts[0].buffer == nullptr)
         return;
-    const int32_t vertexShift = vertexStride != 0 ? int32_t((chunk->parts[0].offset + vertexStride - 1) / vertexStride) : 0;
+    // Ranges count vertices from the chunk's start: a shared buffer's chunk starts at a multiple
+    // of its own stride, which another stride may not divide.
+    if (vertexStride != 0 && chunk->parts[0].offset % vertexStride != 0)
+        return;
+    const int32_t vertexShift = vertexStride != 0 ? int32_t(chunk->parts[0].offset / vertexStride) : 0;
 
     DrawBuffersRange stackRecords[kStackRanges];
     dynamic_array<DrawBuffersRange> heapRecords(kMemTempAlloc);

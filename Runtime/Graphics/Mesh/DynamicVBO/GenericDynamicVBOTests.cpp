@@ -48,6 +48,19 @@ TEST(GenericDynamicVBO, PackedChunksStartAtMultiplesOfTheirStrideAndDrawFromTher
     ASSERT_EQ(device.draws.size(), 1u);
     EXPECT_EQ(device.draws[0].ranges[0].baseVertex, 2);
     EXPECT_EQ(device.draws[0].ranges[0].indexCount, 3);
+
+    // A draw naming another stride counts from the same start: 8-byte vertices from vertex 5, the
+    // whole chunk's 60 bytes as 7 of them. 12-byte ones cannot address it, and nothing is drawn.
+    DrawBuffersRange range;
+    range.indexCount = 3;
+    range.baseVertex = 1;
+    vbo.DrawChunk(second, nullptr, &range, 1, 8);
+    vbo.DrawChunk(second, nullptr, nullptr, 0, 8);
+    vbo.DrawChunk(second, nullptr, &range, 1, 12);
+    ASSERT_EQ(device.draws.size(), 3u);
+    EXPECT_EQ(device.draws[1].stride, 8u);
+    EXPECT_EQ(device.draws[1].ranges[0].baseVertex, 5 + 1);
+    EXPECT_EQ(device.draws[2].ranges[0].vertexCount, 7);
 }
 
 TEST(GenericDynamicVBO, SeparateBuffersGiveEveryChunkItsOwnExactlySizedBuffer)
