@@ -11,62 +11,8 @@
 class Material;
 struct ColorRGBAf;
 
-// Turns a scene described as text (see Content/Scenes/Sample.txt) into the objects of its level
-// file: game objects with their transforms, cameras, lights, mesh filters and mesh renderers, and
-// the materials they use (kept in the level, so that it refers to no file but the default
-// resources). Shaders and meshes are named as the default resources hold them. Besides the lines
-// the sample describes,
-//   sprite NAME MATERIAL [KEY VALUES]...        color R G B A, mode simple|sliced|tiled, size W H
-// draws a white sprite of one unit with a quarter-unit border, kept in the level. A light line
-// takes spot as well as directional and point, and spotangle DEGREES, shadows hard|soft and
-// strength S (of its shadows) besides color, intensity and range. Every object
-// line also takes
-//   parent NAME          under an object named earlier
-//   inactive             stored inactive
-//   tag NAME             a tag literal of the game (TagTappableA) or a built-in tag (MainCamera)
-//   layer N              0 to 31
-// and these lines add to the object of the line before them:
-//   box [center X Y Z] [size X Y Z] [trigger]
-//   sphere [center X Y Z] [radius R] [trigger]
-//   rigidbody [mass M] [kinematic] [nogravity]
-//   agent [radius R] [height H] [speed S]     a navigation agent, 0.4 by 1.8 unless told
-//   audio [loop] [volume V] [awake]           an audio source
-//   component CLASS [FIELD VALUE]...          a script component (see ScriptComponentWriter.h);
-//                                             disabled, or enabled 0, stores it switched off
-//   animator [actor]                          an animator, to which story code sends its parameters;
-//                                             with actor it plays the figures' shared controller
-//                                             (see ActorControllerWriter.h) on the child Body
-//   canvas overlay|world [order N]
-//   canvasgroup [alpha A]
-// Assets, which "@NAME" names in an audio line or a component field:
-//   clip NAME SECONDS HZ                      a generated tone (16-bit mono, 22,050 Hz)
-//   mixer NAME MASTER [GROUP]... [exposed PARAMETER GROUP]... [snapshot NAME]...
-//                                             groups under the master; a parameter is a group's volume
-// and the audio line takes clip @CLIP and group @GROUP as well.
-// A material's line gives its "_Color" and then any float properties, or textures as @TEXTURE:
-//   material NAME SHADER R G B A [PROPERTY VALUE|@TEXTURE]...
-// A texture the player streams (kept in the level, its mips in the level's ".resS" file), each mip
-// level one flat colour, the last colour for the levels past the list:
-//   texture NAME SIZE R G B [R G B]...        SIZE a power of two, colours 0 to 255
-// The sky that cameras clearing with the skybox (their default) draw, a material described before:
-//   skybox MATERIAL
-// and its flat ambient colour, after any skybox line:
-//   ambient R G B
-// A camera line's "clear skybox|color|depth|nothing" says what the camera clears its view to; a
-// skybox camera of a scene without a sky clears to its background colour.
-// The level's navigation mesh covers the top faces of the box colliders of the objects of a name:
-//   navmesh NAME
-// A prefab is a hierarchy kept in the shared assets instead of the level, which story code copies
-// into the scene; "@NAME" refers to its root (or the root's component of the field's class):
-//   prefab NAME                               object, empty, ui, camera and light lines, the lines
-//   end                                       that add to them, and materials; the first object is the root
-// Inside a block, parents and references name the block's own objects, "@NAME" names what the shared
-// assets may refer to (the block materials, clips, mixers, prefabs before it), and references are
-// resolved at end. Any "@NAME" may also name a clip, mixer object or prefab of one earlier scene's
-// shared assets when the scene has none of the name.
-// A UI element is a game object with a rect transform:
-//   ui NAME [anchors MINX MINY MAXX MAXY] [pivot X Y] [size W H] [at X Y] [object keys]...
-// at is the anchored position; a position puts the pivot there instead (a world-space box).
+// The scene-text lines that ReadSceneText reads are described in Content/Scenes/README.md.
+
 struct SceneTextReferences
 {
     std::map<std::string, int64_t> shaders;  // shader name to its local id in the default resources
