@@ -9,6 +9,21 @@
 
 #include "Runtime/Testing/WaitUntil.h"
 
+// The ids are the wire format: a few pinned from each family, the ends and the free ids' neighbours.
+static_assert(kGfxCommandInvalidateState == 10001);
+static_assert(kGfxCommandClear == 10003);
+static_assert(kGfxCommandSetStereoMatrix == 10021);
+static_assert(kGfxCommandEndGeometryJobFrame == 10043);
+static_assert(kGfxCommandEndGeometryJob == 10045);
+static_assert(kGfxCommandUploadTexture2D == 10081);
+static_assert(kGfxCommandQuit == 10119);
+static_assert(kGfxCommandDrawBuffers == 10126);
+static_assert(kGfxCommandEndOfList == 10132);
+static_assert(kGfxCommandAllocRenderSurface == 10141);
+static_assert(kGfxCommandSendDeviceEventToPlugins == 10156);
+static_assert(kGfxCommandCreateGpuProgram == 10198);
+static_assert(kGfxCommandEndGPUEvent == 10208);
+
 namespace
 {
 ptrdiff_t OffsetIn(ThreadedStreamBuffer& stream, const void* item)

@@ -423,6 +423,16 @@ private:
     };
     template<class Desc, class Real>
     using StateMap = std::map<Desc, ClientStateRecord<Desc, Real>, DescLess<Desc, Real>>;
+    // Where the context of the present recording depth writes and what it remembers.
+    struct RecordContext
+    {
+        ThreadedStreamBuffer* stream = nullptr;
+        ValuePatchLists patchLists;      // filled while recording, copied into the list
+        bool notRecordable = false;
+        bool shadersSet = false;
+        bool stageActive[kShaderStageCount] = {};
+        int32_t stencilRef = 0;
+    };
 
     // Calls on the real device that have no command of their own: directly when not serializing,
     // otherwise while the calling thread holds the real device, after everything recorded before.
@@ -442,16 +452,6 @@ private:
     }
     template<class Desc, class Real>
     const Real* CreateState(StateMap<Desc, Real>& map, const Desc& desc, GfxCommand command, const Real* (GfxDevice::*create)(const Desc&));
-    // Where the context of the present recording depth writes and what it remembers.
-    struct RecordContext
-    {
-        ThreadedStreamBuffer* stream = nullptr;
-        ValuePatchLists patchLists;      // filled while recording, copied into the list
-        bool notRecordable = false;
-        bool shadersSet = false;
-        bool stageActive[kShaderStageCount] = {};
-        int32_t stencilRef = 0;
-    };
     void WriteCommandAndPublish(GfxCommand command);
     // The first performance of a recording, with the values as recorded.
     void PerformRecorded(ThreadedDisplayList& list);
@@ -470,6 +470,28 @@ private:
     bool CreateRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format, GfxCommand command, bool color);
     ClientSurfaceRecord* MakeSurfaceRecord(bool color, MemLabelId label);
     void ResetMatrices();
+    // A command naming one object; one whose replay would drop a reference, delete or reuse
+    // per-call memory again refuses the recording it is written into.
+    void WriteObjectCommand(GfxCommand command, const void* object, bool replayable, bool publish);
+    // Class B commands are written whenever a render thread exists or a recording is open.
+    bool WritesClassB() const { return m_Serialize || m_Threaded; }
+    // A command that waits carries a cell in the caller's frame and so is never replayed: it
+    // refuses an open recording and goes to the render thread's own stream. False when the
+    // calling thread calls the real device itself instead (no render thread, or it owns the device).
+    bool BeginWaitingCommand();
+    void PublishAndWait(GfxCommandWriter& writer);
+    void WriteSurfaceCommand(GfxCommand command, const RenderSurfaceBase* surface);
+    // An upload's command, record and payload; nothing, with an error, when data is missing.
+    template<class Record>
+    void WriteUpload(const char* operation, GfxCommand command, const Record& record, const void* data, size_t size, bool byReference);
+    void WriteObjectName(GfxCommand command, const void* object, const char* name);
+    // A command that returns a result goes to the render thread's own stream, also inside a
+    // recording, which then cannot be kept; false when the real device is to answer at once.
+    bool WaitsOnRenderThread();
+    void WriteRenderPass(const RenderPassSetup& setup);
+    void WriteComputeCell(GfxCommand command, const void* cell);
+    // A plug-in texture update carries a copy of the record: the caller's may not outlive the call.
+    void WritePluginTextureUpdate(GfxCommand command, GfxPluginEventAndDataCallback callback, const GfxTextureUpdateRecord& record);
 
     GfxDeviceWorker* m_Worker = nullptr;   // owned; its thread runs only when threaded
     GfxDevice* m_RealDevice = nullptr;     // not owned
@@ -499,36 +521,6 @@ private:
     bool m_PresentPending = false;
     bool m_Wireframe = false;
     bool m_SRGBWrite = false;
-
-    // State family state.
-
-    // Geometry family state.
     bool m_DynamicBatchRecorded = false;   // a BeginDynamicBatching was written and not yet ended
-    // A command naming one object; one whose replay would drop a reference, delete or reuse
-    // per-call memory again refuses the recording it is written into.
-    void WriteObjectCommand(GfxCommand command, const void* object, bool replayable, bool publish);
-
-    // Surface family state.
-    // Class B commands are written whenever a render thread exists or a recording is open.
-    bool WritesClassB() const { return m_Serialize || m_Threaded; }
-    // A command that waits carries a cell in the caller's frame and so is never replayed: it
-    // refuses an open recording and goes to the render thread's own stream. False when the
-    // calling thread calls the real device itself instead (no render thread, or it owns the device).
-    bool BeginWaitingCommand();
-    void PublishAndWait(GfxCommandWriter& writer);
-    void WriteSurfaceCommand(GfxCommand command, const RenderSurfaceBase* surface);
-    // An upload's command, record and payload; nothing, with an error, when data is missing.
-    template<class Record>
-    void WriteUpload(const char* operation, GfxCommand command, const Record& record, const void* data, size_t size, bool byReference);
-    void WriteObjectName(GfxCommand command, const void* object, const char* name);
-
-    // Compute family state.
-    // A command that returns a result goes to the render thread's own stream, also inside a
-    // recording, which then cannot be kept; false when the real device is to answer at once.
-    bool WaitsOnRenderThread();
-    void WriteRenderPass(const RenderPassSetup& setup);
-    void WriteComputeCell(GfxCommand command, const void* cell);
-    // A plug-in texture update carries a copy of the record: the caller's may not outlive the call.
-    void WritePluginTextureUpdate(GfxCommand command, GfxPluginEventAndDataCallback callback, const GfxTextureUpdateRecord& record);
     bool m_RandomWriteTargetsSet = false;
 };

@@ -1,5 +1,9 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 
+#include <algorithm>
+#include <array>
+#include <iterator>
+
 #include "Platform/Metal/AutoreleasePool.h"
 #include "PlatformDependent/iPhonePlayer/Display/GpuProgramRequests.h"
 #include "Runtime/GfxDevice/Programs/GpuProgram.h"
@@ -39,6 +43,23 @@ typedef GfxDeviceClient::ClientStateRecord<BlendStateDesc, DeviceBlendState> Ble
 typedef GfxDeviceClient::ClientStateRecord<DepthStateDesc, DeviceDepthState> DepthRecord;
 typedef GfxDeviceClient::ClientStateRecord<StencilStateDesc, DeviceStencilState> StencilRecord;
 typedef GfxDeviceClient::ClientStateRecord<RasterStateDesc, DeviceRasterState> RasterRecord;
+
+// The listed ids, for the span of the dispatch table.
+constexpr uint32_t kCommandIds[] = {
+#define VOREL_GFX_COMMAND(name, id, family, writer, reader) id,
+#include "Runtime/GfxDevice/threaded/GfxCommandList.inc"
+#undef VOREL_GFX_COMMAND
+};
+constexpr uint32_t kFirstCommand = *std::min_element(std::begin(kCommandIds), std::end(kCommandIds));
+constexpr uint32_t kCommandSpan = *std::max_element(std::begin(kCommandIds), std::end(kCommandIds)) - kFirstCommand + 1;
+
+constexpr bool CommandIdsAreDistinct()
+{
+    std::array<uint32_t, std::size(kCommandIds)> ids = std::to_array(kCommandIds);
+    std::sort(ids.begin(), ids.end());
+    return std::adjacent_find(ids.begin(), ids.end()) == ids.end();
+}
+static_assert(CommandIdsAreDistinct(), "two rows of GfxCommandList.inc share an id");
 }
 
 GfxDeviceWorker::GfxDeviceWorker(ThreadedStreamBuffer* mainStream)
@@ -132,322 +153,387 @@ void GfxDeviceWorker::ReportUnhandledCommand(int32_t id)
 
 bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader)
 {
-    GfxDevice& device = *m_Device;
+    // Each command's reader at its id less the first; free ids stay null.
+    static constexpr auto kReaders = [] {
+        std::array<void (GfxDeviceWorker::*)(GfxCommandReader&), kCommandSpan> readers{};
+#define VOREL_GFX_COMMAND(name, id, family, writer, reader) readers[id - kFirstCommand] = &GfxDeviceWorker::reader;
+#include "Runtime/GfxDevice/threaded/GfxCommandList.inc"
+#undef VOREL_GFX_COMMAND
+        return readers;
+    }();
     const uint32_t id = reader.ReadU32();
-    switch (id)
-    {
-        case kGfxCommandInvalidateState:
-            device.InvalidateState();
-            break;
-        case kGfxCommandSetMaxBufferedFrames:
-            device.SetMaxBufferedFrames(int32_t(reader.ReadU32()));
-            break;
-        case kGfxCommandClear:
-        {
-            const GfxCmdClear& clear = reader.ReadRecord<GfxCmdClear>();
-            const ColorRGBAf color(clear.color[0], clear.color[1], clear.color[2], clear.color[3]);
-            device.Clear(clear.clearFlags, color, clear.depth, clear.stencil);
-            reader.Publish();
-            break;
-        }
-        case kGfxCommandSetUserWindingFlip:
-            device.SetUserWindingFlip(reader.ReadU32() != 0);
-            break;
-        case kGfxCommandSetCullModeOverride:
-            device.SetCullModeOverride(int32_t(reader.ReadU32()));
-            break;
-        case kGfxCommandSetInvertProjectionMatrix:
-            device.SetInvertProjectionMatrix(reader.ReadU32() != 0);
-            break;
-        case kGfxCommandCreateBlendState:
-        {
-            auto* record = reader.ReadPointer<BlendRecord>();
-            record->realState = device.CreateBlendState(record->desc);
-            reader.Publish();
-            break;
-        }
-        case kGfxCommandCreateDepthState:
-        {
-            auto* record = reader.ReadPointer<DepthRecord>();
-            record->realState = device.CreateDepthState(record->desc);
-            reader.Publish();
-            break;
-        }
-        case kGfxCommandCreateStencilState:
-        {
-            auto* record = reader.ReadPointer<StencilRecord>();
-            record->realState = device.CreateStencilState(record->desc);
-            reader.Publish();
-            break;
-        }
-        case kGfxCommandCreateRasterState:
-        {
-            auto* record = reader.ReadPointer<RasterRecord>();
-            record->realState = device.CreateRasterState(record->desc);
-            reader.Publish();
-            break;
-        }
-        case kGfxCommandSetBlendState:
-            device.SetBlendState(GfxDeviceClient::RealStateOf<BlendRecord>(reader.ReadPointer<void>()));
-            break;
-        case kGfxCommandSetDepthState:
-            device.SetDepthState(GfxDeviceClient::RealStateOf<DepthRecord>(reader.ReadPointer<void>()));
-            break;
-        case kGfxCommandSetStencilState:
-        {
-            const void* record = reader.ReadPointer<void>();
-            const int32_t stencilRef = int32_t(reader.ReadU32());
-            device.SetStencilState(GfxDeviceClient::RealStateOf<StencilRecord>(record), stencilRef);
-            break;
-        }
-        case kGfxCommandSetRasterState:
-            device.SetRasterState(GfxDeviceClient::RealStateOf<RasterRecord>(reader.ReadPointer<void>()));
-            break;
-        case kGfxCommandSetSRGBWrite:
-            device.SetSRGBWrite(reader.ReadU32() != 0);
-            break;
-        case kGfxCommandSetWorldMatrix:
-            device.SetWorldMatrix(reader.ReadRecord<Matrix4x4f>());
-            break;
-        case kGfxCommandSetViewMatrix:
-            device.SetViewMatrix(reader.ReadRecord<Matrix4x4f>());
-            break;
-        case kGfxCommandSetProjectionMatrix:
-            device.SetProjectionMatrix(reader.ReadRecord<Matrix4x4f>());
-            break;
-        case kGfxCommandUpdateViewProjectionMatrix:
-            device.UpdateViewProjectionMatrix();
-            break;
-        case kGfxCommandSetTransformWindingFlip:
-            device.SetTransformWindingFlip(reader.ReadU8() != 0);
-            break;
-        case kGfxCommandSetViewport:
-            device.SetViewport(reader.ReadRecord<RectInt>());
-            break;
-        case kGfxCommandSetScissorRect:
-            device.SetScissorRect(reader.ReadRecord<RectInt>());
-            break;
-        case kGfxCommandDisableScissor:
-            device.DisableScissor();
-            break;
-        case kGfxCommandSetTextures:
-        {
-            const GfxCmdTextures header = reader.ReadRecord<GfxCmdTextures>();
-            const void* textures = reader.ReadArray(size_t(header.count) * sizeof(GfxTextureParam), 4);
-            device.SetTextures(int32_t(header.stage), header.count, static_cast<const GfxTextureParam*>(textures));
-            break;
-        }
-        case kGfxCommandSetTextureParams:
-        {
-            const GfxCmdTextureParams& record = reader.ReadRecord<GfxCmdTextureParams>();
-            device.SetTextureParams(record.texture, record.params);
-            reader.Publish();
-            break;
-        }
-        case kGfxCommandSetShaderPropertiesCopied:
-        {
-            const uint64_t size = reader.ReadP64();
-            const uint8_t* blob = static_cast<const uint8_t*>(reader.ReadBytes(size));
-            ShaderPropertySheet sheet(kMemTempAlloc);
-            if (sheet.ReadBlobView(blob, size))
-                device.SetShaderPropertiesCopied(sheet);
-            else
-                LogFormatted(kLogModeError, 0, __LINE__, "SetShaderPropertiesCopied: malformed property sheet of %llu bytes", (unsigned long long)size);
-            break;
-        }
-        case kGfxCommandSetShadersMainThread:
-            SetShaders(reader);
-            break;
-        case kGfxCommandSetConstantBufferData:
-        {
-            const GfxCmdConstantBufferData header = reader.ReadRecord<GfxCmdConstantBufferData>();
-            const void* data = header.size != 0 ? reader.ReadPayload(header.size, false, m_PayloadScratch) : nullptr;
-            device.SetConstantBufferData(header.cbKey, data, header.size);
-            reader.ReleasePayload(m_PayloadScratch);
-            break;
-        }
-        case kGfxCommandCreateColorRenderSurfacePlatform:
-            CreateRenderSurfacePlatform(reader, true);
-            break;
-        case kGfxCommandCreateDepthRenderSurfacePlatform:
-            CreateRenderSurfacePlatform(reader, false);
-            break;
-        case kGfxCommandDestroyRenderSurfacePlatform:
-            device.DestroyRenderSurfacePlatform(GfxDeviceClient::GetRealSurface(reader.ReadPointer<RenderSurfaceBase>()));
-            reader.Publish();
-            break;
-        case kGfxCommandSetRenderTargetsImpl:
-            SetRenderTargets(reader);
-            break;
-        case kGfxCommandUploadTexture2D:
-        {
-            const GfxCmdUploadTexture2D upload = reader.ReadRecord<GfxCmdUploadTexture2D>();
-            const void* data = reader.ReadPayload(upload.size, (upload.uploadFlags & 1) != 0, m_PayloadScratch);
-            device.UploadTexture2D(upload.texture, int32_t(upload.dimension), static_cast<const uint8_t*>(data), upload.size, int32_t(upload.width),
-                int32_t(upload.height), int32_t(upload.format), int32_t(upload.mipCount), upload.uploadFlags, int32_t(upload.storeValue));
-            reader.ReleasePayload(m_PayloadScratch);
-            break;
-        }
-        case kGfxCommandDeleteTexture:
-            device.DeleteTexture(TextureID{ reader.ReadU32() });
-            reader.Publish();
-            break;
-        case kGfxCommandBeginFrame:
-            device.BeginFrame();
-            break;
-        case kGfxCommandEndFrame:
-            device.EndFrame();
-            break;
-        case kGfxCommandPresentFrameForEye:
-        {
-            const GfxCmdPresent present = reader.ReadRecord<GfxCmdPresent>();
-            if (present.eye == -1)
-                device.PresentFrame();
-            else
-                device.PresentFrameForEye(present.eye);
-            if ((present.noPresentPending & 1) != 0)
-                presentDone.Signal();
-            reader.Publish();
-            break;
-        }
-        case kGfxCommandFlushCommands:
-            device.FlushCommands();
-            reader.Publish();
-            break;
-        case kGfxCommandFinishRendering:
-            device.FinishRendering();
-            reader.Publish();
-            commandDone.Signal();
-            break;
-        case kGfxCommandInsertCPUFence:
-            if (++m_FenceCounter == 0)
-                m_FenceCounter = 1;
-            reader.Publish();
-            fenceReached.Signal();
-            break;
-        case kGfxCommandSetWireframe:
-            device.SetWireframe(reader.ReadU32() != 0);
-            break;
-        case kGfxCommandQuit:
-            reader.Publish();
-            m_LastCommand = int32_t(id);
-            commandDone.Signal();
-            return true;
-        case kGfxCommandInitializeBuffer:
-        {
-            GfxBuffer* buffer = reader.ReadPointer<GfxBuffer>();
-            const bool hasData = reader.ReadU8() != 0;
-            const uint32_t flags = reader.ReadU32();
-            const void* data = hasData ? reader.ReadPayload(buffer->desc.size, (flags & 1) != 0, m_PayloadScratch) : nullptr;
-            device.InitializeBuffer(buffer, data, flags);
-            reader.ReleasePayload(m_PayloadScratch);
-            break;
-        }
-        case kGfxCommandUpdateBuffer:
-        {
-            const GfxCmdUpdateBuffer header = reader.ReadRecord<GfxCmdUpdateBuffer>();
-            GfxBuffer* buffer = reinterpret_cast<GfxBuffer*>(uintptr_t(header.buffer));
-            const void* data = header.hasData != 0 ? reader.ReadPayload(buffer->desc.size, (header.flags & 1) != 0, m_PayloadScratch) : nullptr;
-            device.UpdateBuffer(buffer, data, header.flags);
-            reader.ReleasePayload(m_PayloadScratch);
-            break;
-        }
-        case kGfxCommandDeleteBuffer:
-            device.DeleteBuffer(reader.ReadPointer<GfxBuffer>());
-            reader.Publish();
-            break;
-        case kGfxCommandEndBufferWrite:
-            EndBufferWrite(reader);
-            break;
-        case kGfxCommandDrawBuffers:
-        {
-            const GfxCmdDrawBuffers header = reader.ReadRecord<GfxCmdDrawBuffers>();
-            const void* streams = reader.ReadArray(size_t(header.streamCount) * sizeof(VertexStreamSource), 8);
-            const void* ranges = reader.ReadArray(size_t(header.rangeCount) * sizeof(DrawBuffersRange), 4);
-            device.DrawBuffers(reinterpret_cast<GfxBuffer*>(uintptr_t(header.indexBuffer)), int32_t(header.indexSize),
-                static_cast<const VertexStreamSource*>(streams), int32_t(header.streamCount), static_cast<const DrawBuffersRange*>(ranges),
-                int32_t(header.rangeCount), reinterpret_cast<VertexDeclaration*>(uintptr_t(header.declaration)));
-            reader.Publish();
-            break;
-        }
-        case kGfxCommandReleaseDynamicChunk:
-            ReleaseDynamicChunk(reader);
-            break;
-        case kGfxCommandDrawDynamicChunk:
-            DrawDynamicChunk(reader);
-            break;
-        case kGfxCommandBeginDynamicVBOFrame:
-            device.BeginDynamicVBOFrame(reader.ReadU32());
-            reader.Publish();
-            break;
-        case kGfxCommandCallDisplayList:
-        {
-            ThreadedDisplayList* list = reader.ReadPointer<ThreadedDisplayList>();
-            list->ReadPatchValues(reader);
-            ReplayDisplayList(*list);
-            list->Release();
-            reader.Publish();
-            break;
-        }
-        case kGfxCommandEndOfList:
-            reader.Publish();
-            m_LastCommand = int32_t(id);
-            return true;
-        case kGfxCommandAllocRenderSurface:
-        {
-            ClientSurface* record = reader.ReadPointer<ClientSurface>();
-            const bool color = reader.ReadU8() != 0;
-            record->realSurface = device.AllocRenderSurface(color);
-            reader.Publish();
-            break;
-        }
-        case kGfxCommandDeallocRenderSurface:
-        {
-            ClientSurface* record = reader.ReadPointer<ClientSurface>();
-            device.DeallocRenderSurface(record->realSurface);
-            DeleteObjectWithLabel(record, kMemGfxThread);
-            reader.Publish();
-            break;
-        }
-        case kGfxCommandReleaseThreadOwnership:
-            device.AcquireThreadOwnership();
-            SetRealGfxDeviceThreadOwner(GetCurrentThreadID());
-            reader.Publish();
-            commandDone.Signal();
-            break;
-        case kGfxCommandAcquireThreadOwnership:
-            device.ReleaseThreadOwnership();
-            reader.Publish();
-            commandDone.Signal();
-            break;
-        case kGfxCommandCreateGpuProgram:
-            t_ProgramDevice = &device;
-            ServeGpuProgramRequests(programRequests, CreateProgramOnWorkerDevice);
-            t_ProgramDevice = nullptr;
-            reader.Publish();
-            break;
-        case kGfxCommandDestroyGpuProgram:
-            device.DestroyGpuProgram(reader.ReadPointer<GpuProgram>());
-            reader.Publish();
-            break;
-        case kGfxCommandDrawNullGeometry:
-        {
-            const GfxCmdDrawNullGeometry draw = reader.ReadRecord<GfxCmdDrawNullGeometry>();
-            device.DrawNullGeometry(draw.topology, draw.vertexCount, draw.instanceCount);
-            reader.Publish();
-            break;
-        }
-        default:
-            if (!RunStateCommand(id, reader) && !RunGeometryCommand(id, reader) && !RunSurfaceCommand(id, reader)
-                && !RunComputeCommand(id, reader))
-                ReportUnhandledCommand(int32_t(id));
-            break;
-    }
+    const uint32_t index = id - kFirstCommand;   // wraps past the span for ids below the first
+    if (index < kCommandSpan && kReaders[index] != nullptr)
+        (this->*kReaders[index])(reader);
+    else
+        ReportUnhandledCommand(int32_t(id));
+    // Quit's reader has noted it already, before waking the client.
+    if (id == kGfxCommandQuit)
+        return true;
     m_LastCommand = int32_t(id);
-    return false;
+    return id == kGfxCommandEndOfList;
 }
 
-void GfxDeviceWorker::EndBufferWrite(GfxCommandReader& reader)
+// The render thread's side of the core commands: state objects, matrices, targets, textures,
+// buffers, draws, frames, fences, display lists, thread ownership and GPU programs.
+
+void GfxDeviceWorker::RunInvalidateState(GfxCommandReader&)
+{
+    m_Device->InvalidateState();
+}
+
+void GfxDeviceWorker::RunSetMaxBufferedFrames(GfxCommandReader& reader)
+{
+    m_Device->SetMaxBufferedFrames(int32_t(reader.ReadU32()));
+}
+
+void GfxDeviceWorker::RunClear(GfxCommandReader& reader)
+{
+    const GfxCmdClear& clear = reader.ReadRecord<GfxCmdClear>();
+    const ColorRGBAf color(clear.color[0], clear.color[1], clear.color[2], clear.color[3]);
+    m_Device->Clear(clear.clearFlags, color, clear.depth, clear.stencil);
+    reader.Publish();
+}
+
+void GfxDeviceWorker::RunSetUserWindingFlip(GfxCommandReader& reader)
+{
+    m_Device->SetUserWindingFlip(reader.ReadU32() != 0);
+}
+
+void GfxDeviceWorker::RunSetCullModeOverride(GfxCommandReader& reader)
+{
+    m_Device->SetCullModeOverride(int32_t(reader.ReadU32()));
+}
+
+void GfxDeviceWorker::RunSetInvertProjectionMatrix(GfxCommandReader& reader)
+{
+    m_Device->SetInvertProjectionMatrix(reader.ReadU32() != 0);
+}
+
+void GfxDeviceWorker::RunCreateBlendState(GfxCommandReader& reader)
+{
+    auto* record = reader.ReadPointer<BlendRecord>();
+    record->realState = m_Device->CreateBlendState(record->desc);
+    reader.Publish();
+}
+
+void GfxDeviceWorker::RunCreateDepthState(GfxCommandReader& reader)
+{
+    auto* record = reader.ReadPointer<DepthRecord>();
+    record->realState = m_Device->CreateDepthState(record->desc);
+    reader.Publish();
+}
+
+void GfxDeviceWorker::RunCreateStencilState(GfxCommandReader& reader)
+{
+    auto* record = reader.ReadPointer<StencilRecord>();
+    record->realState = m_Device->CreateStencilState(record->desc);
+    reader.Publish();
+}
+
+void GfxDeviceWorker::RunCreateRasterState(GfxCommandReader& reader)
+{
+    auto* record = reader.ReadPointer<RasterRecord>();
+    record->realState = m_Device->CreateRasterState(record->desc);
+    reader.Publish();
+}
+
+void GfxDeviceWorker::RunSetBlendState(GfxCommandReader& reader)
+{
+    m_Device->SetBlendState(GfxDeviceClient::RealStateOf<BlendRecord>(reader.ReadPointer<void>()));
+}
+
+void GfxDeviceWorker::RunSetDepthState(GfxCommandReader& reader)
+{
+    m_Device->SetDepthState(GfxDeviceClient::RealStateOf<DepthRecord>(reader.ReadPointer<void>()));
+}
+
+void GfxDeviceWorker::RunSetStencilState(GfxCommandReader& reader)
+{
+    const void* record = reader.ReadPointer<void>();
+    const int32_t stencilRef = int32_t(reader.ReadU32());
+    m_Device->SetStencilState(GfxDeviceClient::RealStateOf<StencilRecord>(record), stencilRef);
+}
+
+void GfxDeviceWorker::RunSetRasterState(GfxCommandReader& reader)
+{
+    m_Device->SetRasterState(GfxDeviceClient::RealStateOf<RasterRecord>(reader.ReadPointer<void>()));
+}
+
+void GfxDeviceWorker::RunSetSRGBWrite(GfxCommandReader& reader)
+{
+    m_Device->SetSRGBWrite(reader.ReadU32() != 0);
+}
+
+void GfxDeviceWorker::RunSetWorldMatrix(GfxCommandReader& reader)
+{
+    m_Device->SetWorldMatrix(reader.ReadRecord<Matrix4x4f>());
+}
+
+void GfxDeviceWorker::RunSetViewMatrix(GfxCommandReader& reader)
+{
+    m_Device->SetViewMatrix(reader.ReadRecord<Matrix4x4f>());
+}
+
+void GfxDeviceWorker::RunSetProjectionMatrix(GfxCommandReader& reader)
+{
+    m_Device->SetProjectionMatrix(reader.ReadRecord<Matrix4x4f>());
+}
+
+void GfxDeviceWorker::RunUpdateViewProjectionMatrix(GfxCommandReader&)
+{
+    m_Device->UpdateViewProjectionMatrix();
+}
+
+void GfxDeviceWorker::RunSetTransformWindingFlip(GfxCommandReader& reader)
+{
+    m_Device->SetTransformWindingFlip(reader.ReadU8() != 0);
+}
+
+void GfxDeviceWorker::RunSetViewport(GfxCommandReader& reader)
+{
+    m_Device->SetViewport(reader.ReadRecord<RectInt>());
+}
+
+void GfxDeviceWorker::RunSetScissorRect(GfxCommandReader& reader)
+{
+    m_Device->SetScissorRect(reader.ReadRecord<RectInt>());
+}
+
+void GfxDeviceWorker::RunDisableScissor(GfxCommandReader&)
+{
+    m_Device->DisableScissor();
+}
+
+void GfxDeviceWorker::RunSetTextures(GfxCommandReader& reader)
+{
+    const GfxCmdTextures header = reader.ReadRecord<GfxCmdTextures>();
+    const void* textures = reader.ReadArray(size_t(header.count) * sizeof(GfxTextureParam), 4);
+    m_Device->SetTextures(int32_t(header.stage), header.count, static_cast<const GfxTextureParam*>(textures));
+}
+
+void GfxDeviceWorker::RunSetTextureParams(GfxCommandReader& reader)
+{
+    const GfxCmdTextureParams& record = reader.ReadRecord<GfxCmdTextureParams>();
+    m_Device->SetTextureParams(record.texture, record.params);
+    reader.Publish();
+}
+
+void GfxDeviceWorker::RunSetShaderPropertiesCopied(GfxCommandReader& reader)
+{
+    const uint64_t size = reader.ReadP64();
+    const uint8_t* blob = static_cast<const uint8_t*>(reader.ReadBytes(size));
+    ShaderPropertySheet sheet(kMemTempAlloc);
+    if (sheet.ReadBlobView(blob, size))
+        m_Device->SetShaderPropertiesCopied(sheet);
+    else
+        LogFormatted(kLogModeError, 0, __LINE__, "SetShaderPropertiesCopied: malformed property sheet of %llu bytes", (unsigned long long)size);
+}
+
+void GfxDeviceWorker::RunSetConstantBufferData(GfxCommandReader& reader)
+{
+    const GfxCmdConstantBufferData header = reader.ReadRecord<GfxCmdConstantBufferData>();
+    const void* data = header.size != 0 ? reader.ReadPayload(header.size, false, m_PayloadScratch) : nullptr;
+    m_Device->SetConstantBufferData(header.cbKey, data, header.size);
+    reader.ReleasePayload(m_PayloadScratch);
+}
+
+void GfxDeviceWorker::RunCreateColorRenderSurfacePlatform(GfxCommandReader& reader)
+{
+    CreateRenderSurfacePlatform(reader, true);
+}
+
+void GfxDeviceWorker::RunCreateDepthRenderSurfacePlatform(GfxCommandReader& reader)
+{
+    CreateRenderSurfacePlatform(reader, false);
+}
+
+void GfxDeviceWorker::RunDestroyRenderSurfacePlatform(GfxCommandReader& reader)
+{
+    m_Device->DestroyRenderSurfacePlatform(GfxDeviceClient::GetRealSurface(reader.ReadPointer<RenderSurfaceBase>()));
+    reader.Publish();
+}
+
+void GfxDeviceWorker::RunUploadTexture2D(GfxCommandReader& reader)
+{
+    const GfxCmdUploadTexture2D upload = reader.ReadRecord<GfxCmdUploadTexture2D>();
+    const void* data = reader.ReadPayload(upload.size, (upload.uploadFlags & 1) != 0, m_PayloadScratch);
+    m_Device->UploadTexture2D(upload.texture, int32_t(upload.dimension), static_cast<const uint8_t*>(data), upload.size, int32_t(upload.width),
+        int32_t(upload.height), int32_t(upload.format), int32_t(upload.mipCount), upload.uploadFlags, int32_t(upload.storeValue));
+    reader.ReleasePayload(m_PayloadScratch);
+}
+
+void GfxDeviceWorker::RunDeleteTexture(GfxCommandReader& reader)
+{
+    m_Device->DeleteTexture(TextureID{ reader.ReadU32() });
+    reader.Publish();
+}
+
+void GfxDeviceWorker::RunBeginFrame(GfxCommandReader&)
+{
+    m_Device->BeginFrame();
+}
+
+void GfxDeviceWorker::RunEndFrame(GfxCommandReader&)
+{
+    m_Device->EndFrame();
+}
+
+void GfxDeviceWorker::RunPresentFrameForEye(GfxCommandReader& reader)
+{
+    const GfxCmdPresent present = reader.ReadRecord<GfxCmdPresent>();
+    if (present.eye == -1)
+        m_Device->PresentFrame();
+    else
+        m_Device->PresentFrameForEye(present.eye);
+    if ((present.noPresentPending & 1) != 0)
+        presentDone.Signal();
+    reader.Publish();
+}
+
+void GfxDeviceWorker::RunFlushCommands(GfxCommandReader& reader)
+{
+    m_Device->FlushCommands();
+    reader.Publish();
+}
+
+void GfxDeviceWorker::RunFinishRendering(GfxCommandReader& reader)
+{
+    m_Device->FinishRendering();
+    reader.Publish();
+    commandDone.Signal();
+}
+
+void GfxDeviceWorker::RunInsertCPUFence(GfxCommandReader& reader)
+{
+    if (++m_FenceCounter == 0)
+        m_FenceCounter = 1;
+    reader.Publish();
+    fenceReached.Signal();
+}
+
+void GfxDeviceWorker::RunSetWireframe(GfxCommandReader& reader)
+{
+    m_Device->SetWireframe(reader.ReadU32() != 0);
+}
+
+// The last command noted before the client is woken: it may destroy the worker then.
+void GfxDeviceWorker::RunQuit(GfxCommandReader& reader)
+{
+    reader.Publish();
+    m_LastCommand = int32_t(kGfxCommandQuit);
+    commandDone.Signal();
+}
+
+void GfxDeviceWorker::RunInitializeBuffer(GfxCommandReader& reader)
+{
+    GfxBuffer* buffer = reader.ReadPointer<GfxBuffer>();
+    const bool hasData = reader.ReadU8() != 0;
+    const uint32_t flags = reader.ReadU32();
+    const void* data = hasData ? reader.ReadPayload(buffer->desc.size, (flags & 1) != 0, m_PayloadScratch) : nullptr;
+    m_Device->InitializeBuffer(buffer, data, flags);
+    reader.ReleasePayload(m_PayloadScratch);
+}
+
+void GfxDeviceWorker::RunUpdateBuffer(GfxCommandReader& reader)
+{
+    const GfxCmdUpdateBuffer header = reader.ReadRecord<GfxCmdUpdateBuffer>();
+    GfxBuffer* buffer = reinterpret_cast<GfxBuffer*>(uintptr_t(header.buffer));
+    const void* data = header.hasData != 0 ? reader.ReadPayload(buffer->desc.size, (header.flags & 1) != 0, m_PayloadScratch) : nullptr;
+    m_Device->UpdateBuffer(buffer, data, header.flags);
+    reader.ReleasePayload(m_PayloadScratch);
+}
+
+void GfxDeviceWorker::RunDeleteBuffer(GfxCommandReader& reader)
+{
+    m_Device->DeleteBuffer(reader.ReadPointer<GfxBuffer>());
+    reader.Publish();
+}
+
+void GfxDeviceWorker::RunDrawBuffers(GfxCommandReader& reader)
+{
+    const GfxCmdDrawBuffers header = reader.ReadRecord<GfxCmdDrawBuffers>();
+    const void* streams = reader.ReadArray(size_t(header.streamCount) * sizeof(VertexStreamSource), 8);
+    const void* ranges = reader.ReadArray(size_t(header.rangeCount) * sizeof(DrawBuffersRange), 4);
+    m_Device->DrawBuffers(reinterpret_cast<GfxBuffer*>(uintptr_t(header.indexBuffer)), int32_t(header.indexSize),
+        static_cast<const VertexStreamSource*>(streams), int32_t(header.streamCount), static_cast<const DrawBuffersRange*>(ranges),
+        int32_t(header.rangeCount), reinterpret_cast<VertexDeclaration*>(uintptr_t(header.declaration)));
+    reader.Publish();
+}
+
+void GfxDeviceWorker::RunBeginDynamicVBOFrame(GfxCommandReader& reader)
+{
+    m_Device->BeginDynamicVBOFrame(reader.ReadU32());
+    reader.Publish();
+}
+
+void GfxDeviceWorker::RunCallDisplayList(GfxCommandReader& reader)
+{
+    ThreadedDisplayList* list = reader.ReadPointer<ThreadedDisplayList>();
+    list->ReadPatchValues(reader);
+    ReplayDisplayList(*list);
+    list->Release();
+    reader.Publish();
+}
+
+void GfxDeviceWorker::RunEndOfList(GfxCommandReader& reader)
+{
+    reader.Publish();
+}
+
+void GfxDeviceWorker::RunAllocRenderSurface(GfxCommandReader& reader)
+{
+    ClientSurface* record = reader.ReadPointer<ClientSurface>();
+    const bool color = reader.ReadU8() != 0;
+    record->realSurface = m_Device->AllocRenderSurface(color);
+    reader.Publish();
+}
+
+void GfxDeviceWorker::RunDeallocRenderSurface(GfxCommandReader& reader)
+{
+    ClientSurface* record = reader.ReadPointer<ClientSurface>();
+    m_Device->DeallocRenderSurface(record->realSurface);
+    DeleteObjectWithLabel(record, kMemGfxThread);
+    reader.Publish();
+}
+
+void GfxDeviceWorker::RunReleaseThreadOwnership(GfxCommandReader& reader)
+{
+    m_Device->AcquireThreadOwnership();
+    SetRealGfxDeviceThreadOwner(GetCurrentThreadID());
+    reader.Publish();
+    commandDone.Signal();
+}
+
+void GfxDeviceWorker::RunAcquireThreadOwnership(GfxCommandReader& reader)
+{
+    m_Device->ReleaseThreadOwnership();
+    reader.Publish();
+    commandDone.Signal();
+}
+
+void GfxDeviceWorker::RunCreateGpuProgram(GfxCommandReader& reader)
+{
+    t_ProgramDevice = m_Device;
+    ServeGpuProgramRequests(programRequests, CreateProgramOnWorkerDevice);
+    t_ProgramDevice = nullptr;
+    reader.Publish();
+}
+
+void GfxDeviceWorker::RunDestroyGpuProgram(GfxCommandReader& reader)
+{
+    m_Device->DestroyGpuProgram(reader.ReadPointer<GpuProgram>());
+    reader.Publish();
+}
+
+void GfxDeviceWorker::RunDrawNullGeometry(GfxCommandReader& reader)
+{
+    const GfxCmdDrawNullGeometry draw = reader.ReadRecord<GfxCmdDrawNullGeometry>();
+    m_Device->DrawNullGeometry(draw.topology, draw.vertexCount, draw.instanceCount);
+    reader.Publish();
+}
+
+void GfxDeviceWorker::RunEndBufferWrite(GfxCommandReader& reader)
 {
     const GfxCmdEndBufferWrite header = reader.ReadRecord<GfxCmdEndBufferWrite>();
     GfxBuffer* buffer = reinterpret_cast<GfxBuffer*>(uintptr_t(header.buffer));
@@ -465,7 +551,7 @@ void GfxDeviceWorker::EndBufferWrite(GfxCommandReader& reader)
     reader.ReleasePayload(m_PayloadScratch);
 }
 
-void GfxDeviceWorker::SetRenderTargets(GfxCommandReader& reader)
+void GfxDeviceWorker::RunSetRenderTargetsImpl(GfxCommandReader& reader)
 {
     GfxRenderTargetSetup setup = reader.ReadRecord<GfxRenderTargetSetup>();
     GfxDeviceClient::TranslateTargets(*m_Device, setup);
@@ -490,7 +576,7 @@ void GfxDeviceWorker::CreateRenderSurfacePlatform(GfxCommandReader& reader, bool
     reader.Publish();
 }
 
-void GfxDeviceWorker::SetShaders(GfxCommandReader& reader)
+void GfxDeviceWorker::RunSetShadersMainThread(GfxCommandReader& reader)
 {
     struct Programs
     {
@@ -529,7 +615,7 @@ bool SameChunk(const DynamicVBOChunkHandle& a, const DynamicVBOChunkHandle& b)
 }
 }
 
-void GfxDeviceWorker::ReleaseDynamicChunk(GfxCommandReader& reader)
+void GfxDeviceWorker::RunReleaseDynamicChunk(GfxCommandReader& reader)
 {
     const GfxCmdReleaseDynamicChunk record = reader.ReadRecord<GfxCmdReleaseDynamicChunk>();
     ThreadedStreamBuffer& stream = *reader.GetStream();
@@ -549,7 +635,7 @@ void GfxDeviceWorker::ReleaseDynamicChunk(GfxCommandReader& reader)
     reader.Publish();
 }
 
-void GfxDeviceWorker::DrawDynamicChunk(GfxCommandReader& reader)
+void GfxDeviceWorker::RunDrawDynamicChunk(GfxCommandReader& reader)
 {
     const GfxCmdDrawDynamicChunk record = reader.ReadRecord<GfxCmdDrawDynamicChunk>();
     const DrawBuffersRange* ranges = static_cast<const DrawBuffersRange*>(reader.ReadArray(size_t(record.rangeCount) * sizeof(DrawBuffersRange), 4));

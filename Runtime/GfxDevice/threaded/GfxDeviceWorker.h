@@ -35,7 +35,8 @@ public:
     virtual void ReportUnhandledCommand(int32_t id);
     virtual int32_t GetThreadAffinity() const { return -1; }
     virtual int32_t GetThreadPriority() const { return 5; }
-    // One command; true when it ends the run.
+    // One command, through the reader its id has in the command list; an id without one is
+    // reported. True when the command ends the run.
     bool RunCommand(GfxCommandReader& reader);
     // Performs a list's recorded commands up to its end marker, here and now.
     void ReplayDisplayList(ThreadedDisplayList& list);
@@ -61,54 +62,35 @@ public:
     GfxDeviceStats statsCopy;
 
 private:
-    static void* ThreadEntry(void* worker);
-    // The command families, each in its own file; false when the id is not the family's.
-    // Stereo, samplers, constant-buffer maps, immediate mode, statistics and GPU events.
-    bool RunStateCommand(uint32_t id, GfxCommandReader& reader);
-    void ScheduleConstantBufferUpdates(GfxCommandReader& reader);
-    // Geometry jobs, dynamic batching, skinning, instanced and indirect draws.
-    bool RunGeometryCommand(uint32_t id, GfxCommandReader& reader);
-    void ScheduleDynamicVBOGeometryJobs(GfxCommandReader& reader);
-    void DynamicBatchMesh(GfxCommandReader& reader);
-    void SkinOnGPU(GfxCommandReader& reader);
-    void DrawBuffersIndirect(GfxCommandReader& reader);
-    // The chunk of the real device's outstanding dynamic-geometry job: the device keeps its
-    // address until the job is finished, so it cannot stay in the ring.
-    DynamicVBOChunkHandle m_GeometryJobChunk;
-    // Surface options, texture uploads and copies, pixel reads, names, displays, async uploads.
-    bool RunSurfaceCommand(uint32_t id, GfxCommandReader& reader);
-    // Plug-in events, compute, readback, random-write targets and native render passes.
-    bool RunComputeCommand(uint32_t id, GfxCommandReader& reader);
-    void RunPluginTextureUpdate(GfxCommandReader& reader, bool fromEvent);
-    void ExecutePluginEventAndData(GfxCommandReader& reader);
-    void CreateComputeProgram(GfxCommandReader& reader);
-    void ResolveComputeProgramResources(GfxCommandReader& reader);
-    void RunComputeConstantBufferCells(GfxCommandReader& reader, bool create);
-    void UpdateComputeConstantBuffers(GfxCommandReader& reader);
-    void UpdateComputeResources(GfxCommandReader& reader);
-    void RunReadbackCommand(uint32_t id, GfxCommandReader& reader);
-    // Deletes a client readback record (a ThreadedAsyncReadbackData) and the real device's record
-    // behind it; nothing for null.
-    void DeleteClientReadbackData(GfxAsyncReadbackData* data);
-    void BeginRenderPass(GfxCommandReader& reader);
-    dynamic_array<void*> m_ComputeHandles{ kMemGfxThread };   // 8-aligned copies of the handle arrays of a resource update; kept for reuse
-    void EndBufferWrite(GfxCommandReader& reader);
-    void SetRenderTargets(GfxCommandReader& reader);
-    void CreateRenderSurfacePlatform(GfxCommandReader& reader, bool color);
-    void SetShaders(GfxCommandReader& reader);
-    void ReleaseDynamicChunk(GfxCommandReader& reader);
-    void DrawDynamicChunk(GfxCommandReader& reader);
-
-    // The real chunks made for the client's latest chunk records, for their draws.
+    // A client's chunk record and the real chunk made for it.
     struct ChunkPair
     {
         DynamicVBOChunkHandle client;
         DynamicVBOChunkHandle real;
     };
     enum { kChunkPairCount = 16 };
-    ChunkPair m_ChunkPairs[kChunkPairCount];
-    uint32_t m_NextChunkPair = 0;
 
+    static void* ThreadEntry(void* worker);
+    // The readers of GfxCommandList.inc, each in the file of its family: one reads its command's
+    // items and performs the command on the real device.
+#define VOREL_GFX_COMMAND(name, id, family, writer, reader) void reader(GfxCommandReader&);
+#include "Runtime/GfxDevice/threaded/GfxCommandList.inc"
+#undef VOREL_GFX_COMMAND
+    // Bodies that two readers share, told apart by the flag.
+    void CreateRenderSurfacePlatform(GfxCommandReader& reader, bool color);
+    void RunPluginTextureUpdate(GfxCommandReader& reader, bool fromEvent);
+    void RunComputeConstantBufferCells(GfxCommandReader& reader, bool create);
+    void RunGPUEvent(GfxCommandReader& reader, bool begin);
+    // Deletes a client readback record (a ThreadedAsyncReadbackData) and the real device's record
+    // behind it; nothing for null.
+    void DeleteClientReadbackData(GfxAsyncReadbackData* data);
+
+    ChunkPair m_ChunkPairs[kChunkPairCount];   // the client's latest chunk records, for their draws
+    uint32_t m_NextChunkPair = 0;
+    // The chunk of the real device's outstanding dynamic-geometry job: the device keeps its
+    // address until the job is finished, so it cannot stay in the ring.
+    DynamicVBOChunkHandle m_GeometryJobChunk;
+    dynamic_array<void*> m_ComputeHandles{ kMemGfxThread };   // 8-aligned copies of the handle arrays of a resource update; kept for reuse
     dynamic_array<uint8_t> m_PayloadScratch;   // a chunked payload; freed after its command
     int32_t m_LastCommand = 0;
     GfxDevice* m_Device = nullptr;

@@ -41,146 +41,130 @@ void ReadArrayInto(GfxCommandReader& reader, dynamic_array<T>& out, uint64_t cou
 }
 
 // The render thread's side of plug-in events, compute, readback, random-write targets and native render passes.
-bool GfxDeviceWorker::RunComputeCommand(uint32_t id, GfxCommandReader& reader)
+
+void GfxDeviceWorker::RunSendDeviceEventToPlugins(GfxCommandReader& reader)
 {
-    GfxDevice& device = *m_Device;
-    switch (id)
-    {
-        case kGfxCommandSendDeviceEventToPlugins:
-            device.SendDeviceEventToPlugins(int32_t(reader.ReadU32()));
-            reader.Publish();
-            break;
-        case kGfxCommandUpdateTextureFromPluginCallback:
-            RunPluginTextureUpdate(reader, false);
-            break;
-        case kGfxCommandUpdateTextureFromPluginEvent:
-            RunPluginTextureUpdate(reader, true);
-            break;
-        case kGfxCommandExecutePluginEventAndData:
-            ExecutePluginEventAndData(reader);
-            break;
-        case kGfxCommandExecutePluginEvent:
-        {
-            GfxPluginEventCallback callback = reinterpret_cast<GfxPluginEventCallback>(uintptr_t(reader.ReadP64()));
-            device.ExecutePluginEvent(callback, int32_t(reader.ReadU32()));
-            reader.Publish();
-            break;
-        }
-        case kGfxCommandSetComputeBufferData:
-        {
-            GfxBuffer* buffer = reader.ReadPointer<GfxBuffer>();
-            const uint64_t size = reader.ReadP64();
-            const uint64_t offset = reader.ReadP64();
-            const void* data = reader.ReadPayload(size, false, m_PayloadScratch);
-            device.SetComputeBufferData(buffer, data, size, offset);
-            reader.ReleasePayload(m_PayloadScratch);
-            break;
-        }
-        case kGfxCommandGetComputeBufferData:
-        {
-            GfxBuffer* buffer = reader.ReadPointer<GfxBuffer>();
-            const uint64_t size = reader.ReadP64();
-            const uint64_t offset = reader.ReadP64();
-            device.GetComputeBufferData(buffer, reader.ReadPointer<void>(), size, offset);
-            reader.Publish();
-            commandDone.Signal();
-            break;
-        }
-        case kGfxCommandSetComputeBufferCounterValue:
-        {
-            GfxBuffer* buffer = reader.ReadPointer<GfxBuffer>();
-            device.SetComputeBufferCounterValue(buffer, reader.ReadU32());
-            break;
-        }
-        case kGfxCommandCopyComputeBufferCount:
-        {
-            GfxBuffer* source = reader.ReadPointer<GfxBuffer>();
-            GfxBuffer* destination = reader.ReadPointer<GfxBuffer>();
-            device.CopyComputeBufferCount(source, destination, reader.ReadU32());
-            break;
-        }
-        case kGfxCommandCreateAsyncReadbackData:
-        case kGfxCommandDeleteAsyncReadbackData:
-        case kGfxCommandRequestAsyncReadback:
-        case kGfxCommandUpdateAsyncReadbackData:
-            RunReadbackCommand(id, reader);
-            break;
-        case kGfxCommandSetRandomWriteTargetTexture:
-        {
-            const int32_t index = int32_t(reader.ReadU32());
-            device.SetRandomWriteTargetTexture(index, TextureID{ reader.ReadU32() });
-            break;
-        }
-        case kGfxCommandSetRandomWriteTargetBuffer:
-        {
-            const int32_t index = int32_t(reader.ReadU32());
-            device.SetRandomWriteTargetBuffer(index, reader.ReadU32());
-            break;
-        }
-        case kGfxCommandClearRandomWriteTargets:
-            device.ClearRandomWriteTargets();
-            break;
-        case kGfxCommandCreateComputeProgram:
-            CreateComputeProgram(reader);
-            break;
-        case kGfxCommandDestroyComputeProgram:
-        {
-            ProgramCell* cell = reader.ReadPointer<ProgramCell>();
-            device.DestroyComputeProgram(cell->program);
-            DeleteObjectWithLabel(cell, kMemGfxThread);
-            reader.Publish();
-            break;
-        }
-        case kGfxCommandResolveComputeProgramResources:
-            ResolveComputeProgramResources(reader);
-            break;
-        case kGfxCommandCreateComputeConstantBuffers:
-            RunComputeConstantBufferCells(reader, true);
-            break;
-        case kGfxCommandDestroyComputeConstantBuffers:
-            RunComputeConstantBufferCells(reader, false);
-            break;
-        case kGfxCommandUpdateComputeConstantBuffers:
-            UpdateComputeConstantBuffers(reader);
-            break;
-        case kGfxCommandPrepareComputeDispatch:
-            device.PrepareComputeDispatch(ProgramOf(reader));
-            break;
-        case kGfxCommandUpdateComputeResources:
-            UpdateComputeResources(reader);
-            break;
-        case kGfxCommandDispatchComputeProgram:
-        {
-            ComputeProgramHandle& program = ProgramOf(reader);
-            const uint32_t groupsX = reader.ReadU32();
-            const uint32_t groupsY = reader.ReadU32();
-            device.DispatchComputeProgram(program, groupsX, groupsY, reader.ReadU32());
-            reader.Publish();
-            break;
-        }
-        case kGfxCommandDispatchComputeProgramIndirect:
-        {
-            ComputeProgramHandle& program = ProgramOf(reader);
-            const uint32_t argumentsBufferID = reader.ReadU32();
-            device.DispatchComputeProgramIndirect(program, argumentsBufferID, reader.ReadU32());
-            reader.Publish();
-            break;
-        }
-        case kGfxCommandBeginRenderPassImpl:
-            BeginRenderPass(reader);
-            break;
-        case kGfxCommandNextSubPassImpl:
-            device.NextSubPass();
-            reader.Publish();
-            break;
-        case kGfxCommandEndRenderPassImpl:
-            device.EndRenderPass();
-            reader.Publish();
-            break;
-        default:
-            return false;
-    }
-    return true;
+    m_Device->SendDeviceEventToPlugins(int32_t(reader.ReadU32()));
+    reader.Publish();
+}
+
+void GfxDeviceWorker::RunUpdateTextureFromPluginCallback(GfxCommandReader& reader)
+{
+    RunPluginTextureUpdate(reader, false);
+}
+
+void GfxDeviceWorker::RunUpdateTextureFromPluginEvent(GfxCommandReader& reader)
+{
+    RunPluginTextureUpdate(reader, true);
+}
+
+void GfxDeviceWorker::RunExecutePluginEvent(GfxCommandReader& reader)
+{
+    GfxPluginEventCallback callback = reinterpret_cast<GfxPluginEventCallback>(uintptr_t(reader.ReadP64()));
+    m_Device->ExecutePluginEvent(callback, int32_t(reader.ReadU32()));
+    reader.Publish();
+}
+
+void GfxDeviceWorker::RunSetComputeBufferData(GfxCommandReader& reader)
+{
+    GfxBuffer* buffer = reader.ReadPointer<GfxBuffer>();
+    const uint64_t size = reader.ReadP64();
+    const uint64_t offset = reader.ReadP64();
+    const void* data = reader.ReadPayload(size, false, m_PayloadScratch);
+    m_Device->SetComputeBufferData(buffer, data, size, offset);
+    reader.ReleasePayload(m_PayloadScratch);
+}
+
+void GfxDeviceWorker::RunGetComputeBufferData(GfxCommandReader& reader)
+{
+    GfxBuffer* buffer = reader.ReadPointer<GfxBuffer>();
+    const uint64_t size = reader.ReadP64();
+    const uint64_t offset = reader.ReadP64();
+    m_Device->GetComputeBufferData(buffer, reader.ReadPointer<void>(), size, offset);
+    reader.Publish();
+    commandDone.Signal();
+}
+
+void GfxDeviceWorker::RunSetComputeBufferCounterValue(GfxCommandReader& reader)
+{
+    GfxBuffer* buffer = reader.ReadPointer<GfxBuffer>();
+    m_Device->SetComputeBufferCounterValue(buffer, reader.ReadU32());
+}
+
+void GfxDeviceWorker::RunCopyComputeBufferCount(GfxCommandReader& reader)
+{
+    GfxBuffer* source = reader.ReadPointer<GfxBuffer>();
+    GfxBuffer* destination = reader.ReadPointer<GfxBuffer>();
+    m_Device->CopyComputeBufferCount(source, destination, reader.ReadU32());
+}
+
+void GfxDeviceWorker::RunSetRandomWriteTargetTexture(GfxCommandReader& reader)
+{
+    const int32_t index = int32_t(reader.ReadU32());
+    m_Device->SetRandomWriteTargetTexture(index, TextureID{ reader.ReadU32() });
+}
+
+void GfxDeviceWorker::RunSetRandomWriteTargetBuffer(GfxCommandReader& reader)
+{
+    const int32_t index = int32_t(reader.ReadU32());
+    m_Device->SetRandomWriteTargetBuffer(index, reader.ReadU32());
+}
+
+void GfxDeviceWorker::RunClearRandomWriteTargets(GfxCommandReader&)
+{
+    m_Device->ClearRandomWriteTargets();
+}
+
+void GfxDeviceWorker::RunDestroyComputeProgram(GfxCommandReader& reader)
+{
+    ProgramCell* cell = reader.ReadPointer<ProgramCell>();
+    m_Device->DestroyComputeProgram(cell->program);
+    DeleteObjectWithLabel(cell, kMemGfxThread);
+    reader.Publish();
+}
+
+void GfxDeviceWorker::RunCreateComputeConstantBuffers(GfxCommandReader& reader)
+{
+    RunComputeConstantBufferCells(reader, true);
+}
+
+void GfxDeviceWorker::RunDestroyComputeConstantBuffers(GfxCommandReader& reader)
+{
+    RunComputeConstantBufferCells(reader, false);
+}
+
+void GfxDeviceWorker::RunPrepareComputeDispatch(GfxCommandReader& reader)
+{
+    m_Device->PrepareComputeDispatch(ProgramOf(reader));
+}
+
+void GfxDeviceWorker::RunDispatchComputeProgram(GfxCommandReader& reader)
+{
+    ComputeProgramHandle& program = ProgramOf(reader);
+    const uint32_t groupsX = reader.ReadU32();
+    const uint32_t groupsY = reader.ReadU32();
+    m_Device->DispatchComputeProgram(program, groupsX, groupsY, reader.ReadU32());
+    reader.Publish();
+}
+
+void GfxDeviceWorker::RunDispatchComputeProgramIndirect(GfxCommandReader& reader)
+{
+    ComputeProgramHandle& program = ProgramOf(reader);
+    const uint32_t argumentsBufferID = reader.ReadU32();
+    m_Device->DispatchComputeProgramIndirect(program, argumentsBufferID, reader.ReadU32());
+    reader.Publish();
+}
+
+void GfxDeviceWorker::RunNextSubPassImpl(GfxCommandReader& reader)
+{
+    m_Device->NextSubPass();
+    reader.Publish();
+}
+
+void GfxDeviceWorker::RunEndRenderPassImpl(GfxCommandReader& reader)
+{
+    m_Device->EndRenderPass();
+    reader.Publish();
 }
 
 void GfxDeviceWorker::RunPluginTextureUpdate(GfxCommandReader& reader, bool fromEvent)
@@ -195,7 +179,7 @@ void GfxDeviceWorker::RunPluginTextureUpdate(GfxCommandReader& reader, bool from
     reader.Publish();
 }
 
-void GfxDeviceWorker::ExecutePluginEventAndData(GfxCommandReader& reader)
+void GfxDeviceWorker::RunExecutePluginEventAndData(GfxCommandReader& reader)
 {
     GfxPluginEventAndDataCallback callback = reinterpret_cast<GfxPluginEventAndDataCallback>(uintptr_t(reader.ReadP64()));
     const int32_t eventId = int32_t(reader.ReadU32());
@@ -206,7 +190,7 @@ void GfxDeviceWorker::ExecutePluginEventAndData(GfxCommandReader& reader)
     reader.Publish();
 }
 
-void GfxDeviceWorker::CreateComputeProgram(GfxCommandReader& reader)
+void GfxDeviceWorker::RunCreateComputeProgram(GfxCommandReader& reader)
 {
     const GfxCmdCreateComputeProgram header = reader.ReadRecord<GfxCmdCreateComputeProgram>();
     std::string name;
@@ -218,7 +202,7 @@ void GfxDeviceWorker::CreateComputeProgram(GfxCommandReader& reader)
     reader.ReleasePayload(m_PayloadScratch);
 }
 
-void GfxDeviceWorker::ResolveComputeProgramResources(GfxCommandReader& reader)
+void GfxDeviceWorker::RunResolveComputeProgramResources(GfxCommandReader& reader)
 {
     const GfxCmdResolveComputeProgramResources record = reader.ReadRecord<GfxCmdResolveComputeProgramResources>();
     ProgramCell* cell = reinterpret_cast<ProgramCell*>(uintptr_t(record.cell));
@@ -247,7 +231,7 @@ void GfxDeviceWorker::RunComputeConstantBufferCells(GfxCommandReader& reader, bo
     reader.Publish();
 }
 
-void GfxDeviceWorker::UpdateComputeConstantBuffers(GfxCommandReader& reader)
+void GfxDeviceWorker::RunUpdateComputeConstantBuffers(GfxCommandReader& reader)
 {
     enum { kMaxBuffers = GfxDeviceClient::kMaxComputeConstantBuffersPerCall };
     const uint32_t count = reader.ReadU32();
@@ -276,7 +260,7 @@ void GfxDeviceWorker::UpdateComputeConstantBuffers(GfxCommandReader& reader)
     reader.ReleasePayload(m_PayloadScratch);
 }
 
-void GfxDeviceWorker::UpdateComputeResources(GfxCommandReader& reader)
+void GfxDeviceWorker::RunUpdateComputeResources(GfxCommandReader& reader)
 {
     ComputeResourceBindings bindings = {};
     bindings.textureCount = int32_t(reader.ReadU32());
@@ -324,46 +308,45 @@ void GfxDeviceWorker::DeleteClientReadbackData(GfxAsyncReadbackData* data)
     DeleteObjectWithLabel(record, kMemGfxThread);
 }
 
-void GfxDeviceWorker::RunReadbackCommand(uint32_t id, GfxCommandReader& reader)
+void GfxDeviceWorker::RunCreateAsyncReadbackData(GfxCommandReader& reader)
 {
     ThreadedAsyncReadbackData* record = reader.ReadPointer<ThreadedAsyncReadbackData>();
-    switch (id)
+    record->realData = m_Device->CreateAsyncReadbackData();
+    reader.Publish();
+}
+
+void GfxDeviceWorker::RunDeleteAsyncReadbackData(GfxCommandReader& reader)
+{
+    DeleteClientReadbackData(reader.ReadPointer<ThreadedAsyncReadbackData>());
+    reader.Publish();
+}
+
+void GfxDeviceWorker::RunRequestAsyncReadback(GfxCommandReader& reader)
+{
+    ThreadedAsyncReadbackData* record = reader.ReadPointer<ThreadedAsyncReadbackData>();
+    const GfxAsyncReadbackRequestDesc& request = reader.ReadRecord<GfxAsyncReadbackRequestDesc>();
+    if (record->realData != nullptr)
+        m_Device->RequestAsyncReadback(record->realData, &request);
+    record->Report(int32_t(reader.ReadU32()));
+    reader.Publish();
+}
+
+void GfxDeviceWorker::RunUpdateAsyncReadbackData(GfxCommandReader& reader)
+{
+    ThreadedAsyncReadbackData* record = reader.ReadPointer<ThreadedAsyncReadbackData>();
+    const bool wait = reader.ReadU8() != 0;
+    const int32_t requestNumber = int32_t(reader.ReadU32());
+    if (record->realData != nullptr)
+        m_Device->UpdateAsyncReadbackData(record->realData, wait);
+    record->Report(requestNumber);
+    if (wait)
     {
-        case kGfxCommandCreateAsyncReadbackData:
-            record->realData = m_Device->CreateAsyncReadbackData();
-            reader.Publish();
-            break;
-        case kGfxCommandDeleteAsyncReadbackData:
-            DeleteClientReadbackData(record);
-            reader.Publish();
-            break;
-        case kGfxCommandRequestAsyncReadback:
-        {
-            const GfxAsyncReadbackRequestDesc& request = reader.ReadRecord<GfxAsyncReadbackRequestDesc>();
-            if (record->realData != nullptr)
-                m_Device->RequestAsyncReadback(record->realData, &request);
-            record->Report(int32_t(reader.ReadU32()));
-            reader.Publish();
-            break;
-        }
-        default:
-        {
-            const bool wait = reader.ReadU8() != 0;
-            const int32_t requestNumber = int32_t(reader.ReadU32());
-            if (record->realData != nullptr)
-                m_Device->UpdateAsyncReadbackData(record->realData, wait);
-            record->Report(requestNumber);
-            if (wait)
-            {
-                reader.Publish();
-                commandDone.Signal();
-            }
-            break;
-        }
+        reader.Publish();
+        commandDone.Signal();
     }
 }
 
-void GfxDeviceWorker::BeginRenderPass(GfxCommandReader& reader)
+void GfxDeviceWorker::RunBeginRenderPassImpl(GfxCommandReader& reader)
 {
     RenderPassSetup setup;
     setup.subPasses.resize_initialized(size_t(reader.ReadP64()));

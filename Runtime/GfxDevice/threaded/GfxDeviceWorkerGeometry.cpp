@@ -24,135 +24,131 @@ void ReleaseShared(GfxCommandReader& reader)
 }
 
 // The render thread's side of geometry jobs, dynamic batching, skinning, instanced and indirect draws.
-bool GfxDeviceWorker::RunGeometryCommand(uint32_t id, GfxCommandReader& reader)
+
+void GfxDeviceWorker::RunEndGeometryJobFrame(GfxCommandReader& reader)
 {
-    GfxDevice& device = *m_Device;
-    switch (id)
-    {
-        case kGfxCommandEndGeometryJobFrame:
-            device.EndGeometryJobFrame();
-            reader.Publish();
-            break;
-        case kGfxCommandEndGeometryJob:
-            device.EndGeometryJobSlot(reader.ReadU32());
-            break;
-        case kGfxCommandScheduleGeometryJobs:
-        {
-            const GfxGeometryJobFunc job = ReadFunction<GfxGeometryJobFunc>(reader);
-            const uint32_t count = reader.ReadU32();
-            const void* instructions = reader.ReadArray(count * sizeof(GeometryJobInstruction), 8);
-            device.ScheduleGeometryJobs(job, static_cast<const GeometryJobInstruction*>(instructions), int32_t(count));
-            break;
-        }
-        case kGfxCommandScheduleBufferFillJobs:
-        {
-            const GfxGeometryJobFunc job = ReadFunction<GfxGeometryJobFunc>(reader);
-            const GfxBufferFillCompletion completion = ReadFunction<GfxBufferFillCompletion>(reader);
-            const uint32_t count = reader.ReadU32();
-            const void* instructions = reader.ReadArray(count * sizeof(BufferFillJobInstruction), 8);
-            device.ScheduleBufferFillJobs(job, completion, static_cast<const BufferFillJobInstruction*>(instructions), int32_t(count));
-            reader.Publish();
-            break;
-        }
-        case kGfxCommandScheduleDynamicVBOGeometryJobs:
-            ScheduleDynamicVBOGeometryJobs(reader);
-            break;
-        case kGfxCommandBeginDynamicBatching:
-        {
-            const GfxCmdBeginDynamicBatching& batch = reader.ReadRecord<GfxCmdBeginDynamicBatching>();
-            device.BeginDynamicBatching(batch.renderFlags, batch.channels, batch.stride, reinterpret_cast<VertexDeclaration*>(uintptr_t(batch.declaration)),
-                int32_t(batch.vertexCount), int32_t(batch.indexCount), batch.topology);
-            break;
-        }
-        case kGfxCommandDynamicBatchMesh:
-            DynamicBatchMesh(reader);
-            break;
-        case kGfxCommandEndDynamicBatching:
-            device.EndDynamicBatching(reader.ReadU32());
-            reader.Publish();
-            break;
-        case kGfxCommandIncrementSetPassCalls:
-            device.IncrementSetPassCalls();
-            break;
-        case kGfxCommandReleaseSharedMeshData:
-            ReleaseShared<SharedMeshData>(reader);
-            break;
-        case kGfxCommandReleaseSharedTextureData:
-            ReleaseShared<SharedTextureData>(reader);
-            break;
-        case kGfxCommandReleaseThreadSharedObject:
-            ReleaseShared<GfxThreadSharedRecord>(reader);
-            break;
-        case kGfxCommandInitGPUSkinPoseBuffer:
-            device.InitGPUSkinPoseBuffer(reader.ReadPointer<GPUSkinPoseBuffer>());
-            reader.Publish();
-            break;
-        case kGfxCommandDeleteGPUSkinPoseBuffer:
-            device.DeleteGPUSkinPoseBuffer(reader.ReadPointer<GPUSkinPoseBuffer>());
-            reader.Publish();
-            break;
-        case kGfxCommandUpdateSkinPoseBuffer:
-        {
-            GPUSkinPoseBuffer* buffer = reader.ReadPointer<GPUSkinPoseBuffer>();
-            device.UpdateSkinPoseBuffer(buffer, reader.ReadPointer<MatrixArrayJobOutput>());
-            reader.Publish();
-            break;
-        }
-        case kGfxCommandSkinOnGPU:
-            SkinOnGPU(reader);
-            break;
-        case kGfxCommandUpdateComputeSkinPoseBuffer:
-        {
-            GfxBuffer* boneBuffer = reader.ReadPointer<GfxBuffer>();
-            device.UpdateComputeSkinPoseBuffer(boneBuffer, reader.ReadPointer<MatrixArrayJobOutput>());
-            reader.Publish();
-            break;
-        }
-        case kGfxCommandDrawInstancedBatch:
-        {
-            // A copy: the draw may run long, and nothing it reads may point into the ring.
-            const GfxInstancedBatch batch = reader.ReadRecord<GfxCmdDrawInstancedBatch>().batch;
-            device.DrawInstancedBatch(batch);
-            reader.Publish();
-            break;
-        }
-        case kGfxCommandDrawBuffersIndirect:
-            DrawBuffersIndirect(reader);
-            break;
-        case kGfxCommandDrawNullGeometryIndirect:
-        {
-            const int32_t topology = int32_t(reader.ReadU32());
-            const uint32_t arguments = reader.ReadU32();
-            device.DrawNullGeometryIndirect(topology, arguments, reader.ReadU32());
-            reader.Publish();
-            break;
-        }
-        case kGfxCommandDrawNullGeometryIndexed:
-        {
-            const int32_t topology = int32_t(reader.ReadU32());
-            GfxBuffer* indexBuffer = reader.ReadPointer<GfxBuffer>();
-            const int32_t indexCount = int32_t(reader.ReadU32());
-            const int32_t instanceCount = int32_t(reader.ReadU32());
-            device.DrawNullGeometryIndexed(topology, indexBuffer, indexCount, instanceCount, int32_t(reader.ReadU32()));
-            reader.Publish();
-            break;
-        }
-        case kGfxCommandDrawNullGeometryIndexedIndirect:
-        {
-            const int32_t topology = int32_t(reader.ReadU32());
-            GfxBuffer* indexBuffer = reader.ReadPointer<GfxBuffer>();
-            const uint32_t arguments = reader.ReadU32();
-            device.DrawNullGeometryIndexedIndirect(topology, indexBuffer, arguments, reader.ReadU32());
-            reader.Publish();
-            break;
-        }
-        default:
-            return false;
-    }
-    return true;
+    m_Device->EndGeometryJobFrame();
+    reader.Publish();
 }
 
-void GfxDeviceWorker::ScheduleDynamicVBOGeometryJobs(GfxCommandReader& reader)
+void GfxDeviceWorker::RunEndGeometryJob(GfxCommandReader& reader)
+{
+    m_Device->EndGeometryJobSlot(reader.ReadU32());
+}
+
+void GfxDeviceWorker::RunScheduleGeometryJobs(GfxCommandReader& reader)
+{
+    const GfxGeometryJobFunc job = ReadFunction<GfxGeometryJobFunc>(reader);
+    const uint32_t count = reader.ReadU32();
+    const void* instructions = reader.ReadArray(count * sizeof(GeometryJobInstruction), 8);
+    m_Device->ScheduleGeometryJobs(job, static_cast<const GeometryJobInstruction*>(instructions), int32_t(count));
+}
+
+void GfxDeviceWorker::RunScheduleBufferFillJobs(GfxCommandReader& reader)
+{
+    const GfxGeometryJobFunc job = ReadFunction<GfxGeometryJobFunc>(reader);
+    const GfxBufferFillCompletion completion = ReadFunction<GfxBufferFillCompletion>(reader);
+    const uint32_t count = reader.ReadU32();
+    const void* instructions = reader.ReadArray(count * sizeof(BufferFillJobInstruction), 8);
+    m_Device->ScheduleBufferFillJobs(job, completion, static_cast<const BufferFillJobInstruction*>(instructions), int32_t(count));
+    reader.Publish();
+}
+
+void GfxDeviceWorker::RunBeginDynamicBatching(GfxCommandReader& reader)
+{
+    const GfxCmdBeginDynamicBatching& batch = reader.ReadRecord<GfxCmdBeginDynamicBatching>();
+    m_Device->BeginDynamicBatching(batch.renderFlags, batch.channels, batch.stride, reinterpret_cast<VertexDeclaration*>(uintptr_t(batch.declaration)),
+        int32_t(batch.vertexCount), int32_t(batch.indexCount), batch.topology);
+}
+
+void GfxDeviceWorker::RunEndDynamicBatching(GfxCommandReader& reader)
+{
+    m_Device->EndDynamicBatching(reader.ReadU32());
+    reader.Publish();
+}
+
+void GfxDeviceWorker::RunIncrementSetPassCalls(GfxCommandReader&)
+{
+    m_Device->IncrementSetPassCalls();
+}
+
+void GfxDeviceWorker::RunReleaseSharedMeshData(GfxCommandReader& reader)
+{
+    ReleaseShared<SharedMeshData>(reader);
+}
+
+void GfxDeviceWorker::RunReleaseSharedTextureData(GfxCommandReader& reader)
+{
+    ReleaseShared<SharedTextureData>(reader);
+}
+
+void GfxDeviceWorker::RunReleaseThreadSharedObject(GfxCommandReader& reader)
+{
+    ReleaseShared<GfxThreadSharedRecord>(reader);
+}
+
+void GfxDeviceWorker::RunInitGPUSkinPoseBuffer(GfxCommandReader& reader)
+{
+    m_Device->InitGPUSkinPoseBuffer(reader.ReadPointer<GPUSkinPoseBuffer>());
+    reader.Publish();
+}
+
+void GfxDeviceWorker::RunDeleteGPUSkinPoseBuffer(GfxCommandReader& reader)
+{
+    m_Device->DeleteGPUSkinPoseBuffer(reader.ReadPointer<GPUSkinPoseBuffer>());
+    reader.Publish();
+}
+
+void GfxDeviceWorker::RunUpdateSkinPoseBuffer(GfxCommandReader& reader)
+{
+    GPUSkinPoseBuffer* buffer = reader.ReadPointer<GPUSkinPoseBuffer>();
+    m_Device->UpdateSkinPoseBuffer(buffer, reader.ReadPointer<MatrixArrayJobOutput>());
+    reader.Publish();
+}
+
+void GfxDeviceWorker::RunUpdateComputeSkinPoseBuffer(GfxCommandReader& reader)
+{
+    GfxBuffer* boneBuffer = reader.ReadPointer<GfxBuffer>();
+    m_Device->UpdateComputeSkinPoseBuffer(boneBuffer, reader.ReadPointer<MatrixArrayJobOutput>());
+    reader.Publish();
+}
+
+void GfxDeviceWorker::RunDrawInstancedBatch(GfxCommandReader& reader)
+{
+    // A copy: the draw may run long, and nothing it reads may point into the ring.
+    const GfxInstancedBatch batch = reader.ReadRecord<GfxCmdDrawInstancedBatch>().batch;
+    m_Device->DrawInstancedBatch(batch);
+    reader.Publish();
+}
+
+void GfxDeviceWorker::RunDrawNullGeometryIndirect(GfxCommandReader& reader)
+{
+    const int32_t topology = int32_t(reader.ReadU32());
+    const uint32_t arguments = reader.ReadU32();
+    m_Device->DrawNullGeometryIndirect(topology, arguments, reader.ReadU32());
+    reader.Publish();
+}
+
+void GfxDeviceWorker::RunDrawNullGeometryIndexed(GfxCommandReader& reader)
+{
+    const int32_t topology = int32_t(reader.ReadU32());
+    GfxBuffer* indexBuffer = reader.ReadPointer<GfxBuffer>();
+    const int32_t indexCount = int32_t(reader.ReadU32());
+    const int32_t instanceCount = int32_t(reader.ReadU32());
+    m_Device->DrawNullGeometryIndexed(topology, indexBuffer, indexCount, instanceCount, int32_t(reader.ReadU32()));
+    reader.Publish();
+}
+
+void GfxDeviceWorker::RunDrawNullGeometryIndexedIndirect(GfxCommandReader& reader)
+{
+    const int32_t topology = int32_t(reader.ReadU32());
+    GfxBuffer* indexBuffer = reader.ReadPointer<GfxBuffer>();
+    const uint32_t arguments = reader.ReadU32();
+    m_Device->DrawNullGeometryIndexedIndirect(topology, indexBuffer, arguments, reader.ReadU32());
+    reader.Publish();
+}
+
+void GfxDeviceWorker::RunScheduleDynamicVBOGeometryJobs(GfxCommandReader& reader)
 {
     const JobForEachFunction job = ReadFunction<JobForEachFunction>(reader);
     const JobCompletionFunction completion = ReadFunction<JobCompletionFunction>(reader);
@@ -168,7 +164,7 @@ void GfxDeviceWorker::ScheduleDynamicVBOGeometryJobs(GfxCommandReader& reader)
     reader.Publish();
 }
 
-void GfxDeviceWorker::DynamicBatchMesh(GfxCommandReader& reader)
+void GfxDeviceWorker::RunDynamicBatchMesh(GfxCommandReader& reader)
 {
     const GfxCmdDynamicBatchMesh& mesh = reader.ReadRecord<GfxCmdDynamicBatchMesh>();
     Matrix4x4f objectToWorld;
@@ -182,7 +178,7 @@ void GfxDeviceWorker::DynamicBatchMesh(GfxCommandReader& reader)
     reader.Publish();
 }
 
-void GfxDeviceWorker::SkinOnGPU(GfxCommandReader& reader)
+void GfxDeviceWorker::RunSkinOnGPU(GfxCommandReader& reader)
 {
     const GfxCmdSkinOnGPU skin = reader.ReadRecord<GfxCmdSkinOnGPU>();
     const void* streams = reader.ReadArray(size_t(skin.streamCount) * sizeof(VertexStreamSource), 8);
@@ -192,7 +188,7 @@ void GfxDeviceWorker::SkinOnGPU(GfxCommandReader& reader)
     reader.Publish();
 }
 
-void GfxDeviceWorker::DrawBuffersIndirect(GfxCommandReader& reader)
+void GfxDeviceWorker::RunDrawBuffersIndirect(GfxCommandReader& reader)
 {
     const GfxCmdDrawBuffersIndirect draw = reader.ReadRecord<GfxCmdDrawBuffersIndirect>();
     const void* streams = reader.ReadArray(size_t(draw.streamCount) * sizeof(VertexStreamSource), 8);
