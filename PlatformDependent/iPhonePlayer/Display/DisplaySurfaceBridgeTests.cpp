@@ -31,6 +31,7 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/Rendering/GLTestObjects.h"
+#include "Runtime/Testing/Rendering/ScopedGraphicsCaps.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Runtime/Testing/Managers/ScopedScreenManager.h"
 #include "Runtime/GfxDevice/opengles/Api/GLEnums.h"
@@ -305,6 +306,8 @@ protected:
         return framebuffer;
     }
 
+    // The device fills the process's capabilities as its context's; the next test finds its own.
+    ScopedCaps m_Caps;
     std::unique_ptr<ConsoleCapture> m_Console;
     std::shared_ptr<EAGLContext> m_Context;
     std::vector<RenderSurfaceBase*> m_Surfaces;
