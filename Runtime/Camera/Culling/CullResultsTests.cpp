@@ -169,6 +169,14 @@ protected:
         handler.RegisterMessageCallback(&RecordingComponent::s_TypeRecord, kWillRenderObject, OnWillRenderObject, nullptr);
         handler.Initialize();
     }
+    // The handlers are this suite's: recording components of later suites take no such messages.
+    static void TearDownTestSuite()
+    {
+        MessageHandler& handler = GetMessageHandler();
+        handler.RegisterMessageCallback(&RecordingComponent::s_TypeRecord, kPreCull, nullptr, nullptr);
+        handler.RegisterMessageCallback(&RecordingComponent::s_TypeRecord, kWillRenderObject, nullptr, nullptr);
+        handler.Initialize();
+    }
 
     void SetUp() override
     {
