@@ -18,6 +18,7 @@
 #include "Runtime/Testing/Managed/InternalCallFake.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ScopedEmptiedField.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Math/Geometry/Rect.h"
@@ -429,7 +430,7 @@ TEST_F(ManagedTransformTest, CompoundLayoutSettersMoveWhatTheyNameAndKeepTheRest
     EXPECT_EQ(corners->Elements()[4].x, 7.0f);
 
     // Nobody listening: the engine's call changes nothing and raises nothing.
-    VorelEngine::RectTransform::reapplyDrivenProperties = nullptr;
+    const ScopedEmptiedField<VorelEngine::RectTransform::ReapplyDrivenProperties> listeners(VorelEngine::RectTransform::reapplyDrivenProperties);
     EXPECT_EQ("", DescribeRaised([&] { VorelEngine::RectTransform::SendReapplyDrivenProperties(rect); }));
 }
 
