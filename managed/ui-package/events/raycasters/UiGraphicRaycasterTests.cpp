@@ -158,8 +158,7 @@ TEST_F(UiGraphicRaycasterTest, OutsideTheScreenOrOnAnotherDisplayNothingIsHit)
     pointer->SetScreenPosition(Vector2 { 50.0f, 101.0f });
     EXPECT_EQ(Cast(), 0) << "above the screen";
     pointer->SetScreenPosition(Vector2 { 50.0f, 50.0f });
-    if (s_DisplayQueries == 0)
-        GTEST_SKIP() << "the display query was bound before this suite could stand in for it";
+    EXPECT_NE(s_DisplayQueries, 0) << "the raycaster asks the platform which display the event is on";
 
     s_ReportedDisplay = 1;
     EXPECT_EQ(Cast(), 0) << "an event of display 1";
