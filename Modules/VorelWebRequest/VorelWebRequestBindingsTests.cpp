@@ -16,6 +16,7 @@
 #include "Runtime/Misc/Loading/AsyncOperation.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Testing/Managed/InternalCallTestSupport.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
@@ -122,6 +123,8 @@ TEST_F(WebRequestBindings, SendingOnceThenRefusals)
 
     // The wrappers let go: the operation's finalizer, then the handler and the request.
     AsyncOperationInternalDestroy(GetAsyncOperationFromWrapper(reinterpret_cast<ScriptingObjectPtr>(operation)));
+    // The collector finalizes the wrapper again later: by then it holds nothing.
+    SetCachedPtrOnScriptingWrapper(reinterpret_cast<ScriptingObjectPtr>(operation), nullptr);
     releaseDownload(download);
     download->m_Ptr = nullptr;
     EXPECT_EQ(RaisedException([&] { bytes(download); }), "NullReferenceException: DownloadHandler has already been destroyed");

@@ -45,6 +45,9 @@ protected:
         m_Time = static_cast<TimeManager*>(Object::Produce(&TimeManager::s_TypeRecord, &TimeManager::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
         m_Time->SetMaximumDeltaTime(1.0f);
         SetManagerInContext(kTimeManagerSlot, m_Time);
+        // A scene an earlier test loaded leaves the director's next frame delta zeroed, as for
+        // the first frame after a load; one sample before the test's own frames settles it.
+        RunStep(kDirectorStepSampleTime);
         idle = PositionClip("A", Vector3f(0, 0, 0), Vector3f(0, 0, 0));
         walk = PositionClip("A", Vector3f(0, 0, 0), Vector3f(2, 0, 0));
     }

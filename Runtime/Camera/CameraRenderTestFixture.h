@@ -61,6 +61,14 @@ protected:
         handler.RegisterMessageCallback(&RecordingComponent::s_TypeRecord, kPostRender, OnPostRender, nullptr);
         handler.Initialize();
     }
+    // The handlers are this suite's: recording components of later suites take no such messages.
+    static void TearDownTestSuite()
+    {
+        MessageHandler& handler = GetMessageHandler();
+        handler.RegisterMessageCallback(&RecordingComponent::s_TypeRecord, kPreRender, nullptr, nullptr);
+        handler.RegisterMessageCallback(&RecordingComponent::s_TypeRecord, kPostRender, nullptr, nullptr);
+        handler.Initialize();
+    }
 
     void SetUp() override
     {

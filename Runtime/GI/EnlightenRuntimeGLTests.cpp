@@ -79,7 +79,7 @@ protected:
         m_RGB9e5 = GetGraphicsCaps().IsFormatSupported(73, 0, 0);
         SetGIOutputTextureFormat(m_RGB9e5 ? 22 : 4);
         std::vector<BuiltinShaderDescription> shaders
-            = LoadedBuiltinShaders::FromList(kShaderFolder, [](const std::string& name) { return name == "Standard"; });
+            = WithClearShader(kShaderFolder, [](const std::string& name) { return name == "Standard"; });
         shaders.push_back(RealtimeLightmapShader(m_RGB9e5));
         for (const BuiltinShaderDescription& debug : GIDebugTestShaders())
             shaders.push_back(debug);

@@ -32,8 +32,8 @@ protected:
         if (m_Device == nullptr || IsSkipped())
             return;
         ASSERT_NE(GetLODGroupManager(), nullptr);
-        ASSERT_NO_FATAL_FAILURE(m_Shaders.Load(LoadedBuiltinShaders::FromList(kShaderFolder, [](const std::string& name) { return name == "Hidden/Internal-Colored"; })));
-        ASSERT_EQ(m_Shaders.GetCount(), 1u);
+        ASSERT_NO_FATAL_FAILURE(m_Shaders.Load(WithClearShader(kShaderFolder, [](const std::string& name) { return name == "Hidden/Internal-Colored"; })));
+        ASSERT_EQ(m_Shaders.GetCount(), 2u);
         m_Group.size = 2.0f;
         for (float height : { 0.6f, 0.3f })
         {

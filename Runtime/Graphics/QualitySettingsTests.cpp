@@ -127,12 +127,25 @@ protected:
         ResetStandardUserDefaults();
         m_Settings = MakeQualitySettings();
         ASSERT_NE(m_Settings, nullptr);
+        // The process's LOD group manager, when there is one, outlives the test as it was.
+        if (const LODGroupManager* lods = GetLODGroupManager())
+        {
+            m_HadLODGroupManager = true;
+            m_LODBias = lods->GetLODBias();
+            m_MaximumLODLevel = lods->GetMaximumLODLevel();
+        }
     }
 
     void TearDown() override
     {
         Object::DestroySingleObject(m_Settings);
-        CleanupLODGroupManager();
+        if (!m_HadLODGroupManager)
+            CleanupLODGroupManager();
+        else if (LODGroupManager* lods = GetLODGroupManager())
+        {
+            lods->SetLODBias(m_LODBias);
+            lods->SetMaximumLODLevel(m_MaximumLODLevel);
+        }
         SetSandboxRoot(m_PreviousRoot);
         ResetStandardUserDefaults();
     }
@@ -152,6 +165,9 @@ protected:
     TemporaryFolder m_Folder;
     std::string m_PreviousRoot;
     QualitySettings* m_Settings = nullptr;
+    bool m_HadLODGroupManager = false;
+    float m_LODBias = 1.0f;
+    int32_t m_MaximumLODLevel = 0;
 };
 }
 

@@ -23,6 +23,7 @@
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/Managed/InternalCallFake.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "Runtime/Testing/Objects/RecordingComponent.h"
 
@@ -647,10 +648,12 @@ TEST_F(ManagedBehaviourTest, LogMessageWritesAnOrdinaryEntryWithoutContext)
 
 float s_FakeRealtime = 0.0f;
 float FakeRealtimeSinceStartup() { return s_FakeRealtime; }
+using RealtimeSinceStartupCall = InternalCallFake<"VorelEngine.Time::get_realtimeSinceStartup()", float (*)()>;
+const RealtimeSinceStartupCall kRealtimeSinceStartupCall;
 
 TEST_F(ManagedBehaviourTest, RealtimeDelayKeepsItsCoroutineWaitingUntilItsEnd)
 {
-    orvane_add_internal_call("VorelEngine.Time::get_realtimeSinceStartup", reinterpret_cast<const void*>(&FakeRealtimeSinceStartup));
+    const RealtimeSinceStartupCall::Scope realtime(&FakeRealtimeSinceStartup);
     s_FakeRealtime = 10.0f;
     auto* immediate = OrvaneNew<VorelEngine::RealtimeDelay>();
     immediate->ctor(0.0f);

@@ -34,8 +34,8 @@ protected:
         CameraTargetGLESFixture::SetUp();
         if (m_Device == nullptr || IsSkipped())
             return;
-        ASSERT_NO_FATAL_FAILURE(m_Shaders.Load(LoadedBuiltinShaders::FromList(kShaderFolder, [](const std::string& name) { return name == "Particles/Unlit"; })));
-        ASSERT_EQ(m_Shaders.GetCount(), 1u);
+        ASSERT_NO_FATAL_FAILURE(m_Shaders.Load(WithClearShader(kShaderFolder, [](const std::string& name) { return name == "Particles/Unlit"; })));
+        ASSERT_EQ(m_Shaders.GetCount(), 2u);
         m_Material = MakeMaterial("Particles/Unlit");
         ASSERT_NE(m_Material, nullptr);
         ASSERT_NO_FATAL_FAILURE(AddSystem(m_System, m_Renderer));

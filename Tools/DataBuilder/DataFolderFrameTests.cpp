@@ -236,8 +236,9 @@ TEST_F(DataFolderFrame, EveryBuiltinMeshDrawsByItsResourceName)
 TEST_F(DataFolderFrame, RenderSettingsFindTheDefaultSpotCookie)
 {
     WriteData("camera Camera position 0 1 -5\n");
-    if (!GetBuiltinResourceManager().IsReady())
-        GetBuiltinResourceManager().RegisterBuiltinResources();
+    // Registered afresh: after an earlier test's default resources were unloaded the table may
+    // name ids this test's file no longer has.
+    GetBuiltinResourceManager().RegisterBuiltinResources();
     LogRecorder log;
     LoadSceneOnDevice();
     EXPECT_TRUE(log.WithPrefix("The resource ").empty());
@@ -258,8 +259,9 @@ TEST_F(DataFolderFrame, RenderSettingsFindTheDefaultSpotCookie)
 TEST_F(DataFolderFrame, DeferredLightMeshesAreFoundInTheDefaultResources)
 {
     WriteData("camera Camera position 0 1 -5\n");
-    if (!GetBuiltinResourceManager().IsReady())
-        GetBuiltinResourceManager().RegisterBuiltinResources();
+    // Registered afresh: after an earlier test's default resources were unloaded the table may
+    // name ids this test's file no longer has.
+    GetBuiltinResourceManager().RegisterBuiltinResources();
     LoadSceneOnDevice();
     LogRecorder log;
     struct Case

@@ -31,6 +31,7 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/Rendering/GLTestObjects.h"
+#include "Runtime/Testing/Rendering/ScopedGraphicsCaps.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Runtime/Testing/Managers/ScopedScreenManager.h"
 #include "Runtime/GfxDevice/opengles/Api/GLEnums.h"
@@ -84,6 +85,8 @@ protected:
         m_PreviousAPI = GetShellRenderingAPI();
         SetShellRenderingAPI(kShellRenderingAPIMetal);
         InitializeGfxDevice(new GfxDeviceNull(false));
+        // The process's own screen manager, when there is one, outlives the test.
+        m_OwnsScreenManager = GetScreenManager() == nullptr;
         InitializeScreenManager();
         m_Queue = m_Device.NewCommandQueue();
         SetMetalFrameQueue(m_Queue);
@@ -98,7 +101,9 @@ protected:
     {
         SetMetalDrawableSource(nullptr);
         SetMetalFrameQueue(nullptr);
-        ReleaseScreenManager();
+        ReleaseBlitTextureOfDevice();
+        if (m_OwnsScreenManager)
+            ReleaseScreenManager();
         DestroyGfxDevice();
         SetShellRenderingAPI(m_PreviousAPI);
     }
@@ -121,6 +126,7 @@ protected:
     CAMetalLayer m_Layer;
     std::shared_ptr<MTLCommandQueue> m_Queue;
     int32_t m_PreviousAPI = 0;
+    bool m_OwnsScreenManager = false;
 };
 
 TEST_F(DisplaySurfaceBridgeMetal, SurfacesRegisterTheirTexturesUnderOneId)
@@ -270,6 +276,8 @@ protected:
         GfxDevice* device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x);
         ASSERT_NE(device, nullptr);
         InitializeGfxDevice(device);
+        // The process's own screen manager, when there is one, outlives the test.
+        m_OwnsScreenManager = GetScreenManager() == nullptr;
         InitializeScreenManager();
     }
 
@@ -277,7 +285,9 @@ protected:
     {
         for (RenderSurfaceBase* surface : m_Surfaces)
             DestroyRenderSurface(surface);
-        ReleaseScreenManager();
+        ReleaseBlitTextureOfDevice();
+        if (m_OwnsScreenManager)
+            ReleaseScreenManager();
         DestroyGfxDevice();
         m_Objects.DeleteAll();
         SetShellRenderingAPI(m_PreviousAPI);
@@ -305,11 +315,14 @@ protected:
         return framebuffer;
     }
 
+    // The device fills the process's capabilities as its context's; the next test finds its own.
+    ScopedCaps m_Caps;
     std::unique_ptr<ConsoleCapture> m_Console;
     std::shared_ptr<EAGLContext> m_Context;
     std::vector<RenderSurfaceBase*> m_Surfaces;
     GLTestObjects m_Objects;
     int32_t m_PreviousAPI = 0;
+    bool m_OwnsScreenManager = false;
 };
 
 TEST_F(DisplaySurfaceBridgeGL, TextureSurfacesNameTheirGLTextureUnderOneId)

@@ -326,6 +326,9 @@ void CullResults::CullLights(const CullingParameters& cullingParameters)
         visibleLights.anyDirectionalShadows = 0;
         return;
     }
+    // With a culling callback the path runs without lights too: the summary must not keep what
+    // an earlier cull said.
+    visibleLights.ClearSummaryFlags();
     const QualitySettings* quality = GetQualitySettings();
     LightCullingHeader* header = NewObjectWithLabel<LightCullingHeader>(kMemTempJobAlloc);
     header->shadowsEnabled = quality != nullptr && quality->GetCurrent().shadows != 0 ? 1 : 0;

@@ -33,6 +33,7 @@
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Runtime/Testing/Objects/RecordingComponent.h"
+#include "Runtime/Testing/Rendering/ExtraSpotLightCallback.h"
 #include "Runtime/Testing/Rendering/MeshFixtures.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -169,6 +170,14 @@ protected:
         handler.RegisterMessageCallback(&RecordingComponent::s_TypeRecord, kWillRenderObject, OnWillRenderObject, nullptr);
         handler.Initialize();
     }
+    // The handlers are this suite's: recording components of later suites take no such messages.
+    static void TearDownTestSuite()
+    {
+        MessageHandler& handler = GetMessageHandler();
+        handler.RegisterMessageCallback(&RecordingComponent::s_TypeRecord, kPreCull, nullptr, nullptr);
+        handler.RegisterMessageCallback(&RecordingComponent::s_TypeRecord, kWillRenderObject, nullptr, nullptr);
+        handler.Initialize();
+    }
 
     void SetUp() override
     {
@@ -300,6 +309,25 @@ TEST_F(CameraCullingTest, AVisibleRendererIsListedToldItWillRenderAndSharedScene
     EXPECT_EQ(GetOrCreateSharedRendererScene(results), scene);
     EXPECT_EQ(scene->GetRefCount(), 1);
 }
+// A culling callback makes the full path run without lights: the summary is cleared there as
+// without the callback, whatever the list held before.
+TEST_F(CameraCullingTest, ACullingCallbackWithoutLightsLeavesNoMainLightAndNoShadows)
+{
+    ASSERT_TRUE(GetLightManager().GetHead().IsEmptyHead()) << "an earlier test left a light";
+    Camera& camera = MakeCamera();
+    CullResults results;
+    results.visibleLights.hasMainLight = 1;
+    results.visibleLights.anyDirectionalShadows = 1;
+    GetLightCullingCallbacks().Register(AddOneExtraSpotLight);
+    camera.CullDefault(results, 0);
+    results.SyncFences();
+    GetLightCullingCallbacks().Unregister(AddOneExtraSpotLight);
+    ASSERT_EQ(results.culled, 1);
+    EXPECT_EQ(results.visibleLights.hasMainLight, 0);
+    EXPECT_EQ(results.visibleLights.anyDirectionalShadows, 0);
+    EXPECT_EQ(results.visibleLights.visibleSpotCount, 1) << "the callback's light";
+}
+
 TEST_F(CameraCullingTest, APointLightInViewIsCulledInJobsAndCopiedIntoTheSharedScene)
 {
     Camera& camera = MakeCamera();

@@ -161,8 +161,13 @@ void CulledLights::Release()
             record.light->Release();
     }
     records.clear_dealloc();
-    hasMainLight = 0;
     directionalCount = visibleSpotCount = visiblePointCount = fadedSpotCount = fadedPointCount = 0;
+    ClearSummaryFlags();
+}
+
+void CulledLights::ClearSummaryFlags()
+{
+    hasMainLight = 0;
     anyDirectionalShadows = anyDirectionalMixedMode2 = anyLocalMixedMode2 = 0;
 }
 
@@ -388,6 +393,9 @@ void CullLights(const LightCullingCameraParams& params, CulledLights& lights)
         lights.anyDirectionalShadows = 0;
         return;
     }
+    // With a culling callback the path runs without lights too: the summary must not keep what
+    // an earlier cull said.
+    lights.ClearSummaryFlags();
     LightCullingContext context;
     GatherLightsForCulling(context, params);
     LightCullingViewParams view;

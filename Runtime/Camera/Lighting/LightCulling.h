@@ -64,6 +64,9 @@ struct CulledLights
 
     // Drops every record's light reference and empties the list; the summary is cleared.
     void Release();
+    // Clears the summary's flags, which culling only ever sets: the main light, shadows and
+    // mixed lighting of the lights it adds.
+    void ClearSummaryFlags();
 };
 
 // Replaces destination's records and summary with source's; each copied record takes a light

@@ -12,6 +12,7 @@
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Objects/RecordingComponent.h"
+#include "Runtime/Testing/Rendering/ExtraSpotLightCallback.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -60,18 +61,6 @@ protected:
     CulledLights m_Lights;
     std::vector<GameObject*> m_Created;
 };
-
-// A particle-light stand-in: one extra spot light per cull.
-void AddOneSpotCallback(const LightCullingViewParams&, const LightCullingCameraParams&, dynamic_array<CulledLightRecord>& extra, int32_t& added, int32_t type)
-{
-    if (type != kLightSpot)
-        return;
-    CulledLightRecord record;
-    record.type = kLightSpot;
-    record.visible = 1;
-    extra.push_back(record);
-    added += 1;
-}
 }
 
 TEST_F(LightCullingTest, APointLightFadesOutBetweenOneAndTwoRangesOutside)
@@ -121,14 +110,24 @@ TEST_F(LightCullingTest, LightsThatCannotLightAnythingAreAbsent)
     EXPECT_TRUE(m_Lights.records.empty());
 }
 
-TEST_F(LightCullingTest, NoLightsAndNoCallbacksClearTheSummary)
+// Without lights the summary is cleared whether or not a culling callback makes the full path run;
+// the callback's light is the only record.
+TEST_F(LightCullingTest, NoLightsClearTheSummaryWithOrWithoutACallback)
 {
-    m_Lights.hasMainLight = 1;
-    m_Lights.anyDirectionalShadows = 1;
-    CullLights(m_Params, m_Lights);
-    EXPECT_EQ(0, m_Lights.hasMainLight);
-    EXPECT_EQ(0, m_Lights.anyDirectionalShadows);
-    EXPECT_TRUE(m_Lights.records.empty());
+    for (const bool callback : { false, true })
+    {
+        m_Lights.Release();
+        m_Lights.hasMainLight = 1;
+        m_Lights.anyDirectionalShadows = 1;
+        if (callback)
+            GetLightCullingCallbacks().Register(AddOneExtraSpotLight);
+        CullLights(m_Params, m_Lights);
+        if (callback)
+            GetLightCullingCallbacks().Unregister(AddOneExtraSpotLight);
+        EXPECT_EQ(0, m_Lights.hasMainLight) << callback;
+        EXPECT_EQ(0, m_Lights.anyDirectionalShadows) << callback;
+        EXPECT_EQ(callback ? 1u : 0u, m_Lights.records.size());
+    }
 }
 
 TEST_F(LightCullingTest, AnUnsupportedTypeIsLoggedAndSkipped)
@@ -152,9 +151,9 @@ TEST_F(LightCullingTest, RecordsComeInTheirDocumentedOrder)
     Light* spot = MakeLight(kLightSpot, Vector3f(0.5f, 0.0f, 0.0f));
     Light* faded = MakeLight(kLightPoint, Vector3f(-15.0f, 0.0f, 0.0f));
     Light* behind = MakeLight(kLightPoint, Vector3f(5.0f, 0.0f, -30.0f), 5.0f);   // in the planes, off screen
-    GetLightCullingCallbacks().Register(AddOneSpotCallback);
+    GetLightCullingCallbacks().Register(AddOneExtraSpotLight);
     Cull();
-    GetLightCullingCallbacks().Unregister(AddOneSpotCallback);
+    GetLightCullingCallbacks().Unregister(AddOneExtraSpotLight);
 
     const SharedLightData* expected[] = { bright->GetLightDataPtr(), dim->GetLightDataPtr(), spot->GetLightDataPtr(), nullptr, point->GetLightDataPtr(),
         faded->GetLightDataPtr(), behind->GetLightDataPtr() };

@@ -422,7 +422,9 @@ TEST_F(ProxyVolumeTest, ATextureTheDeviceCannotSizeLeavesTheVolumeUnfilled)
     LightProbeProxyVolume& volume = AddCustomVolume(*holder, Vector3f(4, 4, 4), 3, 2, 2);
     LogRecorder log;
     GetLightProbeProxyVolumeManager()->Update();
-    EXPECT_EQ(log.OfType(kLogTypeError).size(), 1u);
+    // Only the texture's refusal: the first realtime-GI question of a process without scripting
+    // reports the managed classes it cannot find, once.
+    EXPECT_EQ(log.WithPrefix("NPOT Texture3D is not supported").size(), 1u);
     EXPECT_EQ(UploadCount(), 0u);
     EXPECT_EQ(volume.m_CombinedTextures[0], 0);
     EXPECT_EQ(volume.m_CombinedTextures[1], 0);

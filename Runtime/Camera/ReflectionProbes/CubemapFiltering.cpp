@@ -46,7 +46,8 @@ StaticInitRegistration s_CubeFilterMaterialsCleanup(nullptr, &ForgetCubeFilterMa
 Material* GetCubeFilterMaterial(int32_t index)
 {
     Material* cached = s_CubeFilterMaterials[index];
-    if (cached != nullptr && cached->GetShader() != nullptr)
+    // The material's own shader, not the error shader it would fall back to (nor made here).
+    if (cached != nullptr && static_cast<Shader*>(PPtr<Shader>(cached->GetShaderInstanceID())) != nullptr)
         return cached;
     Shader* shader = ScriptMapper::FindShader(kCubeFilterShaderNames[index]);
     if (shader == nullptr)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Runtime/Testing/Rendering/DrawRecordingDevice.h"
@@ -162,4 +164,30 @@ TEST_F(CubemapFilteringTest, BlendDrawsEveryFaceOfEveryMipWithTheFactorClamped)
         EXPECT_EQ(m_Device->values[0].value, c.value);
         EXPECT_EQ(m_Device->values.back().level, c.mips ? 2.0f : 0.0f);
     }
+}
+
+// The cached materials outlive their shaders: once the shaders are gone the filters refuse again
+// rather than drawing the materials with the error shader.
+TEST_F(CubemapFilteringTest, MaterialsWhoseShadersWentAreNotDrawn)
+{
+    RegisterFilterShaders();
+    RenderTexture* a = MakeCube(8, true);
+    RenderTexture* b = MakeCube(8, true);
+    ASSERT_EQ(ConvolveCubemap(a, b, 0, 0x3F, 1, 3, true), 1u);
+    ASSERT_EQ(BlendCubemap(a, b, a, 0.5f), 1);
+    std::vector<Object*> shaders;
+    for (Object* object : m_Objects)
+    {
+        if (object->IsDerivedFrom(&Shader::s_TypeRecord))
+            shaders.push_back(object);
+    }
+    for (Object* shader : shaders)
+    {
+        m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), shader));
+        Object::DestroySingleObject(shader);
+    }
+    m_Device->draws.clear();
+    EXPECT_EQ(ConvolveCubemap(a, b, 0, 0x3F, 1, 3, true), 0xFFFFFFFFu);
+    EXPECT_EQ(BlendCubemap(a, b, a, 0.5f), 0);
+    EXPECT_TRUE(m_Device->draws.empty());
 }

@@ -62,12 +62,12 @@ protected:
             level.realtimeReflectionProbes = true;
         m_PreviousGI = GetIEnlighten();
         SetIEnlighten(nullptr);
-        std::vector<BuiltinShaderDescription> shaders = LoadedBuiltinShaders::FromList(kProbeShaderFolder, [](const std::string& name) {
+        std::vector<BuiltinShaderDescription> shaders = WithClearShader(kProbeShaderFolder, [](const std::string& name) {
             return name == "Vorel/Skybox" || name == "Vorel/Reflective" || name == "Hidden/BlitCopy" || name.rfind("Hidden/Cube", 0) == 0;
         });
         shaders.push_back(UnlitColorShader());
         ASSERT_NO_FATAL_FAILURE(m_Shaders.Load(shaders));
-        ASSERT_EQ(m_Shaders.GetCount(), 7u);
+        ASSERT_EQ(m_Shaders.GetCount(), 8u);
         m_Sky = Material::CreateMaterial(ScriptMapper::FindShader("Vorel/Skybox"), 0);
         m_Settings->Get().m_SkyboxMaterial = PPtr<Material>(m_Sky);
 

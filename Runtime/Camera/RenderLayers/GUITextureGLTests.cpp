@@ -62,10 +62,13 @@ protected:
                 DestroyObjectImmediate(object);
             for (Object* object : m_Objects)
                 Object::DestroySingleObject(object);
-            if (Material* material = GetDefaultGUITextureMaterial())
-                Object::DestroySingleObject(material);
-            if (Material* material = GetGUIRoundedRectMaterial())
-                Object::DestroySingleObject(material);
+            // Both looked up before either goes: each getter makes whichever is missing.
+            Material* guiMaterials[] = { GetDefaultGUITextureMaterial(), GetGUIRoundedRectMaterial() };
+            for (Material* material : guiMaterials)
+            {
+                if (material != nullptr)
+                    Object::DestroySingleObject(material);
+            }
             m_Shaders.Unload();
             CleanupBuiltinTextures();
             if (m_OwnsPassContext)

@@ -111,8 +111,9 @@ TEST(DeferredLightMeshes, VolumesAreClosedOutwardAndHoldTheLitVolumeTightly)
     EXPECT_TRUE(cube.positions.empty());
 }
 
-// A missing mesh logs the resource error on the first look-up only; once the mesh exists it is
-// found without a message, and once it is gone it is looked up again.
+// A mesh that exists is found without a message; once it is gone the first look-up logs the
+// resource error and later ones stay silent, until the mesh exists again. The test starts from a
+// found mesh: an earlier test of the process may have looked the missing one up already.
 TEST(DeferredLightMeshes, MissingMeshLogsOnceAndIsFoundOnceItExists)
 {
     BuiltinResourceManager& resources = GetBuiltinResourceManager();
@@ -123,26 +124,23 @@ TEST(DeferredLightMeshes, MissingMeshLogsOnceAndIsFoundOnceItExists)
     ASSERT_NE(id, 0);
     ASSERT_EQ(Object::IDToPointer(id), nullptr) << "the test process has no default resources file";
 
+    for (int32_t round = 0; round < 2; ++round)
     {
+        Object* made = Object::Produce(&Mesh::s_TypeRecord, &Mesh::s_TypeRecord, id, kMemGeometry, kCreateObjectDefault);
+        ASSERT_NE(made, nullptr);
+        {
+            LogRecorder log;
+            EXPECT_EQ(GetDeferredLightMesh(kind), made) << round;
+            EXPECT_EQ(GetDeferredLightMesh(kind), made) << round;
+            EXPECT_TRUE(log.entries.empty()) << round;
+        }
+        Object::DestroySingleObject(made);
+
         LogRecorder log;
-        EXPECT_EQ(GetDeferredLightMesh(kind), nullptr);
-        EXPECT_EQ(GetDeferredLightMesh(kind), nullptr);
+        EXPECT_EQ(GetDeferredLightMesh(kind), nullptr) << round;
+        EXPECT_EQ(GetDeferredLightMesh(kind), nullptr) << round;
         const std::vector<RecordedLogEntry> errors = log.WithPrefix("The resource ");
-        ASSERT_EQ(errors.size(), 1u);
+        ASSERT_EQ(errors.size(), 1u) << round;
         EXPECT_EQ(errors[0].message, "The resource icosphere.fbx could not be loaded from the resource file!");
     }
-
-    Object* made = Object::Produce(&Mesh::s_TypeRecord, &Mesh::s_TypeRecord, id, kMemGeometry, kCreateObjectDefault);
-    ASSERT_NE(made, nullptr);
-    {
-        LogRecorder log;
-        EXPECT_EQ(GetDeferredLightMesh(kind), made);
-        EXPECT_EQ(GetDeferredLightMesh(kind), made);
-        EXPECT_TRUE(log.entries.empty());
-    }
-    Object::DestroySingleObject(made);
-
-    LogRecorder log;
-    EXPECT_EQ(GetDeferredLightMesh(kind), nullptr);
-    EXPECT_EQ(log.WithPrefix("The resource icosphere.fbx").size(), 1u);
 }

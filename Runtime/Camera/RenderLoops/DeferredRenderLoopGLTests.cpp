@@ -68,7 +68,7 @@ protected:
         m_Quality = std::make_unique<ScopedManager<QualitySettings, kQualitySettingsSlot>>();
         m_Quality->Get().Reset();
         m_Quality->Get().m_QualitySettings[m_Quality->Get().m_CurrentQuality].pixelLightCount = 4;
-        const std::vector<BuiltinShaderDescription> shaders = LoadedBuiltinShaders::FromList(VOREL_CONTENT_FOLDER "/Shaders", [](const std::string& name) {
+        const std::vector<BuiltinShaderDescription> shaders = WithClearShader(VOREL_CONTENT_FOLDER "/Shaders", [](const std::string& name) {
             return name == "Vorel/Lit" || name == "Hidden/Internal-DeferredShading" || name == "Hidden/Internal-PrePassLighting" || name == "Hidden/Internal-StencilWrite"
                 || name == "Hidden/Internal-ScreenSpaceShadows" || name == "Hidden/Internal-Colored" || name == "Hidden/Internal-DeferredReflections"
                 || name == "Hidden/Internal-CombineDepthNormals" || name == "Hidden/InternalErrorShader";
@@ -668,4 +668,39 @@ TEST_F(DeferredPixelsGLTest, SpotCookiesShapeTheLightOnEveryPath)
             { Vector3f(0.4f, 0.0f, -2.5f), false },
             { Vector3f(0.6f, 0.0f, -2.8f), false },
         });
+}
+
+// A forward camera over a partial viewport whose edges fall between pixels (3.2 to 28.8) clears
+// and draws its whole pixel rectangle (3 to 28 both ways) and nothing outside it, with shadow
+// maps drawn before the clear as without them.
+TEST_F(DeferredPixelsGLTest, AForwardCameraFillsItsWholePartialViewportWithOrWithoutShadowMaps)
+{
+    m_Camera->SetNormalizedViewportRect(Rectf(0.1f, 0.1f, 0.8f, 0.8f));
+    const RectInt pixels = m_Camera->GetPixelRectInt();
+    ASSERT_EQ(pixels.x, 3);
+    ASSERT_EQ(pixels.width, 26);
+    for (bool shadows : { false, true })
+    {
+        AddLights(shadows);
+        const std::vector<uint8_t> image = RenderPath(kRenderingPathForward);
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < kTargetSize; ++y)
+        {
+            for (int32_t x = 0; x < kTargetSize; ++x)
+            {
+                const uint8_t* rgba = &image[size_t(y * kTargetSize + x) * 4];
+                const bool untouched = rgba[0] == 255 && rgba[1] == 0 && rgba[2] == 255;
+                const bool inside = x >= pixels.x && x < pixels.x + pixels.width && y >= pixels.y && y < pixels.y + pixels.height;
+                if (untouched == inside && wrong++ < 4)
+                    ADD_FAILURE() << "pixel " << x << ", " << y << (inside ? " left as it was" : " drawn outside the viewport") << (shadows ? " with shadows" : "");
+            }
+        }
+        EXPECT_EQ(wrong, 0) << (shadows ? "with the sun's shadow" : "without shadows");
+        for (GameObject* light : m_Lights)
+        {
+            DestroyObjectImmediate(light);
+            m_GameObjects.erase(std::find(m_GameObjects.begin(), m_GameObjects.end(), light));
+        }
+        m_Lights.clear();
+    }
 }

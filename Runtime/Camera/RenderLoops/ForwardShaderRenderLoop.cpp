@@ -441,11 +441,10 @@ void AddObjectPasses(ForwardShaderRenderLoop& loop, uint32_t objectIndex, const 
     }
 }
 
+// The camera's pixel rectangle, rounded as the camera rounds its viewport.
 RectInt CameraPixelRect(const RenderLoopContext& context)
 {
-    const int32_t x = static_cast<int32_t>(std::lround(context.m_CameraRect[0]));
-    const int32_t y = static_cast<int32_t>(std::lround(context.m_CameraRect[1]));
-    return RectInt(x, y, static_cast<int32_t>(context.m_CameraRect[2]), static_cast<int32_t>(context.m_CameraRect[3]));
+    return RectfToRectInt(Rectf(context.m_CameraRect[0], context.m_CameraRect[1], context.m_CameraRect[2], context.m_CameraRect[3]));
 }
 
 // The node whose reflection probes were last handed to the tracker: its later passes reuse them.
@@ -602,11 +601,9 @@ void ForwardShaderRenderLoop::RenderObjects(ForwardShaderRenderLoop& loop, const
             DeviceMatricesState matrices(device);
             drawn = loop.m_Shadows.DrawMaps(*camera, loop.m_Context->m_ShadowMapCache, passContext);
         }
+        // Back to the camera's own target and viewport, rounded as the camera rounds them.
         if (drawn)
-        {
-            camera->ActivateTargets();
-            device.SetViewport(CameraPixelRect(*loop.m_Context));
-        }
+            camera->ApplyRenderTargetAndViewport();
     }
     // The target is cleared here, after any shadow maps, so they do not overwrite it.
     if (clearFirst && camera != nullptr)

@@ -41,10 +41,10 @@ protected:
         if (m_OwnsGlobalContext)
             InitializeGlobalShaderPassContext();
         m_Graphics = std::make_unique<ScopedManager<GraphicsSettings, kGraphicsSettingsSlot>>();
-        ASSERT_NO_FATAL_FAILURE(m_Shaders.Load(LoadedBuiltinShaders::FromList(kShaderFolder, [](const std::string& name) {
+        ASSERT_NO_FATAL_FAILURE(m_Shaders.Load(WithClearShader(kShaderFolder, [](const std::string& name) {
             return name == "Hidden/Internal-Colored" || name == "Vorel/Lit" || name == "Hidden/Internal-MotionVectors";
         })));
-        ASSERT_EQ(m_Shaders.GetCount(), 3u);
+        ASSERT_EQ(m_Shaders.GetCount(), 4u);
         m_Graphics->Get().GetBuiltinShaderSettings(kBuiltinShaderMotionVectors).m_Shader = PPtr<Shader>(ScriptMapper::FindShader("Hidden/Internal-MotionVectors"));
         m_Camera->SetDepthTextureMode(Camera::kDepthTextureDepth | Camera::kDepthTextureMotionVectors);
         // Graphics start-up's step: among them the format of skinned meshes' last-position stream.

@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/metal/MetalEncoderState.h"
 #include "Runtime/GfxDevice/metal/MetalFrame.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
+#include "Runtime/Testing/Rendering/ScopedGraphicsCaps.h"
 
 // A Metal device made as the shell makes it, on a stand-in device the test configures: the
 // shell's calls answer with that device, the main surface's queue and two surfaces of its own.
@@ -83,6 +84,8 @@ protected:
 
     static MetalEncoderState& Encoder() { return GetMetalEncoderState(); }
 
+    // The device fills the process's capabilities as Metal's; the next test finds its own.
+    ScopedCaps m_Caps;
     MTLDevice m_MTLDevice;
     std::shared_ptr<MTLCommandQueue> m_Queue;
 };

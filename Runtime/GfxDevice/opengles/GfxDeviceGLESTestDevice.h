@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/opengles/Surfaces/GLFramebufferSet.h"
 #include "Runtime/GfxDevice/opengles/Surfaces/RenderSurfaceGLES.h"
 #include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/Rendering/ScopedGraphicsCaps.h"
 
 // The device's state, buffer and draw operations on a real ES 3 context: the context, API layer
 // and framebuffer set are brought up here rather than by the device's own start-up.
@@ -107,6 +108,8 @@ protected:
         return uint32_t(rgba[0]) << 24 | uint32_t(rgba[1]) << 16 | uint32_t(rgba[2]) << 8 | rgba[3];
     }
 
+    // Bring-up fills the process's capabilities as its context's; the next test finds its own.
+    ScopedCaps m_Caps;
     std::unique_ptr<ConsoleCapture> m_Console;   // device bring-up prints the context's capabilities
     std::shared_ptr<EAGLContext> m_Context;
     std::unique_ptr<GfxDeviceGLESTestDevice> m_Device;

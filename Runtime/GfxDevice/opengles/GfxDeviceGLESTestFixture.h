@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Math/Color/ColorRGBAf.h"
 #include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/Rendering/ScopedGraphicsCaps.h"
 
 // A device made the way the engine makes it (CreateGfxDeviceGLES for renderer 11) on a real
 // OpenGL ES 3 context that stands in for the main display's, with render surfaces made through
@@ -109,6 +110,8 @@ protected:
         return uint32_t(rgba[0]) << 24 | uint32_t(rgba[1]) << 16 | uint32_t(rgba[2]) << 8 | rgba[3];
     }
 
+    // The device fills the process's capabilities as its context's; the next test finds its own.
+    ScopedCaps m_Caps;
     std::unique_ptr<ConsoleCapture> m_Console;
     std::shared_ptr<EAGLContext> m_Context;
     GfxDeviceGLES* m_Device = nullptr;

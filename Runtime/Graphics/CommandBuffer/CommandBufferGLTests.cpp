@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/File/FileSystem.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESTestFixture.h"
 #include "Runtime/Graphics/CommandBuffer/CommandBufferExecutor.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Graphics/Textures/BuiltinTextures.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
+#include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/Resources/BuiltinResourceManager.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -107,6 +109,10 @@ protected:
             GetBuiltinResourceManager().DestroyAllResources();
             GetPersistentManager().UnloadStream(m_Writer->PathOf(DataFolderWriter::kDefaultResourcesName).c_str(), true);
             GetPersistentManager().UnloadStream(kBuiltinResourcesBindingPath, true);
+            // The registry is left as start-up fills it, over the process's own default
+            // resources: emptied, it would answer every later look-up with nothing.
+            GetDefaultResourcesPaths(GetFileSystem().GetCurrentDirectory());
+            GetBuiltinResourceManager().RegisterBuiltinResources();
             CleanupBuiltinTextures();
         }
         m_Mapper.reset();

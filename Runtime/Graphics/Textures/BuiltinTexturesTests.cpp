@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Graphics/Textures/SharedTextureData.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Testing/ChildProcess.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Managers/ScopedPlayerSettings.h"
 #include "Runtime/Testing/Rendering/TextureTestDevice.h"
@@ -115,8 +116,6 @@ TEST_F(BuiltinTexturesTest, CreatesTheListedTexturesWithTheirContent)
         { "VorelGrey", 12, { 127, 127, 127, 127 } },
         { "VorelDefault2D", 1020, { 128, 128, 128, 128 } },
         { "VorelGrayscaleRamp", 4 * (256 + 77), { 77, 77, 77, 77 } },
-        { "VorelRandomRotation", 0, { 17, 192, 63, 17 } },
-        { "VorelRandomRotation", 8, { 69, 241, 14, 69 } },
     };
     for (const Texel& texel : texels)
     {
@@ -124,6 +123,18 @@ TEST_F(BuiltinTexturesTest, CreatesTheListedTexturesWithTheirContent)
         ASSERT_NE(data, nullptr) << texel.name;
         EXPECT_EQ(0, memcmp(data + texel.offset, texel.rgba, 4)) << texel.name << " at " << texel.offset << ": " << int(data[texel.offset]) << ", "
             << int(data[texel.offset + 1]) << ", " << int(data[texel.offset + 2]) << ", " << int(data[texel.offset + 3]);
+    }
+    // Each rotation texel encodes one angle: R = A from its cosine, B and G from its sine and
+    // minus its sine. Which angles depends on the creations before (see the first-creation test).
+    const uint8_t* rotations = Texels("VorelRandomRotation");
+    ASSERT_NE(rotations, nullptr);
+    for (int32_t texel = 0; texel < 256; ++texel)
+    {
+        const uint8_t* rgba = rotations + texel * 4;
+        EXPECT_EQ(rgba[0], rgba[3]) << texel;
+        EXPECT_NEAR(int32_t(rgba[1]) + int32_t(rgba[2]), 255, 1) << texel;
+        const float cosine = rgba[0] / 127.5f - 1.0f, sine = rgba[2] / 127.5f - 1.0f;
+        EXPECT_NEAR(cosine * cosine + sine * sine, 1.0f, 0.02f) << texel;
     }
     const uint8_t* halo = Texels("VorelHalo");
     ASSERT_NE(halo, nullptr);
@@ -144,6 +155,31 @@ TEST_F(BuiltinTexturesTest, CreatesTheListedTexturesWithTheirContent)
     CreateBuiltinTextures();
     Object::FindAllDerivedObjects(&Texture::s_TypeRecord, after, false);
     EXPECT_EQ(before.size(), after.size());
+}
+
+// The rotations' generator is never reset, so only the process's first creation takes its first
+// values; a second creation after a clean-up draws other angles. Run in a process of its own.
+TEST_F(BuiltinTexturesTest, DISABLED_ChildTheFirstCreationTakesTheGeneratorsFirstRotations)
+{
+    CreateBuiltinTextures();
+    const uint8_t* rotations = Texels("VorelRandomRotation");
+    ASSERT_NE(rotations, nullptr);
+    const uint8_t first[2][4] = { { 17, 192, 63, 17 }, { 69, 241, 14, 69 } };
+    EXPECT_EQ(0, memcmp(rotations, first[0], 4));
+    EXPECT_EQ(0, memcmp(rotations + 8, first[1], 4));
+
+    CleanupBuiltinTextures();
+    CreateBuiltinTextures();
+    rotations = Texels("VorelRandomRotation");
+    ASSERT_NE(rotations, nullptr);
+    EXPECT_NE(0, memcmp(rotations, first[0], 4)) << "the second creation continues the sequence";
+}
+
+TEST(BuiltinTexturesFirstCreation, TakesTheGeneratorsFirstRotations)
+{
+    const ChildProcessResult child = RunTestInChildProcess("BuiltinTexturesTest.DISABLED_ChildTheFirstCreationTakesTheGeneratorsFirstRotations");
+    EXPECT_EQ(child.exitCode, 0) << child.output;
+    EXPECT_NE(child.output.find("[  PASSED  ] 1 test."), std::string::npos) << child.output;
 }
 
 TEST_F(BuiltinTexturesTest, BindsTheBuiltinPropertiesAndTheDefaultsPerDimension)

@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 
 #include "Runtime/Scripting/ClassHandles/ModuleScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Testing/ChildProcess.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 
 namespace
 {
-TEST(ModuleScriptingClasses, TableIsBuiltOnFirstUseAndThenAtEverySetUp)
+// A table once built is built again at every later set-up of the process, so the tests that need
+// the navigation table never asked for run in a process of their own.
+TEST(ModuleScriptingClasses, DISABLED_ChildTableIsBuiltOnFirstUseAndThenAtEverySetUp)
 {
     {
         ScopedFixtureMonoManager manager;
@@ -55,7 +59,7 @@ TEST(ModuleScriptingClasses, InvocationHandsOverItsArgument)
     EXPECT_TRUE(GetManagedModuleFixtureCalls().lastDeviceWasChanged);
 }
 
-TEST(ModuleScriptingClasses, OnlyTheMainThreadBuildsATable)
+TEST(ModuleScriptingClasses, DISABLED_ChildOnlyTheMainThreadBuildsATable)
 {
     ScopedFixtureMonoManager manager;
     ASSERT_EQ(nullptr, PeekAIScriptingClasses());
@@ -70,5 +74,19 @@ TEST(ModuleScriptingClasses, OnlyTheMainThreadBuildsATable)
     const AIScriptingClasses& built = GetAIScriptingClasses();
     EXPECT_EQ(&built, PeekAIScriptingClasses());
     EXPECT_NE(nullptr, built.handles[0]);
+}
+
+TEST(ModuleScriptingClasses, TableIsBuiltOnFirstUseAndThenAtEverySetUp)
+{
+    const ChildProcessResult child = RunTestInChildProcess("ModuleScriptingClasses.DISABLED_ChildTableIsBuiltOnFirstUseAndThenAtEverySetUp");
+    EXPECT_EQ(child.exitCode, 0) << child.output;
+    EXPECT_NE(child.output.find("[  PASSED  ] 1 test."), std::string::npos) << child.output;
+}
+
+TEST(ModuleScriptingClasses, OnlyTheMainThreadBuildsATable)
+{
+    const ChildProcessResult child = RunTestInChildProcess("ModuleScriptingClasses.DISABLED_ChildOnlyTheMainThreadBuildsATable");
+    EXPECT_EQ(child.exitCode, 0) << child.output;
+    EXPECT_NE(child.output.find("[  PASSED  ] 1 test."), std::string::npos) << child.output;
 }
 }

@@ -354,6 +354,8 @@ TEST_F(ConvertingReadTest, StyleMembersMissingFromTheStoredDataTakeTheStartingVa
     source->style = reinterpret_cast<VorelEngine::GUIStyle*>(CreateScriptingObject(GetIIMGUI()->GetGUIStyleClass()));
     source->style->m_Ptr = &record;
     Store(source);
+    // The record is the test's: the wrapper must not free it when it is collected.
+    source->style->m_Ptr = nullptr;
     RenameStoredNode("m_RichText", "m_Gone");
 
     StyleField* target = OrvaneNew<StyleField>();

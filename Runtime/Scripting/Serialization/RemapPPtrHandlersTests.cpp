@@ -113,6 +113,8 @@ TEST_F(RemapPPtrHandlersTest, StylePassesItsNineIdsInOrder)
     Remap(object, 0, true);
     EXPECT_EQ(style->m_States[0].background, 101);
     EXPECT_EQ(style->m_Font, 109);
+    // The record is the test's: the wrapper must not free it when it is collected.
+    object->style->m_Ptr = nullptr;
 
     StyleField* empty = OrvaneNew<StyleField>();
     Remap(empty, 0, false);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Testing/ChildProcess.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Rendering/ProgramTestDevice.h"
@@ -640,7 +642,8 @@ TEST_F(RuntimeShaderTest, StoredBlendOperationsAreCheckedAsTheyDraw)
 
 // Default resources holding an error shader (of two grab passes) and a clear shader, registered
 // with the engine's own registry; the error shader's run-time shader becomes the default when it
-// is first asked for.
+// is first asked for. The process keeps the first error shader it loads (any material made
+// without a shader loads one), so these tests run in a process of their own.
 class ErrorShaderTest : public RuntimeShaderTest
 {
 protected:
@@ -678,12 +681,14 @@ protected:
         GetBuiltinResourceManager().DestroyAllResources();
         GetPersistentManager().UnloadStream(path.c_str(), true);
         GetDefaultResourcesPaths(GetFileSystem().GetCurrentDirectory());
+        // As start-up fills it: emptied, the registry would answer every later look-up with nothing.
+        GetBuiltinResourceManager().RegisterBuiltinResources();
     }
 
     TemporaryFolder m_Folder;
 };
 
-TEST_F(ErrorShaderTest, TheErrorShadersRuntimeIsTheDefaultThatNothingButShutdownDestroys)
+TEST_F(ErrorShaderTest, DISABLED_ChildTheErrorShadersRuntimeIsTheDefaultThatNothingButShutdownDestroys)
 {
     EXPECT_EQ(GetErrorShaderIfLoaded(), nullptr);
     Shader* errorShader = GetErrorShader();
@@ -757,7 +762,7 @@ protected:
     }
 };
 
-TEST_F(DrawingErrorShaderTest, AVariantRefusedWhileDrawingDrawsTheErrorShadersFirstPassUntilTheShaderIsReset)
+TEST_F(DrawingErrorShaderTest, DISABLED_ChildAVariantRefusedWhileDrawingDrawsTheErrorShadersFirstPassUntilTheShaderIsReset)
 {
     enum { kAccepted = 23, kRefused = 24, kKeywordA = 200, kKeywordB = 201 };
     ScopedProgramTestDevice device(kGfxRendererMetal);
@@ -800,5 +805,23 @@ TEST_F(DrawingErrorShaderTest, AVariantRefusedWhileDrawingDrawsTheErrorShadersFi
     Object::DestroySingleObject(shader);
     // The programs belong to this test's device.
     Shader::ReleaseDefaultShaders();
+}
+
+// Each child runs alone in a fresh process and must pass there.
+void ExpectChildPasses(const char* test)
+{
+    const ChildProcessResult child = RunTestInChildProcess(test);
+    EXPECT_EQ(child.exitCode, 0) << child.output;
+    EXPECT_NE(child.output.find("[  PASSED  ] 1 test."), std::string::npos) << child.output;
+}
+
+TEST(ErrorShaderFirstLoad, TheErrorShadersRuntimeIsTheDefaultThatNothingButShutdownDestroys)
+{
+    ExpectChildPasses("ErrorShaderTest.DISABLED_ChildTheErrorShadersRuntimeIsTheDefaultThatNothingButShutdownDestroys");
+}
+
+TEST(ErrorShaderFirstLoad, AVariantRefusedWhileDrawingDrawsTheErrorShadersFirstPassUntilTheShaderIsReset)
+{
+    ExpectChildPasses("DrawingErrorShaderTest.DISABLED_ChildAVariantRefusedWhileDrawingDrawsTheErrorShadersFirstPassUntilTheShaderIsReset");
 }
 }

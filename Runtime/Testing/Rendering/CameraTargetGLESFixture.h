@@ -2,8 +2,10 @@
 // A camera that clears to black and renders the scene into a small render texture on the OpenGL
 // ES device, with the project's built-in shaders the test loads into m_Shaders and the scene's
 // render settings. Objects the test makes go into m_Objects and m_GameObjects, destroyed before
-// the device goes. The camera sits at the origin looking down +z until the test moves it.
+// the device goes. The camera sits at the origin looking down +z until the test moves it. The
+// built-in resources are registered, so the built-in clear shader is found once loaded.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -16,6 +18,7 @@
 #include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
+#include "Runtime/Misc/Resources/BuiltinResourceManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
@@ -32,6 +35,9 @@ protected:
         BuiltinShaderGLESFixture::SetUp();
         if (m_Device == nullptr || IsSkipped())
             return;
+        // Registered afresh: an earlier test's unloaded default resources leave the table naming
+        // ids the shaders this test loads no longer have.
+        GetBuiltinResourceManager().RegisterBuiltinResources();
         m_Settings = std::make_unique<ScopedManager<RenderSettings, kRenderSettingsSlot>>();
         m_Target = static_cast<RenderTexture*>(Object::Produce(&RenderTexture::s_TypeRecord, &RenderTexture::s_TypeRecord, 0, kMemTexture, kCreateObjectDefault));
         m_Target->Reset();
@@ -62,6 +68,15 @@ protected:
         }
         m_Settings.reset();
         BuiltinShaderGLESFixture::TearDown();
+    }
+
+    // The project's shaders (listed in folder) whose names pass keep, with the built-in clear
+    // shader that every player's default resources hold: a camera draws the clear of a partial
+    // viewport with it, and without it clears nothing there.
+    template<class Keep>
+    static std::vector<BuiltinShaderDescription> WithClearShader(const std::string& folder, Keep keep)
+    {
+        return LoadedBuiltinShaders::FromList(folder, [&](const std::string& name) { return keep(name) || name == "Hidden/Internal-Clear"; });
     }
 
     // A material of the loaded shader of that name; null when there is none.

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/GfxDevice/Programs/GpuProgram.h"
 #include "Runtime/Graphics/BaseRenderer.h"
+#include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -90,6 +91,8 @@ protected:
         m_Scene->Release();
         for (Shader* shader : m_Shaders)
             Object::DestroySingleObject(shader);
+        // Pooled temporaries (shadow maps, depth textures) hold surfaces of this device.
+        GetRenderBufferManager().ReleaseAll();
         DestroyGfxDevice();
         GetGraphicsCaps() = m_SavedCaps;
     }

@@ -15,8 +15,10 @@
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/Managed/InternalCallFake.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ScopedEmptiedField.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Math/Geometry/Rect.h"
@@ -38,47 +40,70 @@ static_assert(sizeof(VorelEngine::Matrix4x4) == sizeof(Matrix4x4f) && offsetof(V
 namespace
 {
 // Internal calls made through the counting layer, which stands between the managed members and
-// the transform bindings for the whole test process.
+// the transform bindings while a test of this file runs.
 int s_InternalCalls = 0;
 
-template<int Id, class R, class... A>
-struct CountedCall
+typedef void* Ptr;
+using GetPositionCall = InternalCallFake<"VorelEngine.Transform::get_position_Injected(VorelEngine.Vector3&)", void (*)(Ptr, Ptr)>;
+using SetPositionCall = InternalCallFake<"VorelEngine.Transform::set_position_Injected(VorelEngine.Vector3&)", void (*)(Ptr, Ptr)>;
+using GetLocalRotationCall = InternalCallFake<"VorelEngine.Transform::get_localRotation_Injected(VorelEngine.Quaternion&)", void (*)(Ptr, Ptr)>;
+using SetLocalRotationCall = InternalCallFake<"VorelEngine.Transform::set_localRotation_Injected(VorelEngine.Quaternion&)", void (*)(Ptr, Ptr)>;
+using TransformDirectionCall =
+    InternalCallFake<"VorelEngine.Transform::TransformDirection_Injected(VorelEngine.Vector3&,VorelEngine.Vector3&)", void (*)(Ptr, Ptr, Ptr)>;
+using ChildCountCall = InternalCallFake<"VorelEngine.Transform::get_childCount()", int32_t (*)(Ptr)>;
+using GetParentCall = InternalCallFake<"VorelEngine.Transform::GetParent()", Ptr (*)(Ptr)>;
+using GetPivotCall = InternalCallFake<"VorelEngine.RectTransform::get_pivot_Injected(VorelEngine.Vector2&)", void (*)(Ptr, Ptr)>;
+using GetRotationCall = InternalCallFake<"VorelEngine.Transform::get_rotation_Injected(VorelEngine.Quaternion&)", void (*)(Ptr, Ptr)>;
+using SetRotationCall = InternalCallFake<"VorelEngine.Transform::set_rotation_Injected(VorelEngine.Quaternion&)", void (*)(Ptr, Ptr)>;
+const GetPositionCall kGetPositionCall;
+const SetPositionCall kSetPositionCall;
+const GetLocalRotationCall kGetLocalRotationCall;
+const SetLocalRotationCall kSetLocalRotationCall;
+const TransformDirectionCall kTransformDirectionCall;
+const ChildCountCall kChildCountCall;
+const GetParentCall kGetParentCall;
+const GetPivotCall kGetPivotCall;
+const GetRotationCall kGetRotationCall;
+const SetRotationCall kSetRotationCall;
+
+// Counts each call and hands it on to the engine's binding while it lives.
+template<class Call, class Function = typename Call::Function>
+struct Counted;
+
+template<class Call, class R, class... A>
+struct Counted<Call, R (*)(A...)>
 {
-    static inline R (*real)(A...) = nullptr;
-    static R Call(A... arguments)
+    static R Count(A... arguments)
     {
         ++s_InternalCalls;
-        return real(arguments...);
+        return Call::Engine()(arguments...);
     }
-    static void Install(const char* name, const char* signature)
-    {
-        real = reinterpret_cast<R (*)(A...)>(const_cast<void*>(orvane_resolve_internal_call(name)));
-        orvane_add_internal_call(signature, reinterpret_cast<const void*>(&Call));
-    }
+    typename Call::Scope scope { &Count };
 };
 
-typedef void* Ptr;
-
-void InstallCountingLayer()
+struct CountingLayer
 {
-    static bool s_Installed = false;
-    if (s_Installed)
+    Counted<GetPositionCall> getPosition;
+    Counted<SetPositionCall> setPosition;
+    Counted<GetLocalRotationCall> getLocalRotation;
+    Counted<SetLocalRotationCall> setLocalRotation;
+    Counted<TransformDirectionCall> transformDirection;
+    Counted<ChildCountCall> childCount;
+    Counted<GetParentCall> getParent;
+    Counted<GetPivotCall> getPivot;
+    Counted<GetRotationCall> getRotation;
+    Counted<SetRotationCall> setRotation;
+};
+
+void RegisterBindingsOnce()
+{
+    static bool s_Registered = false;
+    if (s_Registered)
         return;
-    s_Installed = true;
+    s_Registered = true;
     RegisterTransformBindings();
     RegisterDebugBindings();
     RegisterMathBindings();
-    CountedCall<0, void, Ptr, Ptr>::Install("VorelEngine.Transform::get_position_Injected", "VorelEngine.Transform::get_position_Injected(VorelEngine.Vector3&)");
-    CountedCall<1, void, Ptr, Ptr>::Install("VorelEngine.Transform::set_position_Injected", "VorelEngine.Transform::set_position_Injected(VorelEngine.Vector3&)");
-    CountedCall<2, void, Ptr, Ptr>::Install("VorelEngine.Transform::get_localRotation_Injected", "VorelEngine.Transform::get_localRotation_Injected(VorelEngine.Quaternion&)");
-    CountedCall<3, void, Ptr, Ptr>::Install("VorelEngine.Transform::set_localRotation_Injected", "VorelEngine.Transform::set_localRotation_Injected(VorelEngine.Quaternion&)");
-    CountedCall<4, void, Ptr, Ptr, Ptr>::Install("VorelEngine.Transform::TransformDirection_Injected",
-        "VorelEngine.Transform::TransformDirection_Injected(VorelEngine.Vector3&,VorelEngine.Vector3&)");
-    CountedCall<5, int32_t, Ptr>::Install("VorelEngine.Transform::get_childCount", "VorelEngine.Transform::get_childCount()");
-    CountedCall<6, Ptr, Ptr>::Install("VorelEngine.Transform::GetParent", "VorelEngine.Transform::GetParent()");
-    CountedCall<7, void, Ptr, Ptr>::Install("VorelEngine.RectTransform::get_pivot_Injected", "VorelEngine.RectTransform::get_pivot_Injected(VorelEngine.Vector2&)");
-    CountedCall<8, void, Ptr, Ptr>::Install("VorelEngine.Transform::get_rotation_Injected", "VorelEngine.Transform::get_rotation_Injected(VorelEngine.Quaternion&)");
-    CountedCall<9, void, Ptr, Ptr>::Install("VorelEngine.Transform::set_rotation_Injected", "VorelEngine.Transform::set_rotation_Injected(VorelEngine.Quaternion&)");
 }
 
 constexpr float kHalfSqrt2 = 0.70710678f;
@@ -94,7 +119,7 @@ void ExpectNear(Vector3 actual, Vector3 expected)
 class ManagedTransformTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { InstallCountingLayer(); }
+    void SetUp() override { RegisterBindingsOnce(); }
     void TearDown() override
     {
         // By id, all read first: a root a test put under another goes with that one.
@@ -122,6 +147,7 @@ protected:
     }
 
     ScopedFixtureMonoManager m_Manager;
+    CountingLayer m_Counting;
     std::vector<::GameObject*> m_Roots;
 };
 
@@ -404,7 +430,7 @@ TEST_F(ManagedTransformTest, CompoundLayoutSettersMoveWhatTheyNameAndKeepTheRest
     EXPECT_EQ(corners->Elements()[4].x, 7.0f);
 
     // Nobody listening: the engine's call changes nothing and raises nothing.
-    VorelEngine::RectTransform::reapplyDrivenProperties = nullptr;
+    const ScopedEmptiedField<VorelEngine::RectTransform::ReapplyDrivenProperties> listeners(VorelEngine::RectTransform::reapplyDrivenProperties);
     EXPECT_EQ("", DescribeRaised([&] { VorelEngine::RectTransform::SendReapplyDrivenProperties(rect); }));
 }
 

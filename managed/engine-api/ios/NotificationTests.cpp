@@ -26,6 +26,8 @@ TEST(NotificationRecords, FinalizersReleaseThePlatformObjectsAndFreeTheRecords)
     LocalNotification* local = OrvaneNew<LocalNotification>();
     local->notificationWrapper = localRecord;
     local->Finalize();
+    // The collector finalizes the object again later: its record is gone by then.
+    local->notificationWrapper = nullptr;
     EXPECT_EQ(platformLocal->RetainCount(), 1);
     platformLocal->Release();
 
@@ -37,6 +39,7 @@ TEST(NotificationRecords, FinalizersReleaseThePlatformObjectsAndFreeTheRecords)
     RemoteNotification* remote = OrvaneNew<RemoteNotification>();
     remote->notificationWrapper = remoteRecord;
     remote->Finalize();
+    remote->notificationWrapper = nullptr;
     EXPECT_EQ(payload->RetainCount(), 1);
     payload->Release();
 }

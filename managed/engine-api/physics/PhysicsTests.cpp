@@ -18,6 +18,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/Managed/InternalCallFake.h"
 #include "Runtime/Testing/Managed/InternalCallTestSupport.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "managed/engine-api/physics/Colliders.h"
@@ -49,49 +50,47 @@ struct QueryCalls
 };
 QueryCalls s_Calls;
 
-bool (*s_RealTest)(Ray*, float, int32_t, QueryTriggerInteraction) = nullptr;
-bool (*s_RealHit)(Ray*, float, RaycastHit*, int32_t, QueryTriggerInteraction) = nullptr;
-OrvaneArrayOf<RaycastHit>* (*s_RealAll)(Ray*, float, int32_t, QueryTriggerInteraction) = nullptr;
+using RaycastTestCall = InternalCallFake<"VorelEngine.Physics::Query_RaycastTest_Injected(VorelEngine.Ray&,System.Single,System.Int32,"
+                                         "VorelEngine.QueryTriggerInteraction)",
+    bool (*)(Ray*, float, int32_t, QueryTriggerInteraction)>;
+using RaycastHitCall = InternalCallFake<"VorelEngine.Physics::Internal_Raycast_Injected(VorelEngine.Ray&,System.Single,VorelEngine.RaycastHit&,"
+                                        "System.Int32,VorelEngine.QueryTriggerInteraction)",
+    bool (*)(Ray*, float, RaycastHit*, int32_t, QueryTriggerInteraction)>;
+using RaycastAllCall = InternalCallFake<"VorelEngine.Physics::Internal_RaycastAll_Injected(VorelEngine.Ray&,System.Single,System.Int32,"
+                                        "VorelEngine.QueryTriggerInteraction)",
+    OrvaneArrayOf<RaycastHit>* (*)(Ray*, float, int32_t, QueryTriggerInteraction)>;
+const RaycastTestCall kRaycastTestCall;
+const RaycastHitCall kRaycastHitCall;
+const RaycastAllCall kRaycastAllCall;
 
 bool CountedTest(Ray* ray, float distance, int32_t mask, QueryTriggerInteraction trigger)
 {
     s_Calls.Record(distance, mask, trigger);
-    return s_RealTest(ray, distance, mask, trigger);
+    return RaycastTestCall::Engine()(ray, distance, mask, trigger);
 }
 
 bool CountedHit(Ray* ray, float distance, RaycastHit* hit, int32_t mask, QueryTriggerInteraction trigger)
 {
     s_Calls.Record(distance, mask, trigger);
-    return s_RealHit(ray, distance, hit, mask, trigger);
+    return RaycastHitCall::Engine()(ray, distance, hit, mask, trigger);
 }
 
 OrvaneArrayOf<RaycastHit>* CountedAll(Ray* ray, float distance, int32_t mask, QueryTriggerInteraction trigger)
 {
     s_Calls.Record(distance, mask, trigger);
-    return s_RealAll(ray, distance, mask, trigger);
+    return RaycastAllCall::Engine()(ray, distance, mask, trigger);
 }
 
-// Once per process, before any managed query resolves its call.
-void InstallCountingLayer()
+void RegisterBindingsOnce()
 {
-    static bool s_Installed = false;
-    if (s_Installed)
+    static bool s_Registered = false;
+    if (s_Registered)
         return;
-    s_Installed = true;
+    s_Registered = true;
     RegisterPhysicsBindings();
     RegisterRigidbodyBindings();
     RegisterObjectBindings();
     RegisterDebugBindings();
-    s_RealTest = ResolveInternalCallAs<decltype(s_RealTest)>("VorelEngine.Physics::Query_RaycastTest_Injected");
-    s_RealHit = ResolveInternalCallAs<decltype(s_RealHit)>("VorelEngine.Physics::Internal_Raycast_Injected");
-    s_RealAll = ResolveInternalCallAs<decltype(s_RealAll)>("VorelEngine.Physics::Internal_RaycastAll_Injected");
-    orvane_add_internal_call("VorelEngine.Physics::Query_RaycastTest_Injected(VorelEngine.Ray&,System.Single,System.Int32,VorelEngine.QueryTriggerInteraction)",
-        reinterpret_cast<const void*>(&CountedTest));
-    orvane_add_internal_call("VorelEngine.Physics::Internal_Raycast_Injected(VorelEngine.Ray&,System.Single,VorelEngine.RaycastHit&,System.Int32,"
-                             "VorelEngine.QueryTriggerInteraction)",
-        reinterpret_cast<const void*>(&CountedHit));
-    orvane_add_internal_call("VorelEngine.Physics::Internal_RaycastAll_Injected(VorelEngine.Ray&,System.Single,System.Int32,VorelEngine.QueryTriggerInteraction)",
-        reinterpret_cast<const void*>(&CountedAll));
 }
 
 bool IsAllZero(const RaycastHit& hit)
@@ -112,7 +111,7 @@ class ManagedPhysicsTest : public PhysicsTest
 protected:
     ManagedPhysicsTest()
     {
-        InstallCountingLayer();
+        RegisterBindingsOnce();
         s_Calls = QueryCalls();
     }
 
@@ -123,6 +122,10 @@ protected:
     }
 
     ScopedFixtureMonoManager m_Scripting;
+    // Every query call is counted in front of the real binding.
+    RaycastTestCall::Scope m_CountedTest { &CountedTest };
+    RaycastHitCall::Scope m_CountedHit { &CountedHit };
+    RaycastAllCall::Scope m_CountedAll { &CountedAll };
 };
 
 TEST_F(ManagedPhysicsTest, UnusableDirectionsAnswerEmptyWithoutAnEngineCall)
@@ -248,7 +251,7 @@ TEST_F(ManagedPhysicsTest, SingleHitAndTestFormsAllocateNothingAndAllHitsOneArra
 using ManagedPhysicsWithoutModuleTest = PhysicsTest;
 TEST_F(ManagedPhysicsWithoutModuleTest, AllHitsRaise)
 {
-    InstallCountingLayer();
+    RegisterBindingsOnce();
     Add<BoxCollider>(Vector3f(0, 0, 10));
     ScopedFixtureMonoManager scripting;
     MonoManager& manager = scripting.Get();

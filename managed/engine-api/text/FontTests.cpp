@@ -11,6 +11,7 @@
 #include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ScopedEmptiedField.h"
 
 namespace
 {
@@ -23,7 +24,8 @@ void HearStatic(VorelEngine::Font* font) { s_Heard.emplace_back("static", font);
 void HearOwn() { s_Heard.emplace_back("own", nullptr); }
 
 // A native bitmap font with its managed wrapper, which must be of the engine API's Font class for
-// the engine to reach the managed members; the static listener field starts and ends empty.
+// the engine to reach the managed members; the static listener field is empty while the test runs
+// and gets back the subscribers of earlier code (the UI's font tracker) afterwards.
 class ManagedFontTest : public ::testing::Test
 {
 protected:
@@ -31,15 +33,14 @@ protected:
     {
         RegisterTextRenderingBindings();
         s_Heard.clear();
-        VorelEngine::Font::textureRebuilt = nullptr;
     }
-    ~ManagedFontTest() override { VorelEngine::Font::textureRebuilt = nullptr; }
 
     static FontListener* Listener() { return OrvaneNewDelegate<FontListener>(nullptr, &HearStatic); }
 
     ScopedFixtureMonoManager scripting;
     LayoutTestFont font;
     VorelEngine::Font* wrapper;
+    ScopedEmptiedField<FontListener> listeners { VorelEngine::Font::textureRebuilt };
 };
 }
 

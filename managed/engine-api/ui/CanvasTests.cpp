@@ -20,6 +20,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ScopedEmptiedField.h"
 #include "Runtime/UI/CanvasBindings.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasRenderer.h"
@@ -54,9 +55,7 @@ protected:
         RegisterCanvasBindings();
         RegisterCanvasRendererBindings();
         s_Heard.clear();
-        VorelEngine::Canvas::willRenderCanvases = nullptr;
     }
-    ~ManagedCanvasTest() override { VorelEngine::Canvas::willRenderCanvases = nullptr; }
 
     template<class Managed>
     static Managed* Wrap(Object& native)
@@ -73,6 +72,9 @@ protected:
         ScriptingInvocation invocation(GetOrBuildUIScriptingClasses().Method(0));
         InvokeScriptingTableMethod(invocation, nullptr);
     }
+
+    // Empty while the test runs; the subscribers of earlier code come back afterwards.
+    ScopedEmptiedField<Listener> m_Listeners { VorelEngine::Canvas::willRenderCanvases };
 };
 }
 
@@ -446,10 +448,8 @@ TEST_F(ManagedCanvasTest, ConcurrentSubscriptionsToTheEngineNotificationsAreNeve
 {
     using RectListener = VorelEngine::RectTransform::ReapplyDrivenProperties;
     using FontListener = System::Action1<VorelEngine::Font*>;
-    RectListener* const rectBefore = VorelEngine::RectTransform::reapplyDrivenProperties;
-    FontListener* const fontBefore = VorelEngine::Font::textureRebuilt;
-    VorelEngine::RectTransform::reapplyDrivenProperties = nullptr;
-    VorelEngine::Font::textureRebuilt = nullptr;
+    const ScopedEmptiedField<RectListener> rectListeners(VorelEngine::RectTransform::reapplyDrivenProperties);
+    const ScopedEmptiedField<FontListener> fontListeners(VorelEngine::Font::textureRebuilt);
 
     SubscribeConcurrently<Listener>([]() { return OrvaneNewDelegate<Listener>(nullptr, &Nothing); },
         [](Listener* l) { VorelEngine::Canvas::add_willRenderCanvases(l); }, [](Listener* l) { VorelEngine::Canvas::remove_willRenderCanvases(l); });
@@ -467,6 +467,4 @@ TEST_F(ManagedCanvasTest, ConcurrentSubscriptionsToTheEngineNotificationsAreNeve
         ASSERT_NE(nullptr, field->invocationList);
         EXPECT_EQ(400, field->invocationList->Length());
     }
-    VorelEngine::RectTransform::reapplyDrivenProperties = rectBefore;
-    VorelEngine::Font::textureRebuilt = fontBefore;
 }

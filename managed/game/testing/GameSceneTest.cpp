@@ -52,8 +52,27 @@ void InstallBindingsOnce()
 std::vector<std::string>& PrefsJournal() { return PreferenceCallJournal(); }
 std::vector<std::string>& SceneLoads() { return s_SceneLoads; }
 
+namespace
+{
+// The game objects alive at the root, by instance id.
+std::set<int32_t> RootGameObjects()
+{
+    dynamic_array<::Object*> objects(kMemTempAlloc);
+    ::Object::FindAllDerivedObjects(&::GameObject::s_TypeRecord, objects, false);
+    std::set<int32_t> roots;
+    for (::Object* object : objects)
+    {
+        ::Transform* transform = static_cast<::GameObject*>(object)->QueryTransform();
+        if (transform == nullptr || transform->GetParent() == nullptr)
+            roots.insert(object->GetInstanceID());
+    }
+    return roots;
+}
+}
+
 void GameSceneTest::SetUp()
 {
+    m_RootsAtStart = RootGameObjects();
     InstallBindingsOnce();
     ASSERT_TRUE(LoadGameLiterals(m_DataFolder.Path()));
     PreferenceCallJournal().clear();
@@ -72,6 +91,14 @@ void GameSceneTest::DestroyObjects()
             DestroyObjectImmediate(object);
     }
     m_Roots.clear();
+    // What the scripts made at the root (copies, spawned objects) goes too, or later tests find it.
+    for (int32_t id : RootGameObjects())
+    {
+        if (m_RootsAtStart.count(id) != 0)
+            continue;
+        if (::Object* object = ::Object::IDToPointer(id))
+            DestroyObjectImmediate(object);
+    }
 }
 
 void GameSceneTest::TearDown()

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,7 @@ private:
     TemporaryFolder m_DataFolder;
     std::unique_ptr<GameFrameClock> m_Clock;
     std::vector<int32_t> m_Roots;   // instance ids of the objects made at the root
+    std::set<int32_t> m_RootsAtStart;   // the root objects the test found
     uint64_t m_GizmoLinesAtStart = 0;
     std::unique_ptr<ScopedScreenManager> m_Screen;  // a 640 x 960 screen, made by the first touch frame
 };

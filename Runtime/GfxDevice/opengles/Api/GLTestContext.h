@@ -6,6 +6,7 @@
 
 #include "Platform/EAGL/EAGLContext.h"
 #include "Runtime/GfxDevice/opengles/Api/GLApiLayer.h"
+#include "Runtime/Testing/Rendering/ScopedGraphicsCaps.h"
 
 // Test fixture: a real OpenGL ES 3 context made current, with an API layer initialised for the
 // requested level and its state reset.
@@ -31,6 +32,8 @@ protected:
         EAGLContext::SetCurrentContext(nullptr);
     }
 
+    // The layer fills the process's capabilities from its context; the next test finds its own.
+    ScopedCaps m_Caps;
     std::shared_ptr<EAGLContext> m_Context;
     std::unique_ptr<GLApiLayer> m_Layer;
 };

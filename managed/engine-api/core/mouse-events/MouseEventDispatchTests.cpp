@@ -18,6 +18,7 @@
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scripting/Objects/ScriptingObjectWrapper.h"
+#include "Runtime/Testing/Managed/InternalCallFake.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "Runtime/Testing/Managers/ScopedInputManager.h"
@@ -150,36 +151,49 @@ OrvaneObject* GUILayerHitTest(OrvaneObject* layer, Vector2*)
     return nullptr;
 }
 
-struct Fake
-{
-    const char* name;
-    const void* function;
-};
+// Stand-ins for the camera and GUI-layer calls, in front of the engine's bindings while a test
+// of this file runs.
+using EventMaskCall = InternalCallFake<"VorelEngine.Camera::get_eventMask()", int32_t (*)(OrvaneObject*)>;
+using CullingMaskCall = InternalCallFake<"VorelEngine.Camera::get_cullingMask()", int32_t (*)(OrvaneObject*)>;
+using ClearFlagsCall = InternalCallFake<"VorelEngine.Camera::get_clearFlags()", int32_t (*)(OrvaneObject*)>;
+using NearClipPlaneCall = InternalCallFake<"VorelEngine.Camera::get_nearClipPlane()", float (*)(OrvaneObject*)>;
+using FarClipPlaneCall = InternalCallFake<"VorelEngine.Camera::get_farClipPlane()", float (*)(OrvaneObject*)>;
+using TargetTextureCall = InternalCallFake<"VorelEngine.Camera::get_targetTexture()", OrvaneObject* (*)(OrvaneObject*)>;
+using PixelRectCall = InternalCallFake<"VorelEngine.Camera::get_pixelRect_Injected(VorelEngine.Rect&)", void (*)(OrvaneObject*, Rect*)>;
+using ScreenPointToRayCall = InternalCallFake<"VorelEngine.Camera::ScreenPointToRay_Injected(VorelEngine.Vector2&,VorelEngine.Camera/MonoOrStereoscopicEye,"
+                                              "VorelEngine.Ray&)",
+    void (*)(OrvaneObject*, Vector2*, int32_t, Ray*)>;
+using RaycastTryCall = InternalCallFake<"VorelEngine.Camera::RaycastTry_Injected(VorelEngine.Ray&,System.Single,System.Int32)",
+    OrvaneObject* (*)(OrvaneObject*, Ray*, float, int32_t)>;
+using RaycastTry2DCall = InternalCallFake<"VorelEngine.Camera::RaycastTry2D_Injected(VorelEngine.Ray&,System.Single,System.Int32)",
+    OrvaneObject* (*)(OrvaneObject*, Ray*, float, int32_t)>;
+using HitTestCall = InternalCallFake<"VorelEngine.GUILayer::HitTest_Injected(VorelEngine.Vector2&)", OrvaneObject* (*)(OrvaneObject*, Vector2*)>;
+const EventMaskCall kEventMaskCall;
+const CullingMaskCall kCullingMaskCall;
+const ClearFlagsCall kClearFlagsCall;
+const NearClipPlaneCall kNearClipPlaneCall;
+const FarClipPlaneCall kFarClipPlaneCall;
+const TargetTextureCall kTargetTextureCall;
+const PixelRectCall kPixelRectCall;
+const ScreenPointToRayCall kScreenPointToRayCall;
+const RaycastTryCall kRaycastTryCall;
+const RaycastTry2DCall kRaycastTry2DCall;
+const HitTestCall kHitTestCall;
 
-// Stand-ins for the camera and GUI-layer calls that have no engine binding; registered once,
-// before the first dispatch resolves them.
-void RegisterFakeEngine()
+struct FakeEngineCalls
 {
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    const Fake fakes[] = {
-        { "VorelEngine.Camera::get_eventMask", reinterpret_cast<const void*>(&GetEventMask) },
-        { "VorelEngine.Camera::get_cullingMask", reinterpret_cast<const void*>(&GetCullingMask) },
-        { "VorelEngine.Camera::get_clearFlags", reinterpret_cast<const void*>(&GetClearFlags) },
-        { "VorelEngine.Camera::get_nearClipPlane", reinterpret_cast<const void*>(&GetNearClipPlane) },
-        { "VorelEngine.Camera::get_farClipPlane", reinterpret_cast<const void*>(&GetFarClipPlane) },
-        { "VorelEngine.Camera::get_targetTexture", reinterpret_cast<const void*>(&GetTargetTexture) },
-        { "VorelEngine.Camera::get_pixelRect_Injected", reinterpret_cast<const void*>(&GetPixelRect) },
-        { "VorelEngine.Camera::ScreenPointToRay_Injected", reinterpret_cast<const void*>(&ScreenPointToRay) },
-        { "VorelEngine.Camera::RaycastTry_Injected", reinterpret_cast<const void*>(&RaycastTry) },
-        { "VorelEngine.Camera::RaycastTry2D_Injected", reinterpret_cast<const void*>(&RaycastTry2D) },
-        { "VorelEngine.GUILayer::HitTest_Injected", reinterpret_cast<const void*>(&GUILayerHitTest) },
-    };
-    for (const Fake& fake : fakes)
-        orvane_add_internal_call(fake.name, fake.function);
-}
+    EventMaskCall::Scope eventMask { &GetEventMask };
+    CullingMaskCall::Scope cullingMask { &GetCullingMask };
+    ClearFlagsCall::Scope clearFlags { &GetClearFlags };
+    NearClipPlaneCall::Scope nearClipPlane { &GetNearClipPlane };
+    FarClipPlaneCall::Scope farClipPlane { &GetFarClipPlane };
+    TargetTextureCall::Scope targetTexture { &GetTargetTexture };
+    PixelRectCall::Scope pixelRect { &GetPixelRect };
+    ScreenPointToRayCall::Scope screenPointToRay { &ScreenPointToRay };
+    RaycastTryCall::Scope raycastTry { &RaycastTry };
+    RaycastTry2DCall::Scope raycastTry2D { &RaycastTry2D };
+    HitTestCall::Scope hitTest { &GUILayerHitTest };
+};
 
 // Two receivers A and B, a camera, and the engine's input; frames are dispatched by hand.
 class MouseEventDispatchTest : public ::testing::Test
@@ -187,7 +201,6 @@ class MouseEventDispatchTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        RegisterFakeEngine();
         s_Engine = FakeEngine {};
         m_A = MakeReceiver("A");
         m_B = MakeReceiver("B");
@@ -243,6 +256,7 @@ protected:
         return taken;
     }
 
+    FakeEngineCalls m_FakeEngine;
     ScopedFixtureMonoManager m_Manager;
     ScopedInputManager m_Input;
     std::vector<::GameObject*> m_Made;

@@ -5,6 +5,7 @@
 
 #include "Runtime/Export/DebugBindings.h"
 #include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/Managed/InternalCallFake.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/core/player/PlayerConnection.h"
 
@@ -62,6 +63,20 @@ VorelEngine::ScriptableObject* FakeCreateInstance(System::Type*)
     return connection;
 }
 
+using RegisterCall = InternalCallFake<"VorelEngine.PlayerConnectionInternal::RegisterInternal(System.String)", void (*)(OrvaneString*)>;
+using UnregisterCall = InternalCallFake<"VorelEngine.PlayerConnectionInternal::UnregisterInternal(System.String)", void (*)(OrvaneString*)>;
+using PollCall = InternalCallFake<"VorelEngine.PlayerConnectionInternal::PollInternal()", void (*)()>;
+using InitializeCall = InternalCallFake<"VorelEngine.PlayerConnectionInternal::Initialize()", void (*)()>;
+using SetHideFlagsCall = InternalCallFake<"VorelEngine.Object::set_hideFlags(VorelEngine.HideFlags)", void (*)(VorelEngine::Object*, int32_t)>;
+using CreateInstanceCall =
+    InternalCallFake<"VorelEngine.ScriptableObject::CreateScriptableObjectInstanceFromType(System.Type)", VorelEngine::ScriptableObject* (*)(System::Type*)>;
+const RegisterCall kRegisterCall;
+const UnregisterCall kUnregisterCall;
+const PollCall kPollCall;
+const InitializeCall kInitializeCall;
+const SetHideFlagsCall kSetHideFlagsCall;
+const CreateInstanceCall kCreateInstanceCall;
+
 System::Guid kMessageId {};
 
 struct PlayerConnectionTest : ::testing::Test
@@ -70,20 +85,6 @@ struct PlayerConnectionTest : ::testing::Test
     {
         StartManagedTestRuntime();
         RegisterDebugBindings();
-        const struct
-        {
-            const char* signature;
-            const void* function;
-        } fakes[] = {
-            { "VorelEngine.PlayerConnectionInternal::RegisterInternal(System.String)", reinterpret_cast<const void*>(&FakeRegister) },
-            { "VorelEngine.PlayerConnectionInternal::UnregisterInternal(System.String)", reinterpret_cast<const void*>(&FakeUnregister) },
-            { "VorelEngine.PlayerConnectionInternal::PollInternal()", reinterpret_cast<const void*>(&FakePoll) },
-            { "VorelEngine.PlayerConnectionInternal::Initialize()", reinterpret_cast<const void*>(&FakeInitialize) },
-            { "VorelEngine.Object::set_hideFlags(VorelEngine.HideFlags)", reinterpret_cast<const void*>(&FakeSetHideFlags) },
-            { "VorelEngine.ScriptableObject::CreateScriptableObjectInstanceFromType(System.Type)", reinterpret_cast<const void*>(&FakeCreateInstance) },
-        };
-        for (const auto& fake : fakes)
-            orvane_add_internal_call(fake.signature, fake.function);
         s_NativeRegisters = s_NativeUnregisters = s_Polls = s_Initializes = 0;
         s_HideFlags = -1;
         s_Calls.clear();
@@ -92,12 +93,21 @@ struct PlayerConnectionTest : ::testing::Test
         kMessageId = System::Guid::Parse(OrvaneNewString("0a1b2c3d-0000-4000-8000-00000000abcd"));
     }
 
+    // The connection the tests made is a stand-in the next test must not find.
+    void TearDown() override { PlayerConnection::s_Instance = nullptr; }
+
     MessageListener* Listener(const char* method)
     {
         return OrvaneNewDelegate<MessageListener>(handler, OrvaneFindMethod(OrvaneClassOf<Handler>(), method, 1));
     }
 
     Handler* handler = nullptr;
+    RegisterCall::Scope m_Register { &FakeRegister };
+    UnregisterCall::Scope m_Unregister { &FakeUnregister };
+    PollCall::Scope m_Poll { &FakePoll };
+    InitializeCall::Scope m_Initialize { &FakeInitialize };
+    SetHideFlagsCall::Scope m_SetHideFlags { &FakeSetHideFlags };
+    CreateInstanceCall::Scope m_CreateInstance { &FakeCreateInstance };
 };
 
 TEST_F(PlayerConnectionTest, TheSingletonIsHiddenAndInitialisesTheConnectionOnce)

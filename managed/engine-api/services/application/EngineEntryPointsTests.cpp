@@ -43,6 +43,7 @@
 #include "Runtime/Testing/ChildProcess.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
+#include "Runtime/Testing/Managed/ScopedEmptiedField.h"
 #include "Runtime/Testing/Objects/RecordingComponent.h"
 #include "Runtime/Testing/Managers/ScopedPlayerSettings.h"
 #include "Runtime/Testing/Player/ScopedPreferencesSandbox.h"
@@ -353,6 +354,11 @@ TEST_F(LifeCycleTest, TargetFrameRateFallsBackToThirty)
 // What managed code had heard of the displays when each pause message arrived.
 TEST_F(LifeCycleTest, PlatformEventsDeliverTheDisplayListThenThePauseThenTheResume)
 {
+    // The managed display list the test replaces is put back for later tests (made first, as the
+    // class's initialiser makes it, so that there is one to put back).
+    OrvaneEnsureClassInitialized(OrvaneClassOf<VorelEngine::Display>());
+    const ScopedKeptField<OrvaneArrayOf<VorelEngine::Display*>> displays(VorelEngine::Display::displays);
+    const ScopedKeptField<VorelEngine::Display> mainDisplay(VorelEngine::Display::_mainDisplay);
     static int s_Screens[2];
     const void* const screens[] = { &s_Screens[0], &s_Screens[1] };
     ExpectedMainDisplay() = &s_Screens[0];

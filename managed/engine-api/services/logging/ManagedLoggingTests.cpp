@@ -14,6 +14,7 @@
 #include "Runtime/Export/DebugBindings.h"
 #include "Runtime/Scripting/ManagedLogListeners.h"
 #include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/Managed/InternalCallFake.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/services/application/Application.h"
@@ -135,6 +136,10 @@ void RecordHandOver(OrvaneString* type, OrvaneString* message, OrvaneString* sta
     s_HandedOver.stack = stack != nullptr ? OrvaneStringToUTF8(stack) : "";
 }
 
+using HandOverCall = InternalCallFake<"VorelEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler(System.String,System.String,System.String)",
+    void (*)(OrvaneString*, OrvaneString*, OrvaneString*)>;
+const HandOverCall kHandOverCall;
+
 System::Exception* NewException(OrvaneClass* klass, const char* message, System::Exception* inner)
 {
     auto* exception = static_cast<System::Exception*>(OrvaneCreateException(klass, message));
@@ -144,7 +149,7 @@ System::Exception* NewException(OrvaneClass* klass, const char* message, System:
 
 TEST_F(ManagedLoggingTest, AnUnhandledChainLogsEachExceptionOutermostFirstThenHandsOverTheOutermost)
 {
-    orvane_add_internal_call("VorelEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler", reinterpret_cast<const void*>(&RecordHandOver));
+    const HandOverCall::Scope handOver(&RecordHandOver);
     s_HandedOver = {};
     System::Exception* inner = NewException(OrvaneClassOf<System::ArgumentException>(), "managed:inner", nullptr);
     System::Exception* middle = NewException(OrvaneClassOf<System::InvalidOperationException>(), "managed:middle", inner);
@@ -178,10 +183,12 @@ TEST_F(ManagedLoggingTest, AnUnhandledChainLogsEachExceptionOutermostFirstThenHa
 
 std::string s_ConsoleText;
 void RecordConsole(OrvaneString* text) { s_ConsoleText += OrvaneStringToUTF8(text) + "|"; }
+using ConsoleCall = InternalCallFake<"VorelEngine.VorelLogWriter::WriteStringToVorelLogImpl(System.String)", void (*)(OrvaneString*)>;
+const ConsoleCall kConsoleCall;
 
 TEST_F(ManagedLoggingTest, AfterTheInitializerConsoleWritesGoToTheEngineConsoleAsTheyCome)
 {
-    orvane_add_internal_call("VorelEngine.VorelLogWriter::WriteStringToVorelLogImpl", reinterpret_cast<const void*>(&RecordConsole));
+    const ConsoleCall::Scope console(&RecordConsole);
     s_ConsoleText.clear();
     VorelEngine::ClassLibraryInitializer::Init();
     System::Console::WriteString(OrvaneNewString("a"));

@@ -8,6 +8,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Testing/Managed/InternalCallFake.h"
 #include "Runtime/Testing/Managers/ScopedScreenManager.h"
 #include "Runtime/UI/Canvas.h"
 #include "managed/engine-api/graphics/Camera.h"
@@ -52,6 +53,9 @@ int32_t ReportDisplay(int32_t x, int32_t y, int32_t* relativeX, int32_t* relativ
     *relativeY = s_ReportedDisplay != 0 ? y : 0;
     return s_ReportedDisplay;
 }
+using RelativeMouseAtCall = InternalCallFake<"VorelEngine.Display::RelativeMouseAtImpl(System.Int32,System.Int32,System.Int32&,System.Int32&)",
+    int32_t (*)(int32_t, int32_t, int32_t*, int32_t*)>;
+const RelativeMouseAtCall kRelativeMouseAtCall;
 
 // An overlay canvas of 100 x 100 pixels on a 200 x 100 screen with a graphic raycaster, and a
 // pointer at the canvas centre.
@@ -61,9 +65,6 @@ protected:
     void SetUp() override
     {
         UiGraphicTestScene::SetUp();
-        // Before the display query is first resolved in this process.
-        orvane_add_internal_call("VorelEngine.Display::RelativeMouseAtImpl(System.Int32,System.Int32,System.Int32&,System.Int32&)",
-            reinterpret_cast<const void*>(&ReportDisplay));
         s_ReportedDisplay = 0;
         s_DisplayQueries = 0;
         canvas = MakeCanvas("Canvas");
@@ -85,6 +86,7 @@ protected:
     }
 
     ScopedScreenManager screen { kScreenWidth, kScreenHeight };
+    RelativeMouseAtCall::Scope displayQuery { &ReportDisplay };
     VorelEngine::Canvas* canvas = nullptr;
     UiGraphicRaycaster* raycaster = nullptr;
     UiPointerEventData* pointer = nullptr;
@@ -156,8 +158,7 @@ TEST_F(UiGraphicRaycasterTest, OutsideTheScreenOrOnAnotherDisplayNothingIsHit)
     pointer->SetScreenPosition(Vector2 { 50.0f, 101.0f });
     EXPECT_EQ(Cast(), 0) << "above the screen";
     pointer->SetScreenPosition(Vector2 { 50.0f, 50.0f });
-    if (s_DisplayQueries == 0)
-        GTEST_SKIP() << "the display query was bound before this suite could stand in for it";
+    EXPECT_NE(s_DisplayQueries, 0) << "the raycaster asks the platform which display the event is on";
 
     s_ReportedDisplay = 1;
     EXPECT_EQ(Cast(), 0) << "an event of display 1";

@@ -4,6 +4,7 @@
 
 #include "Runtime/Export/DebugBindings.h"
 #include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/Managed/InternalCallFake.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/events/TweenDriver.h"
 #include "managed/engine-api/events/VorelEvent.h"
@@ -44,6 +45,23 @@ VorelEngine::Coroutine* FakeStart(VorelEngine::MonoBehaviour*, System::Collectio
 }
 void FakeStop(VorelEngine::MonoBehaviour*, System::Collections::IEnumerator* routine) { s_Stopped.push_back(routine); }
 
+using DeltaTimeCall = InternalCallFake<"VorelEngine.Time::get_deltaTime()", float (*)()>;
+using UnscaledDeltaTimeCall = InternalCallFake<"VorelEngine.Time::get_unscaledDeltaTime()", float (*)()>;
+using ActiveInHierarchyCall = InternalCallFake<"VorelEngine.GameObject::get_activeInHierarchy()", bool (*)(VorelEngine::GameObject*)>;
+using GameObjectCall = InternalCallFake<"VorelEngine.Component::get_gameObject()", VorelEngine::GameObject* (*)(VorelEngine::Component*)>;
+using IsScriptCall = InternalCallFake<"VorelEngine.MonoBehaviour::IsObjectMonoBehaviour(VorelEngine.Object)", bool (*)(VorelEngine::Object*)>;
+using StartCall = InternalCallFake<"VorelEngine.MonoBehaviour::StartCoroutineManaged2(System.Collections.IEnumerator)",
+    VorelEngine::Coroutine* (*)(VorelEngine::MonoBehaviour*, System::Collections::IEnumerator*)>;
+using StopCall = InternalCallFake<"VorelEngine.MonoBehaviour::StopCoroutineFromEnumeratorManaged(System.Collections.IEnumerator)",
+    void (*)(VorelEngine::MonoBehaviour*, System::Collections::IEnumerator*)>;
+const DeltaTimeCall kDeltaTimeCall;
+const UnscaledDeltaTimeCall kUnscaledDeltaTimeCall;
+const ActiveInHierarchyCall kActiveInHierarchyCall;
+const GameObjectCall kGameObjectCall;
+const IsScriptCall kIsScriptCall;
+const StartCall kStartCall;
+const StopCall kStopCall;
+
 void RecordFloat(float value) { s_Sent.push_back(value); }
 void RecordColor(Color value) { s_SentColors.push_back(value); }
 
@@ -53,14 +71,6 @@ struct TweenDriverTest : ::testing::Test
     {
         StartManagedTestRuntime();
         RegisterDebugBindings();
-        orvane_add_internal_call("VorelEngine.Time::get_deltaTime()", reinterpret_cast<const void*>(&FakeDeltaTime));
-        orvane_add_internal_call("VorelEngine.Time::get_unscaledDeltaTime()", reinterpret_cast<const void*>(&FakeUnscaledDeltaTime));
-        orvane_add_internal_call("VorelEngine.GameObject::get_activeInHierarchy()", reinterpret_cast<const void*>(&FakeActiveInHierarchy));
-        orvane_add_internal_call("VorelEngine.Component::get_gameObject()", reinterpret_cast<const void*>(&FakeGameObject));
-        orvane_add_internal_call("VorelEngine.MonoBehaviour::IsObjectMonoBehaviour(VorelEngine.Object)", reinterpret_cast<const void*>(&FakeIsScript));
-        orvane_add_internal_call("VorelEngine.MonoBehaviour::StartCoroutineManaged2(System.Collections.IEnumerator)", reinterpret_cast<const void*>(&FakeStart));
-        orvane_add_internal_call("VorelEngine.MonoBehaviour::StopCoroutineFromEnumeratorManaged(System.Collections.IEnumerator)",
-            reinterpret_cast<const void*>(&FakeStop));
         s_DeltaTime = s_UnscaledDeltaTime = 0.2f;
         s_HostActive = true;
         s_Started.clear();
@@ -99,6 +109,13 @@ struct TweenDriverTest : ::testing::Test
     }
 
     VorelEngine::MonoBehaviour* host = nullptr;
+    DeltaTimeCall::Scope m_DeltaTime { &FakeDeltaTime };
+    UnscaledDeltaTimeCall::Scope m_UnscaledDeltaTime { &FakeUnscaledDeltaTime };
+    ActiveInHierarchyCall::Scope m_ActiveInHierarchy { &FakeActiveInHierarchy };
+    GameObjectCall::Scope m_GameObject { &FakeGameObject };
+    IsScriptCall::Scope m_IsScript { &FakeIsScript };
+    StartCall::Scope m_Start { &FakeStart };
+    StopCall::Scope m_Stop { &FakeStop };
 };
 
 TEST_F(TweenDriverTest, ProgressIsSentEachFrameClampedThenTheEndValueOnceMore)

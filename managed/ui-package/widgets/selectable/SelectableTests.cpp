@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platform/ManagedRuntime/OrvaneApi.h"
+#include "Runtime/Testing/Managed/InternalCallFake.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "managed/engine-api/animation/Animator.h"
 #include "managed/engine-api/ui/CanvasGroup.h"
@@ -25,6 +26,12 @@ std::vector<std::string> s_TriggerCalls;
 bool FakeHasBoundPlayables(VorelEngine::Animator*) { return true; }
 void RecordSetTrigger(VorelEngine::Animator*, OrvaneString* name) { s_TriggerCalls.push_back("set " + OrvaneStringToUTF8(name)); }
 void RecordResetTrigger(VorelEngine::Animator*, OrvaneString* name) { s_TriggerCalls.push_back("reset " + OrvaneStringToUTF8(name)); }
+using HasBoundPlayablesCall = InternalCallFake<"VorelEngine.Animator::get_hasBoundPlayables()", bool (*)(VorelEngine::Animator*)>;
+using SetTriggerCall = InternalCallFake<"VorelEngine.Animator::SetTriggerString(System.String)", void (*)(VorelEngine::Animator*, OrvaneString*)>;
+using ResetTriggerCall = InternalCallFake<"VorelEngine.Animator::ResetTriggerString(System.String)", void (*)(VorelEngine::Animator*, OrvaneString*)>;
+const HasBoundPlayablesCall kHasBoundPlayablesCall;
+const SetTriggerCall kSetTriggerCall;
+const ResetTriggerCall kResetTriggerCall;
 
 class SelectableTest : public WidgetTestScene
 {
@@ -117,9 +124,9 @@ TEST_F(SelectableTest, EqualScoresGoToTheEarlierEnabledAndACandidateBesideTheEdg
 
 TEST_F(SelectableTest, TriggerTransitionResetsEveryTriggerThenSetsTheLooks)
 {
-    orvane_add_internal_call("VorelEngine.Animator::get_hasBoundPlayables()", reinterpret_cast<const void*>(&FakeHasBoundPlayables));
-    orvane_add_internal_call("VorelEngine.Animator::SetTriggerString(System.String)", reinterpret_cast<const void*>(&RecordSetTrigger));
-    orvane_add_internal_call("VorelEngine.Animator::ResetTriggerString(System.String)", reinterpret_cast<const void*>(&RecordResetTrigger));
+    const HasBoundPlayablesCall::Scope hasBoundPlayables(&FakeHasBoundPlayables);
+    const SetTriggerCall::Scope setTrigger(&RecordSetTrigger);
+    const ResetTriggerCall::Scope resetTrigger(&RecordResetTrigger);
     Selectable* selectable = MakeWidget<Selectable>("Widget", MakeCanvas("Canvas")->get_gameObject());
     selectable->SetTransitionKind(TransitionTrigger);
     s_TriggerCalls.clear();
