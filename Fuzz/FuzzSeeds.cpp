@@ -2,6 +2,7 @@
 //   vorel-fuzz-seeds <seed folder> <content folder>
 // The targets start from these well-formed inputs, so mutations reach deep into each reader.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -612,7 +613,8 @@ void ReplaceStoredValue(Bytes& bytes, T from, T to)
 
 // A unit cube's corners and centre in both byte orders, and the small inputs that once broke the
 // mesh readers: a vertex count over no channels, a count past the stored vertex bytes in the
-// other byte order, and the cube with a NaN corner, which the hull computation cannot take.
+// other byte order, the cube with a NaN corner, which the hull computation cannot take, and a
+// compressed index list longer than its bytes could ever say.
 void WriteMeshSeeds()
 {
     std::vector<TestMeshVertex> corners;
@@ -648,6 +650,18 @@ void WriteMeshSeeds()
     Mesh* hull = CreateTestMesh(corners, triangles);
     WriteSeed("Mesh", "nan-corner", ObjectSeed(*hull, false));
     Object::DestroySingleObject(hull);
+
+    // One vertex and one triangle of it: every compressed stream is zero-bit. The index list (item
+    // count, no bytes, bit size 0), followed by the texture-coordinate sets (set 0, two floats),
+    // then claims 2^25 items.
+    Mesh* point = CreateTestMesh({ TestMeshVertex { { 0, 0, 0 }, { 0, 0, 1 }, { 0, 0 } } }, { 0, 0, 0 });
+    point->m_MeshCompression = 2;
+    Bytes zeroBitIndices = ObjectSeed(*point, false);
+    const std::array<uint8_t, 16> oneTriangle = { 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0 };
+    const std::array<uint8_t, 16> manyTriangles = { 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0 };
+    ReplaceStoredValue(zeroBitIndices, oneTriangle, manyTriangles);
+    WriteSeed("Mesh", "zero-bit-indices", zeroBitIndices);
+    Object::DestroySingleObject(point);
 }
 
 void AppendU32(Bytes& bytes, uint32_t value)

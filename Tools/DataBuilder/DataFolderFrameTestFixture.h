@@ -70,6 +70,7 @@
 #include "Tools/DataBuilder/Builtin/BuiltinFontWriter.h"
 #include "Tools/DataBuilder/Builtin/BuiltinSkinWriter.h"
 #include "Tools/DataBuilder/DataFolderWriter.h"
+#include "Tools/DataBuilder/Scenes/SceneTextWriter.h"
 
 const char* const kShaderList = "shader 17 Hidden/InternalErrorShader\npass - Program.glsl\n"
                                 "shader 20002 Vorel/Lit\nproperty _Color 1 1 1 1\npass FORWARDBASE Program.glsl\npass FORWARDADD Program.glsl zwrite 0 blend 1 1\n"
@@ -211,8 +212,7 @@ protected:
             if (edit)
                 edit(made);
             ASSERT_TRUE(m_Writer.WriteLevel(0, level));
-            for (auto object = made.rbegin(); object != made.rend(); ++object)
-                Object::DestroySingleObject(*object);
+            DestroySceneTextObjects(made);
         }
         PreloadData* preload = static_cast<PreloadData*>(Object::Produce(&PreloadData::s_TypeRecord, &PreloadData::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
         ASSERT_TRUE(m_Writer.WriteSharedAssets(0, { { 1, preload } }));

@@ -6,20 +6,13 @@
 #include "Modules/AI/navmesh/NavMesh.h"
 #include "Modules/AI/navmesh/NavMeshPolyGeometry.h"
 #include "Modules/AI/navmesh/NavMeshPolyOutline.h"
+#include "Runtime/Utilities/BitUtility.h"
 
 namespace
 {
 constexpr float kHeuristicScale = 0.999f;
 constexpr int kTinyNodePoolSize = 64;
 constexpr int kTinyNodeHashSize = 32;
-
-int NextPowerOfTwo(int value)
-{
-    int power = 1;
-    while (power < value)
-        power <<= 1;
-    return power;
-}
 
 // The tile of a ground reference, as NavMesh::GetGroundTile finds it. A reference into the tile
 // of a known valid one (bits 16-63 alike: kind, slot and salt) only needs its polygon index
@@ -66,7 +59,7 @@ NavMeshStatus NavMeshQuery::Init(const NavMesh* mesh, int maxNodes)
     if (maxNodes > 0)
     {
         // At least one bucket even for tiny pools.
-        const int hashSize = NextPowerOfTwo(maxNodes / 4 > 1 ? maxNodes / 4 : 1);
+        const int hashSize = int(NextPowerOfTwo(uint32_t(maxNodes / 4 > 1 ? maxNodes / 4 : 1)));
         if (!m_NodePool.Init(maxNodes, hashSize) || !m_OpenList.Init(maxNodes + 1))
             return kNavMeshFailure | kNavMeshOutOfMemory;
     }

@@ -487,7 +487,8 @@ TEST(FontFaces, AFamilyAskedTwiceAsksThePlatformOnce)
 TEST_F(FontTextureTest, ClearSetsTheBlockSizeFromTheFontSize)
 {
     struct Case { int32_t size; uint32_t blockSize; };
-    for (const Case& c : { Case { 16, 128 }, Case { 40, 256 } })
+    // A size of 0, or one whose block no 32 bits hold, keeps the block the font has.
+    for (const Case& c : { Case { 16, 128 }, Case { 40, 256 }, Case { 0, 1 }, Case { 300000000, 1 } })
     {
         ScopedFont font;
         MakeFont(font, c.size);

@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Utilities/BitUtility.h"
 
 // The dynamic glyph texture: glyphs rendered on demand are packed, block by block, into one
 // 8-bit alpha texture that grows and is refilled when it is full.
@@ -27,14 +28,6 @@ const size_t kGlyphRunBytes = 256 * 1024;
 int32_t LargestTextureSide()
 {
     return std::min(GetGraphicsCaps().maxTextureSize, kLargestTextureSide);
-}
-
-uint32_t NextPowerOfTwo(uint32_t value)
-{
-    uint32_t power = 1;
-    while (power < value)
-        power <<= 1;
-    return value == 0 ? 0 : power;
 }
 
 // OpenGL ES 2 and 3 and Metal lose nothing by a fresh texture at every clear.

@@ -179,6 +179,33 @@ TEST_F(ApplicationHostTest, ScriptLinesParseIntoEventsAndBadLinesAreLoggedWithTh
         EXPECT_NE(logged.find(report), std::string::npos) << report << "\n" << logged;
 }
 
+TEST_F(ApplicationHostTest, TouchIdentitiesAndTapCountsPastTheirTypesAreBadNumbers)
+{
+    struct Case
+    {
+        const char* line;
+        bool good;
+    };
+    const Case cases[] = {
+        { "1 touch 18446744073709549568 began 1 1", true },  // the largest 64 bits hold as a double
+        { "1 touch 18446744073709551616 began 1 1", false },
+        { "1 touch 1e30 began 1 1", false },
+        { "1 touch 1 began 1 1 2147483647", true },
+        { "1 touch 1 began 1 1 2147483648", false },
+        { "1 touch 1 began 1 1 1e300", false },
+        { "1 touch 1 began 1 1 0", false },
+        { "1 touch 1 began 1 1 -2", false },
+        { "1 touch 1 began 1 1 1.5", false },
+    };
+    for (const Case& test : cases)
+    {
+        DeviceLogCapture log;
+        const std::vector<HostScriptEvent> events = ParseHostScript(test.line);
+        EXPECT_EQ(events.size(), test.good ? 1u : 0u) << test.line;
+        EXPECT_EQ(log.Text().find("line 1: bad number") != std::string::npos, !test.good) << test.line << "\n" << log.Text();
+    }
+}
+
 TEST_F(ApplicationHostTest, SensorLinesReachTheMotionSensorsAndHalfARotationRateIsSkipped)
 {
     DeviceLogCapture log;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -61,6 +62,13 @@ std::string RestOfLine(const std::string& line, const std::string& frameWord, co
 }
 
 const char* const kTouchPhases[] = { "began", "moved", "stationary", "ended", "cancelled" };
+// The largest double a touch's 64-bit identity holds: 2^64 - 2048, the one below 2^64.
+const double kLargestTouchIdentity = 18446744073709549568.0;
+
+bool IsWholeNumber(double value, double lowest, double highest)
+{
+    return value >= lowest && value <= highest && value == std::floor(value);
+}
 
 bool ParseNumber(const std::string& word, double* value)
 {
@@ -117,7 +125,7 @@ std::vector<HostScriptEvent> ParseHostScript(const std::string& text)
             continue;
 
         double frame = 0.0;
-        if (!ParseNumber(parts[0], &frame) || frame < 0.0 || frame != std::floor(frame) || frame > 1e9)
+        if (!ParseNumber(parts[0], &frame) || !IsWholeNumber(frame, 0.0, 1e9))
         {
             ReportBadLine(lineNumber, "bad frame", line);
             continue;
@@ -182,9 +190,9 @@ std::vector<HostScriptEvent> ParseHostScript(const std::string& text)
         if (syntax->verb == HostScriptEvent::kScreen && arguments < 3)
             event.values[2] = GetHostConfiguration().screenScale;
         if (good && syntax->verb == HostScriptEvent::kTouch)
-            good = event.values[0] >= 1.0 && event.values[0] == std::floor(event.values[0]);
+            good = IsWholeNumber(event.values[0], 1.0, kLargestTouchIdentity) && IsWholeNumber(event.values[4], 1.0, INT32_MAX);
         if (good && syntax->verb == HostScriptEvent::kRotate)
-            good = event.values[0] >= 1.0 && event.values[0] <= 4.0 && event.values[0] == std::floor(event.values[0]);
+            good = IsWholeNumber(event.values[0], 1.0, 4.0);
         if (good && syntax->verb == HostScriptEvent::kSensors && arguments != 3 && arguments != 6)
         {
             ReportBadLine(lineNumber, "rotation rate needs three numbers", line);

@@ -8,8 +8,9 @@
 // frame before which it is raised, a verb and its arguments, separated by spaces; blank lines and
 // lines starting with '#' are skipped. Frames never go back. Verbs:
 //   resign | activate | background | foreground | memory | terminate
-//   touch ID PHASE X Y [TAPS]      ID from 1; phase: began moved stationary ended cancelled;
-//                                  X Y in screen pixels from the top left
+//   touch ID PHASE X Y [TAPS]      ID a whole number from 1 that 64 bits hold; phase: began
+//                                  moved stationary ended cancelled; X Y in screen pixels from
+//                                  the top left; TAPS a whole number from 1 within int range
 //   screen WIDTH HEIGHT [SCALE]    the main screen's pixel size
 //   rotate ORIENTATION             1-4
 //   sensors AX AY AZ [RX RY RZ]    acceleration in g, rotation rate in radians per second (all

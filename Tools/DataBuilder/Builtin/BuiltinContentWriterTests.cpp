@@ -393,12 +393,7 @@ TEST(PrimitiveMeshWriter, MeshesFaceOutwardWithUnitNormals)
 class SceneTextTest : public ::testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        // Components go before the transforms and game objects they hang on.
-        for (auto object = m_Objects.made.rbegin(); object != m_Objects.made.rend(); ++object)
-            Object::DestroySingleObject(*object);
-    }
+    void TearDown() override { DestroySceneTextObjects(m_Objects.made); }
 
     bool Read(const std::string& text)
     {

@@ -42,6 +42,7 @@
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Tools/DataBuilder/Images/StreamedTextureWriter.h"
 #include "Runtime/Math/EulerAngles.h"
+#include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
@@ -1457,15 +1458,23 @@ void AddSceneTextTags(const std::string& literalTablePath, SceneTextReferences& 
 
 void DestroySceneTextObjects(std::vector<Object*>& made)
 {
+    // A root game object takes its children and every component on them with it.
+    std::vector<GameObject*> roots;
+    std::vector<Object*> rest;
     for (Object* object : made)
     {
-        if (object->IsDerivedFrom(&Transform::s_TypeRecord))
+        if (object->IsDerivedFrom(&GameObject::s_TypeRecord))
         {
-            static_cast<Transform*>(object)->m_Children.clear();
-            static_cast<Transform*>(object)->m_Father = nullptr;
+            const Transform* transform = static_cast<GameObject*>(object)->QueryTransform();
+            if (transform == nullptr || transform->GetParent() == nullptr)
+                roots.push_back(static_cast<GameObject*>(object));
         }
+        else if (!object->IsDerivedFrom(&Component::s_TypeRecord) || static_cast<Component*>(object)->GetGameObjectPtr() == nullptr)
+            rest.push_back(object);
     }
-    for (auto object = made.rbegin(); object != made.rend(); ++object)
-        Object::DestroySingleObject(*object);
     made.clear();
+    for (auto root = roots.rbegin(); root != roots.rend(); ++root)
+        DestroyObjectImmediate(*root);
+    for (auto object = rest.rbegin(); object != rest.rend(); ++object)
+        DestroyObjectImmediate(*object);
 }

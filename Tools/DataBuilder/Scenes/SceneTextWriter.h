@@ -57,7 +57,8 @@ struct SceneTextObjects
     SceneTextRecord record;  // the objects and script components as the description names them
 };
 
-// Unlinks the parents and children among the objects, then destroys them, last made first.
+// Destroys the objects as the engine destroys objects, last made first: the game objects with
+// their components and children, then the rest.
 void DestroySceneTextObjects(std::vector<Object*>& made);
 
 // Sets a material's colour and saves it with the material: the shaders the builder refers to are

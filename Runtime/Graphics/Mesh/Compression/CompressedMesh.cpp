@@ -157,6 +157,10 @@ bool CompressedMesh::IsValid(uint32_t indexFormat) const
     const uint64_t n = m_Vertices.m_NumItems / 3;
     if (n > kMaxCompressedMeshVertices || m_Triangles.m_NumItems > kMaxCompressedMeshIndexItems)
         return false;
+    // A zero-bit index list holds only vertex 0, so past one triangle it names nothing new.
+    const bool wide = indexFormat == kIndexFormat32;
+    if (m_Triangles.m_BitSize == 0 && m_Triangles.m_NumItems > (wide ? 6u : 3u))
+        return false;
     // At most three weights and four bone indices per vertex.
     if (m_Weights.m_NumItems > 3 * n || m_BoneIndices.m_NumItems > 4 * n)
         return false;
@@ -186,7 +190,6 @@ bool CompressedMesh::IsValid(uint32_t indexFormat) const
     // The index buffer is rebuilt from 16-bit items: two per index of a 32-bit buffer.
     dynamic_array<uint32_t> items(kMemTempAlloc);
     UnpackAll(m_Triangles, items);
-    const bool wide = indexFormat == kIndexFormat32;
     if (wide && items.size() % 2 != 0)
         return false;
     for (size_t i = 0; i < items.size(); i += wide ? 2 : 1)

@@ -32,7 +32,8 @@ struct CompressedMesh
     bool IsEmpty() const { return m_Vertices.m_NumItems == 0 && m_Triangles.m_NumItems == 0; }
     // Whether decoding stays inside every stream and yields consistent data for an index buffer of
     // that format: stream sizes agree with the vertex count, bit sizes and byte counts agree, every
-    // index names a vertex and the skin streams cover every vertex exactly.
+    // index names a vertex, a zero-bit index list holds at most one triangle and the skin streams
+    // cover every vertex exactly.
     bool IsValid(uint32_t indexFormat) const;
     // The mesh's vertices and indices at the level's bit widths.
     void Compress(const Mesh& mesh, int32_t level);

@@ -230,6 +230,12 @@ TEST(CompressedMesh, CorruptStreamsLogAndLeaveTheMeshUnchanged)
              c.m_Vertices.m_NumItems = 3;
              c.m_Triangles.m_NumItems = 1u << 30;
          }},
+        {"2^25 zero-bit indices of one vertex", [](CompressedMesh& c) {
+             c = CompressedMesh();
+             c.m_Vertices.m_NumItems = 3;
+             c.m_Triangles.m_NumItems = 1u << 25;
+         }},
+        {"two triangles of zero-bit indices", [](CompressedMesh& c) { c.m_Triangles.Pack(std::vector<uint32_t>(6, 0).data(), 6); }},
         {"a bit size above 32", [](CompressedMesh& c) { c.m_Triangles.m_BitSize = 33; }},
         {"float data shorter than its items", [](CompressedMesh& c) { c.m_Vertices.m_Data.resize_uninitialized(c.m_Vertices.m_Data.size() - 1); }},
         {"integer data shorter than its items", [](CompressedMesh& c) { c.m_Weights.m_Data.resize_uninitialized(0); }},
@@ -247,4 +253,47 @@ TEST(CompressedMesh, CorruptStreamsLogAndLeaveTheMeshUnchanged)
         Object::DestroySingleObject(target);
     }
     Object::DestroySingleObject(source);
+}
+
+TEST(CompressedMesh, IndexListsOfEveryLengthAMeshUsesDecode)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t vertexCount;
+        MeshIndexFormat format;
+        std::vector<uint32_t> indices;
+    };
+    // The cube's corners are shared: more indices than three per vertex.
+    const std::vector<uint32_t> cube = {0, 2, 1, 1, 2, 3, 4, 5, 6, 6, 5, 7, 0, 1, 4, 4, 1, 5, 2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 5, 3, 7};
+    const Case cases[] = {
+        {"a closed cube of eight corners", 8, kIndexFormat16, cube},
+        {"the cube in 32-bit indices", 8, kIndexFormat32, cube},
+        {"one triangle of vertex 0 (zero-bit items)", 1, kIndexFormat16, {0, 0, 0}},
+        {"the same in 32-bit indices", 1, kIndexFormat32, {0, 0, 0}},
+    };
+    for (const Case& test : cases)
+    {
+        std::vector<uint8_t> bytes;
+        for (uint32_t index : test.indices)
+            bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(&index), reinterpret_cast<const uint8_t*>(&index) + (test.format == kIndexFormat32 ? 4 : 2));
+        SubMesh part;
+        part.indexCount = uint32_t(test.indices.size());
+        Mesh* source = NewCompressionTestMesh();
+        std::vector<Vector3f> positions;
+        for (uint32_t i = 0; i < test.vertexCount; ++i)
+            positions.push_back(Vector3f(float(i & 1), float((i >> 1) & 1), float(i >> 2)));
+        source->SetVertices(positions.data(), test.vertexCount);
+        source->SetIndexData(test.format, bytes.data(), part.indexCount, &part, 1);
+        CompressedMesh compressed;
+        compressed.Compress(*source, 2);
+
+        Mesh* decoded = NewCompressionTestMesh();
+        decoded->SetIndexData(test.format, nullptr, 0, &part, 1);
+        ASSERT_TRUE(compressed.Decompress(*decoded)) << test.name;
+        const dynamic_array<uint8_t>& decodedBytes = decoded->GetIndexBuffer();
+        EXPECT_EQ(std::vector<uint8_t>(decodedBytes.begin(), decodedBytes.end()), bytes) << test.name;
+        Object::DestroySingleObject(decoded);
+        Object::DestroySingleObject(source);
+    }
 }
