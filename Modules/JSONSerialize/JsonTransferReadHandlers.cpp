@@ -22,12 +22,6 @@ JsonTransferRead& Reader(const ScriptingTransferContext& context)
     return *static_cast<JsonTransferRead*>(context.transfer);
 }
 
-template<class T>
-T* FieldAddress(const SerializationCommand& command, const ScriptingTransferContext& context)
-{
-    return reinterpret_cast<T*>(GetTransferFieldAddress(context, command));
-}
-
 // The member as a list into a "TempAlloc" temporary; false when the member is missing.
 template<class T>
 bool ReadList(const SerializationCommand& command, const ScriptingTransferContext& context, dynamic_array<T>& list)
@@ -52,7 +46,7 @@ struct ReadValueRow
     static void Single(const SerializationCommand& command, ScriptingTransferContext& context)
     {
         if (context.data != nullptr)
-            Reader(context).Transfer(*FieldAddress<T>(command, context), command.fieldName, static_cast<int32_t>(command.metaFlags));
+            Reader(context).Transfer(*GetTransferField<T>(context, command), command.fieldName, static_cast<int32_t>(command.metaFlags));
     }
 
     static void Array(const SerializationCommand& command, ScriptingTransferContext& context)
@@ -74,7 +68,7 @@ struct ReadValueRow
         const int32_t capacity = GetScriptingClassArrayElementSize(command.valueClass) / static_cast<int32_t>(sizeof(T));
         const size_t count = capacity < 0 ? 0 : (list.size() < static_cast<size_t>(capacity) ? list.size() : static_cast<size_t>(capacity));
         if (count > 0)
-            memcpy(FieldAddress<T>(command, context), list.data(), count * sizeof(T));
+            memcpy(GetTransferField<T>(context, command), list.data(), count * sizeof(T));
     }
 
     static ManagedFieldTypeCallbacks Callbacks() { return { &Single, &Array, &FixedBuffer }; }
@@ -92,7 +86,7 @@ struct JsonLayerMaskValue
 void ReadLayerMask(const SerializationCommand& command, ScriptingTransferContext& context)
 {
     if (context.data != nullptr)
-        Reader(context).TransferBitField(*FieldAddress<uint32_t>(command, context), command.fieldName, static_cast<int32_t>(command.metaFlags));
+        Reader(context).TransferBitField(*GetTransferField<uint32_t>(context, command), command.fieldName, static_cast<int32_t>(command.metaFlags));
 }
 
 // A string is stored only when its member was found, so JSON null gives "", never null.
@@ -104,7 +98,7 @@ void ReadString(const SerializationCommand& command, ScriptingTransferContext& c
     JsonTransferRead& reader = Reader(context);
     reader.TransferString(text, command.fieldName, command.metaFlags);
     if (reader.DidReadLastField())
-        *FieldAddress<ScriptingStringPtr>(command, context) = CreateScriptingStringWithLength(text.c_str(), static_cast<uint32_t>(text.size()));
+        *GetTransferField<ScriptingStringPtr>(context, command) = CreateScriptingStringWithLength(text.c_str(), static_cast<uint32_t>(text.size()));
 }
 
 void ReadStringArray(const SerializationCommand& command, ScriptingTransferContext& context)
@@ -177,7 +171,7 @@ struct ReadRecordRow
         ReadRecord(reader, value, command.fieldName, command.metaFlags);
         if (!reader.DidReadLastField())
             return;
-        StoreRecordInWrapper(FieldAddress<ScriptingObjectPtr>(command, context), command.valueClass, value.record);
+        StoreRecordInWrapper(GetTransferField<ScriptingObjectPtr>(context, command), command.valueClass, value.record);
     }
 
     static void Array(const SerializationCommand& command, ScriptingTransferContext& context)
@@ -223,7 +217,7 @@ void ReadObjectReference(const SerializationCommand& command, ScriptingTransferC
     JsonTransferRead& reader = Reader(context);
     reader.TransferObjectReference(instanceID, command.fieldName, static_cast<int32_t>(command.metaFlags));
     if (reader.DidReadLastField())
-        *FieldAddress<ScriptingObjectPtr>(command, context) = GetScriptingObjectForReferenceField(command, instanceID, reader.GetFlags());
+        *GetTransferField<ScriptingObjectPtr>(context, command) = GetScriptingObjectForReferenceField(command, instanceID, reader.GetFlags());
 }
 
 void ReadObjectReferenceArray(const SerializationCommand& command, ScriptingTransferContext& context)

@@ -23,12 +23,6 @@ JsonTransferWrite& Writer(const ScriptingTransferContext& context)
     return *static_cast<JsonTransferWrite*>(context.transfer);
 }
 
-template<class T>
-T* FieldAddress(const SerializationCommand& command, const ScriptingTransferContext& context)
-{
-    return reinterpret_cast<T*>(GetTransferFieldAddress(context, command));
-}
-
 // A JSON array field whose elements writeElement writes under the name "data".
 template<class WriteElement>
 void WriteArrayNode(JsonTransferWrite& writer, const SerializationCommand& command, int32_t count, WriteElement writeElement)
@@ -95,7 +89,7 @@ struct WriteValueRow
     static void Single(const SerializationCommand& command, ScriptingTransferContext& context)
     {
         if (context.data != nullptr)
-            Writer(context).Transfer(*FieldAddress<T>(command, context), command.fieldName, static_cast<int32_t>(command.metaFlags));
+            Writer(context).Transfer(*GetTransferField<T>(context, command), command.fieldName, static_cast<int32_t>(command.metaFlags));
     }
 
     static void Array(const SerializationCommand& command, ScriptingTransferContext& context)
@@ -114,7 +108,7 @@ struct WriteValueRow
         if (context.data == nullptr)
             return;
         const int32_t count = GetScriptingClassArrayElementSize(command.valueClass) / static_cast<int32_t>(sizeof(T));
-        Writer(context).TransferArray(FieldAddress<T>(command, context), static_cast<size_t>(count < 0 ? 0 : count), command.fieldName,
+        Writer(context).TransferArray(GetTransferField<T>(context, command), static_cast<size_t>(count < 0 ? 0 : count), command.fieldName,
             static_cast<int32_t>(command.metaFlags));
     }
 
@@ -124,7 +118,7 @@ struct WriteValueRow
 void WriteLayerMask(const SerializationCommand& command, ScriptingTransferContext& context)
 {
     if (context.data != nullptr)
-        Writer(context).TransferBitField(*FieldAddress<uint32_t>(command, context), command.fieldName, static_cast<int32_t>(command.metaFlags));
+        Writer(context).TransferBitField(*GetTransferField<uint32_t>(context, command), command.fieldName, static_cast<int32_t>(command.metaFlags));
 }
 
 void WriteLayerMaskArray(const SerializationCommand& command, ScriptingTransferContext& context)
@@ -141,7 +135,7 @@ ScriptingObjectPtr ArrayElementObject(const ScriptingArrayHolder& holder, int32_
 
 ScriptingObjectPtr FieldObject(const SerializationCommand& command, const ScriptingTransferContext& context)
 {
-    return context.data != nullptr ? *FieldAddress<ScriptingObjectPtr>(command, context) : nullptr;
+    return context.data != nullptr ? *GetTransferField<ScriptingObjectPtr>(context, command) : nullptr;
 }
 
 // Fields and elements holding a reference: strings, engine objects and engine-class wrappers.

@@ -1,6 +1,7 @@
 #include "Runtime/Jobs/JobGroup.h"
 
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/Jobs/JobNodeLinks.h"
 #include "Runtime/Threads/AtomicQueue.h"
 #include "Runtime/Threads/AtomicStack.h"
 #include "Runtime/Threads/SpinLock.h"
@@ -11,16 +12,6 @@ namespace
 {
 AtomicStack* s_JobGroupPool = nullptr;  // free group nodes, each still carrying its group
 AtomicStack* s_JobInfoPool = nullptr;   // free jobs
-
-AtomicNode* AsNode(JobInfo* job)
-{
-    return reinterpret_cast<AtomicNode*>(job);
-}
-
-AtomicNode* LoadNodeLink(AtomicNode* node)
-{
-    return __atomic_load_n(&node->next, __ATOMIC_RELAXED);
-}
 
 // How many records ahead of the one handed out a thread fetches.
 const uint32_t kRecordFetchDistance = 6;

@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/metal/CappedSemaphore.h"
 #include "Runtime/Jobs/JobGroup.h"
+#include "Runtime/Jobs/JobNodeLinks.h"
 #include "Runtime/Jobs/JobWaitRecord.h"
 #include "Runtime/Threads/AtomicQueue.h"
 #include "Runtime/Threads/AtomicStack.h"
@@ -42,11 +43,6 @@ bool IsWakeUpRecord(const JobInfo* job)
     return (job->flags & kJobPassesIndex) == 0 && job->function == &WakeWaiterJob;
 }
 
-AtomicNode* AsNode(JobInfo* job)
-{
-    return reinterpret_cast<AtomicNode*>(job);
-}
-
 JobInfo* AsJob(AtomicNode* node)
 {
     return reinterpret_cast<JobInfo*>(node);
@@ -68,11 +64,6 @@ void CallJob(const JobInfo* job)
         job->forEachFunction(job->userData, job->flags & kJobIndexMask);
     else
         job->function(job->userData);
-}
-
-AtomicNode* LoadNodeLink(AtomicNode* node)
-{
-    return __atomic_load_n(&node->next, __ATOMIC_RELAXED);
 }
 
 // Unpacking a queued group reads its node, then the group, then its first job, one after the

@@ -22,6 +22,9 @@ typedef float Float4 __attribute__((vector_size(16)));
 typedef int Int4 __attribute__((vector_size(16)));
 typedef unsigned UInt4 __attribute__((vector_size(16)));
 
+// All four lanes 0.
+inline constexpr Float4 kFloat4Zero = { 0.0f, 0.0f, 0.0f, 0.0f };
+
 // Four floats from memory of any alignment, and back.
 inline Float4 LoadFloat4(const void* source)
 {

@@ -18,7 +18,6 @@
 namespace
 {
 const int32_t kNoRegistryQueue = ScriptExecutionOrderRegistry::kDefaultQueueIndex;
-const int32_t kAwakeFromLoadMode = 3;
 const uint32_t kRestrictDuringAwake = 4;
 
 uint32_t BuiltInQueueIndex(const TypeRecord* type)
@@ -143,11 +142,11 @@ void LoadedObjectAwakeQueue::AwakeFromLoadSorted()
     {
         if (index != kGameObjectQueue)
         {
-            AwakeQueue(index, kAwakeFromLoadMode);
+            AwakeQueue(index, kDidLoadFromDisk);
             continue;
         }
         const uint32_t previous = SetCallbackRestrictions(kRestrictDuringAwake);
-        AwakeQueue(index, kAwakeFromLoadMode);
+        AwakeQueue(index, kDidLoadFromDisk);
         SetCallbackRestrictions(previous);
     }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/OpenHashMap.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -25,7 +26,6 @@
 namespace
 {
 const uint64_t kCacheBlockSize = 7168;
-const int32_t kAwakeFromLoadMode = 3;
 const int32_t kReadModeLoadingThread = 1;
 const TransferFlags kBuiltinResourceFileFlag = 0x1000000;
 
@@ -707,7 +707,7 @@ Object* PersistentManager::TakeAndAwakeAwaiting(InstanceID id)
     Object* object = TakeAwaitingIntegration(id);
     m_Awaiting->mutex.Unlock();
     if (object != nullptr)
-        AwakeSingleLoadedObject(*object, kAwakeFromLoadMode);
+        AwakeSingleLoadedObject(*object, kDidLoadFromDisk);
     return object;
 }
 
@@ -763,7 +763,7 @@ bool PersistentManager::ReloadFromDisk(Object* object)
     file->ReadObject(identifier.localIdentifierInFile, kReadModeLoadingThread, true, nullptr, nullptr, *object);
     object->AwakeFromLoadThreaded();
     m_LoadingFileIndex = previousLoadingFile;
-    AwakeSingleLoadedObject(*object, kAwakeFromLoadMode);
+    AwakeSingleLoadedObject(*object, kDidLoadFromDisk);
     IntegrateLoadedObjects(kPersistentLockMain);
     return true;
 }

@@ -11,17 +11,12 @@
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/RectTransformUtil.h"
 
 namespace UI
 {
 namespace
 {
-RectTransform* RectOf(const Canvas& canvas)
-{
-    const GameObject* gameObject = canvas.GetGameObjectPtr();
-    return gameObject != nullptr ? static_cast<RectTransform*>(gameObject->QueryComponentByType(&RectTransform::s_TypeRecord)) : nullptr;
-}
-
 bool DiffersFrom(const Vector3f& a, const Vector3f& b)
 {
     return a.x != b.x || a.y != b.y || a.z != b.z;
@@ -48,7 +43,7 @@ Vector2f GetDisplaySize(int32_t display)
 void LayoutScreenSpaceCanvas(Canvas& canvas, bool place)
 {
     const int32_t storedMode = canvas.GetRenderMode();
-    RectTransform* rect = RectOf(canvas);
+    RectTransform* rect = GetCanvasRectTransform(canvas);
     if ((storedMode == kRenderModeScreenSpaceOverlay || storedMode == kRenderModeScreenSpaceCamera) && rect != nullptr && canvas.IsRootCanvas())
     {
         rect->SetAnchorMin(Vector2f(0.0f, 0.0f));
@@ -97,7 +92,7 @@ void PlaceCameraCanvas(Canvas& canvas)
     if (!canvas.IsRootCanvas() || canvas.GetEffectiveRenderMode() != kRenderModeScreenSpaceCamera)
         return;
     Camera* camera = canvas.GetWorldCamera();
-    RectTransform* rect = RectOf(canvas);
+    RectTransform* rect = GetCanvasRectTransform(canvas);
     if (camera == nullptr || rect == nullptr || camera->GetGameObjectPtr() == nullptr)
         return;
     Transform* cameraTransform = camera->GetGameObject().QueryTransform();

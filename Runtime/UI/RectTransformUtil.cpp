@@ -31,12 +31,6 @@ float Snap(float value, float origin, float scale)
     return origin + std::floor(scale * (value - origin) + 0.5f) / scale;
 }
 
-RectTransform* RectOf(const Canvas& canvas)
-{
-    const GameObject* gameObject = canvas.GetGameObjectPtr();
-    return gameObject != nullptr ? static_cast<RectTransform*>(gameObject->QueryComponentByType(&RectTransform::s_TypeRecord)) : nullptr;
-}
-
 // What snapping needs: the element-to-snapping-canvas matrix, its inverse, the snapping rect's
 // origin and the scale factor. False when the point is to stay as it is.
 struct PixelGrid
@@ -56,7 +50,7 @@ struct PixelGrid
         const Canvas* snapping = canvas;
         while (snapping->GetParentCanvas() != nullptr && snapping->GetParentCanvas()->GetPixelPerfect())
             snapping = snapping->GetParentCanvas();
-        RectTransform* rect = RectOf(*snapping);
+        RectTransform* rect = GetCanvasRectTransform(*snapping);
         if (rect == nullptr)
             return false;
         const Rectf area = rect->GetRect();
@@ -88,6 +82,12 @@ bool InsideQuadByCrossing(const Vector2f& p, const Vector2f* corners)
     }
     return inside;
 }
+}
+
+RectTransform* GetCanvasRectTransform(const Canvas& canvas)
+{
+    const GameObject* gameObject = canvas.GetGameObjectPtr();
+    return gameObject != nullptr ? static_cast<RectTransform*>(gameObject->QueryComponentByType(&RectTransform::s_TypeRecord)) : nullptr;
 }
 
 Vector2f PixelAdjustPoint(const Vector2f& point, const Transform* element, const Canvas* canvas)

@@ -21,6 +21,8 @@ Vector2f PixelAdjustPoint(const Vector2f& point, const Transform* element, const
 // The element's rect with each edge moved onto the pixel grid under the same conditions;
 // (0, 0, 0, 0) without an element.
 Rectf PixelAdjustRect(RectTransform* element, const Canvas* canvas);
+// The rect transform of the canvas's game object; null without either.
+RectTransform* GetCanvasRectTransform(const Canvas& canvas);
 // Whether a screen point lies on the element's rectangle: through the camera's ray when one is
 // given, else in the world's x-y plane, edges included.
 bool PointInRectangle(const Vector2f& screenPoint, RectTransform* element, const Camera* camera);

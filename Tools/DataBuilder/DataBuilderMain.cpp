@@ -29,6 +29,7 @@
 #include "Tools/DataBuilder/GameLiteralTable.h"
 #include "Tools/DataBuilder/MetadataWriter.h"
 #include "Tools/DataBuilder/Scenes/StoryContentChecks.h"
+#include "Tools/DataBuilder/SourceLineReader.h"
 #include "managed/game/story-world/characters/SceneExitTrigger.h"
 
 // vorel-databuilder <content folder> <data folder>: writes the player's Data folder from the
@@ -83,11 +84,10 @@ bool ReadGame(const std::string& path, GameSource& game)
     std::ifstream file(path);
     if (!file)
         return false;
+    SourceLineReader lines(file, SourceLineReader::kCommentAtLineStart);
     std::string line;
-    while (std::getline(file, line))
+    while (lines.Next(line))
     {
-        if (line.empty() || line[0] == '#')
-            continue;
         const size_t space = line.find(' ');
         const std::string keyword = line.substr(0, space);
         const std::string value = space == std::string::npos ? std::string() : line.substr(space + 1);

@@ -3,17 +3,17 @@
 #include <fstream>
 
 #include "Tools/DataBuilder/MetadataWriter.h"
+#include "Tools/DataBuilder/SourceLineReader.h"
 
 bool ReadGameLiteralTable(const std::string& path, std::vector<GameLiteralEntry>& entries)
 {
     std::ifstream file(path);
     if (!file)
         return false;
+    SourceLineReader lines(file, SourceLineReader::kCommentAtLineStart);
     std::string line;
-    while (std::getline(file, line))
+    while (lines.Next(line))
     {
-        if (line.empty() || line[0] == '#')
-            continue;
         const size_t space = line.find(' ');
         if (space == 0)
             return false;

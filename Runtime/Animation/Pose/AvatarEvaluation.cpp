@@ -12,8 +12,6 @@
 
 namespace
 {
-const Float4 kZero = {0.0f, 0.0f, 0.0f, 0.0f};
-
 const float kStabilizeSpeedFloor = 0.1f;
 const float kStabilizeSpeedBoost = 1.0f;
 const float kStabilizeAngularFloor = 0.17453292f;
@@ -66,7 +64,7 @@ void ClearWeights(HumanPose& pose)
         goal.m_WeightR = 0.0f;
         goal.m_HintWeightT = 0.0f;
     }
-    pose.m_LookAtWeight = kZero;
+    pose.m_LookAtWeight = kFloat4Zero;
 }
 
 bool HasWeights(const HumanPose& pose)

@@ -11,7 +11,6 @@
 
 namespace
 {
-const Float4 kZero = {0.0f, 0.0f, 0.0f, 0.0f};
 const float kDegreesToRadians = 0.017453292f;
 const float kTwoPi = 6.2831855f;
 const float kInverseTwoPi = 0.15915494f;
@@ -181,7 +180,7 @@ void QuaternionToAngularVelocity(ClipMotionResult& result, Float4 q)
     const float s = std::sqrt(DotFloat4(axis, axis)[0]);
     if (s == 0.0f || result.m_DeltaTime == 0.0f)
     {
-        result.m_AngularVelocity = kZero;
+        result.m_AngularVelocity = kFloat4Zero;
         return;
     }
     const float halfAngle = AtanFloat4(SplatFloat4(s / std::sqrt(std::max(0.0f, 1.0f - s * s))))[0];

@@ -5,8 +5,6 @@
 
 namespace
 {
-const Float4 kZero = {0.0f, 0.0f, 0.0f, 0.0f};
-
 // The members of one masked group.
 struct Group
 {
@@ -72,7 +70,7 @@ void ClipMotionResultClearForSum(ClipMotionResult& result)
     for (const Group* group : {&kRootGroup, &kLeftFootGroup, &kRightFootGroup})
     {
         for (int i = 0; i < group->transformCount; ++i)
-            result.*(group->transforms[i]) = xform { kZero, kZero, kUnitScale };
+            result.*(group->transforms[i]) = xform { kFloat4Zero, kFloat4Zero, kUnitScale };
     }
 }
 
@@ -184,5 +182,5 @@ xform ClipMotionResultDeltaX(const ClipMotionResult& result)
 
 void ClipMotionResultSetVelocity(ClipMotionResult& result, Float4 translation)
 {
-    result.m_Velocity = result.m_DeltaTime != 0.0f ? translation / result.m_DeltaTime : kZero;
+    result.m_Velocity = result.m_DeltaTime != 0.0f ? translation / result.m_DeltaTime : kFloat4Zero;
 }

@@ -5,8 +5,6 @@
 
 namespace
 {
-const Float4 kZero = {0.0f, 0.0f, 0.0f, 0.0f};
-
 // Every transform the masked operations visit: the root (bit 0), then the four goals (56 + g).
 template<class Pose, class Function>
 void ForEachMaskedX(Pose& pose, Function function)
@@ -71,7 +69,7 @@ void ForEachChannel(HumanPose& destination, const HumanPose& a, const HumanPose&
 
 void ZeroChannels(HumanPose& pose)
 {
-    ForEachChannel(pose, pose, pose, nullptr, [](float& d, float, float, bool) { d = 0.0f; }, [](Float4& d, Float4, Float4, bool) { d = kZero; });
+    ForEachChannel(pose, pose, pose, nullptr, [](float& d, float, float, bool) { d = 0.0f; }, [](Float4& d, Float4, Float4, bool) { d = kFloat4Zero; });
 }
 
 bool IsFullMask(const HumanPoseMask& mask)
@@ -118,15 +116,15 @@ void HumanPoseInit(HumanPose& pose)
 
 void HumanPoseReset(HumanPose& pose)
 {
-    pose.m_LookAtPosition = kZero;
-    pose.m_LookAtWeight = kZero;
+    pose.m_LookAtPosition = kFloat4Zero;
+    pose.m_LookAtWeight = kFloat4Zero;
     ForEachMaskedX(pose, [](xform& x, int) { x = xform(); });
     ZeroChannels(pose);
 }
 
 void HumanPoseClear(HumanPose& pose)
 {
-    ForEachMaskedX(pose, [](xform& x, int) { x = xform { kZero, kZero, kUnitScale }; });
+    ForEachMaskedX(pose, [](xform& x, int) { x = xform { kFloat4Zero, kFloat4Zero, kUnitScale }; });
     ZeroChannels(pose);
 }
 
@@ -154,7 +152,7 @@ void HumanPoseCopyMasked(HumanPose& destination, const HumanPose& source, const 
     }
     ForEachChannel(destination, source, source, &mask,
         [](float& d, float s, float, bool selected) { d = selected ? s : 0.0f; },
-        [](Float4& d, Float4 s, Float4, bool selected) { d = selected ? s : kZero; });
+        [](Float4& d, Float4 s, Float4, bool selected) { d = selected ? s : kFloat4Zero; });
     ForEachX(destination, &source, nullptr, [&mask](xform& d, const xform* s, const xform*, int bit) { d = mask.Test(bit) ? *s : xform(); });
 }
 
@@ -162,7 +160,7 @@ void HumanPoseApplyMask(HumanPose& pose, const HumanPoseMask& mask)
 {
     ForEachChannel(pose, pose, pose, &mask,
         [](float& d, float, float, bool selected) { d = selected ? d : 0.0f; },
-        [](Float4& d, Float4, Float4, bool selected) { d = selected ? d : kZero; });
+        [](Float4& d, Float4, Float4, bool selected) { d = selected ? d : kFloat4Zero; });
     ForEachMaskedX(pose, [&mask](xform& x, int bit) {
         if (!mask.Test(bit))
             x = xform();

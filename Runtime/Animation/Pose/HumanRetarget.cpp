@@ -8,7 +8,6 @@
 
 namespace
 {
-const Float4 kZero = {0.0f, 0.0f, 0.0f, 0.0f};
 const Float4 kForward = {0.0f, 0.0f, 1.0f, 0.0f};
 
 // The bone of each translation degree of freedom, in HumanPose order.
@@ -364,12 +363,12 @@ Float4 HumanGoalHintPosition(const Human& human, const SkeletonPose& global, int
     if (goal >= 2)
     {
         const int32_t lowerArm = human.m_HumanBoneIndex[goal == 2 ? kHumanBoneLeftLowerArm : kHumanBoneRightLowerArm];
-        return lowerArm == -1 ? kZero : global.m_X[lowerArm].t;
+        return lowerArm == -1 ? kFloat4Zero : global.m_X[lowerArm].t;
     }
     const int32_t lowerLeg = human.m_HumanBoneIndex[goal == 0 ? kHumanBoneLeftLowerLeg : kHumanBoneRightLowerLeg];
     const int32_t foot = human.m_HumanBoneIndex[goal == 0 ? kHumanBoneLeftFoot : kHumanBoneRightFoot];
     if (lowerLeg == -1 || foot == -1)
-        return kZero;
+        return kFloat4Zero;
     const Float4 up = YAxis(NormalizeFloat4(QuaternionMultiplyFloat4(global.m_X[foot].q, PostQ(*human.m_Skeleton, foot))));
     return global.m_X[lowerLeg].t - 0.25f * human.m_Scale * up;
 }

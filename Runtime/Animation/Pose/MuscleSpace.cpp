@@ -29,7 +29,6 @@ const float kPi = 3.14159265f;
 const float kTwoPi = 6.28318531f;
 const float kMaxHalfAngle = 1.5707954f;
 const float kSmallW = 0.000001f;
-const Float4 kZero = {0.0f, 0.0f, 0.0f, 0.0f};
 const Float4 kOne = {1.0f, 1.0f, 1.0f, 1.0f};
 enum { kEulerAxes = 3 };
 
@@ -42,15 +41,15 @@ Float4 Select(Int4 mask, Float4 a, Float4 b)
 // as radians where that limit has the other sign, 0 where it is 0.
 Float4 MusclesToAngles(Float4 v, const SkeletonAxes& axes)
 {
-    const Float4 negative = Select(axes.m_Min < 0.0f, -v * axes.m_Min, Select(axes.m_Min > 0.0f, v, kZero));
-    const Float4 positive = Select(axes.m_Max > 0.0f, v * axes.m_Max, Select(axes.m_Max < 0.0f, v, kZero));
+    const Float4 negative = Select(axes.m_Min < 0.0f, -v * axes.m_Min, Select(axes.m_Min > 0.0f, v, kFloat4Zero));
+    const Float4 positive = Select(axes.m_Max > 0.0f, v * axes.m_Max, Select(axes.m_Max < 0.0f, v, kFloat4Zero));
     return Select(v < 0.0f, negative, positive);
 }
 
 Float4 AnglesToMuscles(Float4 a, const SkeletonAxes& axes)
 {
-    const Float4 negative = Select(axes.m_Min < 0.0f, -a / axes.m_Min, Select(axes.m_Min > 0.0f, a, kZero));
-    const Float4 positive = Select(axes.m_Max > 0.0f, a / axes.m_Max, Select(axes.m_Max < 0.0f, a, kZero));
+    const Float4 negative = Select(axes.m_Min < 0.0f, -a / axes.m_Min, Select(axes.m_Min > 0.0f, a, kFloat4Zero));
+    const Float4 positive = Select(axes.m_Max > 0.0f, a / axes.m_Max, Select(axes.m_Max < 0.0f, a, kFloat4Zero));
     return Select(a < 0.0f, negative, positive);
 }
 
@@ -88,7 +87,7 @@ Float4 DivideByW(Float4 q)
 Float4 NodePosition(const Human& human, const SkeletonPose& global, int32_t bone)
 {
     const int32_t node = human.m_HumanBoneIndex[bone];
-    return node < 0 ? kZero : global.m_X[node].t;
+    return node < 0 ? kFloat4Zero : global.m_X[node].t;
 }
 
 bool HasBone(const Human& human, int32_t bone)
@@ -214,7 +213,7 @@ void HumanPoseToSkeletonRotations(const Human& human, const HumanPose& pose, Ske
         const int32_t node = human.m_HumanBoneIndex[bone];
         if (node == -1)
             continue;
-        Float4 muscles = kZero;
+        Float4 muscles = kFloat4Zero;
         for (int axis = 0; axis < 3; ++axis)
         {
             const int32_t muscle = kHumanBoneMuscle[bone][axis];
@@ -293,7 +292,7 @@ Float4 HumanBoneMassPoint(const Human& human, const SkeletonPose& global, int32_
 
 xform HumanComputeRoot(const Human& human, const SkeletonPose& global)
 {
-    Float4 weightedSum = kZero;
+    Float4 weightedSum = kFloat4Zero;
     float massSum = 0.0f;
     for (int32_t bone = 0; bone < kHumanBoneCount; ++bone)
     {
@@ -310,7 +309,7 @@ xform HumanComputeRoot(const Human& human, const SkeletonPose& global)
     side[3] = 0.0f;
 
     xform root;
-    root.t = massSum > 0.0f ? weightedSum / massSum : kZero;
+    root.t = massSum > 0.0f ? weightedSum / massSum : kFloat4Zero;
     root.t[3] = 0.0f;
     // Without a body frame (unmapped or collapsed limbs) the orientation falls back to identity.
     const bool hasFrame = DotFloat4(forward, forward)[0] > 0.0f && DotFloat4(up, up)[0] > 0.0f;

@@ -14,6 +14,7 @@
 #include "Runtime/Camera/Lighting/Shadows/ScreenSpaceShadows.h"
 #include "Runtime/Camera/Lighting/Shadows/ShadowCasterPasses.h"
 #include "Runtime/Camera/Lighting/SharedLightData.h"
+#include "Runtime/Camera/RenderLoops/BatchedMeshOrder.h"
 #include "Runtime/Camera/RenderLoops/DeferredLights.h"
 #include "Runtime/Camera/RenderLoops/LitNodeTrackers.h"
 #include "Runtime/Camera/RenderLoops/DeferredReflections.h"
@@ -107,10 +108,8 @@ uint32_t FloatBits(float value)
 // a before b in the deferred object order; 0 when they tie.
 int32_t CompareObjects(const ObjectListEntry& a, const ObjectListEntry& b, const RenderNode* nodes, bool distanceSort, bool canvasOrder)
 {
-    if (a.sortingKey != b.sortingKey)
-        return static_cast<uint32_t>(a.sortingKey) < static_cast<uint32_t>(b.sortingKey) ? -1 : 1;
-    if (a.renderQueue != b.renderQueue)
-        return a.renderQueue < b.renderQueue ? -1 : 1;
+    if (const int32_t order = CompareKeyAndQueue(a, b))
+        return order;
     if (distanceSort)
     {
         const uint32_t bucketA = FloatBits(a.sortDistance) >> 24;
@@ -120,22 +119,8 @@ int32_t CompareObjects(const ObjectListEntry& a, const ObjectListEntry& b, const
     }
     const RenderNode& nodeA = nodes[a.nodeIndex];
     const RenderNode& nodeB = nodes[b.nodeIndex];
-    const bool batchedA = nodeA.subMeshCount != 0;
-    const bool batchedB = nodeB.subMeshCount != 0;
-    if (batchedA && batchedB)
-    {
-        if (a.materialKey != b.materialKey)
-            return a.materialKey < b.materialKey ? -1 : 1;
-        if (nodeA.meshID != nodeB.meshID)
-            return nodeA.meshID < nodeB.meshID ? -1 : 1;
-        return nodeA.firstSubMesh == nodeB.firstSubMesh ? 0 : (nodeA.firstSubMesh < nodeB.firstSubMesh ? -1 : 1);
-    }
-    if (batchedA != batchedB)
-        return batchedA ? -1 : 1;
-    const uint32_t lightmapA = nodeA.lightmapIndex | (static_cast<uint32_t>(nodeA.lightmapIndexDynamic) << 16);
-    const uint32_t lightmapB = nodeB.lightmapIndex | (static_cast<uint32_t>(nodeB.lightmapIndexDynamic) << 16);
-    if (lightmapA != lightmapB)
-        return lightmapA < lightmapB ? -1 : 1;
+    if (int32_t order = 0; CompareBatchedMeshes(a, b, nodeA, nodeB, order))
+        return order;
     if (a.materialKey != b.materialKey)
         return a.materialKey < b.materialKey ? -1 : 1;
     if (a.instancingKey != b.instancingKey)
@@ -365,6 +350,24 @@ void SortDeferredObjects(dynamic_array<ObjectListEntry>& objects, const RenderNo
     std::sort(objects.begin(), objects.end(), [nodes, distanceSort, canvasOrder](const ObjectListEntry& a, const ObjectListEntry& b) {
         return CompareObjects(a, b, nodes, distanceSort, canvasOrder) < 0;
     });
+}
+
+ShaderPassContext* BeginDeferredPath(RenderLoopContext& context, DeferredLoopOutputs& outputs, ShaderPassContext& ownContext)
+{
+    outputs = DeferredLoopOutputs();
+    if (context.m_NodeQueue == nullptr || context.m_Camera == nullptr || !IsGfxDevice())
+        return nullptr;
+    // Without the shader system's global context the loop draws with one of its own.
+    ShaderPassContext* global = GetGlobalShaderPassContext();
+    return global != nullptr ? global : &ownContext;
+}
+
+void GetFrameLighting(const RenderLoopContext& context, RenderSettingsSnapshot& lighting)
+{
+    if (context.m_Scene != nullptr)
+        lighting = context.m_Scene->lighting;
+    else
+        lighting.Init(GetLightmapSettings(), GetRenderSettings());
 }
 
 bool UsesDistanceSort(const RenderLoopContext& context)
@@ -598,13 +601,9 @@ void DeferredRenderLoop::GBufferJob(GfxDeviceAsyncCommand::ArgScratch* jobScratc
 void DeferredRenderLoop::Execute(RenderLoopContext& context, dynamic_array<ObjectListEntry>& opaque, dynamic_array<ObjectListEntry>& forward,
     CullResults& cullResults, DeferredLoopOutputs& outputs)
 {
-    outputs = DeferredLoopOutputs();
-    // Without the shader system's global context the loop draws with one of its own.
     ShaderPassContext ownContext;
-    ShaderPassContext* global = GetGlobalShaderPassContext();
+    ShaderPassContext* global = BeginDeferredPath(context, outputs, ownContext);
     if (global == nullptr)
-        global = &ownContext;
-    if (context.m_NodeQueue == nullptr || context.m_Camera == nullptr || !IsGfxDevice())
         return;
     static Material* s_DeferredMaterial = nullptr;
     Material* lighting = RefreshRenderPathMaterial(s_DeferredMaterial, kBuiltinShaderDeferred, 2);
@@ -628,10 +627,7 @@ void DeferredRenderLoop::Execute(RenderLoopContext& context, dynamic_array<Objec
     ScheduleJob(sortFence, SortJob, loop);
 
     SharedRendererScene* scene = context.m_Scene;
-    if (scene != nullptr)
-        loop->m_Lighting = scene->lighting;
-    else
-        loop->m_Lighting.Init(GetLightmapSettings(), GetRenderSettings());
+    GetFrameLighting(context, loop->m_Lighting);
     static const CulledLights s_NoLights;
     const CulledLights& lights = scene != nullptr ? scene->lights : s_NoLights;
     const CulledLightRecord* mainLight = lights.hasMainLight && !lights.records.empty() ? &lights.records[0] : nullptr;

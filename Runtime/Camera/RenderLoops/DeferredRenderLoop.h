@@ -140,6 +140,13 @@ struct DeferredLoopOutputs
     bool depthCopy = false;
 };
 
+// The opening both deferred paths share: clears the outputs and returns the shader system's
+// global pass context (ownContext without one); null when the loop cannot draw (no node queue,
+// camera or device).
+ShaderPassContext* BeginDeferredPath(RenderLoopContext& context, DeferredLoopOutputs& outputs, ShaderPassContext& ownContext);
+// The frame's lighting settings: the shared scene's, else the current settings.
+void GetFrameLighting(const RenderLoopContext& context, RenderSettingsSnapshot& lighting);
+
 // The deferred shading path of one camera render: G-buffer in render jobs, reflections, lights,
 // lighting resolve. Made per call in "TempJobAlloc"; jobs hold references.
 class DeferredRenderLoop : public GfxDeviceAsyncCommand::Arg

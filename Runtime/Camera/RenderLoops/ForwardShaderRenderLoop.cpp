@@ -16,6 +16,7 @@
 #include "Runtime/Camera/Lighting/SharedLightData.h"
 #include "Runtime/Camera/DeviceMatricesState.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
+#include "Runtime/Camera/RenderLoops/BatchedMeshOrder.h"
 #include "Runtime/Camera/RenderLoops/LitNodeTrackers.h"
 #include "Runtime/Camera/RenderLoops/NodeLightingState.h"
 #include "Runtime/Camera/RenderLoops/ProbeVolumeTracker.h"
@@ -133,24 +134,8 @@ int32_t CompareOpaqueTail(const ForwardSortContext& sort, const ForwardDrawEntry
     const ObjectListEntry& objectB = sort.objects[b.objectIndex];
     const RenderNode& nodeA = sort.nodes[objectA.nodeIndex];
     const RenderNode& nodeB = sort.nodes[objectB.nodeIndex];
-    const bool batchedA = nodeA.subMeshCount != 0;
-    const bool batchedB = nodeB.subMeshCount != 0;
-    if (batchedA && batchedB)
-    {
-        if (objectA.materialKey != objectB.materialKey)
-            return objectA.materialKey < objectB.materialKey ? -1 : 1;
-        if (nodeA.meshID != nodeB.meshID)
-            return nodeA.meshID < nodeB.meshID ? -1 : 1;
-        if (nodeA.firstSubMesh != nodeB.firstSubMesh)
-            return nodeA.firstSubMesh < nodeB.firstSubMesh ? -1 : 1;
-        return 0;
-    }
-    if (batchedA != batchedB)
-        return batchedA ? -1 : 1;
-    const uint32_t lightmapA = nodeA.lightmapIndex | (static_cast<uint32_t>(nodeA.lightmapIndexDynamic) << 16);
-    const uint32_t lightmapB = nodeB.lightmapIndex | (static_cast<uint32_t>(nodeB.lightmapIndexDynamic) << 16);
-    if (lightmapA != lightmapB)
-        return lightmapA < lightmapB ? -1 : 1;
+    if (int32_t order = 0; CompareBatchedMeshes(objectA, objectB, nodeA, nodeB, order))
+        return order;
     if (objectA.shader != objectB.shader)
         return ShaderID(objectA.shader) < ShaderID(objectB.shader) ? -1 : 1;
     if (objectA.materialKey != objectB.materialKey)
@@ -163,16 +148,6 @@ int32_t CompareOpaqueTail(const ForwardSortContext& sort, const ForwardDrawEntry
         return objectA.instancingKey > objectB.instancingKey ? -1 : 1;
     if (objectA.sortDistance != objectB.sortDistance)
         return objectA.sortDistance > objectB.sortDistance ? -1 : 1;
-    return 0;
-}
-
-// The steps both orders begin with: sorting key, then render queue. 0 when they tie.
-int32_t CompareKeyAndQueue(const ObjectListEntry& a, const ObjectListEntry& b)
-{
-    if (a.sortingKey != b.sortingKey)
-        return static_cast<uint32_t>(a.sortingKey) < static_cast<uint32_t>(b.sortingKey) ? -1 : 1;
-    if (a.renderQueue != b.renderQueue)
-        return a.renderQueue < b.renderQueue ? -1 : 1;
     return 0;
 }
 

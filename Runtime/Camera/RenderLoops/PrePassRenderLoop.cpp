@@ -289,13 +289,9 @@ void LightPrePassRun::DrawFinalPass(Camera& camera, RenderTexture* lightBuffer, 
 void LightPrePassRun::Execute(RenderLoopContext& context, dynamic_array<ObjectListEntry>& opaque, dynamic_array<ObjectListEntry>& forward, CullResults& cullResults,
     DeferredLoopOutputs& outputs)
 {
-    outputs = DeferredLoopOutputs();
-    // Without the shader system's global context the loop draws with one of its own.
     ShaderPassContext ownContext;
-    ShaderPassContext* global = GetGlobalShaderPassContext();
+    ShaderPassContext* global = BeginDeferredPath(context, outputs, ownContext);
     if (global == nullptr)
-        global = &ownContext;
-    if (context.m_NodeQueue == nullptr || context.m_Camera == nullptr || !IsGfxDevice())
         return;
     Camera& camera = *context.m_Camera;
     GfxDevice& device = GetGfxDevice();
@@ -305,11 +301,7 @@ void LightPrePassRun::Execute(RenderLoopContext& context, dynamic_array<ObjectLi
     LightPrePassRun run;
     run.context = &context;
     run.objects = &opaque;
-    SharedRendererScene* scene = context.m_Scene;
-    if (scene != nullptr)
-        run.lighting = scene->lighting;
-    else
-        run.lighting.Init(GetLightmapSettings(), GetRenderSettings());
+    GetFrameLighting(context, run.lighting);
     SortDeferredObjects(opaque, *context.m_NodeQueue, UsesDistanceSort(context), true);
 
     const CameraShadowCullInfo* cullInfo = cullResults.shadowCullInfo;
@@ -319,6 +311,7 @@ void LightPrePassRun::Execute(RenderLoopContext& context, dynamic_array<ObjectLi
     if (RenderTexture* target = camera.GetCurrentTargetTexture(); target != nullptr && !target->IsCreated())
         target->Create();
     static const CulledLights s_NoLights;
+    SharedRendererScene* scene = context.m_Scene;
     const CulledLights& lights = scene != nullptr ? scene->lights : s_NoLights;
     LayerStencilMap layers;
     layers.Build(ComputeLightLayerMask(lights));

@@ -539,6 +539,13 @@ void GfxDeviceMetal::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfac
         TexturesMetal::RegisterTexture(to.textureID, to.texture);
 }
 
+std::shared_ptr<MTLBlitCommandEncoder> GfxDeviceMetal::BeginBlit()
+{
+    MetalEncoderState& state = GetMetalEncoderState();
+    state.EndRenderEncoder();
+    return state.GetBlitEncoder();
+}
+
 void GfxDeviceMetal::ResolveDepthSurface(RenderSurfaceBase*, RenderSurfaceBase* destination)
 {
     const RenderSurfaceMetal* active = static_cast<const RenderSurfaceMetal*>(GetActiveRenderDepthSurface());
@@ -548,12 +555,9 @@ void GfxDeviceMetal::ResolveDepthSurface(RenderSurfaceBase*, RenderSurfaceBase* 
     const std::shared_ptr<MTLTexture>& depth = active->texture;
     if (to->texture->Width() < depth->Width() || to->texture->Height() < depth->Height())
         return;
-    MetalEncoderState& state = GetMetalEncoderState();
-    state.EndRenderEncoder();
-    state.OpenCommandBuffer();
-    if (state.CommandBuffer() == nullptr)
+    std::shared_ptr<MTLBlitCommandEncoder> blit = BeginBlit();
+    if (blit == nullptr)
         return;
-    std::shared_ptr<MTLBlitCommandEncoder> blit = state.GetBlitEncoder();
     blit->CopyFromTexture(depth, 0, 0, MTLRegion::Make2D(0, 0, depth->Width(), depth->Height()), to->texture, 0, 0, 0, 0, 0);
     blit->EndEncoding();
 }
@@ -563,12 +567,9 @@ void GfxDeviceMetal::GenerateRenderSurfaceMips(RenderSurfaceBase* surface)
     RenderSurfaceMetal* metal = static_cast<RenderSurfaceMetal*>(surface);
     if (metal == nullptr || (metal->flags & kSurfaceMetalMipChain) == 0 || metal->texture == nullptr)
         return;
-    MetalEncoderState& state = GetMetalEncoderState();
-    state.EndRenderEncoder();
-    state.OpenCommandBuffer();
-    if (state.CommandBuffer() == nullptr)
+    std::shared_ptr<MTLBlitCommandEncoder> blit = BeginBlit();
+    if (blit == nullptr)
         return;
-    std::shared_ptr<MTLBlitCommandEncoder> blit = state.GetBlitEncoder();
     blit->GenerateMipmaps(metal->texture);
     blit->EndEncoding();
 }
@@ -811,7 +812,7 @@ void GfxDeviceMetal::EndRenderPass(bool keepTargets)
         RenderSurfaceMetal* surface = static_cast<RenderSurfaceMetal*>(m_ActiveTargets.color[index]);
         if (surface != nullptr && surface->texture != nullptr && (surface->flags & (kSurfaceMetalMipChain | kSurfaceMetalAutoMips)) == (kSurfaceMetalMipChain | kSurfaceMetalAutoMips))
         {
-            std::shared_ptr<MTLBlitCommandEncoder> blit = state.GetBlitEncoder();
+            std::shared_ptr<MTLBlitCommandEncoder> blit = BeginBlit();
             if (blit != nullptr)
             {
                 blit->GenerateMipmaps(surface->texture);

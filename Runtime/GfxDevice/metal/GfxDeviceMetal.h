@@ -19,6 +19,7 @@
 class GpuProgramMetal;
 class Image;
 class ImageReference;
+class MTLBlitCommandEncoder;
 class MTLComputeCommandEncoder;
 class MTLComputePipelineState;
 class MTLFunction;
@@ -264,6 +265,9 @@ public:
     CappedSemaphore& GetFrameSemaphore() { return *m_FrameSemaphore; }
 
 private:
+    // Ends the open render encoder and opens a blit encoder on the frame's command buffer; null
+    // when no command buffer can be had. The caller ends the encoding.
+    std::shared_ptr<MTLBlitCommandEncoder> BeginBlit();
     // Readback requests: false (nothing encoded) for an unknown resource or an invalid region.
     bool EncodeBufferReadback(GfxAsyncReadbackData& data, const GfxAsyncReadbackRequestDesc& request);
     bool EncodeTextureReadback(GfxAsyncReadbackData& data, const GfxAsyncReadbackRequestDesc& request);

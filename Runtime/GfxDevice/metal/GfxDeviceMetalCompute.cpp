@@ -398,9 +398,9 @@ void GfxDeviceMetal::CopyComputeBufferCount(GfxBuffer* source, GfxBuffer* destin
         return;
     }
     EndRenderPass(true);
-    GetMetalEncoderState().EndComputeEncoder();
     MetalEncoderState& encoderState = GetMetalEncoderState();
-    std::shared_ptr<MTLBlitCommandEncoder> blit = encoderState.GetBlitEncoder();
+    encoderState.EndComputeEncoder();
+    std::shared_ptr<MTLBlitCommandEncoder> blit = BeginBlit();
     if (blit == nullptr)
         return;
     blit->CopyFromBuffer(from->storage.buffer, from->storage.offset, to->storage.buffer, to->storage.offset + to->dataOffset + destinationOffset, 4);

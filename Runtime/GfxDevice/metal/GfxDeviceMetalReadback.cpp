@@ -319,7 +319,7 @@ void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfa
     if (from->PixelFormat() == to->PixelFormat() && from->SampleCount() == to->SampleCount())
     {
         EndRenderPass(true);
-        std::shared_ptr<MTLBlitCommandEncoder> blit = state.GetBlitEncoder();
+        std::shared_ptr<MTLBlitCommandEncoder> blit = BeginBlit();
         if (blit != nullptr)
         {
             const MTLRegion region = MTLRegion::Make2D(uint64_t(x), from->Height() - uint64_t(y + height), uint64_t(width), uint64_t(height));

@@ -109,6 +109,13 @@ inline uint8_t* GetTransferFieldAddress(const ScriptingTransferContext& context,
     return data + command.fieldOffset + context.embeddedOffset - 16;
 }
 
+// The command's field as a T.
+template<class T>
+T* GetTransferField(const ScriptingTransferContext& context, const SerializationCommand& command)
+{
+    return reinterpret_cast<T*>(GetTransferFieldAddress(context, command));
+}
+
 // The struct itself of an embedded context, or the object of an object context.
 inline void* GetTransferValueAddress(const ScriptingTransferContext& context)
 {

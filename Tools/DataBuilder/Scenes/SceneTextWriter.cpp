@@ -61,6 +61,7 @@
 #include "Tools/DataBuilder/Navigation/NavMeshTileWriter.h"
 #include "Tools/DataBuilder/Builtin/PrimitiveMeshWriter.h"
 #include "Tools/DataBuilder/Scenes/ScriptComponentWriter.h"
+#include "Tools/DataBuilder/SourceLineReader.h"
 #include "Tools/DataBuilder/Images/SpriteWriter.h"
 
 namespace
@@ -1411,15 +1412,14 @@ bool ReadSceneText(const std::string& path, const SceneTextReferences& reference
         return false;
     }
     SceneTextReader reader(references, sceneFile, objects);
+    SourceLineReader lines(file, SourceLineReader::kCommentAsFirstWord);
     std::string line;
-    int lineNumber = 0;
-    while (std::getline(file, line))
+    while (lines.Next(line))
     {
-        ++lineNumber;
+        const int lineNumber = lines.LineNumber();
         std::istringstream words(line);
         std::string kind;
-        if (!(words >> kind) || kind[0] == '#')
-            continue;
+        words >> kind;
         reader.m_LineNumber = lineNumber;
         if (!reader.ReadLine(kind, words))
         {

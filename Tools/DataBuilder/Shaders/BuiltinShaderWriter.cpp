@@ -13,6 +13,7 @@
 #include "Runtime/Shaders/ShaderKeyword.h"
 #include "Runtime/Shaders/ShaderTagID.h"
 #include "Tools/DataBuilder/Shaders/ShaderWriter.h"
+#include "Tools/DataBuilder/SourceLineReader.h"
 
 const char* const kBuiltinResourcesBindingPath = "library/vorel default resources";
 
@@ -251,15 +252,13 @@ bool ReadBuiltinShaderList(const std::string& folder, const std::string& listNam
         error = "cannot read " + folder + "/" + listName;
         return false;
     }
+    SourceLineReader lines(list, SourceLineReader::kCommentAsFirstWord);
     std::string line;
-    int lineNumber = 0;
-    while (std::getline(list, line))
+    while (lines.Next(line))
     {
-        ++lineNumber;
         std::istringstream words(line);
         std::string keyword;
-        if (!(words >> keyword) || keyword[0] == '#')
-            continue;
+        words >> keyword;
         bool read = false;
         if (keyword == "shader")
         {
@@ -314,7 +313,7 @@ bool ReadBuiltinShaderList(const std::string& folder, const std::string& listNam
         }
         if (!read)
         {
-            error = folder + "/" + listName + ":" + std::to_string(lineNumber) + ": cannot read \"" + line + "\"";
+            error = folder + "/" + listName + ":" + std::to_string(lines.LineNumber()) + ": cannot read \"" + line + "\"";
             return false;
         }
     }
