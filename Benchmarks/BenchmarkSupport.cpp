@@ -107,6 +107,25 @@ void MedianCollector::PrintRatioWithinLimit(const char* label, const std::string
     std::printf("  %-40s %14.1f ns %14.1f ns %8.2fx  limit %gx: %s\n", label, baselineTime, contenderTime, ratio, limit, ratio <= limit ? "met" : "MISSED");
 }
 
+namespace
+{
+// The cores the program could run on when it started, before any thread was pinned.
+std::vector<int> s_StartingCores;
+
+void NoteStartingCores()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
+        return;
+    for (int core = 0; core < CPU_SETSIZE; ++core)
+    {
+        if (CPU_ISSET(core, &allowed))
+            s_StartingCores.push_back(core);
+    }
+}
+}
+
 int RunBenchmarks(int argc, char** argv, const BenchmarkProgram& program)
 {
     std::vector<char*> arguments(argv, argv + argc);
@@ -122,6 +141,7 @@ int RunBenchmarks(int argc, char** argv, const BenchmarkProgram& program)
     if (benchmark::ReportUnrecognizedArguments(argumentCount, arguments.data()))
         return 1;
 
+    NoteStartingCores();
     const char* engineArguments[] = { argv[0] };
     StartEngineRuntime(1, engineArguments);
     PlayerInitEngineWithoutData();
@@ -234,6 +254,17 @@ void PinThread(pid_t thread, int core)
     sched_setaffinity(thread, sizeof(one), &one);
 }
 
+// Lets the calling thread run on every core the program could run on when it started.
+void ReleaseCallingThread()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    for (int core : s_StartingCores)
+        CPU_SET(core, &allowed);
+    if (CPU_COUNT(&allowed) > 0)
+        sched_setaffinity(0, sizeof(allowed), &allowed);
+}
+
 // Pins the calling thread to the first core and each main-queue worker to one of the next.
 void PinJobThreads(int32_t workers)
 {
@@ -276,8 +307,12 @@ void PinJobThreads(int32_t workers)
 }
 }
 
+// Threads inherit the affinity of the thread that creates them, so the calling thread is first
+// let go of any core an earlier rebuild held it to: otherwise workers that are left unpinned would
+// all share that one core with it.
 void RebuildPinnedJobSystem(int32_t workers)
 {
+    ReleaseCallingThread();
     UseJobWorkers(workers);
     PinJobThreads(workers);
 }
