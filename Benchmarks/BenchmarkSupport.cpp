@@ -2,8 +2,11 @@
 
 #include <dirent.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -345,4 +348,62 @@ void LoadStoredObject(Object& object, const std::vector<uint8_t>& bytes)
     read.End();
     object.AwakeFromLoadThreaded();
     AwakeSingleLoadedObject(object, 3);
+}
+
+namespace
+{
+constexpr int kBackgroundLoadNice = 19;
+
+const std::vector<int>& LoadCores()
+{
+    return std::getenv("VOREL_BENCH_CORES") != nullptr ? PinnedCores() : s_StartingCores;
+}
+
+// Busy arithmetic that touches no memory but the stop flag, looked at every few thousand steps.
+void RunBusyLoop(const std::atomic<bool>& stop, int core)
+{
+    PinThread(0, core);
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBackgroundLoadNice);
+    uint64_t value = uint64_t(core) + 1;
+    while (!stop.load(std::memory_order_relaxed))
+    {
+        for (int step = 0; step < 4096; ++step)
+            value = value * 6364136223846793005ull + 1442695040888963407ull;
+        benchmark::DoNotOptimize(value);
+    }
+}
+}
+
+struct BackgroundLoad::Shared
+{
+    std::atomic<bool> stop = false;
+    std::vector<std::thread> threads;
+};
+
+BackgroundLoad::BackgroundLoad(bool active)
+{
+    if (!active)
+        return;
+    m_Shared = new Shared();
+    for (int core : LoadCores())
+        m_Shared->threads.emplace_back(RunBusyLoop, std::cref(m_Shared->stop), core);
+}
+
+BackgroundLoad::~BackgroundLoad()
+{
+    if (m_Shared == nullptr)
+        return;
+    m_Shared->stop.store(true);
+    for (std::thread& thread : m_Shared->threads)
+        thread.join();
+    delete m_Shared;
+}
+
+void BackgroundLoad::PrintDescription()
+{
+    const std::vector<int>& cores = LoadCores();
+    std::printf("  background load: %d busy threads at nice %d, one held to each core:", static_cast<int>(cores.size()), kBackgroundLoadNice);
+    for (int core : cores)
+        std::printf(" %d", core);
+    std::printf("\n");
 }
