@@ -2,8 +2,11 @@
 
 #include <dirent.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -107,6 +110,25 @@ void MedianCollector::PrintRatioWithinLimit(const char* label, const std::string
     std::printf("  %-40s %14.1f ns %14.1f ns %8.2fx  limit %gx: %s\n", label, baselineTime, contenderTime, ratio, limit, ratio <= limit ? "met" : "MISSED");
 }
 
+namespace
+{
+// The cores the program could run on when it started, before any thread was pinned.
+std::vector<int> s_StartingCores;
+
+void NoteStartingCores()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
+        return;
+    for (int core = 0; core < CPU_SETSIZE; ++core)
+    {
+        if (CPU_ISSET(core, &allowed))
+            s_StartingCores.push_back(core);
+    }
+}
+}
+
 int RunBenchmarks(int argc, char** argv, const BenchmarkProgram& program)
 {
     std::vector<char*> arguments(argv, argv + argc);
@@ -122,6 +144,7 @@ int RunBenchmarks(int argc, char** argv, const BenchmarkProgram& program)
     if (benchmark::ReportUnrecognizedArguments(argumentCount, arguments.data()))
         return 1;
 
+    NoteStartingCores();
     const char* engineArguments[] = { argv[0] };
     StartEngineRuntime(1, engineArguments);
     PlayerInitEngineWithoutData();
@@ -234,6 +257,17 @@ void PinThread(pid_t thread, int core)
     sched_setaffinity(thread, sizeof(one), &one);
 }
 
+// Lets the calling thread run on every core the program could run on when it started.
+void ReleaseCallingThread()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    for (int core : s_StartingCores)
+        CPU_SET(core, &allowed);
+    if (CPU_COUNT(&allowed) > 0)
+        sched_setaffinity(0, sizeof(allowed), &allowed);
+}
+
 // Pins the calling thread to the first core and each main-queue worker to one of the next.
 void PinJobThreads(int32_t workers)
 {
@@ -276,8 +310,12 @@ void PinJobThreads(int32_t workers)
 }
 }
 
+// Threads inherit the affinity of the thread that creates them, so the calling thread is first
+// let go of any core an earlier rebuild held it to: otherwise workers that are left unpinned would
+// all share that one core with it.
 void RebuildPinnedJobSystem(int32_t workers)
 {
+    ReleaseCallingThread();
     UseJobWorkers(workers);
     PinJobThreads(workers);
 }
@@ -310,4 +348,62 @@ void LoadStoredObject(Object& object, const std::vector<uint8_t>& bytes)
     read.End();
     object.AwakeFromLoadThreaded();
     AwakeSingleLoadedObject(object, 3);
+}
+
+namespace
+{
+constexpr int kBackgroundLoadNice = 19;
+
+const std::vector<int>& LoadCores()
+{
+    return std::getenv("VOREL_BENCH_CORES") != nullptr ? PinnedCores() : s_StartingCores;
+}
+
+// Busy arithmetic that touches no memory but the stop flag, looked at every few thousand steps.
+void RunBusyLoop(const std::atomic<bool>& stop, int core)
+{
+    PinThread(0, core);
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBackgroundLoadNice);
+    uint64_t value = uint64_t(core) + 1;
+    while (!stop.load(std::memory_order_relaxed))
+    {
+        for (int step = 0; step < 4096; ++step)
+            value = value * 6364136223846793005ull + 1442695040888963407ull;
+        benchmark::DoNotOptimize(value);
+    }
+}
+}
+
+struct BackgroundLoad::Shared
+{
+    std::atomic<bool> stop = false;
+    std::vector<std::thread> threads;
+};
+
+BackgroundLoad::BackgroundLoad(bool active)
+{
+    if (!active)
+        return;
+    m_Shared = new Shared();
+    for (int core : LoadCores())
+        m_Shared->threads.emplace_back(RunBusyLoop, std::cref(m_Shared->stop), core);
+}
+
+BackgroundLoad::~BackgroundLoad()
+{
+    if (m_Shared == nullptr)
+        return;
+    m_Shared->stop.store(true);
+    for (std::thread& thread : m_Shared->threads)
+        thread.join();
+    delete m_Shared;
+}
+
+void BackgroundLoad::PrintDescription()
+{
+    const std::vector<int>& cores = LoadCores();
+    std::printf("  background load: %d busy threads at nice %d, one held to each core:", static_cast<int>(cores.size()), kBackgroundLoadNice);
+    for (int core : cores)
+        std::printf(" %d", core);
+    std::printf("\n");
 }

@@ -71,6 +71,27 @@ struct BenchmarkProgram
 // first). Threads stay unpinned when there are too few cores.
 void RebuildPinnedJobSystem(int32_t workers);
 
+// A background load on the benchmark's cores while it lives: one busy thread per core, each held
+// to its core at the scheduler's lowest priority (nice 19), so that the rows run on cores that
+// are not all theirs, as a phone's cores are shared with the system, the audio and the render
+// thread. The cores are those of VOREL_BENCH_CORES when given, else every core the program may
+// run on (taskset). Nothing happens when inactive.
+class BackgroundLoad
+{
+public:
+    explicit BackgroundLoad(bool active);
+    ~BackgroundLoad();
+    BackgroundLoad(const BackgroundLoad&) = delete;
+    BackgroundLoad& operator=(const BackgroundLoad&) = delete;
+
+    // One line saying how many busy threads a load starts, at what priority and on which cores.
+    static void PrintDescription();
+
+private:
+    struct Shared;
+    Shared* m_Shared = nullptr;
+};
+
 // Runs the registered benchmarks inside a started engine runtime, as the player runs.
 int RunBenchmarks(int argc, char** argv, const BenchmarkProgram& program);
 

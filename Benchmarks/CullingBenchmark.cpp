@@ -3,13 +3,15 @@
 // against each plane in turn. Both read the same boxes and write the kept indices in place.
 // Then the whole scene culling (node test, frustum, combine) on the job system with 1, 2 and 4
 // workers, each worker and the main thread pinned to a core of its own (RebuildPinnedJobSystem). Jobs: the main thread helps while it waits, as a frame's wait does; Workers: the
-// main thread only polls the fence, so the workers alone do the culling.
+// main thread only polls the fence, so the workers alone do the culling. Both also run under a
+// background load on the same cores (BackgroundLoad), the repetitions of every row interleaved.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "Benchmarks/BenchmarkSupport.h"
@@ -118,6 +120,7 @@ void RunSceneCulling(benchmark::State& state)
     Scene& scene = GetScene();
     IndexList lists[kRendererListCount];
     CreateVisibleIndexLists(scene.parameters, lists);
+    BackgroundLoad load(state.range(1) != 0);
     for (auto _ : state)
     {
         JobFence fence;
@@ -139,27 +142,38 @@ void SceneCulling_Jobs(benchmark::State& state)
 {
     RunSceneCulling<true>(state);
 }
-BENCHMARK(SceneCulling_Jobs)->Arg(1)->Arg(2)->Arg(4)->UseRealTime();
+// Arguments: workers, and whether the background load runs.
+BENCHMARK(SceneCulling_Jobs)->ArgsProduct({ { 1, 2, 4 }, { 0, 1 } })->ArgNames({ "workers", "load" })->UseRealTime();
 
 void SceneCulling_Workers(benchmark::State& state)
 {
     RunSceneCulling<false>(state);
 }
-BENCHMARK(SceneCulling_Workers)->Arg(1)->Arg(2)->Arg(4)->UseRealTime();
+BENCHMARK(SceneCulling_Workers)->ArgsProduct({ { 1, 2, 4 }, { 0, 1 } })->ArgNames({ "workers", "load" })->UseRealTime();
 
 void PrintSummary(const MedianCollector& times)
 {
     times.PrintSpeedUp("packed planes vs per-plane loop, 100,000 boxes", "Frustum_ScalarPerPlane", "Frustum_PackedPlanes");
-    times.PrintSpeedUp("scene culling, 2 workers vs 1", "SceneCulling_Jobs/1/real_time", "SceneCulling_Jobs/2/real_time");
-    times.PrintSpeedUp("scene culling, 4 workers vs 1", "SceneCulling_Jobs/1/real_time", "SceneCulling_Jobs/4/real_time");
-    times.PrintSpeedUp("workers only, 2 workers vs 1", "SceneCulling_Workers/1/real_time", "SceneCulling_Workers/2/real_time");
-    times.PrintSpeedUp("workers only, 4 workers vs 1", "SceneCulling_Workers/1/real_time", "SceneCulling_Workers/4/real_time");
+    BackgroundLoad::PrintDescription();
+    for (const char* load : { "0", "1" })
+    {
+        const std::string suffix = std::string("/load:") + load + "/real_time";
+        const std::string form = *load == '1' ? ", loaded" : "";
+        times.PrintSpeedUp(("scene culling, 2 workers vs 1" + form).c_str(), "SceneCulling_Jobs/workers:1" + suffix, "SceneCulling_Jobs/workers:2" + suffix);
+        times.PrintSpeedUp(("scene culling, 4 workers vs 1" + form).c_str(), "SceneCulling_Jobs/workers:1" + suffix, "SceneCulling_Jobs/workers:4" + suffix);
+        times.PrintSpeedUp(("workers only, 2 workers vs 1" + form).c_str(), "SceneCulling_Workers/workers:1" + suffix, "SceneCulling_Workers/workers:2" + suffix);
+        times.PrintSpeedUp(("workers only, 4 workers vs 1" + form).c_str(), "SceneCulling_Workers/workers:1" + suffix, "SceneCulling_Workers/workers:4" + suffix);
+    }
 }
 
-// The target: the packed test at least twice as fast as the per-plane loop.
+// The targets: the packed test at least twice as fast as the per-plane loop; scene culling with
+// 4 workers at least twice as fast as with 1 on quiet cores, and never slower under the load.
 void PrintLimits(const MedianCollector& times)
 {
     times.PrintRatioWithinLimit("packed planes, per-plane scalar loop", "Frustum_ScalarPerPlane", "Frustum_PackedPlanes", 0.5);
+    times.PrintRatioWithinLimit("scene culling, 4 workers over 1", "SceneCulling_Jobs/workers:1/load:0/real_time", "SceneCulling_Jobs/workers:4/load:0/real_time", 0.5);
+    times.PrintRatioWithinLimit("loaded: scene culling, 4 workers over 1", "SceneCulling_Jobs/workers:1/load:1/real_time", "SceneCulling_Jobs/workers:4/load:1/real_time", 1.0);
+    times.PrintRatioWithinLimit("loaded: workers only, 4 workers over 1", "SceneCulling_Workers/workers:1/load:1/real_time", "SceneCulling_Workers/workers:4/load:1/real_time", 1.0);
 }
 }
 
@@ -167,6 +181,7 @@ int main(int argc, char** argv)
 {
     BenchmarkProgram program;
     program.defaultRepetitions = 5;
+    program.interleaveRepetitions = true;
     program.summary = PrintSummary;
     program.limits = PrintLimits;
     return RunBenchmarks(argc, argv, program);

@@ -2,7 +2,8 @@
 // (culling, node preparation, the forward loop's passes and the device calls) on a device that
 // draws nothing, so rasterising is left out. The sample scene's layout (a camera, a directional
 // light, a point light, a ground plane and three objects) is measured as it is, and with 1,000
-// and 10,000 mesh renderers in view; the cost is reported per renderer.
+// and 10,000 mesh renderers in view; the cost is reported per renderer. The two large sizes also
+// run under a background load on the same cores (BackgroundLoad), the repetitions interleaved.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -152,6 +153,7 @@ void FrameCost(benchmark::State& state)
     BuildScene(static_cast<int32_t>(state.range(0)));
     // The first frame uploads the meshes and builds the programs.
     RenderOneFrame();
+    BackgroundLoad load(state.range(1) != 0);
     for (auto _ : state)
         RenderOneFrame();
     const int32_t renderers = s_Scene->renderers;
@@ -159,18 +161,20 @@ void FrameCost(benchmark::State& state)
     state.counters["per_renderer"] = benchmark::Counter(double(renderers), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     DestroyScene();
 }
-// Argument: renderers added to the sample's layout.
-BENCHMARK(FrameCost)->Arg(0)->Arg(996)->Arg(9996)->UseRealTime()->Unit(benchmark::kMicrosecond);
+// Arguments: renderers added to the sample's layout, and whether the background load runs.
+BENCHMARK(FrameCost)->Args({ 0, 0 })->Args({ 996, 0 })->Args({ 9996, 0 })->Args({ 996, 1 })->Args({ 9996, 1 })->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void PrintSummary(const MedianCollector& times)
 {
-    times.PrintSpeedUp("frame of 1,000 renderers against 10,000 (per frame)", "FrameCost/9996/real_time", "FrameCost/996/real_time");
+    BackgroundLoad::PrintDescription();
+    times.PrintSpeedUp("frame of 1,000 renderers against 10,000 (per frame)", "FrameCost/9996/0/real_time", "FrameCost/996/0/real_time");
 }
 
-// Linear growth: ten times the renderers cost at most eleven times as much.
+// Linear growth: ten times the renderers cost at most eleven times as much, quiet and loaded.
 void PrintLimits(const MedianCollector& times)
 {
-    times.PrintRatioWithinLimit("frame of 10,000 renderers over 1,000", "FrameCost/996/real_time", "FrameCost/9996/real_time", 11.0);
+    times.PrintRatioWithinLimit("frame of 10,000 renderers over 1,000", "FrameCost/996/0/real_time", "FrameCost/9996/0/real_time", 11.0);
+    times.PrintRatioWithinLimit("loaded: 10,000 renderers over 1,000", "FrameCost/996/1/real_time", "FrameCost/9996/1/real_time", 11.0);
 }
 }
 
@@ -178,6 +182,7 @@ int main(int argc, char** argv)
 {
     BenchmarkProgram program;
     program.defaultRepetitions = 5;
+    program.interleaveRepetitions = true;
     program.afterStart = Start;
     program.summary = PrintSummary;
     program.limits = PrintLimits;

@@ -1,7 +1,8 @@
 // One camera's frame culling of 20,000 mesh renderers: scene culling, the per-renderer-type split
 // and render-node preparation of the visible renderers, from Camera::CullDefault to the shared
-// renderer scene. Run on 4 job workers, and on the main thread alone (no job queue, so every job
-// runs inline on the calling thread), in one program.
+// renderer scene. Run on 4 job workers, on 1, and on the main thread alone (no job queue, so every
+// job runs inline on the calling thread), in one program; quiet and under a background load on
+// the same cores (BackgroundLoad), the repetitions of every row interleaved.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -98,6 +99,7 @@ void FrameCull(benchmark::State& state)
     const bool prepareNodes = state.range(1) != 0;
     UseWorkers(workers);
     uint32_t nodes = 0;
+    BackgroundLoad load(state.range(2) != 0);
     for (auto _ : state)
     {
         CullResults results;
@@ -109,20 +111,27 @@ void FrameCull(benchmark::State& state)
     state.counters["nodes"] = nodes;
     UseWorkers(-1);
 }
-// Arguments: workers, and whether the render nodes are prepared (1) or culling stops at the
-// visible lists (0).
-BENCHMARK(FrameCull)->Args({0, 1})->Args({4, 1})->Args({0, 0})->Args({4, 0})->UseRealTime()->Unit(benchmark::kMicrosecond);
+// Arguments: workers, whether the render nodes are prepared (1) or culling stops at the visible
+// lists (0), and whether the background load runs.
+BENCHMARK(FrameCull)->Args({0, 1, 0})->Args({1, 1, 0})->Args({4, 1, 0})->Args({0, 0, 0})->Args({4, 0, 0})
+    ->Args({0, 1, 1})->Args({1, 1, 1})->Args({4, 1, 1})->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void PrintSummary(const MedianCollector& times)
 {
-    times.PrintSpeedUp("frame cull of 20,000 mesh renderers, 4 workers vs the main thread alone", "FrameCull/0/1/real_time", "FrameCull/4/1/real_time");
-    times.PrintSpeedUp("culling and split only, 4 workers vs the main thread alone", "FrameCull/0/0/real_time", "FrameCull/4/0/real_time");
+    BackgroundLoad::PrintDescription();
+    times.PrintSpeedUp("frame cull of 20,000 mesh renderers, 4 workers vs the main thread alone", "FrameCull/0/1/0/real_time", "FrameCull/4/1/0/real_time");
+    times.PrintSpeedUp("frame cull, 4 workers vs 1", "FrameCull/1/1/0/real_time", "FrameCull/4/1/0/real_time");
+    times.PrintSpeedUp("culling and split only, 4 workers vs the main thread alone", "FrameCull/0/0/0/real_time", "FrameCull/4/0/0/real_time");
+    times.PrintSpeedUp("loaded: frame cull, 4 workers vs the main thread alone", "FrameCull/0/1/1/real_time", "FrameCull/4/1/1/real_time");
+    times.PrintSpeedUp("loaded: frame cull, 4 workers vs 1", "FrameCull/1/1/1/real_time", "FrameCull/4/1/1/real_time");
 }
 
-// The target: 4 workers at least twice as fast as the main thread alone.
+// The targets: 4 workers at least twice as fast as the main thread alone; under the load, never
+// slower than 1 worker.
 void PrintLimits(const MedianCollector& times)
 {
-    times.PrintRatioWithinLimit("frame cull, 4 workers over the main thread alone", "FrameCull/0/1/real_time", "FrameCull/4/1/real_time", 0.5);
+    times.PrintRatioWithinLimit("frame cull, 4 workers over the main thread alone", "FrameCull/0/1/0/real_time", "FrameCull/4/1/0/real_time", 0.5);
+    times.PrintRatioWithinLimit("loaded: frame cull, 4 workers over 1", "FrameCull/1/1/1/real_time", "FrameCull/4/1/1/real_time", 1.0);
 }
 }
 
@@ -130,6 +139,7 @@ int main(int argc, char** argv)
 {
     BenchmarkProgram program;
     program.defaultRepetitions = 5;
+    program.interleaveRepetitions = true;
     program.afterStart = BuildWorld;
     program.beforeStop = DestroyWorld;
     program.summary = PrintSummary;

@@ -3,7 +3,10 @@
 // queue of std::function) and TBB, whose cases run inside a task arena of that size. Two
 // workloads: many tiny jobs scheduled one by one, each with its own fence, and then all
 // completed; and a parallel-for over cheap items cut into ranges by SplitWorkIntoRanges, which
-// TBB runs both over the very same ranges and with its own partitioning.
+// TBB runs both over the very same ranges and with its own partitioning. The job system's and
+// TBB's task-group and same-ranges rows also run under a background load of their own (one busy
+// low-priority thread per core, BackgroundLoad), the repetitions of every row interleaved, so
+// that both meet the same load.
 //
 // --job_workers=N rebuilds the job system with N workers before the run (the baselines follow).
 #include <benchmark/benchmark.h>
@@ -154,6 +157,7 @@ void TinyJobs_JobSystem(benchmark::State& state)
     double completeSeconds = 0.0;
     t_SchedulingThread = true;
     s_TinyJobsRunBySchedulingThread = 0;
+    BackgroundLoad load(state.range(0) != 0);
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
@@ -191,6 +195,7 @@ void TinyJobs_ThreadPool(benchmark::State& state)
 
 void TinyJobs_TbbTaskGroup(benchmark::State& state)
 {
+    BackgroundLoad load(state.range(0) != 0);
     for (auto _ : state)
     {
         s_TbbArena->execute([]() {
@@ -209,6 +214,7 @@ void TinyJobs_TbbTaskGroup(benchmark::State& state)
 void ParallelFor_JobSystem(benchmark::State& state)
 {
     WorkRange ranges[kMaxJobsPerWorkload];
+    BackgroundLoad load(state.range(0) != 0);
     for (auto _ : state)
     {
         const int32_t rangeCount = SplitWorkIntoRanges(ranges, kItemCount, kMinimumItemsPerJob);
@@ -240,6 +246,7 @@ void ParallelFor_ThreadPool(benchmark::State& state)
 void ParallelFor_TbbSameRanges(benchmark::State& state)
 {
     WorkRange ranges[kMaxJobsPerWorkload];
+    BackgroundLoad load(state.range(0) != 0);
     for (auto _ : state)
     {
         const int32_t rangeCount = SplitWorkIntoRanges(ranges, kItemCount, kMinimumItemsPerJob);
@@ -266,31 +273,37 @@ void ParallelFor_TbbOwnPartitioning(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kItemCount);
 }
 
-BENCHMARK(TinyJobs_JobSystem)->UseRealTime()->Unit(benchmark::kMillisecond);
+// Argument load: 1 runs the row under the background load.
+BENCHMARK(TinyJobs_JobSystem)->ArgName("load")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TinyJobs_ThreadPool)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(TinyJobs_TbbTaskGroup)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(ParallelFor_JobSystem)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(TinyJobs_TbbTaskGroup)->ArgName("load")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ParallelFor_JobSystem)->ArgName("load")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(ParallelFor_ThreadPool)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(ParallelFor_TbbSameRanges)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(ParallelFor_TbbSameRanges)->ArgName("load")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(ParallelFor_TbbOwnPartitioning)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void PrintSummary(const MedianCollector& times)
 {
     const int32_t threads = GetJobWorkerCount() + 1;
     std::printf("  (%d threads each: %d job workers, %d pool threads and a TBB arena of %d, each with the waiting thread)\n", threads, threads - 1, threads - 1, threads);
-    times.PrintSpeedUp("tiny jobs vs mutex pool", "TinyJobs_ThreadPool/real_time", "TinyJobs_JobSystem/real_time");
-    times.PrintSpeedUp("tiny jobs vs TBB task_group", "TinyJobs_TbbTaskGroup/real_time", "TinyJobs_JobSystem/real_time");
-    times.PrintSpeedUp("parallel-for vs mutex pool", "ParallelFor_ThreadPool/real_time", "ParallelFor_JobSystem/real_time");
-    times.PrintSpeedUp("parallel-for vs TBB, same ranges", "ParallelFor_TbbSameRanges/real_time", "ParallelFor_JobSystem/real_time");
-    times.PrintSpeedUp("parallel-for vs TBB, own partition", "ParallelFor_TbbOwnPartitioning/real_time", "ParallelFor_JobSystem/real_time");
+    BackgroundLoad::PrintDescription();
+    times.PrintSpeedUp("tiny jobs vs mutex pool", "TinyJobs_ThreadPool/real_time", "TinyJobs_JobSystem/load:0/real_time");
+    times.PrintSpeedUp("tiny jobs vs TBB task_group", "TinyJobs_TbbTaskGroup/load:0/real_time", "TinyJobs_JobSystem/load:0/real_time");
+    times.PrintSpeedUp("tiny jobs vs TBB, loaded", "TinyJobs_TbbTaskGroup/load:1/real_time", "TinyJobs_JobSystem/load:1/real_time");
+    times.PrintSpeedUp("parallel-for vs mutex pool", "ParallelFor_ThreadPool/real_time", "ParallelFor_JobSystem/load:0/real_time");
+    times.PrintSpeedUp("parallel-for vs TBB, same ranges", "ParallelFor_TbbSameRanges/load:0/real_time", "ParallelFor_JobSystem/load:0/real_time");
+    times.PrintSpeedUp("parallel-for vs TBB, same, loaded", "ParallelFor_TbbSameRanges/load:1/real_time", "ParallelFor_JobSystem/load:1/real_time");
+    times.PrintSpeedUp("parallel-for vs TBB, own partition", "ParallelFor_TbbOwnPartitioning/real_time", "ParallelFor_JobSystem/load:0/real_time");
 }
 
 // The targets: tiny jobs with a fence each within 2x of TBB's task group, the parallel-for
-// within 1.2x of TBB over the same ranges.
+// within 1.2x of TBB over the same ranges; under the load within 2x and 1.25x.
 void PrintLimits(const MedianCollector& times)
 {
-    times.PrintRatioWithinLimit("tiny jobs, TBB task_group", "TinyJobs_TbbTaskGroup/real_time", "TinyJobs_JobSystem/real_time", 2.0);
-    times.PrintRatioWithinLimit("parallel-for, TBB over the same ranges", "ParallelFor_TbbSameRanges/real_time", "ParallelFor_JobSystem/real_time", 1.2);
+    times.PrintRatioWithinLimit("tiny jobs, TBB task_group", "TinyJobs_TbbTaskGroup/load:0/real_time", "TinyJobs_JobSystem/load:0/real_time", 2.0);
+    times.PrintRatioWithinLimit("parallel-for, TBB over the same ranges", "ParallelFor_TbbSameRanges/load:0/real_time", "ParallelFor_JobSystem/load:0/real_time", 1.2);
+    times.PrintRatioWithinLimit("loaded: tiny jobs, TBB task_group", "TinyJobs_TbbTaskGroup/load:1/real_time", "TinyJobs_JobSystem/load:1/real_time", 2.0);
+    times.PrintRatioWithinLimit("loaded: parallel-for, TBB same ranges", "ParallelFor_TbbSameRanges/load:1/real_time", "ParallelFor_JobSystem/load:1/real_time", 1.25);
 }
 
 void RebuildJobSystem(int32_t workers)
@@ -341,6 +354,8 @@ int main(int argc, char** argv)
 {
     TakeWorkerCountArgument(argc, argv);
     BenchmarkProgram program;
+    program.defaultRepetitions = 5;
+    program.interleaveRepetitions = true;
     program.afterStart = CreateBaselines;
     program.summary = PrintSummary;
     program.limits = PrintLimits;

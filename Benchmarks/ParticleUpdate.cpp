@@ -1,9 +1,11 @@
 // The per-frame particle update, both player-loop steps, over looping systems of about 1,000
 // particles each (constant rate, gravity, start speed, 2 s lifetime): 32 systems beside 320, so
-// that a cost growing with the list shows, and 32 systems with two job workers beside the calling
-// thread alone.
+// that a cost growing with the list shows, and 32 systems with 1, 2 and 4 job workers beside the
+// calling thread alone; quiet and under a background load on the same cores (BackgroundLoad), the
+// repetitions of every row interleaved.
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 #include "Benchmarks/BenchmarkSupport.h"
@@ -69,6 +71,7 @@ void UpdateFrame(benchmark::State& state)
     size_t particles = 0;
     for (GameObject* gameObject : s_Objects)
         particles += static_cast<ParticleSystem*>(gameObject->QueryComponentByType(&ParticleSystem::s_TypeRecord))->GetParticleCount();
+    BackgroundLoad load(state.range(2) != 0);
     for (auto _ : state)
     {
         RunFrame();
@@ -79,16 +82,30 @@ void UpdateFrame(benchmark::State& state)
     UseJobWorkers(kWorkers);
 }
 
-BENCHMARK(UpdateFrame)->Args({ 32, kWorkers })->Args({ 320, kWorkers })->Args({ 32, 0 })->ArgNames({ "systems", "workers" })->UseRealTime();
+// Arguments: systems, workers, and whether the background load runs.
+BENCHMARK(UpdateFrame)->ArgsProduct({ { 32 }, { 0, 1, kWorkers, 4 }, { 0, 1 } })->Args({ 320, kWorkers, 0 })->Args({ 320, kWorkers, 1 })
+    ->ArgNames({ "systems", "workers", "load" })->UseRealTime();
 
+// The targets: 320 systems at most 11 times the time of 32, and under the load 4 workers never
+// slower than 1.
 void PrintLimits(const MedianCollector& times)
 {
-    times.PrintRatioWithinLimit("320 systems against 32, both steps", "UpdateFrame/systems:32/workers:2/real_time", "UpdateFrame/systems:320/workers:2/real_time", 11.0);
+    times.PrintRatioWithinLimit("320 systems against 32, both steps", "UpdateFrame/systems:32/workers:2/load:0/real_time", "UpdateFrame/systems:320/workers:2/load:0/real_time", 11.0);
+    times.PrintRatioWithinLimit("loaded: 320 systems against 32", "UpdateFrame/systems:32/workers:2/load:1/real_time", "UpdateFrame/systems:320/workers:2/load:1/real_time", 11.0);
+    times.PrintRatioWithinLimit("loaded: 32 systems, 4 workers over 1", "UpdateFrame/systems:32/workers:1/load:1/real_time", "UpdateFrame/systems:32/workers:4/load:1/real_time", 1.0);
 }
 
 void PrintSummary(const MedianCollector& times)
 {
-    times.PrintSpeedUp("32 systems, 2 workers vs calling thread", "UpdateFrame/systems:32/workers:0/real_time", "UpdateFrame/systems:32/workers:2/real_time");
+    BackgroundLoad::PrintDescription();
+    for (const char* load : { "0", "1" })
+    {
+        const std::string suffix = std::string("/load:") + load + "/real_time";
+        const std::string form = *load == '1' ? ", loaded" : "";
+        times.PrintSpeedUp(("32 systems, 2 workers vs calling thread" + form).c_str(), "UpdateFrame/systems:32/workers:0" + suffix, "UpdateFrame/systems:32/workers:2" + suffix);
+        times.PrintSpeedUp(("32 systems, 4 workers vs calling thread" + form).c_str(), "UpdateFrame/systems:32/workers:0" + suffix, "UpdateFrame/systems:32/workers:4" + suffix);
+        times.PrintSpeedUp(("32 systems, 4 workers vs 1" + form).c_str(), "UpdateFrame/systems:32/workers:1" + suffix, "UpdateFrame/systems:32/workers:4" + suffix);
+    }
 }
 }
 
@@ -97,6 +114,7 @@ int main(int argc, char** argv)
 {
     BenchmarkProgram program;
     program.defaultRepetitions = 5;
+    program.interleaveRepetitions = true;
     program.summary = PrintSummary;
     program.limits = PrintLimits;
     program.beforeStop = DestroySystems;

@@ -5,7 +5,8 @@
 // 400 x 400 ground around the camera, 50,000 and 500,000 of them, so that ten times the nodes
 // keep ten times the casters; the figure is that 500,000 take at most 11 times as long. The job
 // system runs 2 workers beside the calling thread, which helps while it waits, each pinned to a
-// core of its own (RebuildPinnedJobSystem). Beside it, the key sort of one caster slice against
+// core of its own (RebuildPinnedJobSystem); quiet and under a background load on the same cores
+// (BackgroundLoad), the repetitions of every row interleaved. Beside it, the key sort of one caster slice against
 // std::sort on the same 64-bit keys, for slices of a job's worth, a few jobs' worth and a whole
 // large scene of casters: at most 1.1 times std::sort's time.
 #include <benchmark/benchmark.h>
@@ -230,13 +231,15 @@ void ShadowCasters(benchmark::State& state)
 {
     ShadowCasterFixture fixture(static_cast<int32_t>(state.range(0)));
     int32_t casters = 0;
+    BackgroundLoad load(state.range(1) != 0);
     for (auto _ : state)
         benchmark::DoNotOptimize(casters = fixture.RunFrame());
     state.counters["casters"] = casters;
     state.counters["workers"] = GetJobWorkerCount();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(ShadowCasters)->Arg(50000)->Arg(500000)->UseRealTime()->Unit(benchmark::kMillisecond);
+// Arguments: casters, and whether the background load runs.
+BENCHMARK(ShadowCasters)->ArgsProduct({ { 50000, 500000 }, { 0, 1 } })->UseRealTime()->Unit(benchmark::kMillisecond);
 
 const int64_t kCasterKeyCounts[] = {128, 1024, 8192};
 
@@ -310,7 +313,9 @@ void PrintCasterKeySortLimits(const MedianCollector& times)
 
 void PrintShadowCasterLimits(const MedianCollector& times)
 {
-    times.PrintRatioWithinLimit("caster culling and set-up, 500,000 / 50,000", "ShadowCasters/50000/real_time", "ShadowCasters/500000/real_time", 11.0);
+    BackgroundLoad::PrintDescription();
+    times.PrintRatioWithinLimit("caster culling and set-up, 500,000 / 50,000", "ShadowCasters/50000/0/real_time", "ShadowCasters/500000/0/real_time", 11.0);
+    times.PrintRatioWithinLimit("loaded: caster culling, 500,000 / 50,000", "ShadowCasters/50000/1/real_time", "ShadowCasters/500000/1/real_time", 11.0);
     PrintCasterKeySortLimits(times);
 }
 }
@@ -319,6 +324,7 @@ int main(int argc, char** argv)
 {
     BenchmarkProgram program;
     program.defaultRepetitions = 5;
+    program.interleaveRepetitions = true;
     program.afterStart = StartShadowCasterBenchmark;
     program.limits = PrintShadowCasterLimits;
     return RunBenchmarks(argc, argv, program);

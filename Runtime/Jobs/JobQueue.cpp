@@ -1,5 +1,6 @@
 #include "Runtime/Jobs/JobQueue.h"
 
+#include <algorithm>
 #include <new>
 
 #include "Runtime/Allocator/Memory.h"
@@ -17,6 +18,10 @@ namespace
 // Zero-length sleeps (yields) an idle worker takes, looking for work after each, before it
 // sleeps on the wake semaphore.
 const int32_t kIdleSpinRounds = 10;
+
+// Zero-length sleeps the waiting main thread takes, looking at its fence and for work after
+// each, before it sleeps on its wait record.
+const int32_t kWaiterSpinRounds = 10;
 
 // The queue whose spinning count the calling worker is part of; null while it runs a job.
 thread_local JobQueue* t_SpinningIn = nullptr;
@@ -84,6 +89,13 @@ void FetchQueuedGroupsAhead(AtomicNode* next)
     }
     if (AtomicNode* after = LoadNodeLink(next))
         PrefetchForWrite(after);
+}
+
+// Jobs of a group not yet finished, without the completion function's share; at least 1.
+int32_t OutstandingJobCount(const JobGroup* group)
+{
+    const int32_t jobs = int32_t(group->count.load(std::memory_order_relaxed) & kGroupJobCountMask) - (group->completion != nullptr ? 1 : 0);
+    return jobs > 0 ? jobs : 1;
 }
 
 // A completer clears the list, and with it the odd version, just after the count reaches 0.
@@ -268,9 +280,9 @@ JobFence JobQueue::CreateDependencyGroup(JobCompletionFunction completion, void*
     {
         JobInfo* next = job->next;
         if (IsNoDependency(fences[dependencyIndex]))
-            PushReady(job, job);
+            PushReady(job, job, 1);
         else
-            ScheduleAfterDependencies(fences[dependencyIndex], job, job);
+            ScheduleAfterDependencies(fences[dependencyIndex], job, job, 1);
         job = next;
     }
     return { group, uint32_t(version + 2) };
@@ -312,23 +324,24 @@ JobFence JobQueue::PublishGroup(JobGroup* group, uint32_t flags)
         return {};
     }
     const uint64_t version = group->head.LoadTag();
+    // The group is not visible yet; what it holds is read before its jobs can run.
+    const int32_t jobs = OutstandingJobCount(group);
     if (flags == kJobSchedulePublishNow)
     {
-        // The group is not visible yet; what it holds is read before its jobs can run.
         const JobFence dependency = group->dependency;
         JobInfo* tail = group->tail;
         JobInfo* first = static_cast<JobInfo*>(group->head.ExchangeClear(version + 1));
         if (IsNoDependency(dependency))
-            PushReady(first, tail);
+            PushReady(first, tail, jobs);
         else
-            ScheduleAfterDependencies(dependency, first, tail);
+            ScheduleAfterDependencies(dependency, first, tail, jobs);
     }
     else
     {
-        // One worker unpacks the group and wakes another for the rest of its jobs. Nobody else
-        // sees the count before the queue hands the group out.
+        // One worker unpacks the group and leaves the rest of its jobs to the others woken with
+        // it. Nobody else sees the count before the queue hands the group out.
         group->count.store(group->count.load(std::memory_order_relaxed) | kGroupHeldBit, std::memory_order_relaxed);
-        EnqueueGroups(group->node, group->node);
+        EnqueueGroups(group->node, group->node, jobs);
     }
     return { group, uint32_t(version + 2) };
 }
@@ -339,6 +352,7 @@ void JobQueue::PublishBatch(JobGroup* first, JobGroup* last)
     // instead of passing it through the group queue, and nobody is woken for it.
     JobGroup* runFirst = nullptr;
     JobGroup* runLast = nullptr;
+    int32_t jobs = 0;
     for (JobGroup* group = first; group != nullptr;)
     {
         // Read before the group may be recycled below.
@@ -358,15 +372,16 @@ void JobQueue::PublishBatch(JobGroup* first, JobGroup* last)
             else
                 runFirst = group;
             runLast = group;
+            jobs += OutstandingJobCount(group);
         }
         group = following;
     }
     if (runFirst == nullptr)
         return;
-    EnqueueGroups(runFirst->node, runLast->node);
+    EnqueueGroups(runFirst->node, runLast->node, jobs);
 }
 
-void JobQueue::ScheduleAfterDependencies(JobFence dependency, JobInfo* first, JobInfo* last)
+void JobQueue::ScheduleAfterDependencies(JobFence dependency, JobInfo* first, JobInfo* last, int32_t jobs)
 {
     JobGroup* group = dependency.group;
     uint32_t tag = dependency.tag;
@@ -386,6 +401,7 @@ void JobQueue::ScheduleAfterDependencies(JobFence dependency, JobInfo* first, Jo
                 group->head.PushIfTag(first, LinkOf(last), head.tag + 1);
                 first = static_cast<JobInfo*>(head.pointer);
                 last = group->tail;
+                jobs = OutstandingJobCount(group);
                 tag = group->dependency.tag;
                 group = group->dependency.group;
                 continue;
@@ -398,7 +414,7 @@ void JobQueue::ScheduleAfterDependencies(JobFence dependency, JobInfo* first, Jo
             return;
         break;
     }
-    PushReady(first, last);
+    PushReady(first, last, jobs);
 }
 
 void JobQueue::ExecuteGroup(JobGroup* group, JobInfo* list, uint64_t version, uint32_t decrement)
@@ -412,13 +428,13 @@ void JobQueue::ExecuteGroup(JobGroup* group, JobInfo* list, uint64_t version, ui
     }
     if (!IsNoDependency(group->dependency))
     {
-        ScheduleAfterDependencies(group->dependency, list, group->tail);
+        ScheduleAfterDependencies(group->dependency, list, group->tail, OutstandingJobCount(group));
         if (held)
             ReleaseHeldGroup(group);
         return;
     }
     if (list != group->tail)
-        PushReady(list->next, group->tail);
+        PushReady(list->next, group->tail, OutstandingJobCount(group) - 1);
     ExecuteJob(list, version + 2, decrement, true);
 }
 
@@ -465,6 +481,7 @@ void JobQueue::ReleaseHungRecords(JobInfo* list, bool retiring)
 {
     JobInfo* readyFirst = nullptr;
     JobInfo* readyLast = nullptr;
+    int32_t readyCount = 0;
     JobInfo* spentFirst = nullptr;
     JobInfo* spentLast = nullptr;
     while (list != nullptr)
@@ -484,6 +501,7 @@ void JobQueue::ReleaseHungRecords(JobInfo* list, bool retiring)
             readyFirst = list;
             if (readyLast == nullptr)
                 readyLast = list;
+            ++readyCount;
         }
         list = next;
     }
@@ -497,7 +515,7 @@ void JobQueue::ReleaseHungRecords(JobInfo* list, bool retiring)
         m_ReadyStack->PushChain(AsNode(readyFirst), AsNode(readyLast));
         return;
     }
-    PushReady(readyFirst, readyLast);
+    PushReady(readyFirst, readyLast, readyCount);
 }
 
 void JobQueue::ReleaseHeldGroup(JobGroup* group)
@@ -551,10 +569,10 @@ bool JobQueue::UnpackOneGroup()
 }
 
 // A worker counts as spinning from when it starts looking for work until it finds some or falls
-// asleep; whoever wakes it counts it on its behalf. New work wakes a sleeper only when no worker
-// is spinning, and never more than one, so the thread that publishes pays at most one wake-up;
-// the worker that takes the work wakes the others it needs (StopSpinning). A busy worker that
-// goes from one job to the next does not touch the count.
+// asleep; whoever wakes it counts it on its behalf. New work wakes as many sleepers as its jobs
+// need beyond the spinning workers (WakeForNewWork); a worker that takes work hands the search
+// on when more is waiting (StopSpinning). A busy worker that goes from one job to the next does
+// not touch the count.
 void* JobQueue::WorkerLoop(void* data)
 {
     JobQueue* queue = static_cast<JobQueue*>(data);
@@ -603,9 +621,11 @@ void* JobQueue::WorkerLoop(void* data)
     return nullptr;
 }
 
-// The last spinning worker to find a job hands the search on when more work is already
-// waiting: a job of a parallel group or job array wakes every sleeper at once, for the group's
-// other jobs; any other job wakes one, which does the same in turn while work keeps waiting.
+// The last spinning worker to find a job hands the search on when more work is still waiting,
+// for what its publication did not wake workers for (spinning ones were counted then, and may
+// have taken other work): a job of a parallel group or job array wakes every sleeper at once,
+// for the group's other jobs; any other job wakes one, which does the same in turn while work
+// keeps waiting.
 void JobQueue::StopSpinning(const JobInfo* job)
 {
     t_SpinningIn = nullptr;
@@ -634,12 +654,25 @@ void JobQueue::WaitUntilDone(JobGroup* group, uint32_t tag, bool maySleep)
     // Meanwhile the waiter runs ready jobs and unpacks queued groups: a thread that slept while
     // groups wait in the queue would pay a wake-up for each fence a worker is still running.
     JobWaitRecord* record = nullptr;
+    int32_t spins = 0;
     while (GetJobFenceState(group->head.LoadTag(), tag) == kJobFenceRunning)
     {
         if (ExecuteOneJob())
+        {
+            spins = 0;
             continue;
+        }
         if (maySleep && IsMainThread())
         {
+            // The last jobs of a burst are usually a few rounds from done. Giving the core away
+            // a few times before sleeping spares the waiter a wake-up that would wait for a busy
+            // core, and lets a worker that shares this core finish meanwhile.
+            if (spins != kWaiterSpinRounds)
+            {
+                SleepForSeconds(0);
+                ++spins;
+                continue;
+            }
             if (record == nullptr)
                 record = GetJobWaitRecord();
             if (record != nullptr && WaitGroupWithSemaphore(group, tag, record))
@@ -669,19 +702,19 @@ bool JobQueue::WaitGroupWithSemaphore(JobGroup* group, uint32_t tag, JobWaitReco
     return false;
 }
 
-void JobQueue::PushReady(JobInfo* first, JobInfo* last)
+void JobQueue::PushReady(JobInfo* first, JobInfo* last, int32_t jobs)
 {
     m_ReadyStack->PushChain(AsNode(first), AsNode(last));
-    WakeForNewWork();
+    WakeForNewWork(jobs);
 }
 
-void JobQueue::EnqueueGroups(AtomicNode* first, AtomicNode* last)
+void JobQueue::EnqueueGroups(AtomicNode* first, AtomicNode* last, int32_t jobs)
 {
     m_GroupQueue->EnqueueChain(first, last);
-    WakeForNewWork();
+    WakeForNewWork(jobs);
 }
 
-void JobQueue::WakeForNewWork()
+void JobQueue::WakeForNewWork(int32_t jobs)
 {
     // Pairs with the fence of a worker that counts itself asleep, and with the one after
     // Shutdown marks the queue stopped: without it the publish could still be unseen there while
@@ -694,21 +727,30 @@ void JobQueue::WakeForNewWork()
         RetireAbandonedWork();
         return;
     }
-    if (m_SleepingWorkerCount.load(std::memory_order_relaxed) != 0 && m_SpinningWorkerCount.load(std::memory_order_relaxed) == 0)
-        WakeWorkers(1);
+    if (m_SleepingWorkerCount.load(std::memory_order_relaxed) != 0 && m_SpinningWorkerCount.load(std::memory_order_relaxed) < jobs)
+        WakeWorkers(jobs);
 }
 
-// Woken workers are counted as spinning from here on, so that only one round of wake-ups is on
-// its way at a time and no more signals are out than workers, the semaphore's ceiling. A signal
-// that finds nobody asleep is kept, and the next worker to try to sleep takes it and looks
-// again instead.
-void JobQueue::WakeWorkers(int32_t count)
+// Woken workers are counted as spinning from here on, so that no more are woken than the work
+// asks for and no more signals are out than workers, the semaphore's ceiling: every signal not
+// yet taken is part of the count, which never passes the worker count. A signal that finds
+// nobody asleep is kept, and the next worker to try to sleep takes it and looks again instead.
+// Spinning workers count towards the wanted ones, as they find the work themselves. Sleepers are
+// counted from before they look for work a last time, so that one about to sleep is signalled
+// too; one already woken may be signalled again, which only costs it another look.
+void JobQueue::WakeWorkers(int32_t wanted)
 {
-    if (count > m_WorkerCount)
-        count = m_WorkerCount;
-    int32_t none = 0;
-    if (count > 0 && m_SpinningWorkerCount.compare_exchange_strong(none, count))
-        m_WakeSemaphore->Signal(count);
+    if (wanted > m_WorkerCount)
+        wanted = m_WorkerCount;
+    int32_t spinning = m_SpinningWorkerCount.load(std::memory_order_relaxed);
+    int32_t woken = 0;
+    do
+    {
+        woken = std::min(wanted - spinning, m_SleepingWorkerCount.load(std::memory_order_relaxed));
+        if (woken <= 0)
+            return;
+    } while (!m_SpinningWorkerCount.compare_exchange_weak(spinning, spinning + woken));
+    m_WakeSemaphore->Signal(woken);
 }
 
 void JobQueue::RetireAbandonedWork()

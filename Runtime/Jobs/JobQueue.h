@@ -84,7 +84,8 @@ private:
     JobGroup* CreateParallelGroup(JobForEachFunction function, void* userData, int32_t iterationCount, JobCompletionFunction completion, JobGroup* dependencyGroup, uint32_t dependencyTag);
     void HoldForBatch(JobGroup* group, JobGroup* previous);
     JobFence PublishGroup(JobGroup* group, uint32_t flags);
-    void ScheduleAfterDependencies(JobFence dependency, JobInfo* first, JobInfo* last);
+    // jobs: how many jobs the chain first..last holds, for the wake-ups (JobQueue::WakeForNewWork).
+    void ScheduleAfterDependencies(JobFence dependency, JobInfo* first, JobInfo* last, int32_t jobs);
     void ExecuteGroup(JobGroup* group, JobInfo* list, uint64_t version, uint32_t decrement);
     bool ExecuteJob(JobInfo* job, uint64_t completionVersion, uint32_t decrement, bool run);
     // run false retires the job: it completes without being called.
@@ -99,13 +100,17 @@ private:
     bool IsNoDependency(const JobFence& fence) const { return fence.group == nullptr || fence.group == m_RootGroup; }
     void JoinWorkers();
 
-    void PushReady(JobInfo* first, JobInfo* last);
-    void EnqueueGroups(AtomicNode* first, AtomicNode* last);
-    // After new work is visible: retires it on a stopped queue; otherwise wakes one sleeping
-    // worker, unless a worker is spinning and will find the work itself. The publisher never
-    // wakes more; workers that find work wake the others (StopSpinning).
-    void WakeForNewWork();
-    void WakeWorkers(int32_t count);
+    // jobs: how many jobs the chain or the groups hold, so that as many workers look for them.
+    void PushReady(JobInfo* first, JobInfo* last, int32_t jobs);
+    void EnqueueGroups(AtomicNode* first, AtomicNode* last, int32_t jobs);
+    // After new work of that many jobs is visible: retires it on a stopped queue; otherwise
+    // wakes sleeping workers until as many as there are jobs (at most all) are looking for work,
+    // counting the spinning ones, which find it themselves. So a burst of work reaches every
+    // worker it needs at once rather than through a chain of wake-ups, each of which waits for
+    // a core when the cores are busy.
+    void WakeForNewWork(int32_t jobs);
+    // Wakes sleepers until wanted workers (at most all) are spinning; none when that many are.
+    void WakeWorkers(int32_t wanted);
     void StopSpinning(const JobInfo* job);
     bool HasVisibleWork();
     void RetireAbandonedWork();

@@ -174,57 +174,95 @@ TEST(JobQueue, ShutdownNowRetiresAbandonedWorkSoEveryFenceIsDone)
 
 enum PublishForm
 {
-    kOneParallelGroup,   // one group of four jobs through the group queue
-    kBatchOfFourGroups,  // four one-job groups handed over as one batch
-    kFourSingleGroups,   // four one-job groups, each published while the earlier ones hold workers
+    kOneParallelGroup,      // one group of four jobs through the group queue
+    kParallelGroupReady,    // one group of four jobs straight onto the ready stack
+    kBatchOfFourGroups,     // four one-job groups handed over as one batch
+    kFourSingleGroups,      // four one-job groups, each published while the earlier ones hold workers
+    kReleasedByCompletion,  // four jobs hung on a running job, released when it completes
+    kPublishFormCount,
 };
 
+void ReleaseWhenOpen(void* release)
+{
+    while (!static_cast<std::atomic<bool>*>(release)->load())
+        std::this_thread::yield();
+}
+
+// Publishes jobs that all wait at the gate, in the given form; answers their fences.
+int32_t PublishGateJobs(PrivateQueue& workers, PublishForm form, int32_t count, Gate& gate, JobFence* fences)
+{
+    const JobFence root = workers.queue.GetRootFence();
+    if (form == kOneParallelGroup || form == kParallelGroupReady)
+    {
+        fences[0] = workers.ScheduleParallel(WaitAtGateIndexed, &gate, count, nullptr, form == kParallelGroupReady ? kJobSchedulePublishNow : kJobScheduleDefault);
+        return 1;
+    }
+    if (form == kBatchOfFourGroups)
+    {
+        JobGroup* first = nullptr;
+        JobGroup* last = nullptr;
+        for (int32_t job = 0; job < count; ++job)
+        {
+            last = workers.queue.CreateJob(WaitAtGate, &gate, root.group, root.tag, last);
+            first = first != nullptr ? first : last;
+            fences[job] = JobQueue::GetGroupFence(last);
+        }
+        workers.queue.PublishBatch(first, last);
+        return count;
+    }
+    if (form == kFourSingleGroups)
+    {
+        for (int32_t job = 0; job < count; ++job)
+        {
+            fences[job] = workers.Schedule(WaitAtGate, &gate);
+            WaitUntil([&]() { return gate.entered.load() == job + 1; });
+        }
+        return count;
+    }
+    // One worker runs the job the others hang on; they sleep meanwhile, and its completion must
+    // get all of them running again, itself included.
+    std::atomic<bool> release = false;
+    const JobFence held = workers.Schedule(ReleaseWhenOpen, &release, kJobSchedulePublishNow);
+    fences[0] = workers.queue.ScheduleParallelJob(WaitAtGateIndexed, &gate, count, nullptr, held.group, held.tag, kJobSchedulePublishNow);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    release.store(true);
+    WaitUntil([&]() { return IsJobFenceDone(held); });
+    return 1;
+}
+
 // Four jobs that each hold a worker until all four have entered need every worker awake at
-// once: the publication, whatever its form, must get sleeping workers looking for all of them,
+// once: a publication, whatever its form, must get sleeping workers looking for all of them,
 // round after round, with no wake-up lost in between. The test thread only polls, so it never
 // runs a job itself.
-TEST(JobQueue, WorkPublishedToSleepingWorkersGetsEveryWorkerRunning)
+void ExpectEveryWorkerRunsForEveryPublication(int32_t rounds)
 {
     const int32_t kWorkers = 4;
     PrivateQueue workers(kWorkers);
-    const JobFence root = workers.queue.GetRootFence();
-    for (int round = 0; round < 12; ++round)
+    for (int round = 0; round < rounds; ++round)
     {
-        const PublishForm form = PublishForm(round % 3);
+        const PublishForm form = PublishForm(round % kPublishFormCount);
         // Long enough for idle workers to give up spinning and sleep.
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
         Gate gate;
         JobFence fences[kWorkers];
-        int32_t fenceCount = 0;
-        if (form == kOneParallelGroup)
-        {
-            fences[fenceCount++] = workers.ScheduleParallel(WaitAtGateIndexed, &gate, kWorkers, nullptr);
-        }
-        else if (form == kBatchOfFourGroups)
-        {
-            JobGroup* first = nullptr;
-            JobGroup* last = nullptr;
-            for (int32_t job = 0; job < kWorkers; ++job)
-            {
-                last = workers.queue.CreateJob(WaitAtGate, &gate, root.group, root.tag, last);
-                ASSERT_NE(last, nullptr);
-                first = first != nullptr ? first : last;
-                fences[fenceCount++] = JobQueue::GetGroupFence(last);
-            }
-            workers.queue.PublishBatch(first, last);
-        }
-        else
-        {
-            for (int32_t job = 0; job < kWorkers; ++job)
-            {
-                fences[fenceCount++] = workers.Schedule(WaitAtGate, &gate);
-                ASSERT_TRUE(WaitUntil([&]() { return gate.entered.load() == job + 1; })) << "round " << round;
-            }
-        }
+        const int32_t fenceCount = PublishGateJobs(workers, form, kWorkers, gate, fences);
         EXPECT_TRUE(WaitUntil([&]() { return gate.entered.load() == kWorkers; })) << "round " << round << ": " << gate.entered.load() << " of " << kWorkers << " jobs running";
         gate.open.store(true);
         for (int32_t index = 0; index < fenceCount; ++index)
             ASSERT_TRUE(WaitUntil([&]() { return IsJobFenceDone(fences[index]); })) << "round " << round;
     }
+}
+
+TEST(JobQueue, WorkPublishedToSleepingWorkersGetsEveryWorkerRunning)
+{
+    ExpectEveryWorkerRunsForEveryPublication(3 * kPublishFormCount);
+}
+
+// The same while busy threads hold every core: a woken worker may wait for a core, and none may
+// be left asleep because another was counted as on its way.
+TEST(JobQueueUnderLoad, WorkPublishedToSleepingWorkersGetsEveryWorkerRunning)
+{
+    BusyThreads load;
+    ExpectEveryWorkerRunsForEveryPublication(4 * kPublishFormCount);
 }
 }

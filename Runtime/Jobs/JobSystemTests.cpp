@@ -589,6 +589,78 @@ TEST(JobSystem, StressedByEightProducersEveryJobRunsOnceAfterItsDependencies)
     EXPECT_EQ(s_StressJobsRun.load(), expected);
 }
 
+// One burst of a frame's jobs: iterations that each do a little work, a completion after them
+// and a job after the completion; each step checks what it follows and counts itself.
+struct Burst
+{
+    std::atomic<int> iterations = 0;
+    std::atomic<int> completions = 0;
+    std::atomic<int> after = 0;
+    std::atomic<int> outOfOrder = 0;
+    int iterationCount = 0;
+};
+
+void BurstIteration(void* data, uint32_t)
+{
+    volatile int sink = 0;
+    for (int step = 0; step < 5000; ++step)
+        sink = sink + step;
+    static_cast<Burst*>(data)->iterations.fetch_add(1);
+}
+
+void BurstCompletion(void* data)
+{
+    Burst* burst = static_cast<Burst*>(data);
+    if (burst->iterations.load() != burst->iterationCount)
+        burst->outOfOrder.fetch_add(1);
+    burst->completions.fetch_add(1);
+}
+
+void BurstAfter(void* data)
+{
+    Burst* burst = static_cast<Burst*>(data);
+    if (burst->completions.load() != 1)
+        burst->outOfOrder.fetch_add(1);
+    burst->after.fetch_add(1);
+}
+
+// While busy threads hold every core, the main thread publishes bursts as a frame does, through
+// the group queue, the ready stack and a batch, and waits for each, helping and sleeping as it
+// must: every job runs once and in order, and no wait is left without its wake-up.
+TEST(JobSystemUnderLoad, MainThreadWaitsForEveryBurstAndEveryJobRunsOnce)
+{
+    BusyThreads load;
+    const int32_t iterationCount = 2 * GetJobWorkerCount() + 2;
+    std::vector<Burst> bursts(300);
+    for (size_t round = 0; round < bursts.size(); ++round)
+    {
+        Burst& burst = bursts[round];
+        burst.iterationCount = iterationCount;
+        JobFence parallel, after;
+        if (round % 3 == 2)
+        {
+            JobBatch batch(kJobScheduleDefault, JobBatch::kNeverPublish);
+            batch.AddParallelJobAfter(parallel, BurstIteration, &burst, iterationCount, BurstCompletion, JobFence());
+            batch.AddJobAfter(after, BurstAfter, &burst, parallel);
+        }
+        else
+        {
+            const uint32_t flags = round % 3 == 0 ? kJobScheduleDefault : kJobSchedulePublishNow;
+            ScheduleParallelJob(parallel, BurstIteration, &burst, iterationCount, BurstCompletion, flags);
+            ScheduleJobAfter(after, BurstAfter, &burst, parallel, flags);
+        }
+        CompleteJobFence(after);
+        EXPECT_TRUE(IsJobFenceDone(parallel)) << "round " << round;
+    }
+    for (const Burst& burst : bursts)
+    {
+        ASSERT_EQ(burst.iterations.load(), iterationCount);
+        ASSERT_EQ(burst.completions.load(), 1);
+        ASSERT_EQ(burst.after.load(), 1);
+        ASSERT_EQ(burst.outOfOrder.load(), 0);
+    }
+}
+
 // The engine's own shutdown order, in a process of its own: workers blocked until the main
 // queue stops, work queued behind them, then ShutdownJobSystem and ShutdownJobQueues.
 TEST(JobSystem, DISABLED_ChildEngineShutdownLeavesEveryFenceDone)

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
 #include <thread>
+#include <vector>
 
 #include "Runtime/Threads/ThreadUtility.h"
 
@@ -56,4 +59,38 @@ inline void ReportThread(void* report)
     pthread_getname_np(pthread_self(), where->name, sizeof(where->name));
     where->done.store(true);
 }
+
+// One busy thread per processor at the scheduler's lowest priority while it lives: no core is
+// ever idle, as on a phone that shares its cores, so a worker that sleeps wakes onto a busy core.
+class BusyThreads
+{
+public:
+    BusyThreads()
+    {
+        const unsigned count = std::thread::hardware_concurrency() > 0 ? std::thread::hardware_concurrency() : 1;
+        for (unsigned index = 0; index < count; ++index)
+            m_Threads.emplace_back([this]() { Spin(); });
+    }
+
+    ~BusyThreads()
+    {
+        m_Stop.store(true);
+        for (std::thread& thread : m_Threads)
+            thread.join();
+    }
+
+    BusyThreads(const BusyThreads&) = delete;
+    BusyThreads& operator=(const BusyThreads&) = delete;
+
+private:
+    void Spin()
+    {
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+        while (!m_Stop.load(std::memory_order_relaxed))
+            ProcessorYield();
+    }
+
+    std::atomic<bool> m_Stop = false;
+    std::vector<std::thread> m_Threads;
+};
 }
