@@ -130,8 +130,4 @@ void ParticleSystemMainSettings::Transfer(TransferFunction& transfer)
     ClampToRanges();
 }
 
-template void ParticleSystemMainSettings::Transfer(BinaryStreamWrite&);
-template void ParticleSystemMainSettings::Transfer(BinaryStreamRead&);
-template void ParticleSystemMainSettings::Transfer(RemapPPtr&);
-template void ParticleSystemMainSettings::Transfer(TypeTreeBuild&);
-template void ParticleSystemMainSettings::Transfer(ConvertingBinaryRead&);
+VOREL_INSTANTIATE_TRANSFERS(ParticleSystemMainSettings);

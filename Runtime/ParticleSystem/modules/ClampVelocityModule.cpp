@@ -226,11 +226,7 @@ void ClampVelocityModule::Transfer(TransferFunction& transfer)
     ClampCurveScalarsBounded(drag, 0.0f, kCurveValueLimit);
 }
 
-template void ClampVelocityModule::Transfer(BinaryStreamWrite&);
-template void ClampVelocityModule::Transfer(BinaryStreamRead&);
-template void ClampVelocityModule::Transfer(RemapPPtr&);
-template void ClampVelocityModule::Transfer(TypeTreeBuild&);
-template void ClampVelocityModule::Transfer(ConvertingBinaryRead&);
+VOREL_INSTANTIATE_TRANSFERS(ClampVelocityModule);
 
 void ClampVelocityModule::Update(const ParticleSystemMainSettings& settings, const ParticleSystemState& state, ParticleArrays& particles,
     size_t first, size_t end, Float4 dt)

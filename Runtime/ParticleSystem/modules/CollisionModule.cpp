@@ -217,11 +217,7 @@ void CollisionModule::Transfer(TransferFunction& transfer)
     }
 }
 
-template void CollisionModule::Transfer(BinaryStreamWrite&);
-template void CollisionModule::Transfer(BinaryStreamRead&);
-template void CollisionModule::Transfer(RemapPPtr&);
-template void CollisionModule::Transfer(TypeTreeBuild&);
-template void CollisionModule::Transfer(ConvertingBinaryRead&);
+VOREL_INSTANTIATE_TRANSFERS(CollisionModule);
 
 void CollisionModule::PreparePlanes(dynamic_array<CollisionPlane>& out)
 {

@@ -57,11 +57,7 @@ void ColorBySpeedModule::Transfer(TransferFunction& transfer)
     TransferSpeedRange(transfer, range, "range");
 }
 
-template void ColorBySpeedModule::Transfer(BinaryStreamWrite&);
-template void ColorBySpeedModule::Transfer(BinaryStreamRead&);
-template void ColorBySpeedModule::Transfer(RemapPPtr&);
-template void ColorBySpeedModule::Transfer(TypeTreeBuild&);
-template void ColorBySpeedModule::Transfer(ConvertingBinaryRead&);
+VOREL_INSTANTIATE_TRANSFERS(ColorBySpeedModule);
 
 void ColorBySpeedModule::Update(const ParticleArrays& particles, uint32_t* colors)
 {

@@ -48,11 +48,7 @@ void ColorModule::Transfer(TransferFunction& transfer)
     transfer.Transfer(gradient, "gradient");
 }
 
-template void ColorModule::Transfer(BinaryStreamWrite&);
-template void ColorModule::Transfer(BinaryStreamRead&);
-template void ColorModule::Transfer(RemapPPtr&);
-template void ColorModule::Transfer(TypeTreeBuild&);
-template void ColorModule::Transfer(ConvertingBinaryRead&);
+VOREL_INSTANTIATE_TRANSFERS(ColorModule);
 
 void ColorModule::Update(const ParticleArrays& particles, uint32_t* colors)
 {

@@ -215,11 +215,7 @@ void CustomDataModule::Transfer(TransferFunction& transfer)
     }
 }
 
-template void CustomDataModule::Transfer(BinaryStreamWrite&);
-template void CustomDataModule::Transfer(BinaryStreamRead&);
-template void CustomDataModule::Transfer(RemapPPtr&);
-template void CustomDataModule::Transfer(TypeTreeBuild&);
-template void CustomDataModule::Transfer(ConvertingBinaryRead&);
+VOREL_INSTANTIATE_TRANSFERS(CustomDataModule);
 
 void CustomDataModule::Update(ParticleArrays& particles, size_t first, size_t end)
 {

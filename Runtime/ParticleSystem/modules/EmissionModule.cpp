@@ -329,15 +329,9 @@ void EmissionModule::ConvertOldForms(ConvertingBinaryRead& transfer)
     }
 }
 
-#define VOREL_INSTANTIATE_EMISSION_TRANSFERS(TransferFunction) \
-    template void ParticleBurst::Transfer(TransferFunction&); \
-    template void EmissionModule::Transfer(TransferFunction&); \
-    template void TransferNonNegativeCurve(TransferFunction&, MinMaxCurve&, const char*);
-VOREL_INSTANTIATE_EMISSION_TRANSFERS(BinaryStreamWrite)
-VOREL_INSTANTIATE_EMISSION_TRANSFERS(BinaryStreamRead)
-VOREL_INSTANTIATE_EMISSION_TRANSFERS(RemapPPtr)
-VOREL_INSTANTIATE_EMISSION_TRANSFERS(TypeTreeBuild)
-VOREL_INSTANTIATE_EMISSION_TRANSFERS(ConvertingBinaryRead)
+VOREL_INSTANTIATE_TRANSFERS(ParticleBurst);
+VOREL_INSTANTIATE_TRANSFERS(EmissionModule);
+VOREL_INSTANTIATE_TRANSFER_FUNCTION(TransferNonNegativeCurve, MinMaxCurve&, const char*);
 
 namespace
 {

@@ -120,11 +120,7 @@ void ExternalForcesModule::Transfer(TransferFunction& transfer)
     transfer.Transfer(multiplier, "multiplier");
 }
 
-template void ExternalForcesModule::Transfer(BinaryStreamWrite&);
-template void ExternalForcesModule::Transfer(BinaryStreamRead&);
-template void ExternalForcesModule::Transfer(RemapPPtr&);
-template void ExternalForcesModule::Transfer(TypeTreeBuild&);
-template void ExternalForcesModule::Transfer(ConvertingBinaryRead&);
+VOREL_INSTANTIATE_TRANSFERS(ExternalForcesModule);
 
 void ExternalForcesModule::PrepareWindRecords(ParticleWindRecords& wind, const ActiveWindZoneNode& zones)
 {

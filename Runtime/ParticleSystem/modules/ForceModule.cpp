@@ -104,11 +104,7 @@ void ForceModule::Transfer(TransferFunction& transfer)
     transfer.Align();
 }
 
-template void ForceModule::Transfer(BinaryStreamWrite&);
-template void ForceModule::Transfer(BinaryStreamRead&);
-template void ForceModule::Transfer(RemapPPtr&);
-template void ForceModule::Transfer(TypeTreeBuild&);
-template void ForceModule::Transfer(ConvertingBinaryRead&);
+VOREL_INSTANTIATE_TRANSFERS(ForceModule);
 
 void ForceModule::Update(const ParticleSystemMainSettings& settings, const ParticleSystemState& state, ParticleArrays& particles, size_t first,
     size_t end, Float4 dt)

@@ -65,11 +65,7 @@ void InheritVelocityModule::Transfer(TransferFunction& transfer)
     ClampCurveScalarsBounded(m_Curve, -kCurveValueLimit, kCurveValueLimit);
 }
 
-template void InheritVelocityModule::Transfer(BinaryStreamWrite&);
-template void InheritVelocityModule::Transfer(BinaryStreamRead&);
-template void InheritVelocityModule::Transfer(RemapPPtr&);
-template void InheritVelocityModule::Transfer(TypeTreeBuild&);
-template void InheritVelocityModule::Transfer(ConvertingBinaryRead&);
+VOREL_INSTANTIATE_TRANSFERS(InheritVelocityModule);
 
 void InheritVelocityModule::Update(const ParticleSystemMainSettings& settings, const ParticleSystemState& state, ParticleArrays& particles,
     size_t first, size_t end)

@@ -152,11 +152,7 @@ void InitialModule::Transfer(TransferFunction& transfer)
     ClampToRanges();
 }
 
-template void InitialModule::Transfer(BinaryStreamWrite&);
-template void InitialModule::Transfer(BinaryStreamRead&);
-template void InitialModule::Transfer(RemapPPtr&);
-template void InitialModule::Transfer(TypeTreeBuild&);
-template void InitialModule::Transfer(ConvertingBinaryRead&);
+VOREL_INSTANTIATE_TRANSFERS(InitialModule);
 
 namespace
 {

@@ -214,11 +214,7 @@ void LightsModule::Transfer(TransferFunction& transfer)
     ClampToRanges();
 }
 
-template void LightsModule::Transfer(BinaryStreamWrite&);
-template void LightsModule::Transfer(BinaryStreamRead&);
-template void LightsModule::Transfer(RemapPPtr&);
-template void LightsModule::Transfer(TypeTreeBuild&);
-template void LightsModule::Transfer(ConvertingBinaryRead&);
+VOREL_INSTANTIATE_TRANSFERS(LightsModule);
 
 void LightsModule::SeedRandom(uint32_t seed)
 {

@@ -352,11 +352,7 @@ void NoiseModule::Transfer(TransferFunction& transfer)
     ClampSettings();
 }
 
-template void NoiseModule::Transfer(BinaryStreamWrite&);
-template void NoiseModule::Transfer(BinaryStreamRead&);
-template void NoiseModule::Transfer(RemapPPtr&);
-template void NoiseModule::Transfer(TypeTreeBuild&);
-template void NoiseModule::Transfer(ConvertingBinaryRead&);
+VOREL_INSTANTIATE_TRANSFERS(NoiseModule);
 
 void NoiseModule::Update(const ParticleSystemMainSettings& settings, ParticleArrays& particles, size_t first, size_t end,
     Float4 deltaTime, bool fullStep, float playbackTime)

@@ -61,11 +61,7 @@ void RotationBySpeedModule::Transfer(TransferFunction& transfer)
     TransferSpeedRange(transfer, range, "range");
 }
 
-template void RotationBySpeedModule::Transfer(BinaryStreamWrite&);
-template void RotationBySpeedModule::Transfer(BinaryStreamRead&);
-template void RotationBySpeedModule::Transfer(RemapPPtr&);
-template void RotationBySpeedModule::Transfer(TypeTreeBuild&);
-template void RotationBySpeedModule::Transfer(ConvertingBinaryRead&);
+VOREL_INSTANTIATE_TRANSFERS(RotationBySpeedModule);
 
 void RotationBySpeedModule::Update(ParticleArrays& particles, Float4 flip, size_t first, size_t end)
 {

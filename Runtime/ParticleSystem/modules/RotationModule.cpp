@@ -56,11 +56,7 @@ void RotationModule::Transfer(TransferFunction& transfer)
     transfer.Align();
 }
 
-template void RotationModule::Transfer(BinaryStreamWrite&);
-template void RotationModule::Transfer(BinaryStreamRead&);
-template void RotationModule::Transfer(RemapPPtr&);
-template void RotationModule::Transfer(TypeTreeBuild&);
-template void RotationModule::Transfer(ConvertingBinaryRead&);
+VOREL_INSTANTIATE_TRANSFERS(RotationModule);
 
 void RotationModule::Update(ParticleArrays& particles, Float4 flip, size_t first, size_t end)
 {

@@ -454,8 +454,4 @@ void ShapeModule::Transfer(TransferFunction& transfer)
     }
 }
 
-template void ShapeModule::Transfer(BinaryStreamWrite&);
-template void ShapeModule::Transfer(BinaryStreamRead&);
-template void ShapeModule::Transfer(RemapPPtr&);
-template void ShapeModule::Transfer(TypeTreeBuild&);
-template void ShapeModule::Transfer(ConvertingBinaryRead&);
+VOREL_INSTANTIATE_TRANSFERS(ShapeModule);

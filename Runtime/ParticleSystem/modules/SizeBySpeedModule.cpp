@@ -61,11 +61,7 @@ void SizeBySpeedModule::Transfer(TransferFunction& transfer)
     transfer.Align();
 }
 
-template void SizeBySpeedModule::Transfer(BinaryStreamWrite&);
-template void SizeBySpeedModule::Transfer(BinaryStreamRead&);
-template void SizeBySpeedModule::Transfer(RemapPPtr&);
-template void SizeBySpeedModule::Transfer(TypeTreeBuild&);
-template void SizeBySpeedModule::Transfer(ConvertingBinaryRead&);
+VOREL_INSTANTIATE_TRANSFERS(SizeBySpeedModule);
 
 void SizeBySpeedModule::Update(ParticleArrays& particles, size_t first, size_t end, bool sizeModuleRan)
 {

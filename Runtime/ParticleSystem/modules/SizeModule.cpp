@@ -56,11 +56,7 @@ void SizeModule::Transfer(TransferFunction& transfer)
     transfer.Align();
 }
 
-template void SizeModule::Transfer(BinaryStreamWrite&);
-template void SizeModule::Transfer(BinaryStreamRead&);
-template void SizeModule::Transfer(RemapPPtr&);
-template void SizeModule::Transfer(TypeTreeBuild&);
-template void SizeModule::Transfer(ConvertingBinaryRead&);
+VOREL_INSTANTIATE_TRANSFERS(SizeModule);
 
 void SizeModule::Update(ParticleArrays& particles, size_t first, size_t end)
 {

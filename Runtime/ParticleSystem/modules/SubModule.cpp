@@ -189,14 +189,6 @@ void SubModule::Transfer(TransferFunction& transfer)
     }
 }
 
-template void SubModule::Transfer(BinaryStreamWrite&);
-template void SubModule::Transfer(BinaryStreamRead&);
-template void SubModule::Transfer(RemapPPtr&);
-template void SubModule::Transfer(TypeTreeBuild&);
-template void SubModule::Transfer(ConvertingBinaryRead&);
+VOREL_INSTANTIATE_TRANSFERS(SubModule);
 // Tests and stored-form readers transfer a single entry too.
-template void SubEmitterData::Transfer(BinaryStreamWrite&);
-template void SubEmitterData::Transfer(BinaryStreamRead&);
-template void SubEmitterData::Transfer(RemapPPtr&);
-template void SubEmitterData::Transfer(TypeTreeBuild&);
-template void SubEmitterData::Transfer(ConvertingBinaryRead&);
+VOREL_INSTANTIATE_TRANSFERS(SubEmitterData);

@@ -126,11 +126,7 @@ void TrailModule::Transfer(TransferFunction& transfer)
     transfer.Transfer(colorOverTrail, "colorOverTrail");
 }
 
-template void TrailModule::Transfer(BinaryStreamWrite&);
-template void TrailModule::Transfer(BinaryStreamRead&);
-template void TrailModule::Transfer(RemapPPtr&);
-template void TrailModule::Transfer(TypeTreeBuild&);
-template void TrailModule::Transfer(ConvertingBinaryRead&);
+VOREL_INSTANTIATE_TRANSFERS(TrailModule);
 
 float TrailModule::ParticleTrailLifetime(const ParticleArrays& particles, size_t index, const float* const sizes[3])
 {

@@ -70,11 +70,7 @@ void TriggerModule::Transfer(TransferFunction& transfer)
     ClampToRanges();
 }
 
-template void TriggerModule::Transfer(BinaryStreamWrite&);
-template void TriggerModule::Transfer(BinaryStreamRead&);
-template void TriggerModule::Transfer(RemapPPtr&);
-template void TriggerModule::Transfer(TypeTreeBuild&);
-template void TriggerModule::Transfer(ConvertingBinaryRead&);
+VOREL_INSTANTIATE_TRANSFERS(TriggerModule);
 
 void TriggerModule::CollectColliders(dynamic_array<int32_t>& colliders) const
 {

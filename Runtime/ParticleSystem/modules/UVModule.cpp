@@ -212,11 +212,7 @@ void UVModule::Transfer(TransferFunction& transfer)
     transfer.Align();
 }
 
-template void UVModule::Transfer(BinaryStreamWrite&);
-template void UVModule::Transfer(BinaryStreamRead&);
-template void UVModule::Transfer(RemapPPtr&);
-template void UVModule::Transfer(TypeTreeBuild&);
-template void UVModule::Transfer(ConvertingBinaryRead&);
+VOREL_INSTANTIATE_TRANSFERS(UVModule);
 
 void UVModule::Update(const ParticleArrays& particles, float* sheet)
 {

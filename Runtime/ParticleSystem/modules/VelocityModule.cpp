@@ -154,11 +154,7 @@ void VelocityModule::Transfer(TransferFunction& transfer)
     transfer.Align();
 }
 
-template void VelocityModule::Transfer(BinaryStreamWrite&);
-template void VelocityModule::Transfer(BinaryStreamRead&);
-template void VelocityModule::Transfer(RemapPPtr&);
-template void VelocityModule::Transfer(TypeTreeBuild&);
-template void VelocityModule::Transfer(ConvertingBinaryRead&);
+VOREL_INSTANTIATE_TRANSFERS(VelocityModule);
 
 void VelocityModule::Update(const ParticleSystemMainSettings& settings, const ParticleSystemState& state, ParticleArrays& particles,
     size_t first, size_t end, Float4 dt)

@@ -5,11 +5,7 @@
 #include <limits>
 
 #include "Runtime/Math/Quaternionf.h"
-#include "Runtime/SerializedData/Remapping/RemapPPtr.h"
-#include "Runtime/SerializedData/Streams/BinaryStreamRead.h"
-#include "Runtime/SerializedData/Streams/BinaryStreamWrite.h"
-#include "Runtime/SerializedData/Streams/ConvertingBinaryRead.h"
-#include "Runtime/SerializedData/TypeTrees/TypeTreeBuild.h"
+#include "Runtime/SerializedData/SerializeImplementation.h"
 
 namespace
 {
@@ -246,13 +242,6 @@ void PackedBitVectorOfRotations::Transfer(TransferFunction& transfer)
     transfer.Align();
 }
 
-#define INSTANTIATE_PACKED_BIT_VECTOR_TRANSFER(TransferFunction) \
-    template void PackedBitVectorOfInts::Transfer(TransferFunction&); \
-    template void PackedBitVectorOfFloats::Transfer(TransferFunction&); \
-    template void PackedBitVectorOfRotations::Transfer(TransferFunction&);
-
-INSTANTIATE_PACKED_BIT_VECTOR_TRANSFER(BinaryStreamRead)
-INSTANTIATE_PACKED_BIT_VECTOR_TRANSFER(BinaryStreamWrite)
-INSTANTIATE_PACKED_BIT_VECTOR_TRANSFER(ConvertingBinaryRead)
-INSTANTIATE_PACKED_BIT_VECTOR_TRANSFER(TypeTreeBuild)
-INSTANTIATE_PACKED_BIT_VECTOR_TRANSFER(RemapPPtr)
+VOREL_INSTANTIATE_TRANSFERS(PackedBitVectorOfInts);
+VOREL_INSTANTIATE_TRANSFERS(PackedBitVectorOfFloats);
+VOREL_INSTANTIATE_TRANSFERS(PackedBitVectorOfRotations);
