@@ -256,11 +256,6 @@ void ClampVelocityModule::Update(const ParticleSystemMainSettings& settings, con
     }
 }
 
-void ClampVelocityModulePropertyBindings::RegisterProperties(dynamic_array<BoundPropertyEntry>& list)
-{
-    AppendRows(list, kClampVelocityRows, size_t(kClampVelocityRowCount));
-}
-
 namespace
 {
 // The curve of a curve row, and whether the row is its scalar: rows 1-8 are x, y, z and
@@ -272,28 +267,20 @@ MinMaxCurve& ClampCurveOfRow(ClampVelocityModule& module, int32_t index, bool& i
     isScalar = row % 2 == 1;
     return *curves[(row - 1) / 2];
 }
-}
 
-float ClampVelocityModulePropertyBindings::GetFloat(ParticleSystem& system, int32_t index)
+float GetClampVelocityProperty(ParticleSystem&, ClampVelocityModule& module, int32_t index)
 {
-    ClampVelocityModule& module = system.GetModules().clampVelocity;
     if (index == 0)
         return PropertyBoolToValue(module.enabled);
     if (index == kDampenRow)
         return module.dampen;
-    if (index < 0 || index >= kClampVelocityRowCount)
-        return 0.0f;
     bool isScalar = false;
     const MinMaxCurve& curve = ClampCurveOfRow(module, index, isScalar);
     return isScalar ? curve.scalar : curve.minScalar;
 }
 
-void ClampVelocityModulePropertyBindings::SetFloat(ParticleSystem& system, int32_t index, float value)
+void SetClampVelocityProperty(ParticleSystem&, ClampVelocityModule& module, int32_t index, float value)
 {
-    if (index < 0 || index >= kClampVelocityRowCount)
-        return;
-    system.SyncJobs(true);
-    ClampVelocityModule& module = system.GetModules().clampVelocity;
     if (index == 0)
     {
         module.enabled = PropertyValueToBool(value);
@@ -312,3 +299,8 @@ void ClampVelocityModulePropertyBindings::SetFloat(ParticleSystem& system, int32
     else
         SetCurveMinScalarProperty(curve, value, 0.0f, high);
 }
+}
+
+const ModulePropertyTable<ClampVelocityModule> kClampVelocityProperties = {
+    &ParticleSystemModules::clampVelocity, kClampVelocityRows, kClampVelocityRowCount, 0, GetClampVelocityProperty, SetClampVelocityProperty,
+};

@@ -5,7 +5,7 @@
 
 #include "Runtime/Math/Float4.h"
 #include "Runtime/ParticleSystem/Parameters/MinMaxCurve.h"
-#include "Runtime/ParticleSystem/modules/IParticleSystemModulePropertyBindings.h"
+#include "Runtime/ParticleSystem/modules/ModulePropertyBindings.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
 
 class ParticleArrays;
@@ -52,10 +52,5 @@ public:
 
 // "enabled", the scalars of x, y, z and magnitude (never below 0), "dampen" (0-1) and the drag
 // scalars (0-100000).
-class ClampVelocityModulePropertyBindings : public IParticleSystemModulePropertyBindings
-{
-public:
-    void RegisterProperties(dynamic_array<BoundPropertyEntry>& list) override;
-    float GetFloat(ParticleSystem& system, int32_t index) override;
-    void SetFloat(ParticleSystem& system, int32_t index, float value) override;
-};
+extern const ModulePropertyTable<ClampVelocityModule> kClampVelocityProperties;
+using ClampVelocityModulePropertyBindings = ModulePropertyBindings<ClampVelocityModule, kClampVelocityProperties>;

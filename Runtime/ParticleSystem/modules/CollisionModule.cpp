@@ -572,14 +572,10 @@ float ParticleCollisionSize(const ParticleArrays& particles, size_t index)
     return size;
 }
 
-void CollisionModulePropertyBindings::RegisterProperties(dynamic_array<BoundPropertyEntry>& list)
+namespace
 {
-    AppendRows(list, kCollisionRows, size_t(kCollisionRowCount));
-}
-
-float CollisionModulePropertyBindings::GetFloat(ParticleSystem& system, int32_t index)
+float GetCollisionProperty(ParticleSystem&, CollisionModule& module, int32_t index)
 {
-    CollisionModule& module = system.GetModules().collision;
     switch (index)
     {
         case 0: return PropertyBoolToValue(module.enabled);
@@ -594,12 +590,8 @@ float CollisionModulePropertyBindings::GetFloat(ParticleSystem& system, int32_t 
     }
 }
 
-void CollisionModulePropertyBindings::SetFloat(ParticleSystem& system, int32_t index, float value)
+void SetCollisionProperty(ParticleSystem&, CollisionModule& module, int32_t index, float value)
 {
-    if (index < 0 || index >= kCollisionRowCount)
-        return;
-    system.SyncJobs(true);
-    CollisionModule& module = system.GetModules().collision;
     switch (index)
     {
         case 0: module.enabled = PropertyValueToBool(value); break;
@@ -624,3 +616,8 @@ void CollisionModulePropertyBindings::SetFloat(ParticleSystem& system, int32_t i
         default: module.colliderForce = ClampToRange(value, kClampNonNegative); break;
     }
 }
+}
+
+const ModulePropertyTable<CollisionModule> kCollisionProperties = {
+    &ParticleSystemModules::collision, kCollisionRows, kCollisionRowCount, 0, GetCollisionProperty, SetCollisionProperty,
+};

@@ -10,7 +10,7 @@
 #include "Runtime/ParticleSystem/Parameters/MinMaxCurve.h"
 #include "Runtime/Dynamics/Queries/IRaycast.h"
 #include "Runtime/ParticleSystem/modules/CollisionContacts.h"
-#include "Runtime/ParticleSystem/modules/IParticleSystemModulePropertyBindings.h"
+#include "Runtime/ParticleSystem/modules/ModulePropertyBindings.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
 #include "Runtime/SerializedData/BitField.h"
 
@@ -132,10 +132,5 @@ float ParticleCollisionSize(const ParticleArrays& particles, size_t index);
 
 // "enabled", the three curves' scalars, the kill speeds, collidesWithDynamic, radiusScale and
 // colliderForce, each write kept in its setting's range.
-class CollisionModulePropertyBindings : public IParticleSystemModulePropertyBindings
-{
-public:
-    void RegisterProperties(dynamic_array<BoundPropertyEntry>& list) override;
-    float GetFloat(ParticleSystem& system, int32_t index) override;
-    void SetFloat(ParticleSystem& system, int32_t index, float value) override;
-};
+extern const ModulePropertyTable<CollisionModule> kCollisionProperties;
+using CollisionModulePropertyBindings = ModulePropertyBindings<CollisionModule, kCollisionProperties>;

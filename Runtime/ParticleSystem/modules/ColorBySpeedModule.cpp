@@ -82,14 +82,10 @@ void ColorBySpeedModule::EvaluateParticle(const ParticleRecord& particle, uint32
     color = MultiplyColorByGradient(gradient, t, ParticleSeedRandom(particle.seed, kColorBySpeedSalt), color);
 }
 
-void ColorBySpeedModulePropertyBindings::RegisterProperties(dynamic_array<BoundPropertyEntry>& list)
+namespace
 {
-    AppendRows(list, kColorBySpeedRows, size_t(kColorBySpeedRowCount));
-}
-
-float ColorBySpeedModulePropertyBindings::GetFloat(ParticleSystem& system, int32_t index)
+float GetColorBySpeedProperty(ParticleSystem&, ColorBySpeedModule& module, int32_t index)
 {
-    ColorBySpeedModule& module = system.GetModules().colorBySpeed;
     if (index == 0)
         return PropertyBoolToValue(module.enabled);
     if (index == kRangeX || index == kRangeX + 1)
@@ -97,12 +93,8 @@ float ColorBySpeedModulePropertyBindings::GetFloat(ParticleSystem& system, int32
     return index > 0 && index < kRangeX ? GradientColorChannel(module.gradient, index - 1) : 0.0f;
 }
 
-void ColorBySpeedModulePropertyBindings::SetFloat(ParticleSystem& system, int32_t index, float value)
+void SetColorBySpeedProperty(ParticleSystem&, ColorBySpeedModule& module, int32_t index, float value)
 {
-    if (index < 0 || index >= kColorBySpeedRowCount)
-        return;
-    system.SyncJobs(true);
-    ColorBySpeedModule& module = system.GetModules().colorBySpeed;
     if (index == 0)
         module.enabled = PropertyValueToBool(value);
     else if (index < kRangeX)
@@ -113,3 +105,8 @@ void ColorBySpeedModulePropertyBindings::SetFloat(ParticleSystem& system, int32_
         ClampSpeedRange(module.range);
     }
 }
+}
+
+const ModulePropertyTable<ColorBySpeedModule> kColorBySpeedProperties = {
+    &ParticleSystemModules::colorBySpeed, kColorBySpeedRows, kColorBySpeedRowCount, 0, GetColorBySpeedProperty, SetColorBySpeedProperty,
+};

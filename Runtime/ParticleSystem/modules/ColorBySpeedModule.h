@@ -4,7 +4,7 @@
 
 #include "Runtime/Math/Vector2f.h"
 #include "Runtime/ParticleSystem/Parameters/MinMaxGradient.h"
-#include "Runtime/ParticleSystem/modules/IParticleSystemModulePropertyBindings.h"
+#include "Runtime/ParticleSystem/modules/ModulePropertyBindings.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
 
 class ParticleArrays;
@@ -32,10 +32,5 @@ public:
 };
 
 // "enabled", the gradient's constant colours and the range ends.
-class ColorBySpeedModulePropertyBindings : public IParticleSystemModulePropertyBindings
-{
-public:
-    void RegisterProperties(dynamic_array<BoundPropertyEntry>& list) override;
-    float GetFloat(ParticleSystem& system, int32_t index) override;
-    void SetFloat(ParticleSystem& system, int32_t index, float value) override;
-};
+extern const ModulePropertyTable<ColorBySpeedModule> kColorBySpeedProperties;
+using ColorBySpeedModulePropertyBindings = ModulePropertyBindings<ColorBySpeedModule, kColorBySpeedProperties>;

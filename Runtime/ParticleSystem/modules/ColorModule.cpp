@@ -71,27 +71,24 @@ void ColorModule::EvaluateParticle(const ParticleRecord& particle, uint32_t& col
     color = MultiplyColorByGradient(gradient, ClampUnit(t), ParticleSeedRandom(particle.seed, kColorSalt), color);
 }
 
-void ColorModulePropertyBindings::RegisterProperties(dynamic_array<BoundPropertyEntry>& list)
+namespace
 {
-    AppendRows(list, kColorRows, size_t(kColorRowCount));
-}
-
-float ColorModulePropertyBindings::GetFloat(ParticleSystem& system, int32_t index)
+float GetColorProperty(ParticleSystem&, ColorModule& module, int32_t index)
 {
-    ColorModule& module = system.GetModules().color;
     if (index == 0)
         return PropertyBoolToValue(module.enabled);
-    return index > 0 && index < kColorRowCount ? GradientColorChannel(module.gradient, index - 1) : 0.0f;
+    return GradientColorChannel(module.gradient, index - 1);
 }
 
-void ColorModulePropertyBindings::SetFloat(ParticleSystem& system, int32_t index, float value)
+void SetColorProperty(ParticleSystem&, ColorModule& module, int32_t index, float value)
 {
-    if (index < 0 || index >= kColorRowCount)
-        return;
-    system.SyncJobs(true);
-    ColorModule& module = system.GetModules().color;
     if (index == 0)
         module.enabled = PropertyValueToBool(value);
     else
         GradientColorChannel(module.gradient, index - 1) = value;
 }
+}
+
+const ModulePropertyTable<ColorModule> kColorProperties = {
+    &ParticleSystemModules::color, kColorRows, kColorRowCount, 0, GetColorProperty, SetColorProperty,
+};

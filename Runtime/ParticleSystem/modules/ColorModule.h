@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/ParticleSystem/Parameters/MinMaxGradient.h"
-#include "Runtime/ParticleSystem/modules/IParticleSystemModulePropertyBindings.h"
+#include "Runtime/ParticleSystem/modules/ModulePropertyBindings.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
 
 class ParticleArrays;
@@ -32,13 +32,8 @@ public:
 };
 
 // "enabled" and the gradient's two constant colours.
-class ColorModulePropertyBindings : public IParticleSystemModulePropertyBindings
-{
-public:
-    void RegisterProperties(dynamic_array<BoundPropertyEntry>& list) override;
-    float GetFloat(ParticleSystem& system, int32_t index) override;
-    void SetFloat(ParticleSystem& system, int32_t index, float value) override;
-};
+extern const ModulePropertyTable<ColorModule> kColorProperties;
+using ColorModulePropertyBindings = ModulePropertyBindings<ColorModule, kColorProperties>;
 
 // The age or speed times of the colour modules' batch pass, gathered into a buffer of whole
 // groups before the gradient is applied.

@@ -235,11 +235,6 @@ void CustomDataModule::Update(ParticleArrays& particles, size_t first, size_t en
     }
 }
 
-void CustomDataModulePropertyBindings::RegisterProperties(dynamic_array<BoundPropertyEntry>& list)
-{
-    AppendRows(list, kCustomDataRows, size_t(kCustomDataRowCount));
-}
-
 namespace
 {
 // Rows 1-16: stream, component and scalar or minScalar from the row.
@@ -252,26 +247,18 @@ MinMaxGradient& CustomDataGradientOfRow(CustomDataModule& module, int32_t index)
 {
     return module.color[index < 25 ? 0 : 1];
 }
-}
 
-float CustomDataModulePropertyBindings::GetFloat(ParticleSystem& system, int32_t index)
+float GetCustomDataProperty(ParticleSystem&, CustomDataModule& module, int32_t index)
 {
-    CustomDataModule& module = system.GetModules().customData;
     if (index == 0)
         return PropertyBoolToValue(module.enabled);
     if (index >= 1 && index <= 16)
         return index % 2 == 1 ? CustomDataCurveOfRow(module, index).scalar : CustomDataCurveOfRow(module, index).minScalar;
-    if (index >= 17 && index < kCustomDataRowCount)
-        return GradientColorChannel(CustomDataGradientOfRow(module, index), (index - 17) % 8);
-    return 0.0f;
+    return GradientColorChannel(CustomDataGradientOfRow(module, index), (index - 17) % 8);
 }
 
-void CustomDataModulePropertyBindings::SetFloat(ParticleSystem& system, int32_t index, float value)
+void SetCustomDataProperty(ParticleSystem&, CustomDataModule& module, int32_t index, float value)
 {
-    if (index < 0 || index >= kCustomDataRowCount)
-        return;
-    system.SyncJobs(true);
-    CustomDataModule& module = system.GetModules().customData;
     if (index == 0)
         module.enabled = PropertyValueToBool(value);
     else if (index <= 16 && index % 2 == 1)
@@ -281,3 +268,8 @@ void CustomDataModulePropertyBindings::SetFloat(ParticleSystem& system, int32_t 
     else
         GradientColorChannel(CustomDataGradientOfRow(module, index), (index - 17) % 8) = value;  // unclamped
 }
+}
+
+const ModulePropertyTable<CustomDataModule> kCustomDataProperties = {
+    &ParticleSystemModules::customData, kCustomDataRows, kCustomDataRowCount, 0, GetCustomDataProperty, SetCustomDataProperty,
+};

@@ -5,7 +5,7 @@
 
 #include "Runtime/ParticleSystem/Parameters/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/Parameters/MinMaxGradient.h"
-#include "Runtime/ParticleSystem/modules/IParticleSystemModulePropertyBindings.h"
+#include "Runtime/ParticleSystem/modules/ModulePropertyBindings.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
 
 class ParticleArrays;
@@ -39,10 +39,5 @@ public:
 };
 
 // 33 rows: "enabled", the eight curves' scalars and both streams' colours.
-class CustomDataModulePropertyBindings : public IParticleSystemModulePropertyBindings
-{
-public:
-    void RegisterProperties(dynamic_array<BoundPropertyEntry>& list) override;
-    float GetFloat(ParticleSystem& system, int32_t index) override;
-    void SetFloat(ParticleSystem& system, int32_t index, float value) override;
-};
+extern const ModulePropertyTable<CustomDataModule> kCustomDataProperties;
+using CustomDataModulePropertyBindings = ModulePropertyBindings<CustomDataModule, kCustomDataProperties>;

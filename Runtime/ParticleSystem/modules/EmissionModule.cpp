@@ -410,16 +410,8 @@ ParticleBurst& SlotOf(EmissionModule& emission, int32_t index, int32_t first)
     return emission.bursts[index - first];
 }
 
-}
-
-void EmissionModulePropertyBindings::RegisterProperties(dynamic_array<BoundPropertyEntry>& list)
+float GetEmissionProperty(ParticleSystem&, EmissionModule& emission, int32_t index)
 {
-    AppendRows(list, kEmissionRows, sizeof(kEmissionRows) / sizeof(kEmissionRows[0]));
-}
-
-float EmissionModulePropertyBindings::GetFloat(ParticleSystem& system, int32_t index)
-{
-    EmissionModule& emission = system.GetModules().emission;
     if (index == kEmissionPropertyEnabled)
         return PropertyBoolToValue(emission.enabled);
     if (index < kEmissionPropertyBurstTime)
@@ -438,12 +430,8 @@ float EmissionModulePropertyBindings::GetFloat(ParticleSystem& system, int32_t i
     return 0.0f;
 }
 
-void EmissionModulePropertyBindings::SetFloat(ParticleSystem& system, int32_t index, float value)
+void SetEmissionProperty(ParticleSystem&, EmissionModule& emission, int32_t index, float value)
 {
-    if (index < 0 || index >= kEmissionPropertyCount)
-        return;
-    system.SyncJobs(true);
-    EmissionModule& emission = system.GetModules().emission;
     if (index == kEmissionPropertyEnabled)
         emission.enabled = PropertyValueToBool(value);
     else if (index < kEmissionPropertyBurstTime)
@@ -463,3 +451,8 @@ void EmissionModulePropertyBindings::SetFloat(ParticleSystem& system, int32_t in
     else
         emission.m_BurstCount = std::clamp(EmissionModule::TruncateCount(value), 0, int32_t(EmissionModule::kMaxBursts));
 }
+}
+
+const ModulePropertyTable<EmissionModule> kEmissionProperties = {
+    &ParticleSystemModules::emission, kEmissionRows, int32_t(sizeof(kEmissionRows) / sizeof(kEmissionRows[0])), 0, GetEmissionProperty, SetEmissionProperty,
+};

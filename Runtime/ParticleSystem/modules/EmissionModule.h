@@ -8,7 +8,7 @@
 
 class ConvertingBinaryRead;
 #include "Runtime/ParticleSystem/Parameters/MinMaxCurve.h"
-#include "Runtime/ParticleSystem/modules/IParticleSystemModulePropertyBindings.h"
+#include "Runtime/ParticleSystem/modules/ModulePropertyBindings.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
 
 // The emission state of one counting run (a playing system, a prewarm, one sub-emitter event):
@@ -102,10 +102,5 @@ public:
 
 // enabled, the two rates' scalars, then per burst slot its count scalars, time, cycleCount and
 // repeatInterval (all eight slots, used or not), then m_BurstCount.
-class EmissionModulePropertyBindings : public IParticleSystemModulePropertyBindings
-{
-public:
-    void RegisterProperties(dynamic_array<BoundPropertyEntry>& list) override;
-    float GetFloat(ParticleSystem& system, int32_t index) override;
-    void SetFloat(ParticleSystem& system, int32_t index, float value) override;
-};
+extern const ModulePropertyTable<EmissionModule> kEmissionProperties;
+using EmissionModulePropertyBindings = ModulePropertyBindings<EmissionModule, kEmissionProperties>;

@@ -171,14 +171,10 @@ void ExternalForcesModule::Update(const ParticleSystemMainSettings& settings, co
     }
 }
 
-void ExternalForcesModulePropertyBindings::RegisterProperties(dynamic_array<BoundPropertyEntry>& list)
+namespace
 {
-    AppendRows(list, kExternalForcesRows, size_t(kExternalForcesRowCount));
-}
-
-float ExternalForcesModulePropertyBindings::GetFloat(ParticleSystem& system, int32_t index)
+float GetExternalForcesProperty(ParticleSystem&, ExternalForcesModule& module, int32_t index)
 {
-    const ExternalForcesModule& module = system.GetModules().externalForces;
     switch (index)
     {
         case 0: return PropertyBoolToValue(module.enabled);
@@ -187,14 +183,15 @@ float ExternalForcesModulePropertyBindings::GetFloat(ParticleSystem& system, int
     }
 }
 
-void ExternalForcesModulePropertyBindings::SetFloat(ParticleSystem& system, int32_t index, float value)
+void SetExternalForcesProperty(ParticleSystem&, ExternalForcesModule& module, int32_t index, float value)
 {
-    if (index < 0 || index >= kExternalForcesRowCount)
-        return;
-    system.SyncJobs(true);
-    ExternalForcesModule& module = system.GetModules().externalForces;
     if (index == 0)
         module.enabled = PropertyValueToBool(value);
     else
         module.multiplier = value;
 }
+}
+
+const ModulePropertyTable<ExternalForcesModule> kExternalForcesProperties = {
+    &ParticleSystemModules::externalForces, kExternalForcesRows, kExternalForcesRowCount, 0, GetExternalForcesProperty, SetExternalForcesProperty,
+};

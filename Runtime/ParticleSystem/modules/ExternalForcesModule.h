@@ -5,7 +5,7 @@
 
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Math/Float4.h"
-#include "Runtime/ParticleSystem/modules/IParticleSystemModulePropertyBindings.h"
+#include "Runtime/ParticleSystem/modules/ModulePropertyBindings.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
 
 class ParticleArrays;
@@ -69,10 +69,5 @@ public:
 };
 
 // "enabled" and "multiplier", stored as given.
-class ExternalForcesModulePropertyBindings : public IParticleSystemModulePropertyBindings
-{
-public:
-    void RegisterProperties(dynamic_array<BoundPropertyEntry>& list) override;
-    float GetFloat(ParticleSystem& system, int32_t index) override;
-    void SetFloat(ParticleSystem& system, int32_t index, float value) override;
-};
+extern const ModulePropertyTable<ExternalForcesModule> kExternalForcesProperties;
+using ExternalForcesModulePropertyBindings = ModulePropertyBindings<ExternalForcesModule, kExternalForcesProperties>;

@@ -171,26 +171,18 @@ void ForceModule::SeedRandom(const ParticleSystemMainSettings& settings)
     random.SetSeed(settings.randomSeed);
 }
 
-void ForceModulePropertyBindings::RegisterProperties(dynamic_array<BoundPropertyEntry>& list)
+namespace
 {
-    AppendRows(list, kForceRows, size_t(kForceRowCount));
-}
-
-float ForceModulePropertyBindings::GetFloat(ParticleSystem& system, int32_t index)
+float GetForceProperty(ParticleSystem&, ForceModule& module, int32_t index)
 {
-    ForceModule& module = system.GetModules().force;
     if (index == kRandomizePerFrameRow)
         return PropertyBoolToValue(module.randomizePerFrame);
     AxisCurvesProperties axes { module.enabled, { &module.x, &module.y, &module.z }, nullptr };
     return axes.Get(index);
 }
 
-void ForceModulePropertyBindings::SetFloat(ParticleSystem& system, int32_t index, float value)
+void SetForceProperty(ParticleSystem&, ForceModule& module, int32_t index, float value)
 {
-    if (index < 0 || index >= kForceRowCount)
-        return;
-    system.SyncJobs(true);
-    ForceModule& module = system.GetModules().force;
     if (index == kRandomizePerFrameRow)
     {
         module.randomizePerFrame = PropertyValueToBool(value);
@@ -199,3 +191,8 @@ void ForceModulePropertyBindings::SetFloat(ParticleSystem& system, int32_t index
     AxisCurvesProperties axes { module.enabled, { &module.x, &module.y, &module.z }, nullptr };
     axes.Set(index, value);
 }
+}
+
+const ModulePropertyTable<ForceModule> kForceProperties = {
+    &ParticleSystemModules::force, kForceRows, kForceRowCount, 0, GetForceProperty, SetForceProperty,
+};

@@ -6,7 +6,7 @@
 #include "Runtime/Math/Float4.h"
 #include "Runtime/Math/Random/Rand4.h"
 #include "Runtime/ParticleSystem/Parameters/MinMaxCurve.h"
-#include "Runtime/ParticleSystem/modules/IParticleSystemModulePropertyBindings.h"
+#include "Runtime/ParticleSystem/modules/ModulePropertyBindings.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
 
 class ParticleArrays;
@@ -57,10 +57,5 @@ public:
 };
 
 // "enabled", the scalars of x, y and z (unclamped) and "randomizePerFrame".
-class ForceModulePropertyBindings : public IParticleSystemModulePropertyBindings
-{
-public:
-    void RegisterProperties(dynamic_array<BoundPropertyEntry>& list) override;
-    float GetFloat(ParticleSystem& system, int32_t index) override;
-    void SetFloat(ParticleSystem& system, int32_t index, float value) override;
-};
+extern const ModulePropertyTable<ForceModule> kForceProperties;
+using ForceModulePropertyBindings = ModulePropertyBindings<ForceModule, kForceProperties>;

@@ -87,14 +87,10 @@ void InheritVelocityModule::Update(const ParticleSystemMainSettings& settings, c
     });
 }
 
-void InheritVelocityModulePropertyBindings::RegisterProperties(dynamic_array<BoundPropertyEntry>& list)
+namespace
 {
-    AppendRows(list, kInheritVelocityRows, size_t(kInheritVelocityRowCount));
-}
-
-float InheritVelocityModulePropertyBindings::GetFloat(ParticleSystem& system, int32_t index)
+float GetInheritVelocityProperty(ParticleSystem&, InheritVelocityModule& module, int32_t index)
 {
-    const InheritVelocityModule& module = system.GetModules().inheritVelocity;
     switch (index)
     {
         case 0: return PropertyBoolToValue(module.enabled);
@@ -104,12 +100,8 @@ float InheritVelocityModulePropertyBindings::GetFloat(ParticleSystem& system, in
     }
 }
 
-void InheritVelocityModulePropertyBindings::SetFloat(ParticleSystem& system, int32_t index, float value)
+void SetInheritVelocityProperty(ParticleSystem&, InheritVelocityModule& module, int32_t index, float value)
 {
-    if (index < 0 || index >= kInheritVelocityRowCount)
-        return;
-    system.SyncJobs(true);
-    InheritVelocityModule& module = system.GetModules().inheritVelocity;
     if (index == 0)
         module.enabled = PropertyValueToBool(value);
     else if (index == 1)
@@ -117,3 +109,8 @@ void InheritVelocityModulePropertyBindings::SetFloat(ParticleSystem& system, int
     else
         SetCurveMinScalarProperty(module.m_Curve, value, -kCurveValueLimit, kCurveValueLimit);
 }
+}
+
+const ModulePropertyTable<InheritVelocityModule> kInheritVelocityProperties = {
+    &ParticleSystemModules::inheritVelocity, kInheritVelocityRows, kInheritVelocityRowCount, 0, GetInheritVelocityProperty, SetInheritVelocityProperty,
+};

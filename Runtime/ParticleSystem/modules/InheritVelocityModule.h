@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "Runtime/ParticleSystem/Parameters/MinMaxCurve.h"
-#include "Runtime/ParticleSystem/modules/IParticleSystemModulePropertyBindings.h"
+#include "Runtime/ParticleSystem/modules/ModulePropertyBindings.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
 
 class ParticleArrays;
@@ -36,10 +36,5 @@ public:
 };
 
 // "enabled" and the factor's scalars (within +-100000).
-class InheritVelocityModulePropertyBindings : public IParticleSystemModulePropertyBindings
-{
-public:
-    void RegisterProperties(dynamic_array<BoundPropertyEntry>& list) override;
-    float GetFloat(ParticleSystem& system, int32_t index) override;
-    void SetFloat(ParticleSystem& system, int32_t index, float value) override;
-};
+extern const ModulePropertyTable<InheritVelocityModule> kInheritVelocityProperties;
+using InheritVelocityModulePropertyBindings = ModulePropertyBindings<InheritVelocityModule, kInheritVelocityProperties>;

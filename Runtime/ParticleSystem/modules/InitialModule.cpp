@@ -537,17 +537,10 @@ float& ColorChannel(InitialModule& initial, int32_t index)
 {
     return GradientColorChannel(initial.startColor, index - kInitialPropertyMinColor);
 }
-}
 
-void InitialModulePropertyBindings::RegisterProperties(dynamic_array<BoundPropertyEntry>& list)
-{
-    AppendRows(list, kInitialRows, sizeof(kInitialRows) / sizeof(kInitialRows[0]));
-}
-
-float InitialModulePropertyBindings::GetFloat(ParticleSystem& system, int32_t index)
+float GetInitialProperty(ParticleSystem& system, InitialModule& initial, int32_t index)
 {
     const ParticleSystemMainSettings& settings = system.GetMainSettings();
-    InitialModule& initial = system.GetModules().initial;
     if (index == kInitialPropertyLooping)
         return PropertyBoolToValue(settings.looping);
     if (index == kInitialPropertySimulationSpeed)
@@ -566,24 +559,25 @@ float InitialModulePropertyBindings::GetFloat(ParticleSystem& system, int32_t in
     return 0.0f;
 }
 
-void InitialModulePropertyBindings::SetFloat(ParticleSystem& system, int32_t index, float value)
+// The main settings' rows come first, unsynced; the module's rows after them.
+void SetMainSettingsProperty(ParticleSystemMainSettings& settings, int32_t index, float value)
 {
-    ParticleSystemMainSettings& settings = system.GetMainSettings();
-    // The main settings are plain words the update reads once per step: no sync.
     if (index == kInitialPropertyLooping)
         settings.looping = PropertyValueToBool(value);
     else if (index == kInitialPropertySimulationSpeed)
         settings.simulationSpeed = value < 0.0f ? 0.0f : value > 100.0f ? 100.0f : value;
-    else if (index == kInitialPropertyStartDelay)
+    else
     {
         settings.startDelay.scalar = value;
         settings.startDelay.SetOptimized(settings.startDelay.BuildCurves());
     }
-    if (index < kInitialPropertyFirstCurve || index >= kInitialPropertyCount)
-        return;
-    system.SyncJobs(true);
-    InitialModule& initial = system.GetModules().initial;
-    if (IsCurveIndex(index))
+}
+
+void SetInitialProperty(ParticleSystem& system, InitialModule& initial, int32_t index, float value)
+{
+    if (index < kInitialPropertyFirstCurve)
+        SetMainSettingsProperty(system.GetMainSettings(), index, value);
+    else if (IsCurveIndex(index))
     {
         const BoundCurve bound = InitialCurveOfIndex(initial, index);
         if (IsScalarRow(index))
@@ -596,3 +590,8 @@ void InitialModulePropertyBindings::SetFloat(ParticleSystem& system, int32_t ind
     else
         ColorChannel(initial, index) = value;
 }
+}
+
+const ModulePropertyTable<InitialModule> kInitialProperties = {
+    &ParticleSystemModules::initial, kInitialRows, kInitialPropertyCount, kInitialPropertyFirstCurve, GetInitialProperty, SetInitialProperty,
+};

@@ -7,7 +7,7 @@
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/ParticleSystem/Parameters/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/Parameters/MinMaxGradient.h"
-#include "Runtime/ParticleSystem/modules/IParticleSystemModulePropertyBindings.h"
+#include "Runtime/ParticleSystem/modules/ModulePropertyBindings.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
 
 class IPhysics;
@@ -103,10 +103,5 @@ public:
 
 // "looping", "simulationSpeed" and "startDelay" of the main settings (written without a sync),
 // then the start values' scalars, colours, randomizeRotationDirection and gravityModifier.
-class InitialModulePropertyBindings : public IParticleSystemModulePropertyBindings
-{
-public:
-    void RegisterProperties(dynamic_array<BoundPropertyEntry>& list) override;
-    float GetFloat(ParticleSystem& system, int32_t index) override;
-    void SetFloat(ParticleSystem& system, int32_t index, float value) override;
-};
+extern const ModulePropertyTable<InitialModule> kInitialProperties;
+using InitialModulePropertyBindings = ModulePropertyBindings<InitialModule, kInitialProperties>;

@@ -392,29 +392,19 @@ void AddParticleSystemLights(const LightCullingViewParams& view, const LightCull
     }
 }
 
-void LightsModulePropertyBindings::RegisterProperties(dynamic_array<BoundPropertyEntry>& list)
+namespace
 {
-    AppendRows(list, kLightsRows, size_t(kLightsRowCount));
-}
-
-float LightsModulePropertyBindings::GetFloat(ParticleSystem& system, int32_t index)
+float GetLightsProperty(ParticleSystem&, LightsModule& module, int32_t index)
 {
-    LightsModule& module = system.GetModules().lights;
     if (bool* value = SwitchOfRow(module, index))
         return PropertyBoolToValue(*value);
     if (index == 1)
         return module.ratio;
-    if (index >= 6 && index < kLightsRowCount)
-        return index % 2 == 0 ? CurveOfRow(module, index).scalar : CurveOfRow(module, index).minScalar;
-    return 0.0f;
+    return index % 2 == 0 ? CurveOfRow(module, index).scalar : CurveOfRow(module, index).minScalar;
 }
 
-void LightsModulePropertyBindings::SetFloat(ParticleSystem& system, int32_t index, float value)
+void SetLightsProperty(ParticleSystem&, LightsModule& module, int32_t index, float value)
 {
-    if (index < 0 || index >= kLightsRowCount)
-        return;
-    system.SyncJobs(true);
-    LightsModule& module = system.GetModules().lights;
     if (bool* flag = SwitchOfRow(module, index))
         *flag = PropertyValueToBool(value);
     else if (index == 1)
@@ -424,3 +414,8 @@ void LightsModulePropertyBindings::SetFloat(ParticleSystem& system, int32_t inde
     else
         SetCurveMinScalarProperty(CurveOfRow(module, index), value, 0.0f, kUnboundedCurveValue);
 }
+}
+
+const ModulePropertyTable<LightsModule> kLightsProperties = {
+    &ParticleSystemModules::lights, kLightsRows, kLightsRowCount, 0, GetLightsProperty, SetLightsProperty,
+};

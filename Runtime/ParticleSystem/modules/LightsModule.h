@@ -8,7 +8,7 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Math/Random/Random.h"
 #include "Runtime/ParticleSystem/Parameters/MinMaxCurve.h"
-#include "Runtime/ParticleSystem/modules/IParticleSystemModulePropertyBindings.h"
+#include "Runtime/ParticleSystem/modules/ModulePropertyBindings.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
 
 class Light;
@@ -97,10 +97,5 @@ void AddParticleSystemLights(const LightCullingViewParams& view, const LightCull
     int32_t& added, int32_t type);
 
 // "enabled", ratio, the four switches and the two curves' scalars.
-class LightsModulePropertyBindings : public IParticleSystemModulePropertyBindings
-{
-public:
-    void RegisterProperties(dynamic_array<BoundPropertyEntry>& list) override;
-    float GetFloat(ParticleSystem& system, int32_t index) override;
-    void SetFloat(ParticleSystem& system, int32_t index, float value) override;
-};
+extern const ModulePropertyTable<LightsModule> kLightsProperties;
+using LightsModulePropertyBindings = ModulePropertyBindings<LightsModule, kLightsProperties>;

@@ -431,11 +431,6 @@ void NoiseModule::UpdateSize(ParticleArrays& particles, bool sizeWritten, size_t
     });
 }
 
-void NoiseModulePropertyBindings::RegisterProperties(dynamic_array<BoundPropertyEntry>& list)
-{
-    AppendRows(list, kNoiseRows, size_t(kNoiseRowCount));
-}
-
 namespace
 {
 // The curve of a curve row, and whether the row is its minScalar; null for the other rows.
@@ -451,11 +446,9 @@ MinMaxCurve* NoiseCurveOfRow(NoiseModule& module, int32_t index, bool& minScalar
         return rest[(index - 11) / 2];
     return nullptr;
 }
-}
 
-float NoiseModulePropertyBindings::GetFloat(ParticleSystem& system, int32_t index)
+float GetNoiseProperty(ParticleSystem&, NoiseModule& module, int32_t index)
 {
-    NoiseModule& module = system.GetModules().noise;
     bool minScalar = false;
     if (const MinMaxCurve* curve = NoiseCurveOfRow(module, index, minScalar))
         return minScalar ? curve->minScalar : curve->scalar;
@@ -470,12 +463,8 @@ float NoiseModulePropertyBindings::GetFloat(ParticleSystem& system, int32_t inde
     }
 }
 
-void NoiseModulePropertyBindings::SetFloat(ParticleSystem& system, int32_t index, float value)
+void SetNoiseProperty(ParticleSystem&, NoiseModule& module, int32_t index, float value)
 {
-    if (index < 0 || index >= kNoiseRowCount)
-        return;
-    system.SyncJobs(true);
-    NoiseModule& module = system.GetModules().noise;
     bool minScalar = false;
     if (MinMaxCurve* curve = NoiseCurveOfRow(module, index, minScalar))
     {
@@ -497,3 +486,8 @@ void NoiseModulePropertyBindings::SetFloat(ParticleSystem& system, int32_t index
         default: break;
     }
 }
+}
+
+const ModulePropertyTable<NoiseModule> kNoiseProperties = {
+    &ParticleSystemModules::noise, kNoiseRows, kNoiseRowCount, 0, GetNoiseProperty, SetNoiseProperty,
+};

@@ -5,7 +5,7 @@
 
 #include "Runtime/Math/Float4.h"
 #include "Runtime/ParticleSystem/Parameters/MinMaxCurve.h"
-#include "Runtime/ParticleSystem/modules/IParticleSystemModulePropertyBindings.h"
+#include "Runtime/ParticleSystem/modules/ModulePropertyBindings.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
 
 class ParticleArrays;
@@ -69,10 +69,5 @@ struct NoiseJobSplit
 NoiseJobSplit SplitNoiseJobs(size_t count);
 
 // 25 rows: "enabled", the curve scalars and the frequency, damping and octave factors.
-class NoiseModulePropertyBindings : public IParticleSystemModulePropertyBindings
-{
-public:
-    void RegisterProperties(dynamic_array<BoundPropertyEntry>& list) override;
-    float GetFloat(ParticleSystem& system, int32_t index) override;
-    void SetFloat(ParticleSystem& system, int32_t index, float value) override;
-};
+extern const ModulePropertyTable<NoiseModule> kNoiseProperties;
+using NoiseModulePropertyBindings = ModulePropertyBindings<NoiseModule, kNoiseProperties>;

@@ -71,21 +71,7 @@ void RotationBySpeedModule::Update(ParticleArrays& particles, Float4 flip, size_
         [&](size_t group) { return ClampUnit4(ParticleSpeed4(particles, group) * remap.scale + remap.offset); });
 }
 
-void RotationBySpeedModulePropertyBindings::RegisterProperties(dynamic_array<BoundPropertyEntry>& list)
-{
-    AppendRows(list, kRotationBySpeedRows, size_t(kRotationBySpeedRowCount));
-}
-
-float RotationBySpeedModulePropertyBindings::GetFloat(ParticleSystem& system, int32_t index)
-{
-    return PropertiesOf(system.GetModules().rotationBySpeed).Get(index);
-}
-
-void RotationBySpeedModulePropertyBindings::SetFloat(ParticleSystem& system, int32_t index, float value)
-{
-    const AxisCurvesProperties properties = PropertiesOf(system.GetModules().rotationBySpeed);
-    if (index < 0 || index >= properties.RowCount())
-        return;
-    system.SyncJobs(true);
-    properties.Set(index, value);
-}
+const ModulePropertyTable<RotationBySpeedModule> kRotationBySpeedProperties = {
+    &ParticleSystemModules::rotationBySpeed, kRotationBySpeedRows, kRotationBySpeedRowCount, 0,
+    GetAxisCurvesRow<RotationBySpeedModule, PropertiesOf>, SetAxisCurvesRow<RotationBySpeedModule, PropertiesOf>,
+};

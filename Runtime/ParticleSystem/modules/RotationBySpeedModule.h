@@ -6,7 +6,7 @@
 #include "Runtime/Math/Float4.h"
 #include "Runtime/Math/Vector2f.h"
 #include "Runtime/ParticleSystem/Parameters/MinMaxCurve.h"
-#include "Runtime/ParticleSystem/modules/IParticleSystemModulePropertyBindings.h"
+#include "Runtime/ParticleSystem/modules/ModulePropertyBindings.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
 
 class ParticleArrays;
@@ -36,10 +36,5 @@ public:
 };
 
 // "enabled", the scalars of x, y and curve, and the range ends.
-class RotationBySpeedModulePropertyBindings : public IParticleSystemModulePropertyBindings
-{
-public:
-    void RegisterProperties(dynamic_array<BoundPropertyEntry>& list) override;
-    float GetFloat(ParticleSystem& system, int32_t index) override;
-    void SetFloat(ParticleSystem& system, int32_t index, float value) override;
-};
+extern const ModulePropertyTable<RotationBySpeedModule> kRotationBySpeedProperties;
+using RotationBySpeedModulePropertyBindings = ModulePropertyBindings<RotationBySpeedModule, kRotationBySpeedProperties>;

@@ -87,21 +87,7 @@ void RotationModule::IntegrateAgedParticles(ParticleArrays& particles, Float4 fl
     }
 }
 
-void RotationModulePropertyBindings::RegisterProperties(dynamic_array<BoundPropertyEntry>& list)
-{
-    AppendRows(list, kRotationRows, size_t(kRotationRowCount));
-}
-
-float RotationModulePropertyBindings::GetFloat(ParticleSystem& system, int32_t index)
-{
-    return PropertiesOf(system.GetModules().rotation).Get(index);
-}
-
-void RotationModulePropertyBindings::SetFloat(ParticleSystem& system, int32_t index, float value)
-{
-    const AxisCurvesProperties properties = PropertiesOf(system.GetModules().rotation);
-    if (index < 0 || index >= properties.RowCount())
-        return;
-    system.SyncJobs(true);
-    properties.Set(index, value);
-}
+const ModulePropertyTable<RotationModule> kRotationProperties = {
+    &ParticleSystemModules::rotation, kRotationRows, kRotationRowCount, 0,
+    GetAxisCurvesRow<RotationModule, PropertiesOf>, SetAxisCurvesRow<RotationModule, PropertiesOf>,
+};

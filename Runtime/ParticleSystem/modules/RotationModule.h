@@ -5,7 +5,7 @@
 
 #include "Runtime/Math/Float4.h"
 #include "Runtime/ParticleSystem/Parameters/MinMaxCurve.h"
-#include "Runtime/ParticleSystem/modules/IParticleSystemModulePropertyBindings.h"
+#include "Runtime/ParticleSystem/modules/ModulePropertyBindings.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
 
 class ParticleArrays;
@@ -39,10 +39,5 @@ public:
 };
 
 // "enabled" and the scalars of x, y and curve, stored as given (radians per second).
-class RotationModulePropertyBindings : public IParticleSystemModulePropertyBindings
-{
-public:
-    void RegisterProperties(dynamic_array<BoundPropertyEntry>& list) override;
-    float GetFloat(ParticleSystem& system, int32_t index) override;
-    void SetFloat(ParticleSystem& system, int32_t index, float value) override;
-};
+extern const ModulePropertyTable<RotationModule> kRotationProperties;
+using RotationModulePropertyBindings = ModulePropertyBindings<RotationModule, kRotationProperties>;

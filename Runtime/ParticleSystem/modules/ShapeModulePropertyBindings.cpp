@@ -61,16 +61,9 @@ void ClampTriple(Vector3f& value, ClampedFieldRange range)
     for (int axis = 0; axis < 3; ++axis)
         value[axis] = ClampToRange(value[axis], range);
 }
-}
 
-void ShapeModulePropertyBindings::RegisterProperties(dynamic_array<BoundPropertyEntry>& list)
+float GetShapeProperty(ParticleSystem&, ShapeModule& shape, int32_t index)
 {
-    AppendRows(list, kShapeRows, size_t(kShapeRowCount));
-}
-
-float ShapeModulePropertyBindings::GetFloat(ParticleSystem& system, int32_t index)
-{
-    ShapeModule& shape = system.GetModules().shape;
     switch (index)
     {
         case 0: return PropertyBoolToValue(shape.enabled);
@@ -102,15 +95,10 @@ float ShapeModulePropertyBindings::GetFloat(ParticleSystem& system, int32_t inde
     }
 }
 
-void ShapeModulePropertyBindings::SetFloat(ParticleSystem& system, int32_t index, float value)
+void SetShapeProperty(ParticleSystem&, ShapeModule& shape, int32_t index, float value)
 {
-    if (index < 0 || index >= kShapeRowCount)
-        return;
-    system.SyncJobs(true);
-    ShapeModule& shape = system.GetModules().shape;
     auto setSpeed = [&](MinMaxCurve& curve, bool minScalar) {
         (minScalar ? curve.minScalar : curve.scalar) = value;
-        system.SyncJobs(true);
         curve.SetOptimized(curve.BuildCurves());
     };
     switch (index)
@@ -141,11 +129,9 @@ void ShapeModulePropertyBindings::SetFloat(ParticleSystem& system, int32_t index
         case 22: shape.m_UseMeshColors = PropertyValueToBool(value); break;
         case 23: case 24: case 25:
             shape.m_Position[index - 23] = value;
-            system.SyncJobs(true);
             break;
         case 26: case 27: case 28:
             shape.m_Rotation[index - 26] = value;
-            system.SyncJobs(true);
             break;
         case 29: case 30: case 31:
             shape.m_Scale[index - 29] = value;
@@ -154,3 +140,8 @@ void ShapeModulePropertyBindings::SetFloat(ParticleSystem& system, int32_t index
         default: shape.m_TextureClipThreshold = ClampToRange(value, kClampUnit); break;
     }
 }
+}
+
+const ModulePropertyTable<ShapeModule> kShapeProperties = {
+    &ParticleSystemModules::shape, kShapeRows, kShapeRowCount, 0, GetShapeProperty, SetShapeProperty,
+};

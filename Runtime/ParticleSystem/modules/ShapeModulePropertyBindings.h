@@ -2,14 +2,11 @@
 
 #include <cstdint>
 
-#include "Runtime/ParticleSystem/modules/IParticleSystemModulePropertyBindings.h"
+#include "Runtime/ParticleSystem/modules/ModulePropertyBindings.h"
+
+class ShapeModule;
 
 // The shape module's 33 animatable settings; every write keeps its field in the range the
 // module's own transfers keep.
-class ShapeModulePropertyBindings : public IParticleSystemModulePropertyBindings
-{
-public:
-    void RegisterProperties(dynamic_array<BoundPropertyEntry>& list) override;
-    float GetFloat(ParticleSystem& system, int32_t index) override;
-    void SetFloat(ParticleSystem& system, int32_t index, float value) override;
-};
+extern const ModulePropertyTable<ShapeModule> kShapeProperties;
+using ShapeModulePropertyBindings = ModulePropertyBindings<ShapeModule, kShapeProperties>;

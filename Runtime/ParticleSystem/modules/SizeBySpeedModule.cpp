@@ -84,21 +84,7 @@ void SizeBySpeedModule::EvaluateParticle(const ParticleRecord& particle, bool al
     }
 }
 
-void SizeBySpeedModulePropertyBindings::RegisterProperties(dynamic_array<BoundPropertyEntry>& list)
-{
-    AppendRows(list, kSizeBySpeedRows, size_t(kSizeBySpeedRowCount));
-}
-
-float SizeBySpeedModulePropertyBindings::GetFloat(ParticleSystem& system, int32_t index)
-{
-    return PropertiesOf(system.GetModules().sizeBySpeed).Get(index);
-}
-
-void SizeBySpeedModulePropertyBindings::SetFloat(ParticleSystem& system, int32_t index, float value)
-{
-    const AxisCurvesProperties properties = PropertiesOf(system.GetModules().sizeBySpeed);
-    if (index < 0 || index >= properties.RowCount())
-        return;
-    system.SyncJobs(true);
-    properties.Set(index, value);
-}
+const ModulePropertyTable<SizeBySpeedModule> kSizeBySpeedProperties = {
+    &ParticleSystemModules::sizeBySpeed, kSizeBySpeedRows, kSizeBySpeedRowCount, 0,
+    GetAxisCurvesRow<SizeBySpeedModule, PropertiesOf>, SetAxisCurvesRow<SizeBySpeedModule, PropertiesOf>,
+};

@@ -6,7 +6,7 @@
 #include "Runtime/Math/Vector2f.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/ParticleSystem/Parameters/MinMaxCurve.h"
-#include "Runtime/ParticleSystem/modules/IParticleSystemModulePropertyBindings.h"
+#include "Runtime/ParticleSystem/modules/ModulePropertyBindings.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
 
 class ParticleArrays;
@@ -39,10 +39,5 @@ public:
 };
 
 // "enabled", the scalars of the three curves and the range ends.
-class SizeBySpeedModulePropertyBindings : public IParticleSystemModulePropertyBindings
-{
-public:
-    void RegisterProperties(dynamic_array<BoundPropertyEntry>& list) override;
-    float GetFloat(ParticleSystem& system, int32_t index) override;
-    void SetFloat(ParticleSystem& system, int32_t index, float value) override;
-};
+extern const ModulePropertyTable<SizeBySpeedModule> kSizeBySpeedProperties;
+using SizeBySpeedModulePropertyBindings = ModulePropertyBindings<SizeBySpeedModule, kSizeBySpeedProperties>;

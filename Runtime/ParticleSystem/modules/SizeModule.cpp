@@ -78,21 +78,7 @@ void SizeModule::EvaluateParticle(const ParticleRecord& particle, bool allAxes, 
     }
 }
 
-void SizeModulePropertyBindings::RegisterProperties(dynamic_array<BoundPropertyEntry>& list)
-{
-    AppendRows(list, kSizeRows, size_t(kSizeRowCount));
-}
-
-float SizeModulePropertyBindings::GetFloat(ParticleSystem& system, int32_t index)
-{
-    return PropertiesOf(system.GetModules().size).Get(index);
-}
-
-void SizeModulePropertyBindings::SetFloat(ParticleSystem& system, int32_t index, float value)
-{
-    const AxisCurvesProperties properties = PropertiesOf(system.GetModules().size);
-    if (index < 0 || index >= properties.RowCount())
-        return;
-    system.SyncJobs(true);
-    properties.Set(index, value);
-}
+const ModulePropertyTable<SizeModule> kSizeProperties = {
+    &ParticleSystemModules::size, kSizeRows, kSizeRowCount, 0,
+    GetAxisCurvesRow<SizeModule, PropertiesOf>, SetAxisCurvesRow<SizeModule, PropertiesOf>,
+};

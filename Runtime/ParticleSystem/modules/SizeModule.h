@@ -5,7 +5,7 @@
 
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/ParticleSystem/Parameters/MinMaxCurve.h"
-#include "Runtime/ParticleSystem/modules/IParticleSystemModulePropertyBindings.h"
+#include "Runtime/ParticleSystem/modules/ModulePropertyBindings.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
 
 class ParticleArrays;
@@ -37,10 +37,5 @@ public:
 };
 
 // "enabled" and the scalars of the three curves.
-class SizeModulePropertyBindings : public IParticleSystemModulePropertyBindings
-{
-public:
-    void RegisterProperties(dynamic_array<BoundPropertyEntry>& list) override;
-    float GetFloat(ParticleSystem& system, int32_t index) override;
-    void SetFloat(ParticleSystem& system, int32_t index, float value) override;
-};
+extern const ModulePropertyTable<SizeModule> kSizeProperties;
+using SizeModulePropertyBindings = ModulePropertyBindings<SizeModule, kSizeProperties>;

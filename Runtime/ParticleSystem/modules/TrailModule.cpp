@@ -214,14 +214,10 @@ void TrailModule::Update(const ParticleSystemMainSettings& settings, const Parti
     }
 }
 
-void TrailModulePropertyBindings::RegisterProperties(dynamic_array<BoundPropertyEntry>& list)
+namespace
 {
-    AppendRows(list, kTrailRows, size_t(kTrailRowCount));
-}
-
-float TrailModulePropertyBindings::GetFloat(ParticleSystem& system, int32_t index)
+float GetTrailProperty(ParticleSystem&, TrailModule& module, int32_t index)
 {
-    TrailModule& module = system.GetModules().trail;
     switch (index)
     {
         case 0: return PropertyBoolToValue(module.enabled);
@@ -244,12 +240,8 @@ float TrailModulePropertyBindings::GetFloat(ParticleSystem& system, int32_t inde
     return 0.0f;
 }
 
-void TrailModulePropertyBindings::SetFloat(ParticleSystem& system, int32_t index, float value)
+void SetTrailProperty(ParticleSystem&, TrailModule& module, int32_t index, float value)
 {
-    if (index < 0 || index >= kTrailRowCount)
-        return;
-    system.SyncJobs(true);
-    TrailModule& module = system.GetModules().trail;
     switch (index)
     {
         case 0: module.enabled = PropertyValueToBool(value); return;
@@ -270,3 +262,8 @@ void TrailModulePropertyBindings::SetFloat(ParticleSystem& system, int32_t index
     else
         GradientColorChannel(module.colorOverTrail, index - 19) = value;
 }
+}
+
+const ModulePropertyTable<TrailModule> kTrailProperties = {
+    &ParticleSystemModules::trail, kTrailRows, kTrailRowCount, 0, GetTrailProperty, SetTrailProperty,
+};

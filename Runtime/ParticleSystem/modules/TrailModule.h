@@ -6,7 +6,7 @@
 #include "Runtime/Math/Float4.h"
 #include "Runtime/ParticleSystem/Parameters/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/Parameters/MinMaxGradient.h"
-#include "Runtime/ParticleSystem/modules/IParticleSystemModulePropertyBindings.h"
+#include "Runtime/ParticleSystem/modules/ModulePropertyBindings.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
 
 class ParticleArrays;
@@ -60,10 +60,5 @@ public:
 
 // 27 rows: "enabled", ratio, the curve scalars, minVertexDistance, four bools and both gradients'
 // colours.
-class TrailModulePropertyBindings : public IParticleSystemModulePropertyBindings
-{
-public:
-    void RegisterProperties(dynamic_array<BoundPropertyEntry>& list) override;
-    float GetFloat(ParticleSystem& system, int32_t index) override;
-    void SetFloat(ParticleSystem& system, int32_t index, float value) override;
-};
+extern const ModulePropertyTable<TrailModule> kTrailProperties;
+using TrailModulePropertyBindings = ModulePropertyBindings<TrailModule, kTrailProperties>;

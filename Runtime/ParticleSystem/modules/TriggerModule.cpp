@@ -211,27 +211,24 @@ void TriggerModule::Update(const ParticleSystemUpdateJobData& job, ParticleArray
         });
 }
 
-void TriggerModulePropertyBindings::RegisterProperties(dynamic_array<BoundPropertyEntry>& list)
+namespace
 {
-    AppendRows(list, kTriggerRows, sizeof(kTriggerRows) / sizeof(kTriggerRows[0]));
-}
-
-float TriggerModulePropertyBindings::GetFloat(ParticleSystem& system, int32_t index)
+float GetTriggerProperty(ParticleSystem&, TriggerModule& module, int32_t index)
 {
-    const TriggerModule& module = system.GetModules().trigger;
     if (index == 0)
         return PropertyBoolToValue(module.enabled);
     return index == 1 ? module.radiusScale : 0.0f;
 }
 
-void TriggerModulePropertyBindings::SetFloat(ParticleSystem& system, int32_t index, float value)
+void SetTriggerProperty(ParticleSystem&, TriggerModule& module, int32_t index, float value)
 {
-    if (index != 0 && index != 1)
-        return;
-    system.SyncJobs(true);
-    TriggerModule& module = system.GetModules().trigger;
     if (index == 0)
         module.enabled = PropertyValueToBool(value);
     else
         module.radiusScale = ClampToRange(value, kClampMinimum);
 }
+}
+
+const ModulePropertyTable<TriggerModule> kTriggerProperties = {
+    &ParticleSystemModules::trigger, kTriggerRows, int32_t(sizeof(kTriggerRows) / sizeof(kTriggerRows[0])), 0, GetTriggerProperty, SetTriggerProperty,
+};

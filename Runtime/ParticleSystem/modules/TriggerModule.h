@@ -5,7 +5,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Math/Float4.h"
-#include "Runtime/ParticleSystem/modules/IParticleSystemModulePropertyBindings.h"
+#include "Runtime/ParticleSystem/modules/ModulePropertyBindings.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
 
 class Component;
@@ -59,10 +59,5 @@ private:
 };
 
 // "enabled" and "radiusScale".
-class TriggerModulePropertyBindings : public IParticleSystemModulePropertyBindings
-{
-public:
-    void RegisterProperties(dynamic_array<BoundPropertyEntry>& list) override;
-    float GetFloat(ParticleSystem& system, int32_t index) override;
-    void SetFloat(ParticleSystem& system, int32_t index, float value) override;
-};
+extern const ModulePropertyTable<TriggerModule> kTriggerProperties;
+using TriggerModulePropertyBindings = ModulePropertyBindings<TriggerModule, kTriggerProperties>;

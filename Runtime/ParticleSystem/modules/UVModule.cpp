@@ -303,26 +303,18 @@ void UVModule::PrepareSprites(Renderer& renderer)
     spriteTextureApplied = true;
 }
 
-void UVModulePropertyBindings::RegisterProperties(dynamic_array<BoundPropertyEntry>& list)
+namespace
 {
-    AppendRows(list, kUVRows, size_t(kUVRowCount));
-}
-
-float UVModulePropertyBindings::GetFloat(ParticleSystem& system, int32_t index)
+float GetUVProperty(ParticleSystem&, UVModule& module, int32_t index)
 {
-    UVModule& module = system.GetModules().uv;
     MinMaxCurve* const curves[3] = { &module.frameOverTime, &module.startFrame, nullptr };
     if (index == 0)
         return PropertyBoolToValue(module.enabled);
-    return index > 0 && index < kUVRowCount ? GetAxisCurveScalar(curves, index) : 0.0f;
+    return GetAxisCurveScalar(curves, index);
 }
 
-void UVModulePropertyBindings::SetFloat(ParticleSystem& system, int32_t index, float value)
+void SetUVProperty(ParticleSystem&, UVModule& module, int32_t index, float value)
 {
-    if (index < 0 || index >= kUVRowCount)
-        return;
-    system.SyncJobs(true);
-    UVModule& module = system.GetModules().uv;
     if (index == 0)
     {
         module.enabled = PropertyValueToBool(value);
@@ -334,3 +326,8 @@ void UVModulePropertyBindings::SetFloat(ParticleSystem& system, int32_t index, f
     else
         SetCurveMinScalarProperty(curve, value, 0.0f, kFrameLimit);
 }
+}
+
+const ModulePropertyTable<UVModule> kUVProperties = {
+    &ParticleSystemModules::uv, kUVRows, kUVRowCount, 0, GetUVProperty, SetUVProperty,
+};

@@ -226,28 +226,18 @@ MinMaxAABB VelocityModule::CalculateVelocityBounds(const Matrix4x4f& worldToLoca
     return TransformAABBSlow(box, rotation);
 }
 
-void VelocityModulePropertyBindings::RegisterProperties(dynamic_array<BoundPropertyEntry>& list)
+namespace
 {
-    AppendRows(list, kVelocityRows, size_t(kVelocityRowCount));
-}
-
-float VelocityModulePropertyBindings::GetFloat(ParticleSystem& system, int32_t index)
+float GetVelocityProperty(ParticleSystem&, VelocityModule& module, int32_t index)
 {
-    VelocityModule& module = system.GetModules().velocity;
     if (index == 0)
         return PropertyBoolToValue(module.enabled);
-    if (index < 0 || index >= kVelocityRowCount)
-        return 0.0f;
     const MinMaxCurve& curve = module.CurveAt((index - 1) / 2);
     return index % 2 == 1 ? curve.scalar : curve.minScalar;
 }
 
-void VelocityModulePropertyBindings::SetFloat(ParticleSystem& system, int32_t index, float value)
+void SetVelocityProperty(ParticleSystem&, VelocityModule& module, int32_t index, float value)
 {
-    if (index < 0 || index >= kVelocityRowCount)
-        return;
-    system.SyncJobs(true);
-    VelocityModule& module = system.GetModules().velocity;
     if (index == 0)
     {
         module.enabled = PropertyValueToBool(value);
@@ -260,3 +250,8 @@ void VelocityModulePropertyBindings::SetFloat(ParticleSystem& system, int32_t in
         curve.minScalar = value;
     curve.SetOptimized(curve.BuildCurves());
 }
+}
+
+const ModulePropertyTable<VelocityModule> kVelocityProperties = {
+    &ParticleSystemModules::velocity, kVelocityRows, kVelocityRowCount, 0, GetVelocityProperty, SetVelocityProperty,
+};

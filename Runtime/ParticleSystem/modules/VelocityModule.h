@@ -5,7 +5,7 @@
 
 #include "Runtime/Math/Float4.h"
 #include "Runtime/ParticleSystem/Parameters/MinMaxCurve.h"
-#include "Runtime/ParticleSystem/modules/IParticleSystemModulePropertyBindings.h"
+#include "Runtime/ParticleSystem/modules/ModulePropertyBindings.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModule.h"
 
 class ParticleArrays;
@@ -65,10 +65,5 @@ public:
 
 // "enabled" and the scalar and minScalar of each of the eleven curves (index 2k + 1 and 2k + 2
 // for curve k), stored as given.
-class VelocityModulePropertyBindings : public IParticleSystemModulePropertyBindings
-{
-public:
-    void RegisterProperties(dynamic_array<BoundPropertyEntry>& list) override;
-    float GetFloat(ParticleSystem& system, int32_t index) override;
-    void SetFloat(ParticleSystem& system, int32_t index, float value) override;
-};
+extern const ModulePropertyTable<VelocityModule> kVelocityProperties;
+using VelocityModulePropertyBindings = ModulePropertyBindings<VelocityModule, kVelocityProperties>;
