@@ -1,8 +1,8 @@
 #include "Runtime/ParticleSystem/modules/ModulePropertyBindings.h"
 
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/modules/Emission/ShapeModulePropertyBindings.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
-#include "Runtime/ParticleSystem/modules/ShapeModulePropertyBindings.h"
 
 template<class Module, const ModulePropertyTable<Module>& Table>
 void ModulePropertyBindings<Module, Table>::RegisterProperties(dynamic_array<BoundPropertyEntry>& list)
