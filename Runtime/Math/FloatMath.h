@@ -1,5 +1,8 @@
 #pragma once
 
+// pi as the nearest float.
+constexpr float kPi = 3.14159265358979323846f;
+
 // value limited to [0, 1]; a non-number and -0 pass through unchanged.
 inline float Clamp01(float value)
 {

@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
 #include "Runtime/Math/Float4Trig.h"
+#include "Runtime/Math/FloatMath.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Random/Rand4.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
@@ -16,7 +17,7 @@
 namespace
 {
 constexpr float kTurnsPerRadian = 0.15915494f;
-constexpr float kTwoPi = 6.2831853f;
+constexpr float kTwoPi = 2.0f * kPi;
 constexpr float kUnitFromBits = 1.1920930e-7f;  // bits 0x34000001: the largest 23-bit draw gives 1
 
 Float4 TruncateLanes(Float4 value)

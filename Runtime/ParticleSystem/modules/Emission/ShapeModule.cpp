@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/Sprites/SpriteRenderer.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Math/FloatMath.h"
 #include "Runtime/ParticleSystem/Parameters/ClampedFieldTransfer.h"
 #include "Runtime/ParticleSystem/Parameters/MinMaxCurveEvaluation.h"
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
@@ -139,7 +140,7 @@ void ShapeModule::CheckConsistency()
 
 void ShapeModule::ShapeRotation(const Vector3f& eulerDegrees, float quaternion[4])
 {
-    const float halfRadians = 3.14159265f / 180.0f * 0.5f;
+    const float halfRadians = kPi / 180.0f * 0.5f;
     const float cx = std::cos(eulerDegrees.x * halfRadians), sx = std::sin(eulerDegrees.x * halfRadians);
     const float cy = std::cos(eulerDegrees.y * halfRadians), sy = std::sin(eulerDegrees.y * halfRadians);
     const float cz = std::cos(eulerDegrees.z * halfRadians), sz = std::sin(eulerDegrees.z * halfRadians);

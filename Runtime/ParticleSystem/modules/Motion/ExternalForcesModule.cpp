@@ -1,12 +1,12 @@
 #include "Runtime/ParticleSystem/modules/Motion/ExternalForcesModule.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "Modules/Wind/WindZones.h"
 #include "Runtime/BaseClasses/Registration/EngineRegistration.h"
 #include "Runtime/Camera/Culling/CullingGeometry.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/FloatMath.h"
 #include "Runtime/Math/Geometry/AABB.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/ParticleSystem/Parameters/ClampedFieldTransfer.h"
@@ -39,7 +39,7 @@ void ForEachZone(const ActiveWindZoneNode& zones, Visit&& visit)
 
 float PulsedStrength(const WindZoneDescription& zone, float windTime)
 {
-    const float theta = windTime * std::numbers::pi_v<float> * zone.pulseFrequency;
+    const float theta = windTime * kPi * zone.pulseFrequency;
     return zone.strength * (1.0f + zone.pulseMagnitude * (std::cos(theta) + std::cos(0.375f * theta) + std::cos(0.05f * theta)) * 0.333f);
 }
 
