@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/BaseClasses/Registration/EngineRegistration.h"
+#include "Runtime/Math/FloatMath.h"
 #include "Runtime/ParticleSystem/Parameters/ClampedFieldTransfer.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/Update/ModuleSpaceTransforms.h"
@@ -78,7 +79,7 @@ void ColorBySpeedModule::EvaluateParticle(const ParticleRecord& particle, uint32
 {
     const RangeRemap remap = ComputeRangeRemap(range.x, range.y);
     const float speed = Magnitude(particle.velocity + particle.animatedVelocity);
-    const float t = ClampUnit(speed * remap.scale + remap.offset);
+    const float t = ClampNaNToLow(speed * remap.scale + remap.offset, 0.0f, 1.0f);
     color = MultiplyColorByGradient(gradient, t, ParticleSeedRandom(particle.seed, kColorBySpeedSalt), color);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/BaseClasses/Registration/EngineRegistration.h"
+#include "Runtime/Math/FloatMath.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
 #include "Runtime/ParticleSystem/Update/ParticleRecord.h"
@@ -68,7 +69,7 @@ void ColorModule::EvaluateParticle(const ParticleRecord& particle, uint32_t& col
 {
     const float lived = particle.startLifetime - particle.remainingLifetime;
     const float t = particle.startLifetime != 0.0f ? lived / particle.startLifetime : 0.0f;
-    color = MultiplyColorByGradient(gradient, ClampUnit(t), ParticleSeedRandom(particle.seed, kColorSalt), color);
+    color = MultiplyColorByGradient(gradient, ClampNaNToLow(t, 0.0f, 1.0f), ParticleSeedRandom(particle.seed, kColorSalt), color);
 }
 
 namespace

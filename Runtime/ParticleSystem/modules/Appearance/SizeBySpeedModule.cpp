@@ -1,6 +1,7 @@
 #include "Runtime/ParticleSystem/modules/Appearance/SizeBySpeedModule.h"
 
 #include "Runtime/BaseClasses/Registration/EngineRegistration.h"
+#include "Runtime/Math/FloatMath.h"
 #include "Runtime/ParticleSystem/Parameters/ClampedFieldTransfer.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/Update/ModuleSpaceTransforms.h"
@@ -75,7 +76,7 @@ void SizeBySpeedModule::EvaluateParticle(const ParticleRecord& particle, bool al
 {
     MinMaxCurve* const curves[3] = { &x, &y, &z };
     const RangeRemap remap = ComputeRangeRemap(range.x, range.y);
-    const float t = ClampUnit(Magnitude(particle.velocity + particle.animatedVelocity) * remap.scale + remap.offset);
+    const float t = ClampNaNToLow(Magnitude(particle.velocity + particle.animatedVelocity) * remap.scale + remap.offset, 0.0f, 1.0f);
     const float r = ParticleSeedRandom(particle.seed, kSizeBySpeedSalt);
     for (int axis = 0; axis < (allAxes ? 3 : 1); ++axis)
     {

@@ -1,6 +1,7 @@
 #include "Runtime/ParticleSystem/modules/Appearance/SizeModule.h"
 
 #include "Runtime/BaseClasses/Registration/EngineRegistration.h"
+#include "Runtime/Math/FloatMath.h"
 #include "Runtime/ParticleSystem/Parameters/ClampedFieldTransfer.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/Update/ParticleRecord.h"
@@ -69,7 +70,7 @@ void SizeModule::EvaluateParticle(const ParticleRecord& particle, bool allAxes, 
 {
     MinMaxCurve* const curves[3] = { &x, &y, &z };
     const float lived = particle.startLifetime - particle.remainingLifetime;
-    const float t = ClampUnit(particle.startLifetime != 0.0f ? lived / particle.startLifetime : 0.0f);
+    const float t = ClampNaNToLow(particle.startLifetime != 0.0f ? lived / particle.startLifetime : 0.0f, 0.0f, 1.0f);
     const float r = ParticleSeedRandom(particle.seed, kSizeSalt);
     for (int axis = 0; axis < (allAxes ? 3 : 1); ++axis)
     {

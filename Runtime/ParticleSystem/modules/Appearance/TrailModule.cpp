@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/BaseClasses/Registration/EngineRegistration.h"
+#include "Runtime/Math/FloatMath.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/ParticleSystem/Parameters/ClampedFieldTransfer.h"
 #include "Runtime/ParticleSystem/Parameters/MinMaxCurveEvaluation.h"
@@ -50,10 +51,6 @@ const ModulePropertyRow kTrailRows[] = {
 };
 constexpr int32_t kTrailRowCount = int32_t(sizeof(kTrailRows) / sizeof(kTrailRows[0]));
 
-float ClampTrailUnit(float value)
-{
-    return value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
-}
 float TrailNonNegative(float value)
 {
     return value > 0.0f ? value : 0.0f;
@@ -101,7 +98,7 @@ void TrailModule::Transfer(TransferFunction& transfer)
     mode = std::clamp(mode, 0, 1);
     pendingClear = pendingClear || mode != heldMode;
     transfer.Transfer(ratio, "ratio");
-    ratio = ClampTrailUnit(ratio);
+    ratio = Clamp01(ratio);
     TransferMinMaxCurveField(transfer, lifetime, "lifetime");
     ClampCurveScalarsBounded(lifetime, 0.0f, 1.0f);
     transfer.Transfer(minVertexDistance, "minVertexDistance");
@@ -245,7 +242,7 @@ void SetTrailProperty(ParticleSystem&, TrailModule& module, int32_t index, float
     switch (index)
     {
         case 0: module.enabled = PropertyValueToBool(value); return;
-        case 1: module.ratio = ClampTrailUnit(value); return;
+        case 1: module.ratio = Clamp01(value); return;
         case 2: SetCurveScalarProperty(module.lifetime, value, 0.0f, 1.0f); return;
         case 3: SetCurveMinScalarProperty(module.lifetime, value, 0.0f, 1.0f); return;
         case 4: module.minVertexDistance = TrailNonNegative(value); return;

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/Registration/EngineRegistration.h"
 #include "Runtime/Dynamics/IPhysics.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Math/FloatMath.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/ParticleSystem/Parameters/ClampedFieldTransfer.h"
 #include "Runtime/ParticleSystem/Parameters/MinMaxCurveEvaluation.h"
@@ -565,7 +566,7 @@ void SetMainSettingsProperty(ParticleSystemMainSettings& settings, int32_t index
     if (index == kInitialPropertyLooping)
         settings.looping = PropertyValueToBool(value);
     else if (index == kInitialPropertySimulationSpeed)
-        settings.simulationSpeed = value < 0.0f ? 0.0f : value > 100.0f ? 100.0f : value;
+        settings.simulationSpeed = Clamp(value, 0.0f, 100.0f);
     else
     {
         settings.startDelay.scalar = value;
@@ -586,7 +587,7 @@ void SetInitialProperty(ParticleSystem& system, InitialModule& initial, int32_t 
             SetCurveMinScalarProperty(*bound.curve, value, bound.low, bound.high);
     }
     else if (index == kInitialPropertyRandomizeRotationDirection)
-        initial.randomizeRotationDirection = value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
+        initial.randomizeRotationDirection = Clamp01(value);
     else
         ColorChannel(initial, index) = value;
 }

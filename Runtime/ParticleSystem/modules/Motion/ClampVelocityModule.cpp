@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Runtime/BaseClasses/Registration/EngineRegistration.h"
+#include "Runtime/Math/FloatMath.h"
 #include "Runtime/ParticleSystem/Parameters/ClampedFieldTransfer.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
@@ -34,9 +35,10 @@ const ModulePropertyRow kClampVelocityRows[] = {
 constexpr int32_t kClampVelocityRowCount = int32_t(sizeof(kClampVelocityRows) / sizeof(kClampVelocityRows[0]));
 constexpr int32_t kDampenRow = 9;
 
+// NaN reads as full dampening, unlike the settings whose NaN becomes their low end.
 float ClampDampen(float value)
 {
-    return value < 0.0f ? 0.0f : (value < 1.0f ? value : 1.0f);
+    return value != value ? 1.0f : Clamp01(value);
 }
 
 Float4 LoadVector(const ParticleFloats (&arrays)[3], size_t group, int axis)

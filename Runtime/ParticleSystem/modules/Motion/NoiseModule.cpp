@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/Registration/EngineRegistration.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Math/FloatMath.h"
 #include "Runtime/Math/Random/Random.h"
 #include "Runtime/ParticleSystem/Parameters/ClampedFieldTransfer.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
@@ -63,14 +64,6 @@ const ModulePropertyRow kNoiseRows[] = {
 };
 constexpr int32_t kNoiseRowCount = int32_t(sizeof(kNoiseRows) / sizeof(kNoiseRows[0]));
 
-float ClampNoiseSetting(float value, float low, float high)
-{
-    return value < low ? low : value > high ? high : value;
-}
-int32_t ClampNoiseCount(int32_t value, int32_t low, int32_t high)
-{
-    return value < low ? low : value > high ? high : value;
-}
 
 // A remap curve of the default: -1 at 0 rising in a straight line to 1 at 1, which passes the
 // field through unchanged.
@@ -312,11 +305,11 @@ void NoiseModule::Reset()
 
 void NoiseModule::ClampSettings()
 {
-    frequency = ClampNoiseSetting(frequency, kMinimumFrequency, kMaximumFrequency);
-    octaves = ClampNoiseCount(octaves, 1, 4);
-    octaveMultiplier = ClampNoiseSetting(octaveMultiplier, 0.0f, 1.0f);
-    octaveScale = ClampNoiseSetting(octaveScale, 1.0f, 4.0f);
-    quality = ClampNoiseCount(quality, 0, 2);
+    frequency = Clamp(frequency, kMinimumFrequency, kMaximumFrequency);
+    octaves = std::clamp(octaves, 1, 4);
+    octaveMultiplier = Clamp01(octaveMultiplier);
+    octaveScale = Clamp(octaveScale, 1.0f, 4.0f);
+    quality = std::clamp(quality, 0, 2);
     for (MinMaxCurve* curve : { &strength, &strengthY, &strengthZ, &scrollSpeed, &remap, &remapY, &remapZ })
         ClampCurveScalarsBounded(*curve, -kCurveValueLimit, kCurveValueLimit);
     for (MinMaxCurve* curve : { &positionAmount, &rotationAmount, &sizeAmount })
@@ -479,10 +472,10 @@ void SetNoiseProperty(ParticleSystem&, NoiseModule& module, int32_t index, float
     switch (index)
     {
         case 0: module.enabled = PropertyValueToBool(value); break;
-        case 7: module.frequency = value < kMinimumFrequency ? kMinimumFrequency : std::min(value, kMaximumFrequency); break;
+        case 7: module.frequency = Clamp(value, kMinimumFrequency, kMaximumFrequency); break;
         case 8: module.damping = value != 0.0f; break;  // any non-zero value, however small
-        case 9: module.octaveMultiplier = value < 0.0f ? 0.0f : std::min(value, 1.0f); break;
-        case 10: module.octaveScale = value < 1.0f ? 1.0f : std::min(value, 4.0f); break;
+        case 9: module.octaveMultiplier = Clamp01(value); break;
+        case 10: module.octaveScale = Clamp(value, 1.0f, 4.0f); break;
         default: break;
     }
 }
