@@ -41,9 +41,33 @@ float ClampDampen(float value)
     return value != value ? 1.0f : Clamp01(value);
 }
 
-Float4 LoadVector(const ParticleFloats (&arrays)[3], size_t group, int axis)
+// The velocity of particles [group, group + 4) that the limits and the drag act on: the simulated
+// part plus the animated part, which each store subtracts again.
+struct VelocityLanes
 {
-    return LoadFloat4(arrays[axis].data() + group);
+    Float4 animated[3];
+    Float4 total[3];
+    Float4 squared;  // |total|^2
+};
+
+VelocityLanes GatherVelocity(const ParticleArrays& particles, size_t group)
+{
+    VelocityLanes lanes;
+    lanes.squared = SplatFloat4(0.0f);
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        lanes.animated[axis] = LoadFloat4(particles.animatedVelocity[axis].data() + group);
+        lanes.total[axis] = LoadFloat4(particles.velocity[axis].data() + group) + lanes.animated[axis];
+        lanes.squared += lanes.total[axis] * lanes.total[axis];
+    }
+    return lanes;
+}
+
+// The simulated velocity of particles [group, group + 4) from the total scaled by `scale`.
+void StoreScaledVelocity(ParticleArrays& particles, size_t group, const VelocityLanes& lanes, Float4 scale)
+{
+    for (int axis = 0; axis < 3; ++axis)
+        StoreFloat4(particles.velocity[axis].data() + group, lanes.total[axis] * scale - lanes.animated[axis]);
 }
 
 // v' = |v| > limit ? |v| + k (limit - |v|) : |v|, for a non-negative |v|.
@@ -73,15 +97,10 @@ void LimitAxes(const ModuleCurveLanes (&limits)[3], ParticleArrays& particles, s
         Float4 r[3] = { zero, zero, zero };
         if constexpr (VariantReadsRandom(V))
             ParticleRandomValues4(particles.seed.data() + group, kClampVelocityLimitSalt, r, 3);
-        Float4 animated[3], total[3];
-        for (int axis = 0; axis < 3; ++axis)
-        {
-            animated[axis] = LoadVector(particles.animatedVelocity, group, axis);
-            total[axis] = LoadVector(particles.velocity, group, axis) + animated[axis];
-        }
+        const VelocityLanes lanes = GatherVelocity(particles, group);
         Float4 w[3];
         for (int axis = 0; axis < 3; ++axis)
-            w[axis] = convert ? ApplyColumns(fromSimulation, total, axis) : total[axis];
+            w[axis] = convert ? ApplyColumns(fromSimulation, lanes.total, axis) : lanes.total[axis];
         for (int axis = 0; axis < 3; ++axis)
         {
             const Float4 limit = EvaluateInGroup<V>(limits[axis], t, r[axis]);
@@ -93,7 +112,7 @@ void LimitAxes(const ModuleCurveLanes (&limits)[3], ParticleArrays& particles, s
         for (int axis = 0; axis < 3; ++axis)
         {
             const Float4 back = convert ? ApplyColumns(toSimulation, w, axis) : w[axis];
-            StoreFloat4(particles.velocity[axis].data() + group, back - animated[axis]);
+            StoreFloat4(particles.velocity[axis].data() + group, back - lanes.animated[axis]);
         }
     }
 }
@@ -108,21 +127,13 @@ void LimitSpeed(const ModuleCurveLanes& limit, ParticleArrays& particles, size_t
         Float4 r = zero;
         if constexpr (VariantReadsRandom(V))
             r = ParticleSeedRandom4(particles.seed.data() + group, kClampVelocityLimitSalt);
-        Float4 animated[3], w[3];
-        Float4 squared = zero;
-        for (int axis = 0; axis < 3; ++axis)
-        {
-            animated[axis] = LoadVector(particles.animatedVelocity, group, axis);
-            w[axis] = LoadVector(particles.velocity, group, axis) + animated[axis];
-            squared += w[axis] * w[axis];
-        }
+        const VelocityLanes lanes = GatherVelocity(particles, group);
+        const Float4 squared = lanes.squared;
         const Int4 rest = squared <= 1e-30f;
         const Float4 inverse = RsqrtFloat4(rest ? SplatFloat4(1.0f) : squared);
         const Float4 speed = squared == 0.0f ? zero : squared * inverse;
         const Float4 limited = PullTowardLimit(speed, limit.Evaluate4<V>(t, r), k);
-        const Float4 scale = rest ? zero : inverse * limited;
-        for (int axis = 0; axis < 3; ++axis)
-            StoreFloat4(particles.velocity[axis].data() + group, w[axis] * scale - animated[axis]);
+        StoreScaledVelocity(particles, group, lanes, rest ? zero : inverse * limited);
     }
 }
 
@@ -147,14 +158,8 @@ void ApplyDrag(const ModuleCurveLanes& drag, const ClampVelocityModule& module, 
         Float4 r = zero;
         if constexpr (VariantReadsRandom(V))
             r = ParticleSeedRandom4(particles.seed.data() + group, kClampVelocityDragSalt);
-        Float4 animated[3], w[3];
-        Float4 squared = zero;
-        for (int axis = 0; axis < 3; ++axis)
-        {
-            animated[axis] = LoadVector(particles.animatedVelocity, group, axis);
-            w[axis] = LoadVector(particles.velocity, group, axis) + animated[axis];
-            squared += w[axis] * w[axis];
-        }
+        const VelocityLanes lanes = GatherVelocity(particles, group);
+        const Float4 squared = lanes.squared;
         const Float4 speed = SqrtFloat4(squared);
         Float4 deceleration = drag.Evaluate4<V>(t, r);
         if (module.multiplyDragByParticleSize)
@@ -165,9 +170,7 @@ void ApplyDrag(const ModuleCurveLanes& drag, const ClampVelocityModule& module, 
         if (module.multiplyDragByParticleVelocity)
             deceleration *= squared;
         const Float4 slowed = MaxFloat4(speed - dt * deceleration, zero);
-        const Float4 scale = speed > 1e-15f ? slowed / speed : zero;
-        for (int axis = 0; axis < 3; ++axis)
-            StoreFloat4(particles.velocity[axis].data() + group, w[axis] * scale - animated[axis]);
+        StoreScaledVelocity(particles, group, lanes, speed > 1e-15f ? slowed / speed : zero);
     }
 }
 
