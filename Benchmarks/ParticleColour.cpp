@@ -8,8 +8,8 @@
 
 #include "Benchmarks/BenchmarkSupport.h"
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
-#include "Runtime/ParticleSystem/modules/ColorModule.h"
-#include "Runtime/ParticleSystem/modules/UVModule.h"
+#include "Runtime/ParticleSystem/modules/Appearance/ColorModule.h"
+#include "Runtime/ParticleSystem/modules/Appearance/UVModule.h"
 
 namespace
 {

@@ -13,9 +13,9 @@
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
-#include "Runtime/ParticleSystem/modules/ClampVelocityModule.h"
-#include "Runtime/ParticleSystem/modules/ExternalForcesModule.h"
-#include "Runtime/ParticleSystem/modules/ForceModule.h"
+#include "Runtime/ParticleSystem/modules/Motion/ClampVelocityModule.h"
+#include "Runtime/ParticleSystem/modules/Motion/ExternalForcesModule.h"
+#include "Runtime/ParticleSystem/modules/Motion/ForceModule.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

@@ -8,7 +8,7 @@
 #include "Benchmarks/BenchmarkSupport.h"
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
-#include "Runtime/ParticleSystem/modules/NoiseModule.h"
+#include "Runtime/ParticleSystem/modules/Motion/NoiseModule.h"
 
 namespace
 {

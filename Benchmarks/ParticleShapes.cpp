@@ -15,7 +15,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
-#include "Runtime/ParticleSystem/modules/ShapeModule.h"
+#include "Runtime/ParticleSystem/modules/Emission/ShapeModule.h"
 #include "Runtime/Testing/Rendering/MeshFixtures.h"
 
 namespace

@@ -12,8 +12,8 @@
 #include "Benchmarks/BenchmarkSupport.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
-#include "Runtime/ParticleSystem/modules/EmissionModule.h"
-#include "Runtime/ParticleSystem/modules/InitialModule.h"
+#include "Runtime/ParticleSystem/modules/Emission/EmissionModule.h"
+#include "Runtime/ParticleSystem/modules/Emission/InitialModule.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
-#include "Runtime/ParticleSystem/modules/VelocityModule.h"
+#include "Runtime/ParticleSystem/modules/Motion/VelocityModule.h"
 
 namespace
 {

@@ -5,12 +5,8 @@
 
 #include "Modules/AI/NavMeshAgent.h"
 #include "Runtime/Math/Float4Trig.h"
+#include "Runtime/Math/FloatMath.h"
 #include "Runtime/Math/Quaternionf.h"
-
-namespace
-{
-constexpr float kPi = 3.14159265358979323846f;
-}
 
 // A lane whose velocity is out of the float range takes the library's atan2.
 void TurnLanesTowardsVelocity(QuaternionLanes& q, const VectorLanes& v, Float4 angularSpeed, float deltaTime)

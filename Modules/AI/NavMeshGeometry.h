@@ -7,13 +7,6 @@
 // Small geometric helpers of the navigation mesh, its queries, the crowd and carving. y is up; the
 // "XZ" forms ignore y.
 
-// value limited to [low, high] by the tests value < low, then value > high (a NaN stays NaN).
-inline float ClampBetween(float value, float low, float high)
-{
-    const float atLeastLow = low > value ? low : value;
-    return high < atLeastLow ? high : atLeastLow;
-}
-
 // Squared x-z distance from p to segment a-b; t receives the closest point's parameter (0 for a
 // degenerate segment). Inline: the path search's heuristic calls it for every outline edge.
 inline float SegmentDistanceSqrXZ(const Vector3f& p, const Vector3f& a, const Vector3f& b, float& t)

@@ -1,9 +1,26 @@
 #pragma once
 
+// pi as the nearest float.
+constexpr float kPi = 3.14159265358979323846f;
+
+// value limited to [low, high], for low <= high; a non-number and -0 pass through unchanged.
+inline float Clamp(float value, float low, float high)
+{
+    return value < low ? low : (value > high ? high : value);
+}
+
 // value limited to [0, 1]; a non-number and -0 pass through unchanged.
 inline float Clamp01(float value)
 {
-    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+    return Clamp(value, 0.0f, 1.0f);
+}
+
+// value limited to [low, high], for low <= high, with a non-number (and a value equal to low)
+// becoming low: the rule of stored and animated particle settings, whose readers must never
+// see NaN.
+inline float ClampNaNToLow(float value, float low, float high)
+{
+    return value > low ? (value < high ? value : high) : low;
 }
 
 // Whether value is neither infinite nor a non-number.

@@ -2,8 +2,8 @@
 
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
 #include "Runtime/ParticleSystem/Update/ParticleRenderModules.h"
+#include "Runtime/ParticleSystem/modules/Appearance/UVModule.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
-#include "Runtime/ParticleSystem/modules/UVModule.h"
 
 namespace
 {

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include "Runtime/ParticleSystem/ParticleGeometryJobs.h"
 
 #include <algorithm>
@@ -25,8 +26,8 @@
 #include "Runtime/ParticleSystem/ParticleTrailGeometry.h"
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
 #include "Runtime/ParticleSystem/Update/ParticleRenderModules.h"
+#include "Runtime/ParticleSystem/modules/Appearance/UVModule.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
-#include "Runtime/ParticleSystem/modules/UVModule.h"
 
 namespace
 {
@@ -551,227 +552,282 @@ void ParticleSystemRenderer::PrepareInstancedMeshParticles(ParticleSystemRendere
     }
 }
 
+// What one camera's scheduling gathers before it hands the device its jobs: the particle block
+// (a job per drawn system, then the shared quad indices), the trail block, the instanced fills,
+// the render data that learns where its part lies, and the bytes each chunk has taken so far.
+struct ParticleGeometryBatch
+{
+    ParticleJobHeader* header = nullptr;
+    ParticleGeometryJob* jobs = nullptr;
+    DynamicVBOGeometryJobRecord* requests = nullptr;
+    TrailJobHeader* trailHeader = nullptr;
+    TrailJobRecord* trailJobs = nullptr;
+    DynamicVBOGeometryJobRecord* trailRequests = nullptr;
+    dynamic_array<ParticleRenderData*> drawn { kMemTempAlloc };
+    dynamic_array<ParticleRenderData*> trailsDrawn { kMemTempAlloc };
+    dynamic_array<InstancedEntry> instancedEntries { kMemTempAlloc };
+    uint32_t vertexBytes = 0;
+    uint32_t indexBytes = 0;
+    uint32_t trailBytes = 0;
+    uint32_t largestQuads = 0;
+};
+
+namespace
+{
+// Both blocks for `count` renderers, or neither.
+bool AllocateGeometryBatch(ParticleGeometryBatch& batch, uint32_t count)
+{
+    batch.requests = AllocateJobBlock(count + 1, batch.header, batch.jobs);
+    batch.trailRequests = AllocateJobBlock(count, batch.trailHeader, batch.trailJobs);
+    if (batch.requests != nullptr && batch.trailRequests != nullptr)
+        return true;
+    if (batch.requests != nullptr)
+        FreeJobBlock<ParticleJobHeader>(batch.requests);
+    if (batch.trailRequests != nullptr)
+        FreeJobBlock<TrailJobHeader>(batch.trailRequests);
+    return false;
+}
+
+// The trail job of a system whose trail module is on, when its trails have vertices.
+void GatherTrailJob(ParticleGeometryBatch& batch, ParticleSystem& system, const ParticleGeometryJob& job, ParticleRenderData& data, uint32_t particleCount, bool meshMode)
+{
+    const TrailModule& trail = system.GetModules().trail;
+    const uint32_t t = TrailVertexCount(system.GetModules(), system.GetParticles(), particleCount);
+    if (t == 0)
+        return;
+    const uint32_t stride = trail.generateLightingData ? kParticleLitTrailVertexSize : kParticleTrailVertexSize;
+    data.trailVertexOffset = RoundUpTo(batch.trailBytes, stride);
+    DynamicVBOGeometryJobRecord& request = batch.trailRequests[batch.trailHeader->count];
+    request.vertexCount = t;
+    request.vertexStride = stride;
+    request.indexStride = 2;
+    TrailJobRecord& trailJob = *new (&batch.trailJobs[batch.trailHeader->count++]) TrailJobRecord();
+    trailJob.label = job.label;
+    trailJob.vertexStride = stride;
+    // Recorded points of world-space trails on a locally simulated system are in world space
+    // already; only the particles' current positions need taking there.
+    const bool worldPoints = trail.mode == 0 && trail.worldSpace && system.GetMainSettings().moveWithTransform != kSimulationSpaceWorld;
+    trailJob.pointMatrix = worldPoints ? job.context.worldToCamera : job.context.simToCamera;
+    trailJob.cameraToWorld = job.context.cameraToWorld;
+    trailJob.localToWorld = system.GetState().m_EmitterMatrix;
+    trailJob.systemScale = job.context.systemScale;
+    trailJob.meshMode = meshMode;
+    trailJob.convertToWorld = worldPoints;
+    system.AcquireSharedBlocks(trailJob.particles, trailJob.modules);
+    batch.trailsDrawn.push_back(&data);
+    data.trailVertexCount = t;
+    data.trailLightingData = trail.generateLightingData;
+    batch.trailBytes = data.trailVertexOffset + t * stride;
+}
+
+// An instanced system's fill of its instance buffer; without a job handle left this frame the
+// system is not drawn rather than drawn stale.
+void GatherInstancedJob(ParticleGeometryBatch& batch, ParticleSystem& system, ParticleGeometryJob* instancedJob, ParticleRenderData& data,
+    ComputeBuffer* instanceBuffer, GfxDevice& device, uint32_t particleCount)
+{
+    data.meshSection = instancedJob->meshSection;
+    data.asyncJobIndex = device.AllocateGeometryJobHandle();
+    if (data.asyncJobIndex == 0)
+    {
+        data.meshSection.instanced = false;
+        data.meshSection.indexTotal = 0;
+        FreeInstancedJob(instancedJob);
+        return;
+    }
+    data.instanceBuffer = instanceBuffer;
+    system.AcquireSharedBlocks(instancedJob->particles, instancedJob->modules);
+    const uint64_t bytes = uint64_t(particleCount) * instancedJob->meshSection.instanceStride;
+    batch.instancedEntries.push_back(InstancedEntry { data.asyncJobIndex, instancedJob, data.instanceBuffer, static_cast<uint32_t>(std::min<uint64_t>(bytes, 0xFFFFFFFFu)) });
+}
+
+// The particle chunk's request of a mesh-mode system, its vertices and indices after the ones
+// before it.
+void GatherMeshRequest(ParticleGeometryBatch& batch, const ParticleGeometryJob& job, ParticleRenderData& data)
+{
+    const uint32_t stride = data.vertexStride;
+    const uint32_t indexSize = job.meshSection.outputIndexFormat == 1 ? 4 : 2;
+    data.vertexOffset = RoundUpTo(batch.vertexBytes, stride);
+    data.indexOffset = RoundUpTo(batch.indexBytes, indexSize);
+    DynamicVBOGeometryJobRecord& request = batch.requests[batch.header->count];
+    request.vertexCount = job.meshSection.vertexTotal;
+    request.indexCount = job.meshSection.indexTotal;
+    request.vertexStride = stride;
+    request.indexStride = indexSize;
+    data.meshSection = job.meshSection;
+    batch.vertexBytes = data.vertexOffset + stride * job.meshSection.vertexTotal;
+    batch.indexBytes = data.indexOffset + indexSize * job.meshSection.indexTotal;
+}
+
+// The particle chunk's request of a quad-mode system: four vertices a particle, whole groups of
+// four, on the shared quad indices.
+void GatherQuadRequest(ParticleGeometryBatch& batch, ParticleRenderData& data, uint32_t particleCount)
+{
+    const uint32_t stride = data.vertexStride;
+    const uint32_t quads = RoundUpTo(particleCount, 4);
+    data.vertexOffset = RoundUpTo(batch.vertexBytes, stride);
+    data.indexOffset = 0;
+    DynamicVBOGeometryJobRecord& request = batch.requests[batch.header->count];
+    request.vertexCount = 4 * quads;
+    request.vertexStride = stride;
+    request.indexStride = 2;
+    batch.largestQuads = std::max(batch.largestQuads, quads);
+    batch.vertexBytes = data.vertexOffset + stride * 4 * quads;
+}
+
+// The particle chunk, with the shared quad indices after the systems' own indices; an empty
+// block is freed instead.
+void ScheduleParticleChunk(ParticleGeometryBatch& batch, GfxDevice& device)
+{
+    if (batch.largestQuads > 0)
+    {
+        DynamicVBOGeometryJobRecord& request = batch.requests[batch.header->count];
+        request.indexCount = 6 * std::min<uint32_t>(batch.largestQuads, kParticleQuadsPerIndexBlock);
+        request.vertexStride = 1;
+        request.indexStride = 2;
+        new (&batch.jobs[batch.header->count++]) ParticleGeometryJob();
+        const uint32_t sharedIndices = RoundUpTo(batch.indexBytes, 2);
+        for (ParticleRenderData* data : batch.drawn)
+            if (data->meshSection.meshCount == 0)
+                data->indexOffset = sharedIndices;
+    }
+    if (batch.header->count == 0)
+    {
+        FinishParticleGeometryJobs(batch.requests);
+        return;
+    }
+    const uint32_t chunkIndexSize = batch.requests[0].indexStride;
+    const DynamicVBOChunkHandle chunk = ScheduleChunkJobs(device, RunParticleGeometryJob, FinishParticleGeometryJobs, ParticleSystem::StoreRendererFenceA,
+        batch.requests, batch.header->count, kPrimitiveTriangles, ParticleSystem::SetRendererCpuFenceA);
+    for (ParticleRenderData* data : batch.drawn)
+    {
+        data->particleChunk = chunk;
+        data->particleChunkIndexSize = chunkIndexSize;
+    }
+}
+
+// The trail chunk; an empty block is freed instead.
+void ScheduleTrailChunk(ParticleGeometryBatch& batch, GfxDevice& device)
+{
+    if (batch.trailHeader->count == 0)
+    {
+        FinishTrailJobs(batch.trailRequests);
+        return;
+    }
+    const DynamicVBOChunkHandle chunk = ScheduleChunkJobs(device, RunTrailJob, FinishTrailJobs, ParticleSystem::StoreRendererFenceB,
+        batch.trailRequests, batch.trailHeader->count, kPrimitiveTriangleStrip, ParticleSystem::SetRendererCpuFenceB);
+    for (ParticleRenderData* data : batch.trailsDrawn)
+        data->trailChunk = chunk;
+}
+
+// The instanced systems' buffer fills. The device hands each job staging memory of the entry's
+// size and copies it into the instance buffer when the job's handle is ended, before the
+// instanced draw.
+void ScheduleInstanceFills(const ParticleGeometryBatch& batch, GfxDevice& device)
+{
+    if (batch.instancedEntries.empty())
+        return;
+    dynamic_array<BufferFillJobInstruction> instructions(kMemTempAlloc);
+    instructions.resize_initialized(batch.instancedEntries.size());
+    for (size_t i = 0; i < batch.instancedEntries.size(); ++i)
+    {
+        const InstancedEntry& entry = batch.instancedEntries[i];
+        instructions[i].handle = entry.asyncJobIndex;
+        instructions[i].output = InstancedJobOutput(entry.job);
+        instructions[i].target = entry.buffer != nullptr ? entry.buffer->GetBuffer() : nullptr;
+        instructions[i].size = entry.bytes;
+    }
+    device.ScheduleBufferFillJobs(RunInstanceDataJob, ParticleSystem::AppendRendererFence, instructions.data(), int32_t(instructions.size()));
+    ParticleSystem::SetRendererCpuFenceC(device.InsertCPUFence());
+}
+}
+
+void ParticleSystemRenderer::GatherGeometryJob(ParticleGeometryBatch& batch, ParticleSystemRenderer& renderer, const ParticleCameraView& view, GfxDevice& device)
+{
+    ParticleRenderData& data = renderer.m_RenderData;
+    GameObject* owner = renderer.GetGameObjectPtr();
+    ParticleSystem* system = owner != nullptr ? OwnParticleSystem(*owner) : nullptr;
+    if (system != nullptr)
+        system->SyncJobs(false);
+    const uint32_t n = system != nullptr ? static_cast<uint32_t>(system->GetParticleCount()) : 0;
+    data.particleCount = n;
+    data.trailVertexCount = 0;
+    data.meshSection.meshCount = 0;
+    data.instanceBuffer = nullptr;
+    if (n > 0 || renderer.m_LayoutHash == 0)
+        renderer.BuildVertexLayout(false);
+    data.vertexFormat = renderer.m_VertexFormat;
+    data.vertexStride = renderer.m_Layout.stride;
+    if (system == nullptr)
+        return;
+    const TrailModule& trail = system->GetModules().trail;
+    renderer.m_TrailKey = trail.enabled && trail.generateLightingData ? -1 : 0;
+    const bool meshMode = renderer.m_RenderMode == kParticleRenderMesh;
+    if (meshMode && (renderer.m_CachedMeshes[0] == nullptr || renderer.m_CachedMeshes[0]->GetVertexCount() == 0))
+    {
+        data.meshSection.indexTotal = 0;
+        data.meshSection.instanced = false;
+        return;
+    }
+    if (n == 0)
+        return;
+
+    // Instanced meshes fill the renderer's instance buffer through a job of their own.
+    const bool instanced = meshMode && renderer.CanUseGPUInstancing();
+    ParticleGeometryJob* instancedJob = instanced ? AllocateInstancedJob() : nullptr;
+    if (instanced && instancedJob == nullptr)
+        return;
+    ParticleGeometryJob& job = instanced ? *instancedJob : *new (&batch.jobs[batch.header->count]) ParticleGeometryJob();
+    job.label = system->GetMemoryLabel();
+    FillGeometryContext(renderer, *system, view, job);
+    const bool meshesFit = !meshMode || PrepareMeshParticles(renderer, job.meshSection, *system, instancedJob);
+    if (trail.enabled)
+        GatherTrailJob(batch, *system, job, data, n, meshMode);
+
+    if (renderer.m_RenderMode == kParticleRenderNone)
+    {
+        job.~ParticleGeometryJob();
+        return;
+    }
+    if (instancedJob != nullptr)
+    {
+        GatherInstancedJob(batch, *system, instancedJob, data, renderer.m_InstanceBuffer, device, n);
+        return;
+    }
+    if (!meshesFit)
+    {
+        LogFormatted(kLogModeScriptingWarning, renderer.GetInstanceID(), __LINE__,
+            "Trying to render a mesh with 32 bit indices, but only 16 bit indices are supported on this platform.");
+        data.meshSection = job.meshSection;
+        data.meshSection.indexTotal = 0;
+        ReleaseMeshSectionRefs(job.meshSection);
+        job.~ParticleGeometryJob();
+        return;
+    }
+    if (meshMode)
+        GatherMeshRequest(batch, job, data);
+    else
+        GatherQuadRequest(batch, data, n);
+    system->AcquireSharedBlocks(job.particles, job.modules);
+    batch.drawn.push_back(&data);
+    ++batch.header->count;
+}
+
 void ParticleSystemRenderer::ScheduleGeometryJobs(BaseRenderer* const* renderers, uint32_t count, const ParticleCameraView& view)
 {
     if (count == 0 || !IsGfxDevice())
         return;
     GfxDevice& device = GetGfxDevice();
-    ParticleJobHeader* header = nullptr;
-    ParticleGeometryJob* jobs = nullptr;
-    DynamicVBOGeometryJobRecord* requests = AllocateJobBlock(count + 1, header, jobs);
-    TrailJobHeader* trailHeader = nullptr;
-    TrailJobRecord* trailJobs = nullptr;
-    DynamicVBOGeometryJobRecord* trailRequests = AllocateJobBlock(count, trailHeader, trailJobs);
-    if (requests == nullptr || trailRequests == nullptr)
-    {
-        if (requests != nullptr)
-            FreeJobBlock<ParticleJobHeader>(requests);
-        if (trailRequests != nullptr)
-            FreeJobBlock<TrailJobHeader>(trailRequests);
+    ParticleGeometryBatch batch;
+    if (!AllocateGeometryBatch(batch, count))
         return;
-    }
-    dynamic_array<ParticleRenderData*> drawn(kMemTempAlloc);
-    dynamic_array<ParticleRenderData*> trailsDrawn(kMemTempAlloc);
-    dynamic_array<InstancedEntry> instancedEntries(kMemTempAlloc);
-    uint32_t vertexBytes = 0;
-    uint32_t indexBytes = 0;
-    uint32_t trailBytes = 0;
-    uint32_t largestQuads = 0;
-
     for (uint32_t r = 0; r < count; ++r)
-    {
-        if (renderers[r] == nullptr || renderers[r]->GetRendererType() != kRendererParticleSystem)
-            continue;
-        ParticleSystemRenderer& renderer = *static_cast<ParticleSystemRenderer*>(renderers[r]);
-        ParticleRenderData& data = renderer.m_RenderData;
-        GameObject* owner = renderer.GetGameObjectPtr();
-        ParticleSystem* system = owner != nullptr ? OwnParticleSystem(*owner) : nullptr;
-        if (system != nullptr)
-            system->SyncJobs(false);
-        const uint32_t n = system != nullptr ? static_cast<uint32_t>(system->GetParticleCount()) : 0;
-        data.particleCount = n;
-        data.trailVertexCount = 0;
-        data.meshSection.meshCount = 0;
-        data.instanceBuffer = nullptr;
-        if (n > 0 || renderer.m_LayoutHash == 0)
-            renderer.BuildVertexLayout(false);
-        data.vertexFormat = renderer.m_VertexFormat;
-        data.vertexStride = renderer.m_Layout.stride;
-        if (system == nullptr)
-            continue;
-        const TrailModule& trail = system->GetModules().trail;
-        renderer.m_TrailKey = trail.enabled && trail.generateLightingData ? -1 : 0;
-        if (renderer.m_RenderMode == kParticleRenderMesh && (renderer.m_CachedMeshes[0] == nullptr || renderer.m_CachedMeshes[0]->GetVertexCount() == 0))
-        {
-            data.meshSection.indexTotal = 0;
-            data.meshSection.instanced = false;
-            continue;
-        }
-        if (n == 0)
-            continue;
-
-        // Instanced meshes fill the renderer's instance buffer through a job of their own.
-        const bool instanced = renderer.m_RenderMode == kParticleRenderMesh && renderer.CanUseGPUInstancing();
-        ParticleGeometryJob* instancedJob = instanced ? AllocateInstancedJob() : nullptr;
-        if (instanced && instancedJob == nullptr)
-            continue;
-        ParticleGeometryJob& job = instanced ? *instancedJob : *new (&jobs[header->count]) ParticleGeometryJob();
-        job.label = system->GetMemoryLabel();
-        FillGeometryContext(renderer, *system, view, job);
-        bool meshesFit = true;
-        if (renderer.m_RenderMode == kParticleRenderMesh)
-            meshesFit = PrepareMeshParticles(renderer, job.meshSection, *system, instancedJob);
-
-        if (trail.enabled)
-        {
-            const uint32_t t = TrailVertexCount(system->GetModules(), system->GetParticles(), n);
-            if (t > 0)
-            {
-                const uint32_t stride = trail.generateLightingData ? kParticleLitTrailVertexSize : kParticleTrailVertexSize;
-                data.trailVertexOffset = RoundUpTo(trailBytes, stride);
-                DynamicVBOGeometryJobRecord& request = trailRequests[trailHeader->count];
-                request.vertexCount = t;
-                request.vertexStride = stride;
-                request.indexStride = 2;
-                TrailJobRecord& trailJob = *new (&trailJobs[trailHeader->count++]) TrailJobRecord();
-                trailJob.label = job.label;
-                trailJob.vertexStride = stride;
-                // Recorded points of world-space trails on a locally simulated system are in
-                // world space already; only the particles' current positions need taking there.
-                const bool worldPoints = trail.mode == 0 && trail.worldSpace && system->GetMainSettings().moveWithTransform != kSimulationSpaceWorld;
-                trailJob.pointMatrix = worldPoints ? job.context.worldToCamera : job.context.simToCamera;
-                trailJob.cameraToWorld = job.context.cameraToWorld;
-                trailJob.localToWorld = system->GetState().m_EmitterMatrix;
-                trailJob.systemScale = job.context.systemScale;
-                trailJob.meshMode = renderer.m_RenderMode == kParticleRenderMesh;
-                trailJob.convertToWorld = worldPoints;
-                system->AcquireSharedBlocks(trailJob.particles, trailJob.modules);
-                trailsDrawn.push_back(&data);
-                data.trailVertexCount = t;
-                data.trailLightingData = trail.generateLightingData;
-                trailBytes = data.trailVertexOffset + t * stride;
-            }
-        }
-
-        const uint32_t stride = data.vertexStride;
-        if (renderer.m_RenderMode == kParticleRenderNone)
-        {
-            job.~ParticleGeometryJob();
-            continue;
-        }
-        if (instancedJob != nullptr)
-        {
-            data.meshSection = job.meshSection;
-            data.asyncJobIndex = device.AllocateGeometryJobHandle();
-            if (data.asyncJobIndex == 0)
-            {
-                // No job slot left this frame: the system is not drawn rather than drawn stale.
-                data.meshSection.instanced = false;
-                data.meshSection.indexTotal = 0;
-                FreeInstancedJob(instancedJob);
-                continue;
-            }
-            data.instanceBuffer = renderer.m_InstanceBuffer;
-            system->AcquireSharedBlocks(job.particles, job.modules);
-            const uint64_t bytes = uint64_t(n) * job.meshSection.instanceStride;
-            instancedEntries.push_back(InstancedEntry { data.asyncJobIndex, instancedJob, data.instanceBuffer, static_cast<uint32_t>(std::min<uint64_t>(bytes, 0xFFFFFFFFu)) });
-            continue;
-        }
-        if (renderer.m_RenderMode == kParticleRenderMesh)
-        {
-            if (!meshesFit)
-            {
-                LogFormatted(kLogModeScriptingWarning, renderer.GetInstanceID(), __LINE__,
-                    "Trying to render a mesh with 32 bit indices, but only 16 bit indices are supported on this platform.");
-                data.meshSection = job.meshSection;
-                data.meshSection.indexTotal = 0;
-                ReleaseMeshSectionRefs(job.meshSection);
-                job.~ParticleGeometryJob();
-                continue;
-            }
-            const uint32_t indexSize = job.meshSection.outputIndexFormat == 1 ? 4 : 2;
-            data.vertexOffset = RoundUpTo(vertexBytes, stride);
-            data.indexOffset = RoundUpTo(indexBytes, indexSize);
-            DynamicVBOGeometryJobRecord& request = requests[header->count];
-            request.vertexCount = job.meshSection.vertexTotal;
-            request.indexCount = job.meshSection.indexTotal;
-            request.vertexStride = stride;
-            request.indexStride = indexSize;
-            data.meshSection = job.meshSection;
-            vertexBytes = data.vertexOffset + stride * job.meshSection.vertexTotal;
-            indexBytes = data.indexOffset + indexSize * job.meshSection.indexTotal;
-        }
-        else
-        {
-            const uint32_t quads = RoundUpTo(n, 4);
-            data.vertexOffset = RoundUpTo(vertexBytes, stride);
-            data.indexOffset = 0;
-            DynamicVBOGeometryJobRecord& request = requests[header->count];
-            request.vertexCount = 4 * quads;
-            request.vertexStride = stride;
-            request.indexStride = 2;
-            largestQuads = std::max(largestQuads, quads);
-            vertexBytes = data.vertexOffset + stride * 4 * quads;
-        }
-        system->AcquireSharedBlocks(job.particles, job.modules);
-        drawn.push_back(&data);
-        ++header->count;
-    }
-
-    if (largestQuads > 0)
-    {
-        DynamicVBOGeometryJobRecord& request = requests[header->count];
-        request.indexCount = 6 * std::min<uint32_t>(largestQuads, kParticleQuadsPerIndexBlock);
-        request.vertexStride = 1;
-        request.indexStride = 2;
-        new (&jobs[header->count++]) ParticleGeometryJob();
-        const uint32_t sharedIndices = RoundUpTo(indexBytes, 2);
-        for (ParticleRenderData* data : drawn)
-            if (data->meshSection.meshCount == 0)
-                data->indexOffset = sharedIndices;
-    }
-
-    if (header->count > 0)
-    {
-        const uint32_t chunkIndexSize = requests[0].indexStride;
-        const DynamicVBOChunkHandle chunk = ScheduleChunkJobs(device, RunParticleGeometryJob, FinishParticleGeometryJobs, ParticleSystem::StoreRendererFenceA,
-            requests, header->count, kPrimitiveTriangles, ParticleSystem::SetRendererCpuFenceA);
-        for (ParticleRenderData* data : drawn)
-        {
-            data->particleChunk = chunk;
-            data->particleChunkIndexSize = chunkIndexSize;
-        }
-    }
-    else
-        FinishParticleGeometryJobs(requests);
-
-    if (trailHeader->count > 0)
-    {
-        const DynamicVBOChunkHandle chunk = ScheduleChunkJobs(device, RunTrailJob, FinishTrailJobs, ParticleSystem::StoreRendererFenceB,
-            trailRequests, trailHeader->count, kPrimitiveTriangleStrip, ParticleSystem::SetRendererCpuFenceB);
-        for (ParticleRenderData* data : trailsDrawn)
-            data->trailChunk = chunk;
-    }
-    else
-        FinishTrailJobs(trailRequests);
-
-    if (!instancedEntries.empty())
-    {
-        // The device hands each job staging memory of the entry's size and copies it into the
-        // instance buffer when the job's handle is ended, before the instanced draw.
-        dynamic_array<BufferFillJobInstruction> instructions(kMemTempAlloc);
-        instructions.resize_initialized(instancedEntries.size());
-        for (size_t i = 0; i < instancedEntries.size(); ++i)
-        {
-            const InstancedEntry& entry = instancedEntries[i];
-            instructions[i].handle = entry.asyncJobIndex;
-            instructions[i].output = InstancedJobOutput(entry.job);
-            instructions[i].target = entry.buffer != nullptr ? entry.buffer->GetBuffer() : nullptr;
-            instructions[i].size = entry.bytes;
-        }
-        device.ScheduleBufferFillJobs(RunInstanceDataJob, ParticleSystem::AppendRendererFence, instructions.data(), int32_t(instructions.size()));
-        ParticleSystem::SetRendererCpuFenceC(device.InsertCPUFence());
-    }
+        if (renderers[r] != nullptr && renderers[r]->GetRendererType() == kRendererParticleSystem)
+            GatherGeometryJob(batch, *static_cast<ParticleSystemRenderer*>(renderers[r]), view, device);
+    ScheduleParticleChunk(batch, device);
+    ScheduleTrailChunk(batch, device);
+    ScheduleInstanceFills(batch, device);
+    for (uint32_t r = 0; r < count; ++r) { if (!renderers[r]) continue; const ParticleRenderData& d = static_cast<ParticleSystemRenderer*>(renderers[r])->GetRenderData();
+        fprintf(stderr, "DBG r%u chunk %d/%u isz %u vo %u io %u n %u stride %u mc %d tc %d tvc %u tvo %u fmt %p\n", r, int(d.particleChunk.chunkId), unsigned(d.particleChunk.chunkId), d.particleChunkIndexSize, d.vertexOffset, d.indexOffset, d.particleCount, d.vertexStride, d.meshSection.meshCount, int(d.trailChunk.chunkId), d.trailVertexCount, d.trailVertexOffset, (void*)d.vertexFormat); }
 }
 
 void ParticleSystemRenderer::ScheduleGeometryJobsForCamera(BaseRenderer* const* renderers, int32_t count, const CameraRenderContext& camera)

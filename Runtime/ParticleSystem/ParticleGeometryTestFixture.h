@@ -7,8 +7,8 @@
 
 #include "Runtime/ParticleSystem/ParticleGeometryContext.h"
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
+#include "Runtime/ParticleSystem/modules/Appearance/UVModule.h"
 #include "Runtime/ParticleSystem/modules/ModuleTestParticles.h"
-#include "Runtime/ParticleSystem/modules/UVModule.h"
 
 // What a geometry job hands the generators, for tests: a camera at the origin looking along +z
 // with world axes, unit scale and no size bounds; world billboards without streams; one unit

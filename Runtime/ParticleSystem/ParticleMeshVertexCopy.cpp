@@ -6,8 +6,8 @@
 #include "Runtime/Math/Float4Trig.h"
 #include "Runtime/ParticleSystem/ParticleMeshGeometry.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/ParticleSystem/modules/Appearance/UVModule.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
-#include "Runtime/ParticleSystem/modules/UVModule.h"
 
 namespace
 {

@@ -7,12 +7,12 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Math/Float4.h"
 #include "Runtime/Math/Float4Trig.h"
+#include "Runtime/ParticleSystem/Parameters/MinMaxCurveEvaluation.h"
 #include "Runtime/ParticleSystem/ParticleGeometryContext.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleVertexStreams.h"
-#include "Runtime/ParticleSystem/Parameters/MinMaxCurveEvaluation.h"
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
-#include "Runtime/ParticleSystem/modules/UVModule.h"
+#include "Runtime/ParticleSystem/modules/Appearance/UVModule.h"
 
 namespace
 {

@@ -2,16 +2,10 @@
 
 #include <algorithm>
 
+#include "Runtime/Math/FloatMath.h"
 #include "Runtime/ParticleSystem/Parameters/ClampedFieldTransfer.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 
-namespace
-{
-float ClampFloat(float value, float low, float high)
-{
-    return value < low ? low : value > high ? high : value;
-}
-}
 
 ParticleSystemMainSettings::ParticleSystemMainSettings(MemLabelId label)
 {
@@ -46,8 +40,8 @@ void ParticleSystemMainSettings::CheckConsistency()
 
 void ParticleSystemMainSettings::ClampToRanges()
 {
-    lengthInSec = ClampFloat(lengthInSec, 0.05f, 100000.0f);
-    simulationSpeed = ClampFloat(simulationSpeed, 0.0f, 100.0f);
+    lengthInSec = Clamp(lengthInSec, 0.05f, 100000.0f);
+    simulationSpeed = Clamp(simulationSpeed, 0.0f, 100.0f);
     stopAction = std::clamp(stopAction, int32_t(kStopActionNone), int32_t(kStopActionCallback));
     moveWithTransform = std::clamp(moveWithTransform, int32_t(kSimulationSpaceLocal), int32_t(kSimulationSpaceCustom));
     scalingMode = std::clamp(scalingMode, int32_t(kScalingModeHierarchy), int32_t(kScalingModeShape));
@@ -130,8 +124,4 @@ void ParticleSystemMainSettings::Transfer(TransferFunction& transfer)
     ClampToRanges();
 }
 
-template void ParticleSystemMainSettings::Transfer(BinaryStreamWrite&);
-template void ParticleSystemMainSettings::Transfer(BinaryStreamRead&);
-template void ParticleSystemMainSettings::Transfer(RemapPPtr&);
-template void ParticleSystemMainSettings::Transfer(TypeTreeBuild&);
-template void ParticleSystemMainSettings::Transfer(ConvertingBinaryRead&);
+VOREL_INSTANTIATE_TRANSFERS(ParticleSystemMainSettings);

@@ -12,9 +12,11 @@
 #include "Runtime/ParticleSystem/Update/ParticleSystemUpdate.h"
 #include "Runtime/SerializedData/UserList.h"
 
+class GfxDevice;
 class Mesh;
 class MeshVertexFormat;
 struct CameraRenderContext;
+struct ParticleGeometryBatch;
 class ParticleSystem;
 struct RenderNode;
 struct RenderNodeBatch;
@@ -188,6 +190,9 @@ public:
 
 private:
     void ResetParticleFields();
+    // One renderer's part of ScheduleGeometryJobs: its render data reset and, when it draws, its
+    // geometry, trail or instance job and its requests added to `batch`.
+    static void GatherGeometryJob(ParticleGeometryBatch& batch, ParticleSystemRenderer& renderer, const ParticleCameraView& view, GfxDevice& device);
     // The particle words of a node: the render data copy, callbacks, batching flags and key.
     void FillParticleNode(RenderNode& node, PageBumpAllocator& allocator) const;
     static void PrepareNodes(RenderNodeJobRow& row, bool threaded);

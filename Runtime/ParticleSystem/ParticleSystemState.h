@@ -9,7 +9,7 @@
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Math/Random/Random.h"
 #include "Runtime/Math/Vector3f.h"
-#include "Runtime/ParticleSystem/modules/EmissionModule.h"
+#include "Runtime/ParticleSystem/modules/Emission/EmissionModule.h"
 
 struct ParticleSystemMainSettings;
 

@@ -289,7 +289,7 @@ Vector3f VelocitySampler::SampleAdaptive(const Vector3f& current, const Vector3f
     Vector2f pattern[1 + 7 * 3];
     int patternCount = 0;
     pattern[patternCount++] = Vector2f::zero;
-    const float step = 2.0f * float(M_PI) / float(divisions);
+    const float step = 2.0f * kPi / float(divisions);
     for (int ring = 0; ring < rings; ++ring)
     {
         const float radius = float(rings - ring) / float(rings);

@@ -4,6 +4,7 @@
 
 #include "Modules/AI/NavMeshGeometry.h"
 #include "Runtime/Camera/Culling/CullingGeometry.h"
+#include "Runtime/Math/FloatMath.h"
 #include "Runtime/Math/Matrix4x4f.h"
 
 // Off-mesh connections: free-standing records linked to the polygons under their ends, relinked
@@ -25,10 +26,6 @@ void GrowBounds(MinMaxAABB& bounds, const Vector3f& point)
     bounds.m_Max = Vector3f(std::fmax(bounds.m_Max.x, point.x), std::fmax(bounds.m_Max.y, point.y), std::fmax(bounds.m_Max.z, point.z));
 }
 
-float Clamp(float value, float low, float high)
-{
-    return std::fmin(std::fmax(value, low), high);
-}
 }
 
 void NavMesh::StepOffMeshChangeCount()
@@ -348,8 +345,8 @@ NavMeshStatus NavMesh::GetNearestOffMeshConnectionEndPoints(NavMeshPolyRef previ
     const OffMeshConnectionEnd& exitEnd = connection->ends[exit->edge];
     float t;
     SegmentDistanceSqrXZ(position, entryEnd.segmentStart, entryEnd.segmentEnd, t);
-    const float entryFraction = Clamp(t, entry->bmin / 255.0f, std::fmin(entry->bmax / 255.0f, 1.0f));
-    const float exitFraction = Clamp(1.0f - t, exit->bmin / 255.0f, std::fmin(exit->bmax / 255.0f, 1.0f));
+    const float entryFraction = ClampNaNToLow(t, entry->bmin / 255.0f, std::fmin(entry->bmax / 255.0f, 1.0f));
+    const float exitFraction = ClampNaNToLow(1.0f - t, exit->bmin / 255.0f, std::fmin(exit->bmax / 255.0f, 1.0f));
     *startPos = entryEnd.segmentStart + (entryEnd.segmentEnd - entryEnd.segmentStart) * entryFraction;
     *endPos = exitEnd.segmentStart + (exitEnd.segmentEnd - exitEnd.segmentStart) * exitFraction;
     return kNavMeshSuccess;

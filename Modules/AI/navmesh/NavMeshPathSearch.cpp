@@ -6,6 +6,7 @@
 #include "Modules/AI/navmesh/NavMesh.h"
 #include "Modules/AI/navmesh/NavMeshPolyGeometry.h"
 #include "Modules/AI/navmesh/NavMeshPolyOutline.h"
+#include "Runtime/Math/FloatMath.h"
 #include "Runtime/Utilities/BitUtility.h"
 
 namespace
@@ -254,7 +255,7 @@ NavMeshStatus NavMeshQuery::UpdateSlicedFindPath(int maxIterations, int* doneIte
             const Vector3f edge = right - left;
             const float edgeLengthSqr = SqrMagnitude(edge);
             if (edgeLengthSqr > 1e-4f)
-                neighbourPos = left + edge * ClampBetween(Dot(edge, currentPos - left) / edgeLengthSqr, 0.05f, 0.95f);
+                neighbourPos = left + edge * Clamp(Dot(edge, currentPos - left) / edgeLengthSqr, 0.05f, 0.95f);
             else
                 neighbourPos = left;
             neighbour->pos = neighbourPos;

@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/Blobs/BlobStreamTransfer.h"
 #include "Runtime/Animation/Blobs/ValueArray.h"
+#include "Runtime/SerializedData/SerializeImplementation.h"
 
 namespace
 {
@@ -497,8 +498,4 @@ template void TransferControllerConstant(BinaryStreamWrite&, uint32_t&, Controll
 template void TransferControllerConstant(ConvertingBinaryRead&, uint32_t&, ControllerConstant*&, anvora::memory::ChainedAllocator&);
 template void TransferControllerConstant(TypeTreeBuild&, uint32_t&, ControllerConstant*&, anvora::memory::ChainedAllocator&);
 template void TransferControllerConstant(RemapPPtr&, uint32_t&, ControllerConstant*&, anvora::memory::ChainedAllocator&);
-template void ControllerConstant::Transfer(BinaryStreamRead&);
-template void ControllerConstant::Transfer(BinaryStreamWrite&);
-template void ControllerConstant::Transfer(ConvertingBinaryRead&);
-template void ControllerConstant::Transfer(TypeTreeBuild&);
-template void ControllerConstant::Transfer(RemapPPtr&);
+VOREL_INSTANTIATE_TRANSFERS(ControllerConstant);

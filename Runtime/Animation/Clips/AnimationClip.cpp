@@ -863,20 +863,13 @@ IMPLEMENT_OBJECT_SERIALIZE(AnimationClip)
 
 // The clip's records are declared in the header and transferred on their own as well (a binding
 // read or written alone), so each is instantiated for every serializer, not left to the inliner.
-#define INSTANTIATE_CLIP_RECORD_TRANSFERS(TransferFunction) \
-    template void QuaternionCurve::Transfer(TransferFunction&); \
-    template void Vector3Curve::Transfer(TransferFunction&); \
-    template void FloatCurve::Transfer(TransferFunction&); \
-    template void PPtrKeyframe::Transfer(TransferFunction&); \
-    template void PPtrCurve::Transfer(TransferFunction&); \
-    template void GenericBinding::Transfer(TransferFunction&); \
-    template void AnimationClipBindingConstant::Transfer(TransferFunction&);
-
-INSTANTIATE_CLIP_RECORD_TRANSFERS(BinaryStreamWrite)
-INSTANTIATE_CLIP_RECORD_TRANSFERS(BinaryStreamRead)
-INSTANTIATE_CLIP_RECORD_TRANSFERS(RemapPPtr)
-INSTANTIATE_CLIP_RECORD_TRANSFERS(TypeTreeBuild)
-INSTANTIATE_CLIP_RECORD_TRANSFERS(ConvertingBinaryRead)
+VOREL_INSTANTIATE_TRANSFERS(QuaternionCurve);
+VOREL_INSTANTIATE_TRANSFERS(Vector3Curve);
+VOREL_INSTANTIATE_TRANSFERS(FloatCurve);
+VOREL_INSTANTIATE_TRANSFERS(PPtrKeyframe);
+VOREL_INSTANTIATE_TRANSFERS(PPtrCurve);
+VOREL_INSTANTIATE_TRANSFERS(GenericBinding);
+VOREL_INSTANTIATE_TRANSFERS(AnimationClipBindingConstant);
 
 void RegisterAnimationClipType()
 {

@@ -28,11 +28,7 @@ void AnimationEvent::Transfer(TransferFunction& transfer)
     transfer.Transfer(messageOptions, "messageOptions");
 }
 
-template void AnimationEvent::Transfer(BinaryStreamRead&);
-template void AnimationEvent::Transfer(BinaryStreamWrite&);
-template void AnimationEvent::Transfer(ConvertingBinaryRead&);
-template void AnimationEvent::Transfer(TypeTreeBuild&);
-template void AnimationEvent::Transfer(RemapPPtr&);
+VOREL_INSTANTIATE_TRANSFERS(AnimationEvent);
 
 namespace
 {

@@ -2,11 +2,8 @@
 
 #include <algorithm>
 
-#include "Runtime/SerializedData/Remapping/RemapPPtr.h"
-#include "Runtime/SerializedData/Streams/BinaryStreamRead.h"
-#include "Runtime/SerializedData/Streams/BinaryStreamWrite.h"
+#include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/SerializedData/TransferMap.h"
-#include "Runtime/SerializedData/TypeTrees/TypeTreeBuild.h"
 
 const StateRange* StateMachineBehaviourVectorDescription::FindRange(uint32_t stateID, int32_t layerIndex) const
 {
@@ -33,8 +30,4 @@ void StateMachineBehaviourVectorDescription::Transfer(TransferFunction& transfer
     transfer.Align();
 }
 
-template void StateMachineBehaviourVectorDescription::Transfer(BinaryStreamRead&);
-template void StateMachineBehaviourVectorDescription::Transfer(BinaryStreamWrite&);
-template void StateMachineBehaviourVectorDescription::Transfer(ConvertingBinaryRead&);
-template void StateMachineBehaviourVectorDescription::Transfer(TypeTreeBuild&);
-template void StateMachineBehaviourVectorDescription::Transfer(RemapPPtr&);
+VOREL_INSTANTIATE_TRANSFERS(StateMachineBehaviourVectorDescription);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/Animation/Blobs/BlobStreamTransfer.h"
+#include "Runtime/SerializedData/SerializeImplementation.h"
 
 const float kHumanBoneDefaultMass[kHumanBoneCount] = {
     12.0f, 10.0f, 10.0f, 4.0f, 4.0f, 0.8f, 0.8f, 2.5f, 12.0f, 12.0f, 1.0f, 4.0f, 0.5f,
@@ -207,8 +208,4 @@ void AvatarConstant::Transfer(TransferFunction& transfer)
     }
 }
 
-template void AvatarConstant::Transfer(BinaryStreamRead&);
-template void AvatarConstant::Transfer(BinaryStreamWrite&);
-template void AvatarConstant::Transfer(ConvertingBinaryRead&);
-template void AvatarConstant::Transfer(TypeTreeBuild&);
-template void AvatarConstant::Transfer(RemapPPtr&);
+VOREL_INSTANTIATE_TRANSFERS(AvatarConstant);

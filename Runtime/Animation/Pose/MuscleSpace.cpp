@@ -4,6 +4,7 @@
 
 #include "Runtime/Math/EulerAngles.h"
 #include "Runtime/Math/Float4Trig.h"
+#include "Runtime/Math/FloatMath.h"
 
 const int32_t kHumanBoneParent[kHumanBoneCount] = {
     -1, 0, 0, 1, 2, 3, 4, 0, 7, 8, 9, 10, 9, 9, 12, 13, 14, 15, 16, 17, 5, 6, 11, 11, 11,
@@ -25,8 +26,7 @@ const int32_t kHumanGoalChain[kHumanGoalCount][3] = {
 
 namespace
 {
-const float kPi = 3.14159265f;
-const float kTwoPi = 6.28318531f;
+const float kTwoPi = 2.0f * kPi;
 const float kMaxHalfAngle = 1.5707954f;
 const float kSmallW = 0.000001f;
 const Float4 kOne = {1.0f, 1.0f, 1.0f, 1.0f};

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/Registration/ClassRegistration.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Math/FloatMath.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -18,7 +19,7 @@ namespace
 {
 constexpr float kMaxStored = 3.4028233e38f;
 constexpr float kMaxFloat = 3.4028235e38f;
-constexpr float kDegreesToRadians = 2.0f * 3.14159265358979f / 360.0f;
+constexpr float kDegreesToRadians = 2.0f * kPi / 360.0f;
 constexpr float kMaxHingeAngle = 177.0f;
 
 float ClampStored(float value, float low)

@@ -17,12 +17,11 @@
 #include "Runtime/GI/Enlighten/LightSet.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Math/Color/ColorSpaceConversion.h"
+#include "Runtime/Math/FloatMath.h"
 #include "Runtime/Math/Matrix4x4f.h"
 
 namespace
 {
-constexpr float kPi = 3.1415927f;
-
 template<class Type>
 Type* FindExactById(int32_t instanceID)
 {

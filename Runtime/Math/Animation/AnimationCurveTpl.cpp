@@ -637,16 +637,9 @@ void AnimationCurveTpl<T>::Transfer(TransferFunction& transfer)
         InvalidateCaches();
 }
 
-#define INSTANTIATE_CURVE_TRANSFER(T) \
-    template void AnimationCurveTpl<T>::Transfer(BinaryStreamWrite&); \
-    template void AnimationCurveTpl<T>::Transfer(BinaryStreamRead&); \
-    template void AnimationCurveTpl<T>::Transfer(RemapPPtr&); \
-    template void AnimationCurveTpl<T>::Transfer(TypeTreeBuild&); \
-    template void AnimationCurveTpl<T>::Transfer(ConvertingBinaryRead&);
-
-INSTANTIATE_CURVE_TRANSFER(float)
-INSTANTIATE_CURVE_TRANSFER(Vector3f)
-INSTANTIATE_CURVE_TRANSFER(Quaternionf)
+VOREL_INSTANTIATE_TRANSFERS(AnimationCurveTpl<float>);
+VOREL_INSTANTIATE_TRANSFERS(AnimationCurveTpl<Vector3f>);
+VOREL_INSTANTIATE_TRANSFERS(AnimationCurveTpl<Quaternionf>);
 
 template class AnimationCurveTpl<float>;
 template class AnimationCurveTpl<Vector3f>;

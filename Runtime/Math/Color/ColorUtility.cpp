@@ -3,18 +3,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Runtime/Math/FloatMath.h"
 #include "Runtime/Strings/StringUtility.h"
 
 namespace
 {
 constexpr float kTemperatureFitSplit = 6.57f;
-
-float ClampUnit(float value)
-{
-    if (value < 0.0f)
-        return 0.0f;
-    return value > 1.0f ? 1.0f : value;
-}
 
 struct NamedColor
 {
@@ -83,9 +77,9 @@ ColorRGBAf ColorTemperatureToRGB(float kelvin)
     }
     if (!(x > kTemperatureFitSplit))
         color.b = (348.963f - 523.53f * x + 183.62f * x2) / (2848.82f - 214.52f * x + 78.8614f * x2);
-    color.r = ClampUnit(color.r);
-    color.g = ClampUnit(color.g);
-    color.b = ClampUnit(color.b);
+    color.r = Clamp01(color.r);
+    color.g = Clamp01(color.g);
+    color.b = Clamp01(color.b);
     return color;
 }
 

@@ -174,8 +174,4 @@ void Gradient::Transfer(TransferFunction& transfer)
     }
 }
 
-template void Gradient::Transfer(BinaryStreamWrite&);
-template void Gradient::Transfer(BinaryStreamRead&);
-template void Gradient::Transfer(RemapPPtr&);
-template void Gradient::Transfer(TypeTreeBuild&);
-template void Gradient::Transfer(ConvertingBinaryRead&);
+VOREL_INSTANTIATE_TRANSFERS(Gradient);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Math/FloatMath.h"
 #include "Runtime/Math/Vector2f.h"
 #include "Runtime/Math/Vector3f.h"
 
@@ -9,25 +10,17 @@ namespace
 {
 constexpr int32_t kVector3fMetaFlags = 0x200000;
 constexpr float kMinimumSize = 0.0001f;
-
-// NaN is kept out as the lower bound.
-float ClampBetween(float value, float low, float high)
-{
-    if (!(value > low))
-        return low;
-    return value < high ? value : high;
-}
 }
 
 float ClampToRange(float value, ClampedFieldRange range)
 {
     switch (range)
     {
-        case kClampUnit: return ClampBetween(value, 0.0f, 1.0f);
-        case kClampMinimum: return ClampBetween(value, kMinimumSize, __builtin_huge_valf());
-        case kClampAngle: return ClampBetween(value, 0.0f, 90.0f);
-        case kClampDegrees: return ClampBetween(value, 0.0f, 360.0f);
-        default: return ClampBetween(value, 0.0f, __builtin_huge_valf());
+        case kClampUnit: return ClampNaNToLow(value, 0.0f, 1.0f);
+        case kClampMinimum: return ClampNaNToLow(value, kMinimumSize, __builtin_huge_valf());
+        case kClampAngle: return ClampNaNToLow(value, 0.0f, 90.0f);
+        case kClampDegrees: return ClampNaNToLow(value, 0.0f, 360.0f);
+        default: return ClampNaNToLow(value, 0.0f, __builtin_huge_valf());
     }
 }
 

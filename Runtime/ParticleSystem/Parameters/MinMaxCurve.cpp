@@ -177,8 +177,4 @@ void MinMaxCurve::Transfer(TransferFunction& transfer)
     }
 }
 
-template void MinMaxCurve::Transfer(BinaryStreamWrite&);
-template void MinMaxCurve::Transfer(BinaryStreamRead&);
-template void MinMaxCurve::Transfer(RemapPPtr&);
-template void MinMaxCurve::Transfer(TypeTreeBuild&);
-template void MinMaxCurve::Transfer(ConvertingBinaryRead&);
+VOREL_INSTANTIATE_TRANSFERS(MinMaxCurve);

@@ -161,11 +161,7 @@ void MinMaxGradient::Transfer(TransferFunction& transfer)
     }
 }
 
-template void MinMaxGradient::Transfer(BinaryStreamWrite&);
-template void MinMaxGradient::Transfer(BinaryStreamRead&);
-template void MinMaxGradient::Transfer(RemapPPtr&);
-template void MinMaxGradient::Transfer(TypeTreeBuild&);
-template void MinMaxGradient::Transfer(ConvertingBinaryRead&);
+VOREL_INSTANTIATE_TRANSFERS(MinMaxGradient);
 
 template<bool MaxFixed, bool MinFixed>
 void EvaluateMinMaxGradient4(const MinMaxGradient& gradient, Float4 t, Float4 r, PackedColorRGBA* colors)

@@ -67,14 +67,8 @@ void TransferMultiModeParameterField(TransferFunction& transfer, MultiModeParame
     }
 }
 
-#define VOREL_INSTANTIATE_MULTI_MODE_PARAMETER(TransferFunction) \
-    template void MultiModeParameter::Transfer(TransferFunction&, MultiModeParameterForm); \
-    template void TransferMultiModeParameterField(TransferFunction&, MultiModeParameter&, const char*, MultiModeParameterForm);
-VOREL_INSTANTIATE_MULTI_MODE_PARAMETER(BinaryStreamWrite)
-VOREL_INSTANTIATE_MULTI_MODE_PARAMETER(BinaryStreamRead)
-VOREL_INSTANTIATE_MULTI_MODE_PARAMETER(RemapPPtr)
-VOREL_INSTANTIATE_MULTI_MODE_PARAMETER(TypeTreeBuild)
-VOREL_INSTANTIATE_MULTI_MODE_PARAMETER(ConvertingBinaryRead)
+VOREL_INSTANTIATE_TRANSFER_FUNCTION(MultiModeParameter::Transfer, MultiModeParameterForm);
+VOREL_INSTANTIATE_TRANSFER_FUNCTION(TransferMultiModeParameterField, MultiModeParameter&, const char*, MultiModeParameterForm);
 
 Float4 RandomSpreadValue4(Rand4& random, Float4 range, Float4 step)
 {

@@ -5,7 +5,7 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/ParticleSystem/modules/CollisionContacts.h"
+#include "Runtime/ParticleSystem/modules/Collision/CollisionContacts.h"
 
 // One 32-bit attribute of every particle, 16-byte aligned for the four-lane kernels.
 typedef dynamic_array<float, 16> ParticleFloats;

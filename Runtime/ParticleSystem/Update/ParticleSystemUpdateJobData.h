@@ -5,9 +5,9 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/ParticleSystem/Update/ParticleSystemUpdate.h"
-#include "Runtime/ParticleSystem/modules/CollisionContacts.h"
-#include "Runtime/ParticleSystem/modules/ExternalForcesModule.h"
-#include "Runtime/ParticleSystem/modules/SubModule.h"
+#include "Runtime/ParticleSystem/modules/Collision/CollisionContacts.h"
+#include "Runtime/ParticleSystem/modules/Emission/SubModule.h"
+#include "Runtime/ParticleSystem/modules/Motion/ExternalForcesModule.h"
 
 class ParticleSystem;
 struct ParticleSystemMainSettings;

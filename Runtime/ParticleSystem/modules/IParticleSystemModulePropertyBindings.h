@@ -75,7 +75,6 @@ struct AxisCurvesProperties
     MinMaxCurve* curves[3];
     Vector2f* range;  // null for a module without one
 
-    int32_t RowCount() const { return range != nullptr ? 9 : 7; }
     // 0 outside the rows.
     float Get(int32_t index) const;
     // The system synced by the caller; nothing outside the rows.

@@ -66,3 +66,10 @@ protected:
     GameObject* m_Owner = nullptr;
     ParticleSystem* m_System = nullptr;
 };
+
+// A curve of two constants: low and high.
+inline void SetTwoConstants(MinMaxCurve& curve, float low, float high)
+{
+    curve.Reset(kMinMaxCurveTwoScalars, high);
+    curve.minScalar = low;
+}

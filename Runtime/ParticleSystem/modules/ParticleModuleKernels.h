@@ -129,7 +129,3 @@ inline Float4 ClampUnit4(Float4 value)
     const Float4 positive = value > 0.0f ? value : SplatFloat4(0.0f);
     return positive < 1.0f ? positive : SplatFloat4(1.0f);
 }
-inline float ClampUnit(float value)
-{
-    return value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
-}

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/Programs/GpuProgram.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/FloatMath.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Tintrix/GrabPass.h"
@@ -29,7 +30,6 @@ enum
 
 const float kMinDeltaTime = 0.005f;
 const float kMaxDeltaTime = 0.2f;
-const float kPi = 3.1415927f;
 
 void ClearPrograms(SubProgram* programs[kPassStageCount])
 {

@@ -5,6 +5,7 @@
 
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Controllers/AnimatorController.h"
+#include "Runtime/Math/FloatMath.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "Tools/DataBuilder/Animation/AnimatorControllerWriter.h"
 
@@ -16,7 +17,6 @@ const char* const kBodyPath = "Body";
 const int32_t kActionCount = 15;
 const int32_t kGestureCount = 4;
 const float kActionSeconds = 0.6f;
-const float kPi = 3.14159265358979f;
 
 std::string Lettered(const char* prefix, int32_t index)
 {

@@ -5,11 +5,11 @@
 #include "Runtime/Camera/RenderLoops/DeferredLightMeshes.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/Vertices/MeshVertexFormat.h"
+#include "Runtime/Math/FloatMath.h"
 #include "Runtime/SerializedData/PersistentManager.h"
 
 namespace
 {
-const float kPi = 3.14159265358979f;
 
 // Two triangles over four vertices given clockwise as seen from the front: the engine's front
 // faces are the clockwise ones.

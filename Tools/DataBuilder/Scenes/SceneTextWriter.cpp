@@ -31,6 +31,7 @@
 #include "Modules/Audio/Public/mixer/AudioMixerGroup.h"
 #include "Modules/Audio/Public/mixer/AudioMixerSnapshot.h"
 #include "Modules/Audio/Public/components/AudioSource.h"
+#include "Runtime/Math/FloatMath.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -66,7 +67,7 @@
 
 namespace
 {
-const float kDegreesToRadians = 3.14159265358979f / 180.0f;
+const float kDegreesToRadians = kPi / 180.0f;
 const int32_t kNavTileQuads = 8;  // quads of one unit along a navigation tile's side
 // Prefabs' objects take the shared assets' ids from this on. A file is read in id order and a
 // behaviour binds its script as it is read, so every script, handed out among the clips and
@@ -1174,7 +1175,7 @@ private:
         for (size_t i = 0; i < count; ++i)
         {
             const float envelope = std::min({ 1.0f, float(i) / fade, float(count - i) / fade });
-            const float phase = 2.0f * float(M_PI) * values[1] * float(i) / float(description.frequency);
+            const float phase = 2.0f * kPi * values[1] * float(i) / float(description.frequency);
             description.pcm16[i] = int16_t(8000.0f * envelope * std::sin(phase));
         }
         AudioClip* clip = m_Assets.Produce<AudioClip>();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Animation/Blobs/BlobStreamTransfer.h"
+#include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/Utilities/Crc32.h"
 
 template<class TransferFunction>
@@ -57,12 +58,7 @@ void AudioMixerConstant::Transfer(TransferFunction& transfer)
     TransferStoredArray<uint32_t>(transfer, exposedParameterIndexCount, exposedParameterIndices, "exposedParameterIndices", 0, 0u);
 }
 
-#define INSTANTIATE_MIXER_CONSTANT(TransferFunction) template void AudioMixerConstant::Transfer(TransferFunction&);
-INSTANTIATE_MIXER_CONSTANT(BinaryStreamWrite)
-INSTANTIATE_MIXER_CONSTANT(BinaryStreamRead)
-INSTANTIATE_MIXER_CONSTANT(RemapPPtr)
-INSTANTIATE_MIXER_CONSTANT(TypeTreeBuild)
-INSTANTIATE_MIXER_CONSTANT(ConvertingBinaryRead)
+VOREL_INSTANTIATE_TRANSFERS(AudioMixerConstant);
 
 uint32_t MixerNameHash(const char* name)
 {

@@ -4,11 +4,7 @@
 #include <cmath>
 
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/SerializedData/Remapping/RemapPPtr.h"
-#include "Runtime/SerializedData/Streams/BinaryStreamRead.h"
-#include "Runtime/SerializedData/Streams/BinaryStreamWrite.h"
-#include "Runtime/SerializedData/Streams/ConvertingBinaryRead.h"
-#include "Runtime/SerializedData/TypeTrees/TypeTreeBuild.h"
+#include "Runtime/SerializedData/SerializeImplementation.h"
 
 namespace
 {
@@ -146,8 +142,4 @@ void CompressedAnimationCurve::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_PostInfinity, "m_PostInfinity");
 }
 
-template void CompressedAnimationCurve::Transfer(BinaryStreamRead&);
-template void CompressedAnimationCurve::Transfer(BinaryStreamWrite&);
-template void CompressedAnimationCurve::Transfer(ConvertingBinaryRead&);
-template void CompressedAnimationCurve::Transfer(TypeTreeBuild&);
-template void CompressedAnimationCurve::Transfer(RemapPPtr&);
+VOREL_INSTANTIATE_TRANSFERS(CompressedAnimationCurve);

@@ -4,12 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/Math/FloatMath.h"
 #include "Runtime/Math/Quaternionf.h"
-#include "Runtime/SerializedData/Remapping/RemapPPtr.h"
-#include "Runtime/SerializedData/Streams/BinaryStreamRead.h"
-#include "Runtime/SerializedData/Streams/BinaryStreamWrite.h"
-#include "Runtime/SerializedData/Streams/ConvertingBinaryRead.h"
-#include "Runtime/SerializedData/TypeTrees/TypeTreeBuild.h"
+#include "Runtime/SerializedData/SerializeImplementation.h"
 
 namespace
 {
@@ -64,12 +61,6 @@ uint32_t MaxValueForBits(int bits)
 bool HoldsBits(const dynamic_array<uint8_t>& data, uint32_t itemCount, int bits)
 {
     return data.size() >= ByteCountForBits(uint64_t(itemCount) * static_cast<uint64_t>(bits));
-}
-
-// Clamped to [0, 1]; NaN (a NaN slope is stored too) counts as 0.
-float ClampUnit(float fraction)
-{
-    return fraction >= 0.0f ? std::min(fraction, 1.0f) : 0.0f;
 }
 
 int RotationComponentBits(int component, int largest)
@@ -129,7 +120,8 @@ void PackedBitVectorOfFloats::Pack(const float* values, uint32_t count, int requ
     const float scale = m_Range > 0.0f ? 1.0f / m_Range : 0.0f;
     for (uint32_t i = 0; i < count; ++i)
     {
-        const float fraction = ClampUnit((values[i] - lowest) * scale);
+        // NaN (a NaN slope is stored too) counts as 0.
+        const float fraction = ClampNaNToLow((values[i] - lowest) * scale, 0.0f, 1.0f);
         const uint32_t quantised = std::min(static_cast<uint32_t>(static_cast<float>(maxValue) * fraction + 0.5f), maxValue);
         WriteBits(m_Data.data(), uint64_t(i) * static_cast<uint64_t>(bits), quantised, bits);
     }
@@ -177,7 +169,7 @@ void PackedBitVectorOfRotations::Pack(const Quaternionf* values, uint32_t count)
             if (component == largest)
                 continue;
             const int bits = RotationComponentBits(component, largest);
-            const float fraction = ClampUnit((rotation[component] + 1.0f) * 0.5f);
+            const float fraction = ClampNaNToLow((rotation[component] + 1.0f) * 0.5f, 0.0f, 1.0f);
             WriteBits(m_Data.data(), position, static_cast<uint32_t>(static_cast<float>(MaxValueForBits(bits)) * fraction), bits);
             position += static_cast<uint64_t>(bits);
         }
@@ -246,13 +238,6 @@ void PackedBitVectorOfRotations::Transfer(TransferFunction& transfer)
     transfer.Align();
 }
 
-#define INSTANTIATE_PACKED_BIT_VECTOR_TRANSFER(TransferFunction) \
-    template void PackedBitVectorOfInts::Transfer(TransferFunction&); \
-    template void PackedBitVectorOfFloats::Transfer(TransferFunction&); \
-    template void PackedBitVectorOfRotations::Transfer(TransferFunction&);
-
-INSTANTIATE_PACKED_BIT_VECTOR_TRANSFER(BinaryStreamRead)
-INSTANTIATE_PACKED_BIT_VECTOR_TRANSFER(BinaryStreamWrite)
-INSTANTIATE_PACKED_BIT_VECTOR_TRANSFER(ConvertingBinaryRead)
-INSTANTIATE_PACKED_BIT_VECTOR_TRANSFER(TypeTreeBuild)
-INSTANTIATE_PACKED_BIT_VECTOR_TRANSFER(RemapPPtr)
+VOREL_INSTANTIATE_TRANSFERS(PackedBitVectorOfInts);
+VOREL_INSTANTIATE_TRANSFERS(PackedBitVectorOfFloats);
+VOREL_INSTANTIATE_TRANSFERS(PackedBitVectorOfRotations);
