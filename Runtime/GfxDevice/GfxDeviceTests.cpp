@@ -1133,6 +1133,31 @@ TEST(GfxDevice, DynamicGeometryJobsShareOneChunkReleasedWithTheirTotals)
     EXPECT_EQ(draw.vertices[31], 2);
 }
 
+// The device releases the chunk from its own record of it: the caller's handle is a local that is
+// gone (here: reused) before the job ends. Released, a quad chunk draws as two triangles.
+TEST(GfxDevice, ADynamicGeometryJobsChunkIsReleasedAfterTheCallersHandleIsGone)
+{
+    DrawRecordingDevice device;
+    ScopedCaps caps;
+    GetGraphicsCaps().hasNativeQuads = false;
+    DynamicVBOGeometryJobRecord record;
+    record.vertexCount = 4;
+    record.vertexStride = 12;
+    DynamicVBOChunkHandle drawn;
+    {
+        DynamicVBOChunkHandle chunk;
+        device.ScheduleDynamicVBOGeometryJobs(FillRecord, CountCompletion, nullptr, &record, 1, kPrimitiveQuads, &chunk);
+        drawn = chunk;
+        chunk.Reset();
+    }
+    device.EndGeometryJobFrame();
+    device.GetDynamicVBO()->DrawChunk(drawn, nullptr, nullptr, 0);
+    ASSERT_EQ(device.draws.size(), 1u);
+    ASSERT_EQ(device.draws[0].ranges.size(), 1u);
+    EXPECT_EQ(device.draws[0].ranges[0].topology, kPrimitiveTriangles);
+    EXPECT_EQ(device.draws[0].ranges[0].indexCount, 6);
+}
+
 namespace
 {
 int32_t RunRenderJob(GfxRenderJob& job, void* userData)
