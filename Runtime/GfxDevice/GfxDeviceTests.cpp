@@ -515,28 +515,66 @@ TEST(GfxDevice, QuadIndexBuffersAreSharedAndGrownOnDemand)
     EXPECT_NE(narrow.GetQuadIndexBuffer(16384), nullptr);
 }
 
-TEST(GfxDevice, RacingFirstDynamicVBOCallsGetOneObject)
+namespace
 {
-    GfxDeviceNull device;
-    constexpr int kThreads = 4;
+// Runs work(i) on `count` threads that all start once every one of them is up.
+template<class Work>
+void RunOnThreadsAtOnce(int count, const Work& work)
+{
     std::atomic<int> ready = 0;
-    DynamicVBO* seen[kThreads] = {};
     std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i)
+    for (int i = 0; i < count; ++i)
     {
         threads.emplace_back([&, i]() {
             ready.fetch_add(1);
-            while (ready.load() < kThreads)
+            while (ready.load() < count)
                 std::this_thread::yield();
-            seen[i] = device.GetDynamicVBO();
+            work(i);
         });
     }
     for (std::thread& thread : threads)
         thread.join();
+}
+}
+
+TEST(GfxDevice, RacingFirstDynamicVBOCallsGetOneObject)
+{
+    GfxDeviceNull device;
+    constexpr int kThreads = 4;
+    DynamicVBO* seen[kThreads] = {};
+    RunOnThreadsAtOnce(kThreads, [&](int i) { seen[i] = device.GetDynamicVBO(); });
     for (DynamicVBO* vbo : seen)
         EXPECT_EQ(vbo, seen[0]);
     EXPECT_NE(seen[0], nullptr);
     EXPECT_EQ(device.CountCalls("CreateDynamicVBO"), 1);
+}
+
+// A threaded device makes and deletes buffers on the calling thread while its render thread
+// drives the rest: the null device logs and counts calls from both.
+TEST(GfxDevice, NullDeviceLogsAndCountsBuffersMadeOnTwoThreadsAtOnce)
+{
+    GfxDeviceNull device(true);
+    constexpr int kThreads = 2;
+    constexpr int kBuffersEach = 2000;
+    std::vector<GfxBuffer*> kept[kThreads];
+    RunOnThreadsAtOnce(kThreads, [&](int i) {
+        GfxBufferDesc desc;
+        desc.size = 16;
+        for (int b = 0; b < kBuffersEach; ++b)
+        {
+            GfxBuffer* buffer = device.CreateBuffer(desc);
+            if (b % 2 == 0)
+                device.DeleteBuffer(buffer);
+            else
+                kept[i].push_back(buffer);
+        }
+    });
+    EXPECT_EQ(device.CountCalls("CreateBuffer 0 16 0"), kThreads * kBuffersEach);
+    EXPECT_EQ(device.CountCalls("DeleteBuffer"), kThreads * kBuffersEach / 2);
+    EXPECT_EQ(device.GetLiveBufferCount(), kThreads * kBuffersEach / 2);
+    for (const std::vector<GfxBuffer*>& buffers : kept)
+        for (GfxBuffer* buffer : buffers)
+            device.DeleteBuffer(buffer);
 }
 
 namespace
