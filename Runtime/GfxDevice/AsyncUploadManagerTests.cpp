@@ -515,6 +515,7 @@ TEST_F(AsyncUploadRingTest, FortyFramesOfQueuedUploadsReuseOneRingAndThePooledRe
     handles.push_back(Queue(probes[0], 256 * 1024));
     handles.push_back(Queue(probes[1], 256 * 1024));
     const AsyncUploadRingBuffer* ring = nullptr;
+    const uint8_t* ringStart = nullptr;   // the ring is freed once idle, so its start is kept
     uint32_t requestsMade = 0, nodesMade = 0;
     std::set<const AsyncUploadRecord*> records;
     for (int32_t frame = 0; frame < 40; ++frame)
@@ -523,6 +524,8 @@ TEST_F(AsyncUploadRingTest, FortyFramesOfQueuedUploadsReuseOneRingAndThePooledRe
         if (frame == 0)
         {
             ring = AsyncUploadManager::GetRingBuffer();
+            ASSERT_NE(ring, nullptr);
+            ringStart = ring->GetBuffer();
             AsyncUploadManager::GetPoolSizes(requestsMade, nodesMade);
         }
         // Work stays queued, so the ring stays.
@@ -535,8 +538,8 @@ TEST_F(AsyncUploadRingTest, FortyFramesOfQueuedUploadsReuseOneRingAndThePooledRe
     {
         records.insert(handles[i].record);
         EXPECT_EQ(probes[i].uploads, 1) << i;
-        EXPECT_GE(probes[i].data, ring->GetBuffer());
-        EXPECT_LE(probes[i].data + probes[i].dataSize, ring->GetBuffer() + kMB);
+        EXPECT_GE(probes[i].data, ringStart);
+        EXPECT_LE(probes[i].data + probes[i].dataSize, ringStart + kMB);
     }
     EXPECT_LE(records.size(), 32u);
     EXPECT_EQ(AsyncUploadManager::GetRingBuffer(), nullptr);

@@ -1178,7 +1178,8 @@ void GfxDevice::ScheduleDynamicVBOGeometryJobs(JobForEachFunction job, JobComple
     m_DynamicVBOGeometryJob.fence = fence;
     if (mapped)
     {
-        m_DynamicVBOGeometryJob.chunk = chunk;
+        m_DynamicVBOGeometryJob.chunk = *chunk;
+        m_DynamicVBOGeometryJob.mapped = true;
         m_DynamicVBOGeometryJob.vertexCount = uint32_t(vertexCount);
         m_DynamicVBOGeometryJob.indexCount = uint32_t(indexCount);
     }
@@ -1190,9 +1191,9 @@ void GfxDevice::FinishDynamicVBOGeometryJob()
     m_DynamicVBOGeometryJob = DynamicVBOGeometryJob();
     if (finished.fence.group != nullptr)
         CompleteJobFence(finished.fence);
-    DynamicVBO* dynamicVBO = finished.chunk != nullptr ? GetDynamicVBO() : nullptr;
+    DynamicVBO* dynamicVBO = finished.mapped ? GetDynamicVBO() : nullptr;
     if (dynamicVBO != nullptr)
-        dynamicVBO->ReleaseChunk(*finished.chunk, finished.vertexCount, finished.indexCount);
+        dynamicVBO->ReleaseChunk(finished.chunk, finished.vertexCount, finished.indexCount);
 }
 
 void GfxDevice::EndGeometryJob(uint32_t handle)

@@ -330,9 +330,10 @@ public:
     // the target compute buffer when its handle ends. completion, when given, gets each job's fence.
     virtual void ScheduleBufferFillJobs(GfxGeometryJobFunc job, GfxBufferFillCompletion completion, const BufferFillJobInstruction* instructions, int32_t count);
     // One chunk of the dynamic geometry holds every record's vertices and indices; one parallel
-    // job runs job(records, i) for each record, then jobCompletion(records). The chunk (which the
-    // caller keeps alive) is released with the totals when the next such job is scheduled or the
-    // frame's geometry jobs end. fenceCallback, when given, gets the job's fence.
+    // job runs job(records, i) for each record, then jobCompletion(records). The chunk is written
+    // into *chunk and remembered by the device, which releases it with the totals when the next
+    // such job is scheduled or the frame's geometry jobs end. fenceCallback, when given, gets the
+    // job's fence.
     virtual void ScheduleDynamicVBOGeometryJobs(JobForEachFunction job, JobCompletionFunction jobCompletion, GfxBufferFillCompletion fenceCallback,
         DynamicVBOGeometryJobRecord* records, int32_t count, int32_t primitive, DynamicVBOChunkHandle* chunk);
     // Waits for the outstanding dynamic-geometry job, if any, and releases its chunk.
@@ -813,9 +814,11 @@ private:
         uint32_t fillSize = 0;
     };
     // The one outstanding dynamic-geometry job: its chunk is released with these totals.
+    // The device's own copy of the chunk: the caller's handle may be gone before the job ends.
     struct DynamicVBOGeometryJob
     {
-        DynamicVBOChunkHandle* chunk = nullptr;
+        DynamicVBOChunkHandle chunk;
+        bool mapped = false;
         uint32_t vertexCount = 0;
         uint32_t indexCount = 0;
         JobFence fence;

@@ -515,28 +515,66 @@ TEST(GfxDevice, QuadIndexBuffersAreSharedAndGrownOnDemand)
     EXPECT_NE(narrow.GetQuadIndexBuffer(16384), nullptr);
 }
 
-TEST(GfxDevice, RacingFirstDynamicVBOCallsGetOneObject)
+namespace
 {
-    GfxDeviceNull device;
-    constexpr int kThreads = 4;
+// Runs work(i) on `count` threads that all start once every one of them is up.
+template<class Work>
+void RunOnThreadsAtOnce(int count, const Work& work)
+{
     std::atomic<int> ready = 0;
-    DynamicVBO* seen[kThreads] = {};
     std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i)
+    for (int i = 0; i < count; ++i)
     {
         threads.emplace_back([&, i]() {
             ready.fetch_add(1);
-            while (ready.load() < kThreads)
+            while (ready.load() < count)
                 std::this_thread::yield();
-            seen[i] = device.GetDynamicVBO();
+            work(i);
         });
     }
     for (std::thread& thread : threads)
         thread.join();
+}
+}
+
+TEST(GfxDevice, RacingFirstDynamicVBOCallsGetOneObject)
+{
+    GfxDeviceNull device;
+    constexpr int kThreads = 4;
+    DynamicVBO* seen[kThreads] = {};
+    RunOnThreadsAtOnce(kThreads, [&](int i) { seen[i] = device.GetDynamicVBO(); });
     for (DynamicVBO* vbo : seen)
         EXPECT_EQ(vbo, seen[0]);
     EXPECT_NE(seen[0], nullptr);
     EXPECT_EQ(device.CountCalls("CreateDynamicVBO"), 1);
+}
+
+// A threaded device makes and deletes buffers on the calling thread while its render thread
+// drives the rest: the null device logs and counts calls from both.
+TEST(GfxDevice, NullDeviceLogsAndCountsBuffersMadeOnTwoThreadsAtOnce)
+{
+    GfxDeviceNull device(true);
+    constexpr int kThreads = 2;
+    constexpr int kBuffersEach = 2000;
+    std::vector<GfxBuffer*> kept[kThreads];
+    RunOnThreadsAtOnce(kThreads, [&](int i) {
+        GfxBufferDesc desc;
+        desc.size = 16;
+        for (int b = 0; b < kBuffersEach; ++b)
+        {
+            GfxBuffer* buffer = device.CreateBuffer(desc);
+            if (b % 2 == 0)
+                device.DeleteBuffer(buffer);
+            else
+                kept[i].push_back(buffer);
+        }
+    });
+    EXPECT_EQ(device.CountCalls("CreateBuffer 0 16 0"), kThreads * kBuffersEach);
+    EXPECT_EQ(device.CountCalls("DeleteBuffer"), kThreads * kBuffersEach / 2);
+    EXPECT_EQ(device.GetLiveBufferCount(), kThreads * kBuffersEach / 2);
+    for (const std::vector<GfxBuffer*>& buffers : kept)
+        for (GfxBuffer* buffer : buffers)
+            device.DeleteBuffer(buffer);
 }
 
 namespace
@@ -1131,6 +1169,31 @@ TEST(GfxDevice, DynamicGeometryJobsShareOneChunkReleasedWithTheirTotals)
     EXPECT_EQ(draw.vertices[23], 1);
     EXPECT_EQ(draw.vertices[24], 2);
     EXPECT_EQ(draw.vertices[31], 2);
+}
+
+// The device releases the chunk from its own record of it: the caller's handle is a local that is
+// gone (here: reused) before the job ends. Released, a quad chunk draws as two triangles.
+TEST(GfxDevice, ADynamicGeometryJobsChunkIsReleasedAfterTheCallersHandleIsGone)
+{
+    DrawRecordingDevice device;
+    ScopedCaps caps;
+    GetGraphicsCaps().hasNativeQuads = false;
+    DynamicVBOGeometryJobRecord record;
+    record.vertexCount = 4;
+    record.vertexStride = 12;
+    DynamicVBOChunkHandle drawn;
+    {
+        DynamicVBOChunkHandle chunk;
+        device.ScheduleDynamicVBOGeometryJobs(FillRecord, CountCompletion, nullptr, &record, 1, kPrimitiveQuads, &chunk);
+        drawn = chunk;
+        chunk.Reset();
+    }
+    device.EndGeometryJobFrame();
+    device.GetDynamicVBO()->DrawChunk(drawn, nullptr, nullptr, 0);
+    ASSERT_EQ(device.draws.size(), 1u);
+    ASSERT_EQ(device.draws[0].ranges.size(), 1u);
+    EXPECT_EQ(device.draws[0].ranges[0].topology, kPrimitiveTriangles);
+    EXPECT_EQ(device.draws[0].ranges[0].indexCount, 6);
 }
 
 namespace

@@ -16,7 +16,6 @@
 #include "Runtime/Math/Stored/StoredVector4.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
-#include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -668,8 +667,8 @@ void Renderer::InitializeClass()
 
 void Renderer::CleanupClass()
 {
-    if (s_IdentityGameObject != nullptr)
-        DestroyObjectImmediate(s_IdentityGameObject);
+    // Only forgotten: the shutdown has destroyed every object, this one too, before the classes
+    // are cleaned up.
     s_IdentityGameObject = nullptr;
     TransformHierarchyChangeDispatch::UnregisterSystem(s_ParentHierarchySystem);
     GetGlobalCallbacks().rootAddedToScene.Unregister(OnRootAddedToScene);

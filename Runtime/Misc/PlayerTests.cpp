@@ -1,5 +1,6 @@
 #include "Runtime/Misc/Player.h"
 
+#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Misc/PlayerTestSupport.h"
 
 namespace
@@ -106,6 +107,8 @@ TEST(PlayerStartup, DISABLED_ChildStagesInOrderThenForcedQuit)
     GetMessageHandler().Initialize();
     GameObject* listener = MakeGameObject("Listener");
     AddRecording(*listener, "listener");
+    // The renderers' hidden identity object goes with every other object at the quit.
+    ASSERT_NE(Renderer::GetIdentityTransform(), nullptr);
 
     EXPECT_TRUE(PlayerQuit(true));
     EXPECT_EQ(GetPlayerPause(), kPlayerPausedByApplication);
@@ -122,6 +125,8 @@ TEST(PlayerStartup, StagesRunTheirCallbackListsInOrderAndTheQuitTearsDownInOrder
         { "-runtime-only", "-wait-for-native-debugger", "-test-data-folder", folder.Path().c_str() });
     EXPECT_EQ(child.exitCode, 0) << child.output;
     EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
+    // Nothing is destroyed twice on the way out.
+    EXPECT_EQ(CountOf(child.output, "Destroying object multiple times"), 0u) << child.output;
 
     // The native alert belongs to the first stage, the managed one to the graphics stage.
     EXPECT_EQ(CountOf(child.output, kNativeAlert), 1u) << child.output;

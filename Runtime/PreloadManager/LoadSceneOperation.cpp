@@ -182,8 +182,12 @@ bool LoadSceneOperation::IntegrateStep(float budgetMilliseconds)
 {
     if (!LoadOperation::IntegrateStep(budgetMilliseconds))
         return false;
+    // While the loading thread performs the load it still fills the awake queue, which the GI
+    // check reads; the scene cannot integrate before then anyway.
+    if (GetStatus() != kPerformed)
+        return false;
     // The step in which the queues first drain never integrates the scene.
-    if (GetStatus() == kPerformed && !m_WaitedOneStep)
+    if (!m_WaitedOneStep)
     {
         m_WaitedOneStep = true;
         return false;

@@ -87,7 +87,9 @@ protected:
     {
         GameObject* gameObject = MakeGameObject(name, parent);
         gameObject->QueryTransform()->SetLocalPosition(position);
-        m_Created.push_back(gameObject);
+        // Children go with their root.
+        if (parent == nullptr)
+            m_Created.push_back(gameObject);
         return gameObject;
     }
 

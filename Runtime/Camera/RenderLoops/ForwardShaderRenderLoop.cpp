@@ -255,6 +255,8 @@ bool OpaqueKeyBefore(const OpaqueSortKey& a, const OpaqueSortKey& b)
 void SortOpaqueDrawEntries(dynamic_array<ForwardDrawEntry>& entries, const ForwardSortContext& sort)
 {
     const uint32_t count = static_cast<uint32_t>(entries.size());
+    if (count < 2)
+        return;
     dynamic_array<OpaqueSortKey> keys(kMemTempJobAlloc);
     keys.resize_uninitialized(count);
     for (uint32_t i = 0; i < count; ++i)

@@ -756,6 +756,26 @@ TEST(ForwardLoopSort, OpaqueOrderDecidesStepByStep)
     EXPECT_EQ(entries[1].objectIndex, 1u);
 }
 
+// A camera that sees nothing, or one object, sorts a list with nothing to move; both orders leave
+// it as it is.
+TEST(ForwardLoopSort, EmptyAndSingleEntryListsStayAsTheyAre)
+{
+    RenderNode nodes[1];
+    RenderNodeQueue queue(nodes, 1);
+    dynamic_array<ObjectListEntry> objects(kMemTempAlloc);
+    objects.push_back(ObjectListEntry {});
+    for (const bool opaque : { true, false })
+    {
+        dynamic_array<ForwardDrawEntry> entries(kMemTempAlloc);
+        SortForwardDrawEntries(entries, objects, queue, opaque, true);
+        EXPECT_TRUE(entries.empty()) << opaque;
+        entries.push_back(ForwardDrawEntry { nullptr, 0, kForwardFirstPass });
+        SortForwardDrawEntries(entries, objects, queue, opaque, true);
+        ASSERT_EQ(entries.size(), 1u) << opaque;
+        EXPECT_EQ(entries[0].objectIndex, 0u) << opaque;
+    }
+}
+
 TEST(ForwardLoopLODFade, CrossFadeValuesAndTrackerPushesOnlyNewSteps)
 {
     ScopedProgramTestDevice device(kGfxRendererNull);

@@ -343,6 +343,7 @@ void GfxDeviceNull::OnThreadOwnerChanged(ThreadId thread)
 
 int32_t GfxDeviceNull::CountCalls(const char* call) const
 {
+    ScopedMutexLock lock(m_CallsMutex);
     int32_t count = 0;
     for (const core::string& recorded : m_Calls)
     {

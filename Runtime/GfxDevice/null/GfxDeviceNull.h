@@ -1,8 +1,11 @@
 #pragma once
 
+#include <atomic>
+
 #include "Runtime/Containers/CoreString.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Threads/Mutex.h"
 
 // A buffer of the null device: the description, then its bytes.
 struct NullBuffer : GfxBuffer
@@ -106,7 +109,7 @@ public:
     static const uint8_t* GetBufferData(const GfxBuffer* buffer);
     // Every set-up that reached SetRenderTargetsImpl, in order.
     const dynamic_array<GfxRenderTargetSetup>& GetBoundRenderTargets() const { return m_BoundRenderTargets; }
-    int32_t GetLiveBufferCount() const { return m_LiveBuffers; }
+    int32_t GetLiveBufferCount() const { return m_LiveBuffers.load(); }
 
     // What the device answers from now on.
     void SetValidState(bool valid) { m_ValidState = valid; }
@@ -117,22 +120,31 @@ public:
     void SetAdvancesFrame(bool advances) { m_AdvancesFrame = advances; }
     void SetShadersActive(bool active) { m_ShadersActive = active; }
 
-    // One line per call, in order; queries are recorded too.
+    // One line per call, in order; queries are recorded too. Buffers are made and deleted on the
+    // calling thread while a render thread drives the rest, so the log takes calls from any
+    // thread; read it once they have returned.
     const dynamic_array<core::string>& GetCalls() const { return m_Calls; }
     // How many recorded lines equal call.
     int32_t CountCalls(const char* call) const;
-    void ClearCalls() { m_Calls.clear_dealloc(); }
+    void ClearCalls()
+    {
+        ScopedMutexLock lock(m_CallsMutex);
+        m_Calls.clear_dealloc();
+    }
 
 private:
     void Record(const core::string& call)
     {
-        if (m_RecordCalls)
-            m_Calls.push_back(call);
+        if (!m_RecordCalls)
+            return;
+        ScopedMutexLock lock(m_CallsMutex);
+        m_Calls.push_back(call);
     }
 
+    mutable Mutex m_CallsMutex;
     dynamic_array<core::string> m_Calls;
     dynamic_array<GfxRenderTargetSetup> m_BoundRenderTargets;
-    int32_t m_LiveBuffers = 0;
+    std::atomic<int32_t> m_LiveBuffers { 0 };
     bool m_SRGBWrite = false;
     bool m_RecordCalls;
     bool m_ValidState = true;

@@ -935,8 +935,7 @@ bool Mesh::SetSubMeshIndices(const void* indices, uint32_t count, int32_t subMes
             const uint32_t index = ReadIndex(data->indexBuffer.data(), kIndexFormat16, i);
             std::memcpy(wide.data() + size_t(i) * 4, &index, 4);
         }
-        data->indexBuffer.resize_uninitialized(wide.size());
-        std::memcpy(data->indexBuffer.data(), wide.data(), wide.size());
+        data->indexBuffer = wide;
         for (SubMesh& subMesh : data->subMeshes)
             subMesh.firstByte *= 2;
         data->indexFormat = kIndexFormat32;

@@ -560,6 +560,33 @@ TEST(Mesh, SettingSubMeshIndicesMovesTheLaterSubMeshes)
     Object::DestroySingleObject(mesh);
 }
 
+// An index past 16 bits widens the buffer to 32 bits and keeps the other sub-meshes' indices,
+// also in a mesh that has no indices yet.
+TEST(Mesh, AnIndexPastSixteenBitsWidensTheIndexBuffer)
+{
+    const uint32_t far[3] = {0, 1, 69999};
+    Mesh* mesh = CreateTestMesh(MakeTestVertices(70000), {0, 1, 2, 3, 4, 5},
+        {SubMesh{0, 0, 0, 3, kPrimitiveTriangles, 0, 0, 3}, SubMesh{0, 0, 6, 3, kPrimitiveTriangles, 0, 3, 3}});
+    ASSERT_TRUE(mesh->SetTriangles(far, 3, 0, kPrimitiveTriangles, false, 0));
+    EXPECT_EQ(mesh->GetIndexFormat(), uint32_t(kIndexFormat32));
+    EXPECT_EQ(mesh->GetSubMesh(1).firstByte, 12u);
+    dynamic_array<uint32_t> indices(kMemTempAlloc);
+    mesh->ExtractIndices(0, false, indices);
+    EXPECT_EQ(ToVector(indices), (std::vector<uint32_t>{0, 1, 69999}));
+    mesh->ExtractIndices(1, false, indices);
+    EXPECT_EQ(ToVector(indices), (std::vector<uint32_t>{3, 4, 5}));
+    Object::DestroySingleObject(mesh);
+
+    Mesh* empty = NewMesh();
+    const std::vector<Vector3f> positions(70000, Vector3f(0, 0, 0));
+    empty->SetVertices(positions.data(), static_cast<uint32_t>(positions.size()));
+    ASSERT_TRUE(empty->SetTriangles(far, 3, 0, kPrimitiveTriangles, false, 0));
+    EXPECT_EQ(empty->GetIndexFormat(), uint32_t(kIndexFormat32));
+    empty->ExtractIndices(0, false, indices);
+    EXPECT_EQ(ToVector(indices), (std::vector<uint32_t>{0, 1, 69999}));
+    Object::DestroySingleObject(empty);
+}
+
 TEST(Mesh, BoneBoundsRefuseBoneIndicesPastTheBindPoses)
 {
     Mesh* mesh = CreateTestMesh(MakeTestVertices(2), {});

@@ -102,17 +102,20 @@ TEST_F(SkinnedMeshRendererTest, WrittenRendererReadsBackEqualAndUnderItsFormerFi
     source->m_Quality = 2;
     source->m_UpdateWhenOffscreen = true;
     source->m_SkinnedMotionVectors = false;
+    // Odd ids: made objects get even ones, so these name nothing that the renderer could reach.
     source->m_Mesh.SetInstanceID(-77);
     source->m_Bones.push_back(PPtr<Transform>());
     source->m_Bones.back().SetInstanceID(-5);
     source->m_BlendShapeWeights.push_back(25.0f);
-    source->m_RootBone.SetInstanceID(-6);
+    source->m_RootBone.SetInstanceID(-7);
     source->m_AABB = AABB(Vector3f(1, 2, 3), Vector3f(4, 5, 6));
     source->m_DirtyAABB = false;
-    const dynamic_array<uint8_t> bytes = WriteBinaryBytes(*source);
+    // Without the game object link, which would tie each copy to the source's game object.
+    const TransferFlags flags = kTransferSkipHierarchyReferences;
+    const dynamic_array<uint8_t> bytes = WriteBinaryBytes(*source, flags);
 
     SkinnedMeshRenderer* copy = AddRenderer(*Make("Copy"));
-    ASSERT_TRUE(ReadBinaryBytes(*copy, bytes));
+    ASSERT_TRUE(ReadBinaryBytes(*copy, bytes, flags));
     EXPECT_EQ(copy->m_Quality, 2);
     EXPECT_TRUE(copy->m_UpdateWhenOffscreen);
     EXPECT_FALSE(copy->m_SkinnedMotionVectors);
@@ -121,16 +124,16 @@ TEST_F(SkinnedMeshRendererTest, WrittenRendererReadsBackEqualAndUnderItsFormerFi
     EXPECT_EQ(copy->m_Bones[0].GetInstanceID(), -5);
     ASSERT_EQ(copy->m_BlendShapeWeights.size(), 1u);
     EXPECT_EQ(copy->m_BlendShapeWeights[0], 25.0f);
-    EXPECT_EQ(copy->m_RootBone.GetInstanceID(), -6);
+    EXPECT_EQ(copy->m_RootBone.GetInstanceID(), -7);
     EXPECT_EQ(copy->m_AABB.m_Extent.z, 6.0f);
     EXPECT_FALSE(copy->m_DirtyAABB);
 
     // A file that still names the mesh "m_LodMesh".
     TypeTree tree;
-    BuildTypeTree(*source, tree);
+    BuildTypeTree(*source, tree, flags);
     tree.SetName(FindTypeTreeNode(tree, "m_Mesh"), "m_LodMesh");
     SkinnedMeshRenderer* older = AddRenderer(*Make("Older"));
-    ASSERT_TRUE(ReadConvertingBytes(*older, bytes, tree));
+    ASSERT_TRUE(ReadConvertingBytes(*older, bytes, tree, flags));
     EXPECT_EQ(older->m_Mesh.GetInstanceID(), -77);
     EXPECT_EQ(older->m_Quality, 2);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -262,6 +263,9 @@ TEST_F(ParticleUpdateDriverTest, AnEmptySystemThatStoppedEmittingStopsWithItsAct
         EXPECT_EQ(test.errors, log.WithPrefix("Unexpected ParticleSystemStopAction").size()) << test.action;
         ParticleSystem::EndUpdateAll();  // stopped once: the message is not sent again
         EXPECT_EQ(test.journal, RecordingComponent::Journal()) << test.action;
+        // The delayed destroy owns its game object: the call manager's clear runs it.
+        if (test.action == kStopActionDestroy)
+            m_Owners.erase(std::find(m_Owners.begin(), m_Owners.end(), &system->GetGameObject()));
     }
 }
 
