@@ -4,6 +4,7 @@
 
 #include "Runtime/ParticleSystem/Parameters/ClampedFieldTransfer.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
