@@ -44,7 +44,12 @@ TEST(ModuleScriptingClasses, OnlyReportedMissingEntriesAreLogged)
     ScopedFixtureMonoManager manager;
     ConsoleCapture console;
     const XRScriptingClasses& xr = GetXRScriptingClasses();
-    EXPECT_TRUE(console.Contains("Unable to find type [VorelEngine.XRModule.dll]VorelEngine.XR.InputTracking")) << console.Text();
+    GetXRScriptingClasses();
+    const std::string missing = "Unable to find type [VorelEngine.XRModule.dll]VorelEngine.XR.InputTracking";
+    const std::string& text = console.Text();
+    const size_t first = text.find(missing);
+    EXPECT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find(missing, first + 1), std::string::npos) << "reported once, when the table is built: " << text;
     EXPECT_FALSE(console.Contains("XRExampleSubsystem"));
     EXPECT_EQ(nullptr, xr.handles[21]);  // XRExampleSubsystem, quiet
     EXPECT_EQ(nullptr, xr.handles[39]);  // InputTracking
