@@ -310,7 +310,13 @@ void WriteTypeTreeAndConvertingSeeds()
             NodeFormWriter writer(version, bigEndian);
             writer.Node(built.Root());
             Bytes nodes(1, VersionChoice(version, bigEndian));
+#pragma GCC diagnostic push
+// GCC 12 misreads the bounds of std::vector's inlined insert.
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
             nodes.insert(nodes.end(), writer.bytes.begin(), writer.bytes.end());
+#pragma GCC diagnostic pop
             WriteSeed("TypeTree", name + "-nodes-" + std::to_string(version), nodes);
         }
         Object::DestroySingleObject(object);
@@ -481,7 +487,13 @@ struct StoredFields
 Bytes TextureInput(uint8_t classChoice, const StoredFields& fields)
 {
     Bytes bytes(1, classChoice);
+#pragma GCC diagnostic push
+// GCC 12 misreads the bounds of std::vector's inlined insert.
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
     bytes.insert(bytes.end(), fields.bytes.begin(), fields.bytes.end());
+#pragma GCC diagnostic pop
     return bytes;
 }
 

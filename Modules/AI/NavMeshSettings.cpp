@@ -36,7 +36,8 @@ void NavMeshSettings::InitializeClass()
     InitializeNavMeshManager();
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     callbacks.sceneUnloaded.Register(OnSceneUnloaded);
-    callbacks.afterSceneIntegration.Register(OnSceneLoaded);
+    // Before the scene's objects awake, so that its agents find their mesh as they enable.
+    callbacks.beforeSceneIntegration.Register(OnSceneLoaded);
     callbacks.scenesMerged.Register(OnScenesMerged);
     GetCollectRootsCallbacks().Register(MarkUsedNavMeshData);
 }
@@ -45,7 +46,7 @@ void NavMeshSettings::CleanupClass()
 {
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     callbacks.sceneUnloaded.Unregister(OnSceneUnloaded);
-    callbacks.afterSceneIntegration.Unregister(OnSceneLoaded);
+    callbacks.beforeSceneIntegration.Unregister(OnSceneLoaded);
     callbacks.scenesMerged.Unregister(OnScenesMerged);
     GetCollectRootsCallbacks().Unregister(MarkUsedNavMeshData);
     CleanupNavMeshManager();

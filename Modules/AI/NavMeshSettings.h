@@ -9,7 +9,8 @@ class NavMeshData;
 struct VorelScene;
 
 // A scene's navigation data. Its class initialisation creates the navigation manager; a loaded
-// scene's data joins the runtime mesh once the scene's objects are integrated.
+// scene's data joins the runtime mesh once the scene's managers are current, before its objects
+// awake.
 class NavMeshSettings : public LevelGameManager
 {
     DECLARE_OBJECT_CLASS(NavMeshSettings, LevelGameManager)

@@ -34,8 +34,11 @@ void AddEntry(DataBlock& block, const char* text, uint32_t flags)
 std::vector<std::string> EntryTexts(const DataBlock& block)
 {
     std::vector<std::string> texts;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 reports a false overlap when a literal is joined to a temporary string
     for (const EventEntry* entry : block.entries)
         texts.push_back((entry->flags != 0 ? "(" + std::to_string(entry->flags) + ")" : std::string()) + entry->text.c_str());
+#pragma GCC diagnostic pop
     return texts;
 }
 

@@ -88,8 +88,11 @@ TEST_F(VorelAnalyticsTest, DefaultLimitsCheckNameLengthItemCountAndSize)
     EXPECT_EQ(SendNamed(std::string(101, 'n')), kCustomEventSizeLimitReached);
 
     UserCustomEvent many(core::string("many"));
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 reports a false overlap when a literal is joined to a temporary string
     for (int index = 0; index < 11; ++index)
         EXPECT_TRUE(many.AddInt32(core::string(("p" + std::to_string(index)).c_str()), index));
+#pragma GCC diagnostic pop
     EXPECT_EQ(m_Client->SendCustomEvent(&many), kCustomEventTooManyItems);
 
     UserCustomEvent big(core::string("big"));
@@ -201,7 +204,10 @@ TEST(AnalyticsEventsTests, DeviceInfoWritesItsFortyOneFieldsInOrder)
     ASSERT_NE(position, std::string::npos);
     for (const char* name : names)
     {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 reports a false overlap when a literal is joined to a temporary string
         const size_t found = json.find("\"" + std::string(name) + "\":", position);
+#pragma GCC diagnostic pop
         ASSERT_NE(found, std::string::npos) << name;
         position = found;
     }

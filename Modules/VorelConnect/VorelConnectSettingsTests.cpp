@@ -28,7 +28,10 @@ std::string Describe(const VorelConnectSettings& s)
              s.analyticsSettings.m_TestMode, s.adsServiceSettings.m_Enabled, s.adsServiceSettings.m_InitializeOnStartup,
              s.adsServiceSettings.m_TestMode, s.performanceReportingSettings.m_Enabled })
         text += flag ? "1" : "0";
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 reports a false overlap when a literal is joined to a temporary string
     text += "|" + std::to_string(s.m_TestInitMode);
+#pragma GCC diagnostic pop
     for (const core::string* field : { &s.m_TestEventUrl, &s.m_TestConfigUrl, &s.crashReportingSettings.m_EventUrl, &s.crashReportingSettings.m_NativeEventUrl,
              &s.analyticsSettings.m_TestEventUrl, &s.analyticsSettings.m_TestConfigUrl, &s.adsServiceSettings.m_GameId })
         text += std::string("|") + field->c_str();

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 // The kit's memory and log roads. Every kit block goes through the installed allocator with a tag
 // naming what it holds; the live count lets a host check that everything handed out came back.

@@ -1,5 +1,7 @@
 #include "Platform/GIKit/GeoStream.h"
 
+#include <cstddef>
+
 namespace Geo
 {
 uint64_t IGeoInputStream::ReadToEnd(std::vector<uint8_t>& out)

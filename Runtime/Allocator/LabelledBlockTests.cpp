@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <stdexcept>
 
 #include "Runtime/Allocator/BaseAllocator.h"
@@ -17,11 +18,14 @@ uint64_t TempAllocatedBytes()
     return GetMemoryManager().GetAllocator(kMemTempAlloc)->GetAllocatedBytes();
 }
 
+// Within 64 KiB of a local of this frame, compared as numbers: pointer arithmetic may not leave
+// the local.
 bool IsOnThisStack(const void* pointer)
 {
     char probe;
-    const char* address = static_cast<const char*>(pointer);
-    return address < &probe + 64 * 1024 && address > &probe - 64 * 1024;
+    const uintptr_t here = reinterpret_cast<uintptr_t>(&probe);
+    const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
+    return (address > here ? address - here : here - address) < 64 * 1024;
 }
 }
 

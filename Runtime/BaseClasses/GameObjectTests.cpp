@@ -288,8 +288,11 @@ TEST_F(GameObjectTransferTest, FieldsTravelThroughEverySerializer)
 
     CheckObjectThroughEverySerializer(*original, ProduceBareGameObject, [](GameObject& gameObject) {
         std::string text = std::string(gameObject.GetName()) + " layer " + std::to_string(gameObject.GetLayer()) + " tag " + std::to_string(gameObject.GetTag()) + (gameObject.IsSelfActive() ? " active" : " inactive");
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 reports a false overlap when a literal is joined to a temporary string
         for (uint32_t i = 0; i < gameObject.GetComponentCount(); ++i)
             text += " " + std::to_string(gameObject.GetComponentAtIndex(i).GetInstanceID()) + "/" + std::to_string(gameObject.GetComponentTypeIndexAtIndex(i));
+#pragma GCC diagnostic pop
         return text;
     });
     EXPECT_EQ(original->GetComponentIndex(recording), 1);

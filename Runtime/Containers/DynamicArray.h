@@ -157,25 +157,14 @@ public:
     // Inserts before position; returns the inserted element, or end() when the array could not grow.
     iterator insert(const_iterator position, const T& value)
     {
-        size_type index = static_cast<size_type>(position - m_data);
-        if (m_size >= capacity())
+        const size_type index = static_cast<size_type>(position - m_data);
+        // An element of this array would move under the growth or the shift: insert a copy.
+        if (Holds(&value))
         {
-            if (Holds(&value))
-            {
-                const T saved(value);
-                return insert(position, saved);
-            }
-            if (!GrowForOneMore())
-                return end();
+            const T saved(value);
+            return InsertOutside(index, saved);
         }
-        MoveBytes(m_data + index + 1, m_data + index, m_size - index);
-        // An element of this array that sat at or after the gap has moved one place on.
-        const T* source = &value;
-        if (Holds(source) && source >= m_data + index)
-            ++source;
-        new (m_data + index) T(*source);
-        ++m_size;
-        return m_data + index;
+        return InsertOutside(index, value);
     }
 
     // Removes [first, last); returns the element that now follows the removed range.
@@ -277,6 +266,17 @@ private:
         uintptr_t address = reinterpret_cast<uintptr_t>(element);
         uintptr_t start = reinterpret_cast<uintptr_t>(m_data);
         return address >= start && address < start + m_size * sizeof(T);
+    }
+
+    // insert() for a value that lies outside the array.
+    iterator InsertOutside(size_type index, const T& value)
+    {
+        if (m_size >= capacity() && !GrowForOneMore())
+            return end();
+        MoveBytes(m_data + index + 1, m_data + index, m_size - index);
+        new (m_data + index) T(value);
+        ++m_size;
+        return m_data + index;
     }
 
     // Doubles the capacity (1 from empty); false when the block cannot be had.

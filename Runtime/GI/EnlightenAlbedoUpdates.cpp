@@ -4,6 +4,7 @@
 
 #include "Platform/GIKit/GIKitAlbedo.h"
 #include "Platform/GIKit/GIKitBuffers.h"
+#include "Platform/GIKit/GIKitObjects.h"
 #include "Platform/GIKit/GeoAllocator.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Camera/Settings/LightmapSettings.h"

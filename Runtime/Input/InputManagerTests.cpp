@@ -37,10 +37,13 @@ std::string Describe(InputManager& input)
     for (const InputAxis& axis : input.GetAxes())
     {
         text += std::string(axis.GetName().c_str()) + "/" + axis.descriptiveName.c_str() + "/" + axis.descriptiveNegativeName.c_str();
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 reports a false overlap when a literal is joined to a temporary string
         for (int32_t value : { axis.positiveButton, axis.negativeButton, axis.altPositiveButton, axis.altNegativeButton, axis.joyNum, axis.type, axis.axis })
             text += "," + std::to_string(value);
         for (float value : { axis.gravity, axis.dead, axis.sensitivity })
             text += "," + std::to_string(value);
+#pragma GCC diagnostic pop
         text += axis.snap ? ",snap" : ",-";
         text += axis.invert ? ",invert;" : ",-;";
     }

@@ -5,6 +5,7 @@
 #include "Runtime/Math/FloatMath.h"
 #include "Runtime/ParticleSystem/Parameters/ClampedFieldTransfer.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
+#include "Runtime/Transform/Transform.h"
 
 
 ParticleSystemMainSettings::ParticleSystemMainSettings(MemLabelId label)

@@ -54,7 +54,13 @@ Bytes FileAround(uint32_t version, const Bytes& metadata)
     PutBig32(file, 4, static_cast<uint32_t>(20 + metadata.size()));
     PutBig32(file, 8, version);
     PutBig32(file, 12, static_cast<uint32_t>(20 + metadata.size()));
+#pragma GCC diagnostic push
+// GCC 12 misreads the bounds of std::vector's inlined insert.
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
     file.insert(file.end(), metadata.begin(), metadata.end());
+#pragma GCC diagnostic pop
     return file;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/ManagedRuntime/Metadata/OrvaneMetadata.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Managers/ManagerContext.h"
@@ -337,7 +338,12 @@ int main(int argc, const char* argv[])
 
     DataFolderWriter writer(staging);
     std::vector<Object*> made;
-    bool written = CopyFile(content + "/boot.config", writer.PathOf("boot.config"));
+    // The game's scripts fetch their string literals as their objects are made, so the literals
+    // are written first and the runtime reads them from the new folder.
+    MetadataWriter metadata;
+    bool written = AddGameLiterals(content + "/GameLiterals.txt", metadata) && metadata.WriteToDataFolder(staging)
+        && OrvaneLoadMetadata(staging);
+    written = written && CopyFile(content + "/boot.config", writer.PathOf("boot.config"));
     {
         BuiltinContent builtin;
         std::string error;
@@ -355,8 +361,6 @@ int main(int argc, const char* argv[])
         written = written && WriteScenes(writer, content, game.scenes, builtin, made, story) && CheckStory(content, story)
             && WriteDefaultResources(writer, content, game.builtinFont, builtin, made);
     }
-    MetadataWriter metadata;
-    written = written && AddGameLiterals(content + "/GameLiterals.txt", metadata) && metadata.WriteToDataFolder(staging);
     PlayerShutdownEngineWithoutData();
     if (!written || !ReplaceFolder(staging, data))
     {

@@ -132,8 +132,11 @@ OrvaneString* Enum_FormatBoxed(OrvaneObject* boxed, OrvaneString* format)
     const int32_t size = boxed->klass->enumBaseType != nullptr ? boxed->klass->enumBaseType->klass->valueSize : 4;
     if (letter == "D" || letter == "d")
         return Number_ToString(value);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 reports a false overlap when a literal is joined to a temporary string
     if (letter == "X" || letter == "x")
         return Number_ToString(static_cast<uint64_t>(static_cast<uint64_t>(value) & (size >= 8 ? ~0ull : (1ull << (size * 8)) - 1)), OrvaneNewString(("X" + std::to_string(size * 2)).c_str()));
+#pragma GCC diagnostic pop
     if (letter != "G" && letter != "g" && letter != "F" && letter != "f" && !letter.empty())
         RaiseNew<FormatException>("Format String can be only \"G\", \"g\", \"X\", \"x\", \"F\", \"f\", \"D\" or \"d\".");
     if (OrvaneString* name = Enum_GetName(boxed->klass, value))

@@ -775,8 +775,11 @@ std::string OrvaneClassFullName(const OrvaneClass* klass)
     if (klass->isInflated)
     {
         name += "<";
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 reports a false overlap when a literal is joined to a temporary string
         for (int32_t i = 0; i < klass->genericArgumentCount; ++i)
             name += (i > 0 ? "," : "") + OrvaneClassFullName(klass->genericArguments[i]);
+#pragma GCC diagnostic pop
         name += ">";
     }
     return name;

@@ -42,7 +42,13 @@ protected:
     static void Append(std::vector<unsigned char>& bytes, const T& value)
     {
         const unsigned char* raw = reinterpret_cast<const unsigned char*>(&value);
+#pragma GCC diagnostic push
+// GCC 12 misreads the bounds of std::vector's inlined insert.
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
         bytes.insert(bytes.end(), raw, raw + sizeof(T));
+#pragma GCC diagnostic pop
     }
 
     static std::vector<unsigned char> FileOf(const std::vector<std::string>& literals)

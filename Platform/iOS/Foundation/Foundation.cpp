@@ -9,6 +9,15 @@
 namespace
 {
 NSUncaughtExceptionHandler* s_UncaughtExceptionHandler = nullptr;
+
+// The length of the text of length bytes once it ends with a newline; the text has room for one more.
+size_t EndWithNewline(char* text, size_t length)
+{
+    if (length > 0 && text[length - 1] == '\n')
+        return length;
+    text[length] = '\n';
+    return length + 1;
+}
 }
 
 void NSLog(const char* format, ...)
@@ -19,7 +28,8 @@ void NSLog(const char* format, ...)
     va_end(arguments);
 }
 
-// The line is formatted with its newline, so that it reaches the log in one write.
+// The line is formatted with its newline, so that it reaches the log in one write. A text that
+// already ends with one (a console line) gets no second.
 void NSLogv(const char* format, va_list arguments)
 {
     char line[1024];
@@ -31,14 +41,12 @@ void NSLogv(const char* format, va_list arguments)
         return;
     if (static_cast<size_t>(length) < sizeof(line) - 1)
     {
-        line[length] = '\n';
-        WriteDeviceLogLine(line, static_cast<size_t>(length) + 1);
+        WriteDeviceLogLine(line, EndWithNewline(line, static_cast<size_t>(length)));
         return;
     }
     std::string longLine(static_cast<size_t>(length) + 1, '\0');
     std::vsnprintf(longLine.data(), longLine.size(), format, arguments);
-    longLine.back() = '\n';
-    WriteDeviceLogLine(longLine.data(), longLine.size());
+    WriteDeviceLogLine(longLine.data(), EndWithNewline(longLine.data(), static_cast<size_t>(length)));
 }
 
 void NSSetUncaughtExceptionHandler(NSUncaughtExceptionHandler* handler)

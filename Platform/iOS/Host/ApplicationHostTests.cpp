@@ -380,8 +380,11 @@ TEST_F(ApplicationHostTest, TouchesCarryTheirPreviousLocationAndTheEventsWholeSe
             std::string entry = "touch " + std::to_string(touches[index].identity) + " from " +
                 std::to_string(static_cast<int>(touches[index].previousLocationX)) + "," +
                 std::to_string(static_cast<int>(touches[index].previousLocationY)) + " all";
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 reports a false overlap when a literal is joined to a temporary string
             for (int touch = 0; touch < event.allTouchCount; ++touch)
                 entry += " " + std::to_string(event.allTouches[touch]);
+#pragma GCC diagnostic pop
             Note(entry);
         }
     };

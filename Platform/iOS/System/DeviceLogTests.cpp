@@ -69,6 +69,17 @@ TEST_F(DeviceLogTest, LinesGoToTheSandboxesLogFileAndNotToStandardError)
     EXPECT_EQ(LogFile(m_Folder), "first line 1\n" + longText + "\n");
 }
 
+// Console lines come with their newline; the log adds none of its own to them, short or long.
+TEST_F(DeviceLogTest, ATextEndingWithANewlineIsOneLine)
+{
+    const std::string longText(3000, 'x');
+    NSLog("Renderer: %s\n", "soft");
+    NSLog("%s\n", longText.c_str());
+    NSLog("%s", "");
+    NSLog("plain");
+    EXPECT_EQ(LogFile(m_Folder), "Renderer: soft\n" + longText + "\n\nplain\n");
+}
+
 TEST_F(DeviceLogTest, EchoAlsoWritesEachLineToStandardError)
 {
     SetDeviceLogEcho(true);

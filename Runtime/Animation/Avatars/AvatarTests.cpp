@@ -147,10 +147,13 @@ TEST_F(AvatarTest, AvatarsTravelThroughEverySerializerAndTheFirstNameOfAKeyIsKep
     auto describe = [](Avatar& avatar) {
         std::string text = avatar.IsHuman() ? "human" : "generic";
         const AvatarConstant* constant = avatar.GetAvatarConstant();
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 reports a false overlap when a literal is joined to a temporary string
         if (constant != nullptr)
             text += " " + std::to_string(constant->m_HumanSkeletonIndexCount) + " " + std::to_string(constant->m_HumanSkeletonIndexArray[2]);
         for (const auto& [key, name] : avatar.GetTOS())
             text += " " + std::to_string(key) + "=" + name.c_str();
+#pragma GCC diagnostic pop
         return text;
     };
     EXPECT_EQ("human 3 4 5=Hips 6=Hips/Spine", describe(*source));

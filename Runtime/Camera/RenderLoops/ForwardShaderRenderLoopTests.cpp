@@ -113,8 +113,11 @@ bool DrawNodeWithLightColor(const RenderNodeQueue&, uint32_t nodeIndex, uint32_t
 void DrawBatch(const RenderNodeQueue&, const RenderNodeBatch& batch, uint32_t)
 {
     std::string text = "batch";
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 reports a false overlap when a literal is joined to a temporary string
     for (uint32_t i = 0; i < batch.entryCount; ++i)
         text += " " + std::to_string(batch.entries[i].nodeIndex);
+#pragma GCC diagnostic pop
     s_Log.push_back(text);
 }
 

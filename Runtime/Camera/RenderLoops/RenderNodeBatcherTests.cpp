@@ -36,8 +36,11 @@ bool DrawAlternative(const RenderNodeQueue&, uint32_t nodeIndex, uint32_t, int32
 void RecordBatch(const char* type, const RenderNodeBatch& batch)
 {
     std::string text = std::string("batch ") + type;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 reports a false overlap when a literal is joined to a temporary string
     for (uint32_t i = 0; i < batch.entryCount; ++i)
         text += " " + std::to_string(batch.entries[i].nodeIndex);
+#pragma GCC diagnostic pop
     s_Draws.push_back(text + (batch.dynamicBatching ? " dyn" : ""));
 }
 

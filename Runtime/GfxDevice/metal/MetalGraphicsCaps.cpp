@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cstring>
+
 #include "Platform/Metal/MTLDevice.h"
 #include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"

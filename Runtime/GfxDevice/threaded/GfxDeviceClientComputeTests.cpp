@@ -166,9 +166,12 @@ public:
     {
         std::string line = Text("UpdateComputeConstantBuffers %d %s %x ", count, Handles(buffers, count).c_str(), dirtyMask);
         line += Ints(sizes, count) + Ints(offsets, count) + Ints(bindPoints, count);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 reports a false overlap when a literal is joined to a temporary string
         for (int32_t i = 0; i < count; ++i)
             if ((dirtyMask & (1u << i)) != 0)
                 line += " " + ByteText(data != nullptr ? static_cast<const uint8_t*>(data) + offsets[i] : nullptr, sizes[i]);
+#pragma GCC diagnostic pop
         Note(line);
     }
     void UpdateComputeResources(const ComputeResourceBindings& b) override
@@ -197,9 +200,12 @@ public:
             line += Text(" {%dx%d client=%d back=%d resolve=%s %d %d %g %x}", a.surface->width, a.surface->height, a.surface->isClientRecord, a.surface->backBuffer,
                 a.surface->resolveSurface == nullptr ? "none" : a.surface->resolveSurface->isClientRecord ? "client" : "real", a.loadAction, a.storeAction,
                 a.clearColor.g, a.packedTarget);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 reports a false overlap when a literal is joined to a temporary string
         for (const RenderPassSetup::SubPass& subPass : setup.subPasses)
             line += " " + Ints(subPass.inputs.data(), int32_t(subPass.inputs.size())) + Ints(subPass.colors.data(), int32_t(subPass.colors.size()))
                 + Text("%d", subPass.readOnlyDepth);
+#pragma GCC diagnostic pop
         Note(line);
     }
     void NextSubPassImpl() override { Note(Text("NextSubPass %d", GetCurrentSubPass())); }

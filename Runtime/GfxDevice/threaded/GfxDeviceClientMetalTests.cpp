@@ -79,8 +79,11 @@ protected:
                 // with every frame; the other arguments must match.
                 const bool bufferOffset = call.method.rfind("setVertexBuffer", 0) == 0 || call.method.rfind("setFragmentBuffer", 0) == 0;
                 std::string line = call.method;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 reports a false overlap when a literal is joined to a temporary string
                 for (size_t i = bufferOffset ? 1 : 0; i < call.arguments.size(); ++i)
                     line += " " + std::to_string(call.arguments[i]);
+#pragma GCC diagnostic pop
                 calls.push_back(line);
             }
         target.EndFrame();

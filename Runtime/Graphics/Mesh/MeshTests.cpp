@@ -83,8 +83,11 @@ std::string DescribeMesh(Mesh& mesh)
     std::string text = std::string(mesh.GetName()) + " v" + std::to_string(mesh.GetVertexCount()) + " m" + std::to_string(mesh.GetVertexData().channelMask)
         + " s" + std::to_string(mesh.GetSubMeshCount()) + " i" + std::to_string(mesh.GetTotalIndexCount()) + " metric" + std::to_string(mesh.m_MeshMetrics[1]);
     const VertexBytes& bytes = mesh.GetVertexData().bytes;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 reports a false overlap when a literal is joined to a temporary string
     for (uint64_t i = 0; i < bytes.size(); ++i)
         text += " " + std::to_string(bytes[i]);
+#pragma GCC diagnostic pop
     for (int32_t i = 0; i < mesh.GetSubMeshCount(); ++i)
         text += " [" + std::to_string(mesh.GetSubMesh(i).indexCount) + " " + std::to_string(mesh.GetSubMesh(i).localAABB.m_Extent.y) + "]";
     return text;

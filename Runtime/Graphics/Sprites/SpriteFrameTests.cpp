@@ -228,8 +228,11 @@ std::string DescribeSprite(Sprite& sprite)
     for (const dynamic_array<Vector2f>& path : sprite.m_PhysicsShape)
     {
         text += " path";
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 reports a false overlap when a literal is joined to a temporary string
         for (const Vector2f& point : path)
             text += " " + std::to_string(point.x) + "," + std::to_string(point.y);
+#pragma GCC diagnostic pop
     }
     for (const SpriteBone& bone : sprite.m_Bones)
         text += " bone[" + std::string(bone.name.c_str()) + "] " + std::to_string(bone.rotation.w) + " " + std::to_string(bone.length) + " " +

@@ -197,8 +197,11 @@ TEST(OpenFileCache, ReplacesTheLeastRecentlyUsedFileAndReopensItOnDemand)
 {
     TemporaryFolder folder;
     std::vector<core::string> paths;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 reports a false overlap when a literal is joined to a temporary string
     for (int index = 0; index < 12; ++index)
         paths.push_back(core::string(folder.WriteFile("f" + std::to_string(index), "x").c_str()));
+#pragma GCC diagnostic pop
     auto cached = [](OpenFileCache& cache, const core::string& path) {
         for (const core::string& slotPath : cache.paths)
         {

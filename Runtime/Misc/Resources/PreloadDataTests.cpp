@@ -18,8 +18,11 @@ PreloadData* MakePreloadData()
 std::string Describe(const PreloadData& data)
 {
     std::string text = data.GetName();
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 reports a false overlap when a literal is joined to a temporary string
     for (InstanceID id : data.m_Assets)
         text += " " + std::to_string(id);
+#pragma GCC diagnostic pop
     for (const core::string& name : data.m_Dependencies)
         text += " '" + std::string(name.c_str()) + "'";
     return text + (data.m_ExplicitDataLayout ? " explicit" : " implicit");

@@ -302,16 +302,10 @@ int SolveCubic(double a, double b, double c, double d, double roots[3])
             root = std::max(root, scale * std::cos((angle + 2.0 * std::numbers::pi * i) / 3.0) - f);
     }
     roots[0] = root;
-    double rest[2];
+    // The other roots are those of the quadratic left after dividing by (t - root).
     const double linear = a * root + b;
     const double constant = b * root + c + a * root * root;
-    const double restDiscriminant = linear * linear - 4.0 * a * constant;
-    if (restDiscriminant < 0.0)
-        return 1;
-    SolveQuadratic(a, linear, constant, rest);
-    roots[1] = rest[0];
-    roots[2] = rest[1];
-    return 3;
+    return 1 + SolveQuadratic(a, linear, constant, roots + 1);
 }
 
 Range MinMaxCurve::GetRange() const

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "Runtime/Scripting/ClassHandles/ModuleScriptingClasses.h"
@@ -42,11 +44,42 @@ TEST(ModuleScriptingClasses, OnlyReportedMissingEntriesAreLogged)
     ScopedFixtureMonoManager manager;
     ConsoleCapture console;
     const XRScriptingClasses& xr = GetXRScriptingClasses();
-    EXPECT_TRUE(console.Contains("Unable to find type [VorelEngine.XRModule.dll]VorelEngine.XR.InputTracking")) << console.Text();
+    GetXRScriptingClasses();
+    const std::string missing = "Unable to find type [VorelEngine.XRModule.dll]VorelEngine.XR.InputTracking";
+    const std::string& text = console.Text();
+    const size_t first = text.find(missing);
+    EXPECT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find(missing, first + 1), std::string::npos) << "reported once, when the table is built: " << text;
     EXPECT_FALSE(console.Contains("XRExampleSubsystem"));
     EXPECT_EQ(nullptr, xr.handles[21]);  // XRExampleSubsystem, quiet
     EXPECT_EQ(nullptr, xr.handles[39]);  // InputTracking
     EXPECT_NE(nullptr, xr.handles[0]);
+}
+
+// The fixture makes up every class the engine API lacks, so a reported entry whose class only the
+// fixture has would be reported missing by the player when its module builds the table.
+TEST(ModuleScriptingClasses, EveryReportedEntryHasAnEngineApiClass)
+{
+    ScopedFixtureMonoManager manager;
+    std::string missing;
+    for (uint32_t table = 0; table < GetModuleScriptingClassesDescCount(); ++table)
+    {
+        const ScriptingClassTableDesc& desc = GetModuleScriptingClassesDesc(table);
+        for (uint32_t slot = 0; slot < desc.slotCount; ++slot)
+        {
+            const ScriptingClassTableSlot& entry = desc.slots[slot];
+            const std::string_view className(entry.className);
+            const std::string topLevel(className.substr(0, className.find('/')));
+            // The engine API has no XR classes: the game makes no XR subsystem, so nothing builds that table.
+            if (entry.quiet || std::strcmp(desc.assemblyFile, "VorelEngine.XRModule.dll") == 0)
+                continue;
+            const bool found = HasEngineApiClass(desc.assemblyFile, entry.nameSpace, topLevel.c_str())
+                && (entry.methodName == nullptr || FindScriptingMethod(desc.assemblyFile, entry.nameSpace, entry.className, entry.methodName) != nullptr);
+            if (!found)
+                missing += std::string("[") + desc.assemblyFile + "]" + entry.nameSpace + "." + entry.className + (entry.methodName != nullptr ? std::string(".") + entry.methodName : "") + "\n";
+        }
+    }
+    EXPECT_EQ("", missing);
 }
 
 TEST(ModuleScriptingClasses, InvocationHandsOverItsArgument)

@@ -175,7 +175,13 @@ TEST_F(BlockCacheReaderTest, CachedRangeCopiesAcrossBlocksAndZeroesBeyondTheSour
     std::vector<uint8_t> tail(20, 0xFF);
     EXPECT_FALSE(ReadCachedRange(*m_Source, tail.data(), 990, 20));
     std::vector<uint8_t> expected = Expected(990, 10);
+#pragma GCC diagnostic push
+// GCC 12 misreads the bounds of std::vector's inlined insert.
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
     expected.resize(20, 0);
+#pragma GCC diagnostic pop
     EXPECT_EQ(tail, expected);
 }
 

@@ -90,13 +90,19 @@ public:
     {
         std::string line = Format("DrawBuffers %s %d", Name(indexBuffer).c_str(), indexSize);
         // Buffers that dynamic geometry lends for one draw have no name; their bytes tell them apart.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 reports a false overlap when a literal is joined to a temporary string
         if (indexBuffer != nullptr)
             line += " " + Bytes(GetBufferData(indexBuffer), indexBuffer->desc.size);
+#pragma GCC diagnostic pop
         for (int32_t i = 0; i < streamCount; ++i)
         {
             line += Format(" %s/%u", Name(streams[i].buffer).c_str(), streams[i].stride);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 reports a false overlap when a literal is joined to a temporary string
             if (streams[i].buffer != nullptr)
                 line += " " + Bytes(GetBufferData(streams[i].buffer), streams[i].buffer->desc.size);
+#pragma GCC diagnostic pop
         }
         for (int32_t i = 0; i < rangeCount; ++i)
             line += Format(" [%d %d %d %d]", ranges[i].topology, ranges[i].firstIndexByte, ranges[i].indexCount, ranges[i].vertexCount);
@@ -121,8 +127,11 @@ public:
     {
         GfxDeviceNull::SetRenderTargetsImpl(setup);
         std::string line = Format("SetRenderTargets %d", setup.colorCount);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 reports a false overlap when a literal is joined to a temporary string
         for (int32_t i = 0; i < setup.colorCount; ++i)
             line += " " + Name(setup.color[i]);
+#pragma GCC diagnostic pop
         Log(line + " depth " + Name(setup.depth));
     }
     void UploadTexture2D(TextureID texture, int32_t, const uint8_t* data, size_t size, int32_t width, int32_t height, int32_t format, int32_t mipCount,

@@ -35,6 +35,8 @@ using VorelEngine::AnimationEvent;
 // Handed to state-machine behaviours by value; the engine copies its words in.
 ORVANE_CLASS(VorelEngine::AnimatorStateInfo, "VorelEngine", "AnimatorStateInfo", kAnimationModule, System::ValueType) {}
 
+ORVANE_CLASS(VorelEngine::AnimatorTransitionInfo, "VorelEngine", "AnimatorTransitionInfo", kAnimationModule, System::ValueType) {}
+
 // The state and clip records are copied in as raw bytes by the engine, so only the fields scripts
 // name are described.
 ORVANE_CLASS(AnimationEvent, "VorelEngine", "AnimationEvent", kAnimationModule, System::Object)

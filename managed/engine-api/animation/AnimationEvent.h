@@ -13,6 +13,12 @@ struct AnimatorStateInfo
 };
 static_assert(sizeof(AnimatorStateInfo) == 36, "nine words");
 
+// A transition's information. The animation module's class table looks it up; nothing in this
+// system fills one, so it carries no fields.
+struct AnimatorTransitionInfo
+{
+};
+
 struct AnimatorClipInfo
 {
     int32_t m_ClipInstanceID;  // 0 when the clip does not exist

@@ -154,9 +154,20 @@ ORVANE_CLASS(AnimatorControllerPlayable, "VorelEngine.Animations", "AnimatorCont
     ORVANE_METHOD("SetHandle", &AnimatorControllerPlayable::SetHandle, kOrvaneInstance, kOrvaneNotVirtual);
 }
 
+ORVANE_CLASS(AnimationPlayableOutput, "VorelEngine.Animations", "AnimationPlayableOutput", kAnimationModule, System::ValueType)
+{
+    ORVANE_FIELD(m_Handle, kOrvaneFieldPrivate);
+}
+
 using VorelEngine::Experimental::Animations::AnimationScriptPlayable;
 
 ORVANE_CLASS(AnimationScriptPlayable, "VorelEngine.Experimental.Animations", "AnimationScriptPlayable", kAnimationModule, System::ValueType)
 {
     DescribePlayable(builder);
 }
+
+ORVANE_CLASS(VorelEngine::Experimental::Animations::AnimationStream, "VorelEngine.Experimental.Animations", "AnimationStream", kAnimationModule,
+    System::ValueType) {}
+
+ORVANE_CLASS(VorelEngine::Experimental::Animations::AnimationHumanStream, "VorelEngine.Experimental.Animations", "AnimationHumanStream",
+    kAnimationModule, System::ValueType) {}

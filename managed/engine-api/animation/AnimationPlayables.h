@@ -6,6 +6,7 @@
 namespace VorelEngine::Animations
 {
 using Playables::PlayableHandle;
+using Playables::PlayableOutputHandle;
 
 // Storage, get-handle and equality shared by every animation playable; Self is the value type.
 template<class Self>
@@ -54,11 +55,26 @@ struct AnimatorControllerPlayable : AnimationPlayableValue<AnimatorControllerPla
 };
 
 static_assert(sizeof(AnimationClipPlayable) == 16 && sizeof(AnimatorControllerPlayable) == 16, "one handle");
+
+// The output through which a graph drives an animator.
+struct AnimationPlayableOutput
+{
+    PlayableOutputHandle m_Handle;
+};
 }
 
 namespace VorelEngine::Experimental::Animations
 {
 struct AnimationScriptPlayable : VorelEngine::Animations::AnimationPlayableValue<AnimationScriptPlayable>
+{
+};
+
+// The streams a script playable's job reads and writes. The animation module's class table looks
+// them up; nothing in this system hands one to managed code, so they carry no fields.
+struct AnimationStream
+{
+};
+struct AnimationHumanStream
 {
 };
 }

@@ -1,6 +1,7 @@
 #include "managed/engine-api/physics/Colliders.h"
 
 #include "Platform/ManagedRuntime/Calls/OrvaneInternalCalls.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "managed/engine-api/physics/PhysicsModule.h"
 
@@ -33,3 +34,11 @@ ORVANE_CLASS(VorelEngine::Collider, "VorelEngine", "Collider", kPhysicsModule, V
 ORVANE_CLASS(VorelEngine::BoxCollider, "VorelEngine", "BoxCollider", kPhysicsModule, VorelEngine::Collider)
 {
 }
+
+ORVANE_CLASS(VorelEngine::CapsuleCollider, "VorelEngine", "CapsuleCollider", kPhysicsModule, VorelEngine::Collider) {}
+
+ORVANE_CLASS(VorelEngine::MeshCollider, "VorelEngine", "MeshCollider", kPhysicsModule, VorelEngine::Collider) {}
+
+ORVANE_CLASS(VorelEngine::SphereCollider, "VorelEngine", "SphereCollider", kPhysicsModule, VorelEngine::Collider) {}
+
+ORVANE_CLASS(VorelEngine::ControllerColliderHit, "VorelEngine", "ControllerColliderHit", kPhysicsModule, System::Object) {}

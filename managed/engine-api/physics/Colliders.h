@@ -14,4 +14,20 @@ struct BoxCollider : Collider
     void set_center(Vector3 center);
     void set_size(Vector3 size);
 };
+
+// The other shapes have no members here either; the physics module's class table names them.
+struct CapsuleCollider : Collider
+{
+};
+struct MeshCollider : Collider
+{
+};
+struct SphereCollider : Collider
+{
+};
+
+// A character controller's hit. No component of this system moves a controller, so none is made.
+struct ControllerColliderHit : OrvaneObject
+{
+};
 }

@@ -985,9 +985,11 @@ TEST_F(LoadSceneOperationTest, AWalkerOfALoadedSceneArrivesWhereItsManagedAgentS
     ScopedFixtureMonoManager scripting;
     RegisterNavMeshAgentBindings();
     {
-        ConsoleCapture quiet;
+        ConsoleCapture console;
         StartFirstScene();
         IntegrateUntilIdle();
+        // The scene's data is live before its objects awake, so the agent finds it as it enables.
+        EXPECT_FALSE(console.Contains("Failed to create agent")) << console.Text();
     }
     GameObject* loaded = FindGameObjectNamed("Walker");
     ASSERT_NE(loaded, nullptr);
@@ -996,7 +998,7 @@ TEST_F(LoadSceneOperationTest, AWalkerOfALoadedSceneArrivesWhereItsManagedAgentS
     EXPECT_EQ(GetNavMeshManager()->GetSurfaces().size(), 1u);
     auto* managed = reinterpret_cast<VorelEngine::AI::NavMeshAgent*>(GetOrCreateScriptingWrapper(loadedAgent));
     ASSERT_NE(managed, nullptr);
-    ASSERT_TRUE(managed->get_isOnNavMesh()) << "the agent joined when the scene's data arrived";
+    ASSERT_TRUE(managed->get_isOnNavMesh()) << "the agent joined as it woke";
 
     managed->set_destination(VorelEngine::Vector3 { 16.0f, 0.0f, 5.0f });
     for (int frame = 0; frame < 300; ++frame)

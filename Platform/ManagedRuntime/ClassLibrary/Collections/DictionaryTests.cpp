@@ -133,8 +133,11 @@ TEST_F(ManagedCollections, CollectorKeepsCollectionContentsAlive)
     // Fill in a frame of its own so no stack slot of the test keeps the contents.
     [&]() __attribute__((noinline)) {
         auto* dictionary = StringDictionary::New();
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 reports a false overlap when a literal is joined to a temporary string
         for (int32_t i = 0; i < 64; ++i)
             dictionary->Add(OrvaneNewString(("k" + std::to_string(i)).c_str()), Game::Tracked::New(81000 + i));
+#pragma GCC diagnostic pop
         OrvaneObject* value = dictionary->get_Item(S("k63"));
         weakValue = orvane_gchandle_new_weakref(value, false);
         weakKey = orvane_gchandle_new_weakref(dictionary->_index._keys->Elements()[0], false);

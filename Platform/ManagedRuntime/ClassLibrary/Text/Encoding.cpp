@@ -213,7 +213,10 @@ Encoding* Encoding::GetEncoding(OrvaneString* name)
                 return ForCodePage(known.codePage);
         }
     }
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 reports a false overlap when a literal is joined to a temporary string
     const std::string message = "'" + OrvaneStringToUTF8(name) + "' is not a supported encoding name.";
+#pragma GCC diagnostic pop
     RaiseArgumentWithParameter(message.c_str(), "name");
 }
 

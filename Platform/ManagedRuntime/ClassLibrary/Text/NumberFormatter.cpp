@@ -140,8 +140,11 @@ std::string FractionPart(const DecimalDigits& number, int32_t decimals)
 std::string FixedText(const DecimalDigits& number, int32_t decimals, bool grouped)
 {
     std::string text = IntegerPart(number, 1, grouped);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 reports a false overlap when a literal is joined to a temporary string
     if (decimals > 0)
         text += "." + FractionPart(number, decimals);
+#pragma GCC diagnostic pop
     return text;
 }
 
@@ -176,8 +179,11 @@ std::string GeneralText(const DecimalDigits& number, int32_t maximumDigits, char
         return ScientificText(number, -1, exponentChar, 2);
     std::string text = IntegerPart(number, 1, false);
     const int32_t decimals = static_cast<int32_t>(number.digits.size()) - number.scale;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 reports a false overlap when a literal is joined to a temporary string
     if (decimals > 0)
         text += "." + FractionPart(number, decimals);
+#pragma GCC diagnostic pop
     return text;
 }
 
@@ -336,8 +342,11 @@ std::string FormatCustom(DecimalDigits number, std::string_view pattern)
     int32_t decimals = section.maximumDecimals;
     while (decimals > section.minimumDecimals && DigitAt(number, number.scale + decimals - 1) == '0')
         --decimals;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 reports a false overlap when a literal is joined to a temporary string
     if (decimals > 0)
         text += "." + FractionPart(number, decimals);
+#pragma GCC diagnostic pop
     const bool sign = number.negative && !useNegativeSection && !number.digits.empty();
     return (sign ? "-" : "") + section.prefix + text + section.suffix;
 }

@@ -73,11 +73,17 @@ void ExpectNear(const std::vector<float>& actual, const std::vector<float>& expe
 
 std::string DescribeCompressionTarget(const Mesh& mesh)
 {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 reports a false overlap when a literal is joined to a temporary string
     std::string text = "v" + std::to_string(mesh.GetVertexCount()) + " m" + std::to_string(mesh.GetVertexData().channelMask) + " i"
         + std::to_string(mesh.GetTotalIndexCount());
+#pragma GCC diagnostic pop
     const VertexBytes& bytes = mesh.GetVertexData().bytes;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 reports a false overlap when a literal is joined to a temporary string
     for (uint64_t i = 0; i < bytes.size(); ++i)
         text += " " + std::to_string(bytes[i]);
+#pragma GCC diagnostic pop
     return text;
 }
 }

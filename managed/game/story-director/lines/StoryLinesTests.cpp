@@ -43,7 +43,10 @@ protected:
     // The event's text as the client keeps it, and its parameters: exactly the area, then the tally.
     void ExpectStoryEvent(const std::string& text, GameLiteral event, int area, int tally)
     {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 reports a false overlap when a literal is joined to a temporary string
         EXPECT_NE(text.find("\"" + Lit(event) + "\""), std::string::npos) << text;
+#pragma GCC diagnostic pop
         const std::string parameters = "{\"" + Lit(EventKeyArea) + "\":" + std::to_string(area) + ",\"" + Lit(EventKeyTally) +
             "\":" + std::to_string(tally) + "}";
         EXPECT_NE(text.find(parameters), std::string::npos) << text;
@@ -133,8 +136,11 @@ TEST_F(StoryLinesTest, EachStagesRulesChooseTheLine)
         Arrange(c.stage, c.slots);
         director->characterA = c.alternateA ? director->altCharacterA : characterA;
         std::string name = "character " + std::to_string(c.character) + " stage " + std::to_string(c.stage);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 reports a false overlap when a literal is joined to a temporary string
         for (const auto& [slot, value] : c.slots)
             name += " " + std::to_string(slot) + "=" + std::to_string(value);
+#pragma GCC diagnostic pop
         EXPECT_EQ(Choose(c.character), c.line) << name;
     }
 }

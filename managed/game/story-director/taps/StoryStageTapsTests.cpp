@@ -333,9 +333,12 @@ TEST_F(StoryStageTapsTest, EveryApplicationFromTheFourthOnCompletesTheChoiceInSt
             if (completes)
             {
                 const std::string& text = sent.back();
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 reports a false overlap when a literal is joined to a temporary string
                 EXPECT_NE(text.find("\"" + Lit(EventStory29) + "\""), std::string::npos) << text;
                 const size_t area = text.find("\"" + Lit(EventKeyArea) + "\":4");
                 const size_t tally = text.find("\"" + Lit(EventKeyTally) + "\":7");
+#pragma GCC diagnostic pop
                 ASSERT_NE(area, std::string::npos) << text;
                 ASSERT_NE(tally, std::string::npos) << text;
                 EXPECT_LT(area, tally) << "area, then tally";

@@ -95,9 +95,12 @@ TEST_F(AnalyticsStoryStepTest, AFirstMilestoneSavesAndReportsOnceThenAReachedOne
     const std::vector<std::string> events = Events();
     ASSERT_EQ(events.size(), 1u);
     const std::string& text = events[0];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 reports a false overlap when a literal is joined to a temporary string
     EXPECT_NE(text.find("\"" + Lit(EventCollectKind03) + "\""), std::string::npos) << text;
     const size_t area = text.find("\"" + Lit(EventKeyArea) + "\":2");
     const size_t tally = text.find("\"" + Lit(EventKeyTally) + "\":4");
+#pragma GCC diagnostic pop
     ASSERT_NE(area, std::string::npos) << text;
     ASSERT_NE(tally, std::string::npos) << "the tally before this item counts: " << text;
     EXPECT_LT(area, tally) << "area, then tally";

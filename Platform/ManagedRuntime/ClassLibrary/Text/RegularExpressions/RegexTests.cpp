@@ -103,8 +103,11 @@ TEST_F(ManagedRegex, MatchesReplaceAndSplitWalkTheInput)
 
     struct Upper
     {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"  // GCC 12 reports a false overlap when a literal is joined to a temporary string
         static OrvaneString* Call(Match* match) { return OrvaneNewString(("<" + OrvaneStringToUTF8(match->get_Value()) + ">").c_str()); }
     };
+#pragma GCC diagnostic pop
     MatchEvaluator* evaluator = OrvaneNewDelegate<MatchEvaluator>(nullptr, &Upper::Call);
     EXPECT_EQ(U8(digits->ReplaceEvaluator(S("a1b22"), evaluator)), "a<1>b<22>");
 
