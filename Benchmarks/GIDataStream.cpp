@@ -10,7 +10,7 @@
 
 #include "Benchmarks/BenchmarkSupport.h"
 #include "Runtime/File/FileAccessor.h"
-#include "Runtime/GI/Enlighten/VorelGeoStream.h"
+#include "Runtime/GI/Enlighten/Data/VorelGeoStream.h"
 
 namespace
 {

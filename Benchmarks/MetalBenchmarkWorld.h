@@ -8,10 +8,10 @@
 #include "Platform/Metal/MTLCommandQueue.h"
 #include "Platform/Metal/MTLDevice.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/metal/Frame/MetalFrame.h"
+#include "Runtime/GfxDevice/metal/Frame/RenderSurfaceMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
-#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
-#include "Runtime/GfxDevice/metal/MetalFrame.h"
-#include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
+#include "Runtime/GfxDevice/metal/Resources/GpuProgramMetal.h"
 #include "Runtime/Testing/Rendering/MetalTestPrograms.h"
 
 // The Metal device as the shell makes it on a stand-in device, with the main surface's queue and

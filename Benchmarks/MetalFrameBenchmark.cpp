@@ -11,7 +11,7 @@
 
 #include "Benchmarks/BenchmarkSupport.h"
 #include "Benchmarks/MetalBenchmarkWorld.h"
-#include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
+#include "Runtime/GfxDevice/metal/Resources/MetalScratchBuffer.h"
 
 namespace
 {

@@ -13,8 +13,8 @@
 #include "Platform/Metal/MTLCommandEncoder.h"
 #include "Platform/Metal/MTLCommandQueue.h"
 #include "Platform/Metal/MTLDevice.h"
-#include "Runtime/GfxDevice/metal/MetalTextureBindings.h"
-#include "Runtime/GfxDevice/metal/TexturesMetal.h"
+#include "Runtime/GfxDevice/metal/Resources/TexturesMetal.h"
+#include "Runtime/GfxDevice/metal/State/MetalTextureBindings.h"
 
 namespace
 {

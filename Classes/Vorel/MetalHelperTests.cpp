@@ -14,7 +14,7 @@
 #include "PlatformDependent/iPhonePlayer/Display/DisplaySurfaceBridge.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
+#include "Runtime/GfxDevice/metal/Frame/RenderSurfaceMetal.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Testing/Managers/ScopedScreenManager.h"
 
@@ -281,8 +281,8 @@ TEST(MetalHelper, NextDrawableWithoutASurfaceIsNone)
 #include "Platform/iOS/UIKit/UIScreen.h"
 #include "Platform/iOS/UIKit/UIView.h"
 #include "PlatformDependent/iPhonePlayer/Display/GLESPlatform.h"
+#include "Runtime/GfxDevice/metal/Frame/MetalFrame.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
-#include "Runtime/GfxDevice/metal/MetalFrame.h"
 
 namespace
 {

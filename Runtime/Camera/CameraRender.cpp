@@ -22,7 +22,7 @@
 #include "Runtime/Camera/Lighting/FlareLayer.h"
 #include "Runtime/Camera/Lighting/FlareManager.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
-#include "Runtime/GI/Enlighten/GIDebugView.h"
+#include "Runtime/GI/Enlighten/Debug/GIDebugView.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/GraphicsHelper.h"

@@ -18,7 +18,7 @@
 #include "Runtime/Camera/Settings/LightmapSettings.h"
 #include "Runtime/GI/HLRTManager.h"
 #include "Runtime/GI/HLRTThreadGroup.h"
-#include "Runtime/GI/Enlighten/GISystemTextures.h"
+#include "Runtime/GI/Enlighten/Update/GISystemTextures.h"
 #include "Runtime/GI/Enlighten/OutputTextureRecord.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"

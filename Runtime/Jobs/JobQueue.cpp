@@ -4,7 +4,7 @@
 #include <new>
 
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/GfxDevice/metal/CappedSemaphore.h"
+#include "Runtime/GfxDevice/metal/Frame/CappedSemaphore.h"
 #include "Runtime/Jobs/JobGroup.h"
 #include "Runtime/Jobs/JobNodeLinks.h"
 #include "Runtime/Jobs/JobWaitRecord.h"

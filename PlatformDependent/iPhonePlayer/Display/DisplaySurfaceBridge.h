@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Runtime/GfxDevice/metal/MetalFrame.h"
+#include "Runtime/GfxDevice/metal/Frame/MetalFrame.h"
 
 struct RenderSurfaceBase;
 class MTLTexture;

@@ -8,7 +8,7 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/Camera/Settings/GraphicsSettings.h"
-#include "Runtime/GI/Enlighten/GILightInputs.h"
+#include "Runtime/GI/Enlighten/Update/GILightInputs.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Color/ColorSpaceConversion.h"
 #include "Runtime/Math/Color/ColorUtility.h"

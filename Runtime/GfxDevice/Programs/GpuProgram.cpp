@@ -2,7 +2,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/metal/Resources/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/opengles/Programs/GlslGpuProgramGLES.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Shaders/Tintrix/Program.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/metal/Resources/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/opengles/Programs/GlslGpuProgramGLES.h"
 #include "Runtime/Testing/ConsoleCapture.h"

@@ -7,14 +7,14 @@
 
 #include "Platform/Metal/AutoreleasePool.h"
 #include "Platform/Metal/MTLRenderPass.h"
-#include "Runtime/GfxDevice/metal/CappedSemaphore.h"
+#include "Runtime/GfxDevice/metal/Frame/CappedSemaphore.h"
 #include "Runtime/GfxDevice/Programs/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetalBase.h"
 #include "Runtime/Utilities/FixedBlockPool.h"
-#include "Runtime/GfxDevice/metal/MetalBufferBindings.h"
-#include "Runtime/GfxDevice/metal/MetalFormatSetRegistry.h"
-#include "Runtime/GfxDevice/metal/MetalPipeline.h"
-#include "Runtime/GfxDevice/metal/MetalVertexDeclaration.h"
+#include "Runtime/GfxDevice/metal/State/MetalBufferBindings.h"
+#include "Runtime/GfxDevice/metal/State/MetalFormatSetRegistry.h"
+#include "Runtime/GfxDevice/metal/State/MetalPipeline.h"
+#include "Runtime/GfxDevice/metal/Resources/MetalVertexDeclaration.h"
 
 class GpuProgramMetal;
 class Image;

@@ -6,12 +6,12 @@
 
 #include "Platform/Metal/MTLDepthStencil.h"
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/GfxDevice/metal/Frame/MetalFrame.h"
+#include "Runtime/GfxDevice/metal/Frame/RenderSurfaceMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
-#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
-#include "Runtime/GfxDevice/metal/MetalEncoderState.h"
-#include "Runtime/GfxDevice/metal/MetalFrame.h"
-#include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
-#include "Runtime/GfxDevice/metal/TexturesMetal.h"
+#include "Runtime/GfxDevice/metal/Resources/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/metal/Resources/TexturesMetal.h"
+#include "Runtime/GfxDevice/metal/State/MetalEncoderState.h"
 #include "Runtime/Logging/LogSystem.h"
 
 GfxDeviceMetalBase::GfxDeviceMetalBase(MemLabelId label)

@@ -3,9 +3,9 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/Stereo/ISinglePassStereoImpl.h"
-#include "Runtime/GfxDevice/metal/MetalDepthStencil.h"
-#include "Runtime/GfxDevice/metal/MetalStateCache.h"
-#include "Runtime/GfxDevice/metal/MetalStateObjectCaches.h"
+#include "Runtime/GfxDevice/metal/State/MetalDepthStencil.h"
+#include "Runtime/GfxDevice/metal/State/MetalStateCache.h"
+#include "Runtime/GfxDevice/metal/State/MetalStateObjectCaches.h"
 
 class MTLDepthStencilState;
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/GfxDevice/metal/Frame/RenderSurfaceMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetalTestFixture.h"
-#include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/Rendering/InstancedQuadFixtures.h"
 #include "Runtime/Testing/Rendering/MetalBuiltinShaderStages.h"

@@ -8,7 +8,7 @@
 #include "Platform/Metal/MTLTexture.h"
 #include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetalTestFixture.h"
-#include "Runtime/GfxDevice/metal/TexturesMetal.h"
+#include "Runtime/GfxDevice/metal/Resources/TexturesMetal.h"
 #include "Runtime/Graphics/Formats/GraphicsFormat.h"
 #include "Runtime/Graphics/Formats/TextureFormat.h"
 #include "Runtime/Graphics/Images/Image.h"

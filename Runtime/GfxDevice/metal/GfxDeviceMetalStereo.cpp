@@ -1,6 +1,6 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 
-#include "Runtime/GfxDevice/metal/MetalConstantBuffers.h"
+#include "Runtime/GfxDevice/metal/State/MetalConstantBuffers.h"
 
 namespace
 {

@@ -9,10 +9,10 @@
 #include "Platform/Metal/MTLDevice.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/metal/Frame/MetalFrame.h"
+#include "Runtime/GfxDevice/metal/Frame/RenderSurfaceMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
-#include "Runtime/GfxDevice/metal/MetalEncoderState.h"
-#include "Runtime/GfxDevice/metal/MetalFrame.h"
-#include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
+#include "Runtime/GfxDevice/metal/State/MetalEncoderState.h"
 #include "Runtime/Testing/Rendering/ScopedGraphicsCaps.h"
 
 // A Metal device made as the shell makes it, on a stand-in device the test configures: the

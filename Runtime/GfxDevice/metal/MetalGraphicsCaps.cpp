@@ -7,7 +7,7 @@
 #include "Platform/Metal/MTLDevice.h"
 #include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/metal/MetalFrame.h"
+#include "Runtime/GfxDevice/metal/Frame/MetalFrame.h"
 #include "Runtime/Logging/LogSystem.h"
 
 namespace

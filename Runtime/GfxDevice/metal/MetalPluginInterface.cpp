@@ -5,10 +5,10 @@
 #include "Platform/Metal/MTLRenderPass.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/GfxDevice/PluginInterfaces.h"
+#include "Runtime/GfxDevice/metal/Frame/MetalFrame.h"
+#include "Runtime/GfxDevice/metal/Frame/RenderSurfaceMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
-#include "Runtime/GfxDevice/metal/MetalEncoderState.h"
-#include "Runtime/GfxDevice/metal/MetalFrame.h"
-#include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
+#include "Runtime/GfxDevice/metal/State/MetalEncoderState.h"
 
 namespace
 {

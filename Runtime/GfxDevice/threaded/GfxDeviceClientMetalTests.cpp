@@ -6,7 +6,7 @@
 
 #include "Platform/Metal/MTLCommandEncoder.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetalTestFixture.h"
-#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/metal/Resources/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Testing/Rendering/MetalTestPrograms.h"

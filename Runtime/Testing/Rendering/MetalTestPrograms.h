@@ -5,7 +5,7 @@
 
 #include "Platform/Metal/MTLSoftwareStages.h"
 #include "Runtime/GfxDevice/Programs/GpuProgramParameters.h"
-#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/metal/Resources/GpuProgramMetal.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 
 // A Metal program compiled from source on the current Metal device (unsupported without one),

@@ -5,9 +5,9 @@
 
 #include "Platform/GIKit/GIKitBlocks.h"
 #include "Platform/GIKit/GeoRGBXTexture.h"
-#include "Runtime/GI/Enlighten/ChartMap.h"
-#include "Runtime/GI/Enlighten/GIDataWriter.h"
-#include "Runtime/GI/Enlighten/ProbeSetData.h"
+#include "Runtime/GI/Enlighten/Data/ChartMap.h"
+#include "Runtime/GI/Enlighten/Data/GIDataWriter.h"
+#include "Runtime/GI/Enlighten/Data/ProbeSetData.h"
 #include "Runtime/Graphics/EnlightenSceneMapping.h"
 
 struct LightProbeData;
