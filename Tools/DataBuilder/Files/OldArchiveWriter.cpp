@@ -109,7 +109,10 @@ bool WriteOldFormArchive(const std::vector<ArchiveWriterMember>& members, uint32
     std::vector<uint8_t> headerBlock;
     BigEndianWriter header(headerBlock);
     header.U32(kOldFormVersion);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"  // GCC 12 misreads the bounds of std::vector's inlined insert
     header.String(kArchivePlayerVersion);
+#pragma GCC diagnostic pop
     header.String(kOldEngineVersion);
     header.Zeros(16);
     header.U32(0);
