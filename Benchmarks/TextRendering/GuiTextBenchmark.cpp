@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "Benchmarks/BenchmarkFonts.h"
 #include "Benchmarks/BenchmarkSupport.h"
+#include "Benchmarks/TextRendering/BenchmarkFonts.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/TextMeshCache.h"
 #include "Modules/TextRendering/TextMeshGenerator.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkSupport.h"
-#include "Benchmarks/RawFrameBaseline.h"
+#include "Benchmarks/Game/RawFrameBaseline.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 
 extern char** environ;

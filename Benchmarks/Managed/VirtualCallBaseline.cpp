@@ -1,4 +1,4 @@
-#include "Benchmarks/VirtualCallBaseline.h"
+#include "Benchmarks/Managed/VirtualCallBaseline.h"
 
 #include <cstdint>
 

@@ -7,8 +7,8 @@
 #include <recastnavigation/DetourCrowd.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
 
+#include "Benchmarks/AI/NavMeshBenchmarkSurface.h"
 #include "Benchmarks/BenchmarkSupport.h"
-#include "Benchmarks/NavMeshBenchmarkSurface.h"
 #include "Modules/AI/carving/HeightMeshQuery.h"
 #include "Modules/AI/crowd/CrowdManager.h"
 #include "Modules/AI/navmesh/NavMesh.h"

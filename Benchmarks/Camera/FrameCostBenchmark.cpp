@@ -10,8 +10,8 @@
 
 #include <vector>
 
-#include "Benchmarks/BenchmarkScene.h"
 #include "Benchmarks/BenchmarkSupport.h"
+#include "Benchmarks/Camera/BenchmarkScene.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Lighting/Light.h"

@@ -1,4 +1,4 @@
-#include "Benchmarks/BenchmarkFonts.h"
+#include "Benchmarks/TextRendering/BenchmarkFonts.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "Benchmarks/BenchmarkScene.h"
+#include "Benchmarks/Camera/BenchmarkScene.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Lighting/Light.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkSupport.h"
-#include "Benchmarks/MetalBenchmarkWorld.h"
+#include "Benchmarks/GfxDevice/MetalBenchmarkWorld.h"
 
 namespace
 {

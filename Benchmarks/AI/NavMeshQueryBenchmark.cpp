@@ -9,8 +9,8 @@
 #include <recastnavigation/DetourNavMeshBuilder.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
 
+#include "Benchmarks/AI/NavMeshBenchmarkSurface.h"
 #include "Benchmarks/BenchmarkSupport.h"
-#include "Benchmarks/NavMeshBenchmarkSurface.h"
 #include "Modules/AI/NavMeshGeometry.h"
 #include "Modules/AI/navmesh/NavMesh.h"
 #include "Modules/AI/navmesh/NavMeshQuery.h"

@@ -12,7 +12,7 @@
 
 #include "Benchmarks/BenchmarkSupport.h"
 #include "Benchmarks/ManagedBenchmarkSupport.h"
-#include "Benchmarks/VirtualCallBaseline.h"
+#include "Benchmarks/Managed/VirtualCallBaseline.h"
 #include "Platform/ManagedRuntime/Calls/OrvaneInternalCalls.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/ScriptingApi.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkSupport.h"
-#include "Benchmarks/MetalBenchmarkWorld.h"
+#include "Benchmarks/GfxDevice/MetalBenchmarkWorld.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"

@@ -9,8 +9,8 @@
 #include <cstdio>
 
 #include "Benchmarks/BenchmarkSupport.h"
+#include "Benchmarks/Dynamics/PhysicsBenchmarkWorld.h"
 #include "Benchmarks/ManagedBenchmarkSupport.h"
-#include "Benchmarks/PhysicsBenchmarkWorld.h"
 #include "Platform/ManagedRuntime/Memory/OrvaneCollector.h"
 #include "Runtime/Dynamics/PhysicsBindings.h"
 #include "Runtime/Dynamics/Queries/PhysicsQuery.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "Benchmarks/BenchmarkSupport.h"
-#include "Benchmarks/VirtualCallBaseline.h"
+#include "Benchmarks/Managed/VirtualCallBaseline.h"
 #include "Platform/ManagedRuntime/ClassLibrary/Object.h"
 #include "Platform/ManagedRuntime/OrvaneApi.h"
 

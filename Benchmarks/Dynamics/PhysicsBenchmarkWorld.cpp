@@ -1,4 +1,4 @@
-#include "Benchmarks/PhysicsBenchmarkWorld.h"
+#include "Benchmarks/Dynamics/PhysicsBenchmarkWorld.h"
 
 #include <cmath>
 #include <random>

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Benchmarks/BenchmarkFonts.h"
 #include "Benchmarks/BenchmarkSupport.h"
+#include "Benchmarks/TextRendering/BenchmarkFonts.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/FontImpl.h"
 #include "Modules/TextRendering/TextMeshGenerator.h"

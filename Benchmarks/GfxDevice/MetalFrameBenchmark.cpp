@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkSupport.h"
-#include "Benchmarks/MetalBenchmarkWorld.h"
+#include "Benchmarks/GfxDevice/MetalBenchmarkWorld.h"
 #include "Runtime/GfxDevice/metal/Resources/MetalScratchBuffer.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "Benchmarks/NavMeshBenchmarkSurface.h"
+#include "Benchmarks/AI/NavMeshBenchmarkSurface.h"
 
 #include <cmath>
 #include <cstring>

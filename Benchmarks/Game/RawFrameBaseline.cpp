@@ -1,4 +1,4 @@
-#include "Benchmarks/RawFrameBaseline.h"
+#include "Benchmarks/Game/RawFrameBaseline.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>

@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/BenchmarkSupport.h"
-#include "Benchmarks/PhysicsBenchmarkWorld.h"
+#include "Benchmarks/Dynamics/PhysicsBenchmarkWorld.h"
 #include "Runtime/Dynamics/Queries/PhysicsQuery.h"
 
 namespace
