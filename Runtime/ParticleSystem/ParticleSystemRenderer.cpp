@@ -353,6 +353,9 @@ void ParticleSystemRenderer::UpdateCachedMeshes()
         GrowMeshBounds(mesh->GetBounds());
         ++next;
     }
+    // Mesh mode without a mesh draws no particle: said once, when the meshes are taken on load.
+    if (next == 0 && m_RenderMode == kParticleRenderMesh)
+        LogFormatted(kLogModeScriptingWarning, GetInstanceID(), __LINE__, "Particle system %s renders meshes but has no mesh to draw; it draws nothing", GetName());
     m_LayoutHash = 0;
 }
 

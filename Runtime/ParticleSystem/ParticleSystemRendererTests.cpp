@@ -321,6 +321,24 @@ TEST_F(ParticleRendererTest, MeshWithoutCpuDataInTheGameLoopIsReportedAndDropped
     EXPECT_TRUE(m_Renderer->m_Meshes[1].IsNull());
 }
 
+// A mesh renderer whose mesh is gone (destroyed, or never loaded) says so once and draws nothing;
+// the other modes need no mesh.
+TEST_F(ParticleRendererTest, MeshModeWithItsMeshMissingIsReportedOnce)
+{
+    m_Owner->SetName("Sparks");
+    Mesh* lost = MakeMesh(0.0f);
+    m_Renderer->m_Meshes[0] = PPtr<Mesh>(lost);
+    DestroyMesh(lost);
+    LogRecorder log;
+    m_Renderer->UpdateCachedMeshes();
+    EXPECT_TRUE(log.entries.empty()) << "billboards need no mesh";
+    m_Renderer->m_RenderMode = kParticleRenderMesh;
+    m_Renderer->UpdateCachedMeshes();
+    EXPECT_EQ(1u, log.WithPrefix("Particle system Sparks renders meshes but has no mesh to draw; it draws nothing").size());
+    EXPECT_EQ(nullptr, m_Renderer->GetCachedMesh(0));
+    EXPECT_EQ(0, m_Renderer->GetMeshCount());
+}
+
 TEST_F(ParticleRendererTest, LayoutIsRebuiltOnlyOnceItsHashWasCleared)
 {
     m_Renderer->BuildVertexLayout(false);

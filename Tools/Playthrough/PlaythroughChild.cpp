@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -32,9 +33,12 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Random/Random.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Testing/Managed/PreferenceCallJournal.h"
@@ -578,13 +582,50 @@ private:
             Fail(step.line, "mixer " + step.name + " is " + std::to_string(value));
     }
 
-    void Png(const PlaythroughStep& step)
+    // The next frame is drawn and presented.
+    static void DrawFrame()
     {
         s_DrawNextFrame = true;
         for (int refresh = 0; refresh < 4 && !Frame(); ++refresh)
         {
         }
         s_DrawNextFrame = false;
+    }
+
+    // The object's particle system holds particles, and they show: a drawn frame of the view
+    // differs from one drawn with the system's renderer off, the game's time held still between.
+    void ExpectParticles(const PlaythroughStep& step)
+    {
+        Transform* transform = FindPlaythroughObject(step.name);
+        GameObject* gameObject = transform != nullptr ? &transform->GetGameObject() : nullptr;
+        ParticleSystem* system = gameObject != nullptr ? static_cast<ParticleSystem*>(gameObject->QueryComponentByType(&ParticleSystem::s_TypeRecord)) : nullptr;
+        Renderer* renderer = gameObject != nullptr ? static_cast<Renderer*>(gameObject->QueryComponentByType(&ParticleSystemRenderer::s_TypeRecord)) : nullptr;
+        if (system == nullptr || renderer == nullptr)
+            return Fail(step.line, "no active '" + step.name + "' with a particle system and its renderer");
+        const size_t count = system->GetParticleCount();
+        if (count == 0)
+            return Fail(step.line, "'" + step.name + "' holds no particles");
+        TimeManager* time = GetTimeManager();
+        const float timeScale = time->GetTimeScale();
+        time->SetTimeScale(0.0f);
+        HostFrameImage with, without;
+        DrawFrame();
+        CopyPresentedHostFrame(with);
+        renderer->SetEnabled(false);
+        DrawFrame();
+        CopyPresentedHostFrame(without);
+        renderer->SetEnabled(true);
+        time->SetTimeScale(timeScale);
+        size_t differing = 0;
+        for (size_t pixel = 0; pixel + 3 < with.rgba.size() && with.rgba.size() == without.rgba.size(); pixel += 4)
+            differing += std::memcmp(&with.rgba[pixel], &without.rgba[pixel], 3) != 0 ? 1 : 0;
+        if (differing == 0)
+            Fail(step.line, "'" + step.name + "' holds " + std::to_string(count) + " particles but draws no pixel of the view");
+    }
+
+    void Png(const PlaythroughStep& step)
+    {
+        DrawFrame();
         const std::string path = m_Options.outputFolder + "/" + step.name;
         if (!WritePresentedFramePNG(path.c_str()))
             Fail(step.line, "cannot write " + path);
@@ -721,6 +762,7 @@ private:
         case PlaythroughStep::kExpectFontSize: return ExpectFontSize(step);
         case PlaythroughStep::kExpectEnabled:
         case PlaythroughStep::kExpectDisabled: return ExpectEnabled(step);
+        case PlaythroughStep::kExpectParticles: return ExpectParticles(step);
         case PlaythroughStep::kKill: return;
         case PlaythroughStep::kExpectEvent:
             m_ExpectedEvents.push_back({ &step, m_Leg });

@@ -106,6 +106,7 @@ const std::map<std::string, PlaythroughStep::Verb>& ExpectVerbs()
         { "font-size", PlaythroughStep::kExpectFontSize },
         { "enabled", PlaythroughStep::kExpectEnabled },
         { "disabled", PlaythroughStep::kExpectDisabled },
+        { "particles", PlaythroughStep::kExpectParticles },
     };
     return verbs;
 }
@@ -171,6 +172,7 @@ bool ReadExpectation(const Words& split, PlaythroughStep& step, std::string& cau
     case PlaythroughStep::kExpectMoved:
     case PlaythroughStep::kExpectActive:
     case PlaythroughStep::kExpectAbsent:
+    case PlaythroughStep::kExpectParticles:
         if (count != 1)
             return (cause = words[1] + " takes one name"), false;
         step.name = words[2];

@@ -50,6 +50,7 @@ struct PlaythroughStep
         kExpectFontSize,
         kExpectEnabled,
         kExpectDisabled,
+        kExpectParticles,
     };
 
     Verb verb;

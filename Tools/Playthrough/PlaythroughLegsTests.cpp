@@ -35,6 +35,7 @@ const char kGoodLegs[] =
     "  expect count SurfaceChunk 1\n"
     "  expect mesh SurfaceChunk 16200 5400\n"
     "  expect tag characterA Spent\n"
+    "  expect particles LanternFlame\n"
     "  await scene Stage19 6\n"
     "  resign\n"
     "  terminate\n";
@@ -75,7 +76,7 @@ TEST(PlaythroughLegs, GoodFileGivesLaunchesLegsAndStepsWithTheirArguments)
     EXPECT_EQ(legs.launches[1].presets[0].value, 1);
     EXPECT_EQ(legs.launches[1].presets[1].value, -8);
     const PlaythroughLeg& again = legs.launches[1].legs[0];
-    ASSERT_EQ(again.steps.size(), 18u);
+    ASSERT_EQ(again.steps.size(), 19u);
     EXPECT_EQ(again.steps[0].verb, PlaythroughStep::kPng);
     EXPECT_EQ(again.steps[1].verb, PlaythroughStep::kExpectNoWrites);
     EXPECT_EQ(again.steps[2].verb, PlaythroughStep::kHold);
@@ -97,11 +98,13 @@ TEST(PlaythroughLegs, GoodFileGivesLaunchesLegsAndStepsWithTheirArguments)
     EXPECT_EQ(again.steps[13].numbers[0], 16200);
     EXPECT_EQ(again.steps[13].numbers[1], 5400);
     EXPECT_EQ(again.steps[14].text, "Spent");
-    EXPECT_EQ(again.steps[15].verb, PlaythroughStep::kAwaitScene);
-    EXPECT_EQ(again.steps[15].name, "Stage19");
-    EXPECT_EQ(again.steps[15].numbers[0], 6);
-    EXPECT_EQ(again.steps[16].verb, PlaythroughStep::kResign);
-    EXPECT_EQ(again.steps[17].verb, PlaythroughStep::kTerminate);
+    EXPECT_EQ(again.steps[15].verb, PlaythroughStep::kExpectParticles);
+    EXPECT_EQ(again.steps[15].name, "LanternFlame");
+    EXPECT_EQ(again.steps[16].verb, PlaythroughStep::kAwaitScene);
+    EXPECT_EQ(again.steps[16].name, "Stage19");
+    EXPECT_EQ(again.steps[16].numbers[0], 6);
+    EXPECT_EQ(again.steps[17].verb, PlaythroughStep::kResign);
+    EXPECT_EQ(again.steps[18].verb, PlaythroughStep::kTerminate);
 }
 
 // Each malformed line fails with the file, its line and the cause; the good lines before it
@@ -138,6 +141,7 @@ TEST(PlaythroughLegs, MalformedLineFailsWithFileAndLine)
         { "launch\nleg a\nexpect near Player Spawn1\n", "legs.txt:3: near takes two objects and a distance" },
         { "launch\nleg a\nexpect mixer effectsVolume loud\n", "legs.txt:3: mixer takes a parameter and a number" },
         { "launch\nleg a\nexpect still\n", "legs.txt:3: still takes one name" },
+        { "launch\nleg a\nexpect particles Flame Sparks\n", "legs.txt:3: particles takes one name" },
         { "launch\nleg a\npreset stage 3\n", "legs.txt:3: preset comes before the launch's first leg" },
         { "launch\npreset stage\n", "legs.txt:2: preset takes a key and a whole number" },
         { "launch\npreset stage 2.5\n", "legs.txt:2: preset takes a key and a whole number" },

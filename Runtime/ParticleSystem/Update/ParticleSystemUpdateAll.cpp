@@ -545,8 +545,13 @@ void ParticleSystem::SyncAllJobs()
 
 void ParticleSystem::FinishUpdate()
 {
+    // The update moved the particles: the renderer's bounds are taken again at the next renderer
+    // update even when the transform stayed put.
     if (ParticleSystemRenderer* renderer = FindRenderer(*this))
+    {
         renderer->SetRenderingEnabled(true);
+        renderer->NotifyRendererUpdateManager();
+    }
     if (m_State->m_PlayState != kPlaying)
         SetTransformInterest(false);
     m_State->m_PreviousEmitterPosition = m_State->EmitterPosition();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -10,7 +11,9 @@
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
+#include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/Update/ParticleArrays.h"
 #include "Runtime/ParticleSystem/Update/ParticleSystemManager.h"
@@ -18,6 +21,7 @@
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Runtime/Testing/Objects/RecordingComponent.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -381,4 +385,33 @@ TEST_F(ParticleUpdateDriverTest, ADyingParticleEmitsItsDeathSubEmittersFirstBurs
         RunFrame(0.05f);
     EXPECT_EQ(0u, parent->GetParticleCount());
     EXPECT_EQ(15u, child->GetParticleCount());  // the first burst's 5 for each of the three
+}
+
+// The particles of an update move the renderer's bounds even while its transform stays put: a
+// world-space system whose particles the script emits is not culled at a box it had before.
+TEST_F(ParticleUpdateDriverTest, AnUpdateQueuesTheRendererSoItsBoundsFollowTheParticles)
+{
+    ParticleSystem* system = MakeSystem();
+    system->GetMainSettings().moveWithTransform = kSimulationSpaceWorld;
+    system->GetState().m_IsProcedural = false;  // as a stored world-space system reads
+    auto* renderer = static_cast<ParticleSystemRenderer*>(system->GetGameObject().QueryComponentByType(&ParticleSystemRenderer::s_TypeRecord));
+    if (renderer == nullptr)
+        renderer = static_cast<ParticleSystemRenderer*>(AddComponentUnchecked(system->GetGameObject(), &ParticleSystemRenderer::s_TypeRecord));
+    ASSERT_NE(nullptr, renderer);
+    ASSERT_TRUE(renderer->IsInScene());
+    system->GetGameObject().QueryTransform()->SetLocalPosition(Vector3f(-60.0f, -11.0f, 0.0f));
+    RunFrame(0.1f);
+    GetRendererUpdateManager().UpdateSingleRenderer(*renderer);
+
+    system->EmitCount(20);
+    RunFrame(0.1f);
+    GetRendererUpdateManager().UpdateSingleRenderer(*renderer);
+    const ParticleArrays& particles = system->GetParticles();
+    ASSERT_EQ(20u, particles.Count());
+    const AABB& bounds = renderer->m_WorldAABB;
+    for (size_t index = 0; index < particles.Count(); ++index)
+    {
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_LE(std::fabs(particles.position[axis][index] - bounds.m_Center[axis]), bounds.m_Extent[axis] + 1e-4f) << index << " " << axis;
+    }
 }

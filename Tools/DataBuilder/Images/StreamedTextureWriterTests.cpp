@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Graphics/Textures/SharedTextureData.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"

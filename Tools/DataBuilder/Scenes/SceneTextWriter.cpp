@@ -32,6 +32,8 @@
 #include "Modules/Audio/Public/mixer/AudioMixerSnapshot.h"
 #include "Modules/Audio/Public/components/AudioSource.h"
 #include "Runtime/Math/FloatMath.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -61,6 +63,7 @@
 #include "Tools/DataBuilder/Navigation/NavMeshDataWriter.h"
 #include "Tools/DataBuilder/Navigation/NavMeshTileWriter.h"
 #include "Tools/DataBuilder/Builtin/PrimitiveMeshWriter.h"
+#include "Tools/DataBuilder/Scenes/ParticleSystemText.h"
 #include "Tools/DataBuilder/Scenes/ScriptComponentWriter.h"
 #include "Tools/DataBuilder/SourceLineReader.h"
 #include "Tools/DataBuilder/Images/SpriteWriter.h"
@@ -215,6 +218,7 @@ public:
         , m_StreamedName(file.streamedName)
         , m_Streamed(objects.streamed)
         , m_Record(objects.record)
+        , m_Particles(ParticleScene())
     {
     }
 
@@ -225,6 +229,8 @@ public:
 
     bool ReadLine(const std::string& kind, std::istringstream& words)
     {
+        if (kind == "particles" || m_Particles.IsOpen())
+            return m_Block == nullptr ? m_Particles.ReadLine(kind, words, m_LineNumber, m_Error) : Fail("a prefab block holds no particles block");
         if (kind == "prefab" || kind == "end")
             return kind == "prefab" ? OpenPrefab(words) : ClosePrefab(words);
         if (m_Block != nullptr && kind != "object" && kind != "empty" && kind != "ui" && kind != "camera" && kind != "light" && kind != "material"
@@ -273,6 +279,8 @@ public:
             error = std::to_string(m_Block->line) + ": prefab " + m_Block->name + " has no end";
             return false;
         }
+        if (!m_Particles.Finish(error))
+            return false;
         if (!m_Scripts.ResolveReferences([this](const std::string& name, std::string& cause) { return FindOnly(name, cause); },
                 [this](const std::string& name, std::string& cause) { return FindAsset(name, cause); }, error))
             return false;
@@ -1362,6 +1370,25 @@ private:
         return gameObject.IsSelfActive();
     }
 
+    // What a particles block makes its object with, as the object lines make theirs.
+    ParticleSystemTextScene ParticleScene()
+    {
+        ParticleSystemTextScene scene;
+        scene.makeObject = [this](const std::string& name) { return MakeGameObject(name); };
+        scene.placeAndActivate = [this](GameObject& gameObject, std::istringstream& keys) { return ReadPlacementsAndActivate(gameObject, keys); };
+        scene.addSystem = [this](GameObject& gameObject) { return AddComponent<ParticleSystem>(gameObject); };
+        scene.addRenderer = [this](GameObject& gameObject) { return AddComponent<ParticleSystemRenderer>(gameObject); };
+        scene.findMaterial = [this](const std::string& name) {
+            const auto material = m_Materials.find(name);
+            return material != m_Materials.end() ? material->second : nullptr;
+        };
+        scene.findMesh = [this](const std::string& meshName) {
+            const int64_t meshID = FindPrimitiveMeshID(meshName);
+            return meshID != 0 ? DefaultResourceID(meshID) : 0;
+        };
+        return scene;
+    }
+
     const SceneTextReferences& m_References;
     StoredFile m_Level;
     ScriptComponentWriter m_Scripts;
@@ -1393,6 +1420,7 @@ private:
     RenderSettings* m_RenderSettings = nullptr;  // made by the skybox line
     InstanceID m_ActorController = 0;        // the actor controller among the assets, once written
     std::vector<int64_t> m_ActorLocalIDs;    // its clips' and its own local ids
+    ParticleSystemText m_Particles;          // the particles block being read, if any
 };
 }
 

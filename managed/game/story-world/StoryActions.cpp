@@ -6,6 +6,7 @@
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"
 #include "managed/engine-api/analytics/Analytics.h"
 #include "managed/engine-api/math/Vector3.h"
+#include "managed/engine-api/particles/ParticleSystem.h"
 #include "managed/game/story-director/StorySlot.h"
 #include "managed/game/story-world/characters/NavCharacter.h"
 #include "managed/game/story-world/movers/WaypointMover.h"
@@ -58,4 +59,13 @@ void SendTallyEvent(GameLiteral event)
     parameters->Add(GameText(EventKeyArea), OrvaneBoxValue<int32_t>(StoryGlobals::currentArea));
     parameters->Add(GameText(EventKeyTally), OrvaneBoxValue<int32_t>(StoryGlobals::Slot(kSlotTally)));
     Analytics::Analytics::CustomEvent(GameText(event), parameters);
+}
+
+void BurstParticlesOf(GameObject* object, int32_t count)
+{
+    if (!Game::Alive(object))
+        return;
+    ParticleSystem* particles = object->GetComponentInChildren<ParticleSystem>();
+    if (Game::Alive(particles))
+        particles->Emit(count);
 }

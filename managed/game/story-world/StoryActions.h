@@ -2,7 +2,7 @@
 // Small actions that the world's story components share: a sound cue played through the player's
 // story director, a prefab copied at an object's pose, a waypoint mover's route started, and the
 // proximity start and waypoint walks of the scripted scenes, the tally caption and the story's
-// analytics events.
+// analytics events, and a prop's particle burst.
 #include "managed/game/GameScript.h"
 
 struct NavCharacter;
@@ -27,3 +27,6 @@ OrvaneString* TallyText();
 // The analytics custom event with its two parameters, EventKeyArea (the current area) then
 // EventKeyTally (the tally slot); its result is not used, and nothing is sent without a service.
 void SendTallyEvent(GameLiteral event);
+// Emits count particles from the first particle system on the object or below it (a prop's own
+// effect: the well's splash, the anvil's sparks); nothing when it has none.
+void BurstParticlesOf(VorelEngine::GameObject* object, int32_t count);

@@ -35,6 +35,7 @@ constexpr float kSpriteReach = 10.0f;
 constexpr float kStandPointWalk = 1.0f;  // stand points and characters this far or farther walk the player there
 constexpr float kCompanionSeconds = 6.0f;
 constexpr int32_t kStandUseCue = 13;     // a use from a stand point, and once more for a dial's kind
+constexpr int32_t kStandUseParticles = 40;  // the burst of a used stand's own effect
 
 // The tapped object's component of class T; null when it has none.
 template<class T>
@@ -180,6 +181,8 @@ void UseStandPoint(StoryDirector& director, GameObject* tapped, StandPointMarker
         director.StartCoroutine(director.DelayedDeactivate());
         director.PlayCue(9);
     }
+    // The used stand's own effect, where it has one: the hub well's splash.
+    BurstParticlesOf(tapped, kStandUseParticles);
     PlayerFacer(director)->target = marker->lookTarget;
 }
 

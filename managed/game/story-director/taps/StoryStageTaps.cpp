@@ -26,6 +26,7 @@ using Game::Show;
 
 namespace
 {
+constexpr int32_t kStrikeParticles = 30;  // the sparks of one strike of the anvil
 
 int32_t& Slot(int32_t n)
 {
@@ -320,6 +321,8 @@ void TapTappableD(StoryDirector& d, GameObject* tapped)
         ComponentOf<NarrationOverlay>(d.characterA)->Dismiss();
         d.narrationOpenA = 0;
         StoryDirector::SetModelBool(d.switchObject, AnimParamActionK);
+        // Sparks fly off the anvil at every strike.
+        BurstParticlesOf(tapped, kStrikeParticles);
         d.applyCount += 1;
         d.StartCoroutine(d.ApplyChoiceAndSpawn());
         // Every application from the fourth on completes the choice again.
