@@ -38,6 +38,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Sprites/SpriteRenderer.h"
 #include "Runtime/Graphics/Sprites/SpriteFrame.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
@@ -61,6 +62,7 @@
 #include "Tools/DataBuilder/Navigation/NavMeshDataWriter.h"
 #include "Tools/DataBuilder/Navigation/NavMeshTileWriter.h"
 #include "Tools/DataBuilder/Builtin/PrimitiveMeshWriter.h"
+#include "Tools/DataBuilder/Scenes/CharacterRigText.h"
 #include "Tools/DataBuilder/Scenes/ScriptComponentWriter.h"
 #include "Tools/DataBuilder/SourceLineReader.h"
 #include "Tools/DataBuilder/Images/SpriteWriter.h"
@@ -225,6 +227,8 @@ public:
 
     bool ReadLine(const std::string& kind, std::istringstream& words)
     {
+        if (m_Rigs.IsOpen() || kind == "rig")
+            return ReadRigLine(kind, words);
         if (kind == "prefab" || kind == "end")
             return kind == "prefab" ? OpenPrefab(words) : ClosePrefab(words);
         if (m_Block != nullptr && kind != "object" && kind != "empty" && kind != "ui" && kind != "camera" && kind != "light" && kind != "material"
@@ -261,6 +265,8 @@ public:
             return ReadSkybox(name, words);
         if (kind == "ambient")
             return ReadAmbient(name, words);
+        if (kind == "character")
+            return ReadCharacter(name, words);
         return Fail("unknown line " + kind);
     }
 
@@ -273,6 +279,8 @@ public:
             error = std::to_string(m_Block->line) + ": prefab " + m_Block->name + " has no end";
             return false;
         }
+        if (!(error = m_Rigs.CheckClosed()).empty())
+            return false;
         if (!m_Scripts.ResolveReferences([this](const std::string& name, std::string& cause) { return FindOnly(name, cause); },
                 [this](const std::string& name, std::string& cause) { return FindAsset(name, cause); }, error))
             return false;
@@ -713,6 +721,54 @@ private:
         }
         if (actor)
             animator->m_Controller = m_ActorController;
+        return true;
+    }
+
+    // "rig NAME", its part lines and its end: the skin of skinned figures, kept in the level.
+    bool ReadRigLine(const std::string& kind, std::istringstream& words)
+    {
+        if (m_Block != nullptr)
+            return Fail("a rig block is not inside a prefab block");
+        std::string cause;
+        if (!m_Rigs.ReadLine(kind, words, m_LineNumber, [this]() { return m_Level.Produce<Mesh>(); }, cause))
+            return Fail(cause);
+        return true;
+    }
+
+    // "character NAME RIG MATERIAL..." with one material a slot of the rig: NAME, with the figures'
+    // skeleton below it, draws the rig's skin on those bones.
+    bool ReadCharacter(const std::string& name, std::istringstream& words)
+    {
+        std::string rigName;
+        const CharacterRigText::Rig* rig = (words >> std::quoted(rigName)) ? m_Rigs.Find(rigName) : nullptr;
+        if (rig == nullptr)
+            return Fail("a character line names a rig described before it");
+        std::vector<InstanceID> materials;
+        for (std::string materialName; int32_t(materials.size()) < rig->slots;)
+        {
+            const auto material = (words >> std::quoted(materialName)) ? m_Materials.find(materialName) : m_Materials.end();
+            if (material == m_Materials.end())
+                return Fail("rig " + rigName + " takes " + std::to_string(rig->slots) + " materials described before it");
+            materials.push_back(material->second->GetInstanceID());
+        }
+        GameObject* body = MakeGameObject(name);
+        SkinnedMeshRenderer* renderer = AddComponent<SkinnedMeshRenderer>(*body);
+        if (renderer == nullptr || !ReadPlacementsAndActivate(*body, words))
+            return false;
+        std::vector<Transform*> bones;
+        for (const CharacterBone& bone : GetCharacterSkeleton())
+        {
+            Transform* transform = MakeGameObject(bone.name)->QueryTransform();
+            Transform* father = bone.parent < 0 ? body->QueryTransform() : bones[size_t(bone.parent)];
+            father->m_Children.push_back(transform);
+            transform->m_Father = father;
+            transform->m_LocalPosition = bone.position;
+            if (!Activate(transform->GetGameObject()))
+                return false;
+            bones.push_back(transform);
+        }
+        SetUpCharacterRenderer(*renderer, *rig, bones, materials);
+        m_Current = body;
         return true;
     }
 
@@ -1393,6 +1449,7 @@ private:
     RenderSettings* m_RenderSettings = nullptr;  // made by the skybox line
     InstanceID m_ActorController = 0;        // the actor controller among the assets, once written
     std::vector<int64_t> m_ActorLocalIDs;    // its clips' and its own local ids
+    CharacterRigText m_Rigs;                 // the skinned figures' rigs read so far
 };
 }
 
