@@ -122,7 +122,11 @@ void SetUpCharacterRenderer(SkinnedMeshRenderer& renderer, const CharacterRigTex
     renderer.m_Quality = 4;
     // The bounds are the posed bone boxes every frame, so they keep a swinging hand or foot.
     renderer.m_UpdateWhenOffscreen = true;
-    renderer.m_DirtyAABB = true;
+    // The rest pose's box in the root bone's space, stored fresh: a renderer whose stored bounds
+    // are stale gets no hierarchy record and is updated on the main thread every frame.
+    const AABB& rest = rig.mesh->GetBounds();
+    renderer.m_AABB = AABB(rest.m_Center - GetCharacterBoneRestPosition(0), rest.m_Extent);
+    renderer.m_DirtyAABB = false;
     renderer.SetMaterialCount(static_cast<int32_t>(materials.size()));
     for (size_t slot = 0; slot < materials.size(); ++slot)
         renderer.SetMaterialIDRaw(materials[slot], static_cast<int32_t>(slot));

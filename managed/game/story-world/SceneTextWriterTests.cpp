@@ -29,6 +29,7 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRendererManager.h"
 #include "Runtime/Misc/Resources/PreloadData.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
@@ -594,6 +595,14 @@ TEST_F(SceneTextLoad, CharactersDrawTheirRigOnTheSkeletonBelowThem)
     ASSERT_EQ(renderer->GetMaterialCount(), 2);
     EXPECT_STREQ(Object::IDToPointer(renderer->GetMaterialID(1))->GetName(), "Skin");
     EXPECT_EQ(renderer->GetBonesPerVertex(false), 4);
+    // Stored with fresh bounds in the root bone's space, so the renderer gets its hierarchy record
+    // and is updated in the transform jobs, not on the main thread every frame.
+    EXPECT_FALSE(renderer->m_DirtyAABB);
+    EXPECT_NEAR(renderer->m_AABB.m_Center.y, 0.5f * (1.0f + 1.79f) - GetCharacterBoneRestPosition(0).y, 1e-4f);
+    SkinnedMeshRendererManager* manager = GetSkinnedMeshRendererManager();
+    ASSERT_TRUE(manager != nullptr && renderer->m_ManagerSlot >= 0);
+    manager->RebuildInvalidRecords();
+    EXPECT_FALSE(manager->IsInvalid(renderer->m_ManagerSlot));
     EXPECT_NE(Get<Animator>(Find("Walker"))->GetControllerPlayable(), nullptr) << "the walker binds its Body";
 }
 
