@@ -112,10 +112,43 @@ const CharacterRigText::Rig* CharacterRigText::Find(const std::string& name) con
     return found != m_Rigs.end() ? &found->second : nullptr;
 }
 
-void SetUpCharacterRenderer(SkinnedMeshRenderer& renderer, const CharacterRigText::Rig& rig, const std::vector<Transform*>& bones,
-    const std::vector<InstanceID>& materials)
+bool CharacterRigText::ReadLook(std::istringstream& words, const std::function<InstanceID(const std::string&)>& findMaterial, Look& look,
+    std::string& cause) const
 {
-    renderer.m_Mesh = PPtr<Mesh>(rig.mesh);
+    std::string rigName, materialName;
+    look.rig = (words >> std::quoted(rigName)) ? Find(rigName) : nullptr;
+    if (look.rig == nullptr)
+        return (cause = "a character line names a rig described before it"), false;
+    look.materials.clear();
+    while (int32_t(look.materials.size()) < look.rig->slots)
+    {
+        const InstanceID material = (words >> std::quoted(materialName)) ? findMaterial(materialName) : InstanceID(0);
+        if (material == 0)
+            return (cause = "rig " + rigName + " takes " + std::to_string(look.rig->slots) + " materials described before it"), false;
+        look.materials.push_back(material);
+    }
+    return true;
+}
+
+bool AddCharacterSkeleton(Transform& body, SkinnedMeshRenderer& renderer, const CharacterRigText::Look& look,
+    const std::function<Transform*(const char* name)>& makeBone, const std::function<bool(Transform& bone)>& activate)
+{
+    std::vector<Transform*> bones;
+    for (const CharacterBone& bone : GetCharacterSkeleton())
+    {
+        Transform* transform = makeBone(bone.name);
+        if (transform == nullptr)
+            return false;
+        Transform* father = bone.parent < 0 ? &body : bones[size_t(bone.parent)];
+        father->m_Children.push_back(transform);
+        transform->m_Father = father;
+        transform->m_LocalPosition = bone.position;
+        if (!activate(*transform))
+            return false;
+        bones.push_back(transform);
+    }
+    const Mesh& mesh = *look.rig->mesh;
+    renderer.m_Mesh = PPtr<Mesh>(look.rig->mesh);
     for (Transform* bone : bones)
         renderer.m_Bones.push_back(PPtr<Transform>(bone));
     renderer.m_RootBone = PPtr<Transform>(bones.front());
@@ -124,10 +157,10 @@ void SetUpCharacterRenderer(SkinnedMeshRenderer& renderer, const CharacterRigTex
     renderer.m_UpdateWhenOffscreen = true;
     // The rest pose's box in the root bone's space, stored fresh: a renderer whose stored bounds
     // are stale gets no hierarchy record and is updated on the main thread every frame.
-    const AABB& rest = rig.mesh->GetBounds();
-    renderer.m_AABB = AABB(rest.m_Center - GetCharacterBoneRestPosition(0), rest.m_Extent);
+    renderer.m_AABB = AABB(mesh.GetBounds().m_Center - GetCharacterBoneRestPosition(0), mesh.GetBounds().m_Extent);
     renderer.m_DirtyAABB = false;
-    renderer.SetMaterialCount(static_cast<int32_t>(materials.size()));
-    for (size_t slot = 0; slot < materials.size(); ++slot)
-        renderer.SetMaterialIDRaw(materials[slot], static_cast<int32_t>(slot));
+    renderer.SetMaterialCount(static_cast<int32_t>(look.materials.size()));
+    for (size_t slot = 0; slot < look.materials.size(); ++slot)
+        renderer.SetMaterialIDRaw(look.materials[slot], static_cast<int32_t>(slot));
+    return true;
 }

@@ -26,6 +26,12 @@ public:
         Mesh* mesh = nullptr;
         int32_t slots = 0;  // materials a character line gives
     };
+    // What a character line draws: a rig and a material a slot.
+    struct Look
+    {
+        const Rig* rig = nullptr;
+        std::vector<InstanceID> materials;
+    };
 
     // Inside a rig block: every line up to its end is the block's.
     bool IsOpen() const { return m_Open != nullptr; }
@@ -37,6 +43,9 @@ public:
     std::string CheckClosed() const;
     // A rig whose block was read; null for any other name.
     const Rig* Find(const std::string& name) const;
+    // "RIG MATERIAL..." of a character line, a material a slot of the rig, found by findMaterial
+    // (0 for none); the object keys stay in words. False with cause for an unknown rig or material.
+    bool ReadLook(std::istringstream& words, const std::function<InstanceID(const std::string&)>& findMaterial, Look& look, std::string& cause) const;
 
 private:
     struct OpenRig
@@ -52,7 +61,8 @@ private:
     std::map<std::string, Rig> m_Rigs;
 };
 
-// Sets a figure's renderer up to draw the rig's mesh on the bones (the skeleton's, in order) with
-// one material a slot, four bones a vertex and bounds that follow the bones.
-void SetUpCharacterRenderer(SkinnedMeshRenderer& renderer, const CharacterRigText::Rig& rig, const std::vector<Transform*>& bones,
-    const std::vector<InstanceID>& materials);
+// Puts the figures' skeleton under body, each bone made by makeBone (null when it cannot be) and
+// activated once it has its parent, and sets the renderer up to draw the look on those bones with
+// four bones a vertex and bounds that follow them. False when a bone cannot be made or activated.
+bool AddCharacterSkeleton(Transform& body, SkinnedMeshRenderer& renderer, const CharacterRigText::Look& look,
+    const std::function<Transform*(const char* name)>& makeBone, const std::function<bool(Transform& bone)>& activate);

@@ -739,35 +739,22 @@ private:
     // skeleton below it, draws the rig's skin on those bones.
     bool ReadCharacter(const std::string& name, std::istringstream& words)
     {
-        std::string rigName;
-        const CharacterRigText::Rig* rig = (words >> std::quoted(rigName)) ? m_Rigs.Find(rigName) : nullptr;
-        if (rig == nullptr)
-            return Fail("a character line names a rig described before it");
-        std::vector<InstanceID> materials;
-        for (std::string materialName; int32_t(materials.size()) < rig->slots;)
-        {
-            const auto material = (words >> std::quoted(materialName)) ? m_Materials.find(materialName) : m_Materials.end();
-            if (material == m_Materials.end())
-                return Fail("rig " + rigName + " takes " + std::to_string(rig->slots) + " materials described before it");
-            materials.push_back(material->second->GetInstanceID());
-        }
+        CharacterRigText::Look look;
+        std::string cause;
+        const auto findMaterial = [this](const std::string& material) {
+            const auto found = m_Materials.find(material);
+            return found != m_Materials.end() ? found->second->GetInstanceID() : InstanceID(0);
+        };
+        if (!m_Rigs.ReadLook(words, findMaterial, look, cause))
+            return Fail(cause);
         GameObject* body = MakeGameObject(name);
         SkinnedMeshRenderer* renderer = AddComponent<SkinnedMeshRenderer>(*body);
         if (renderer == nullptr || !ReadPlacementsAndActivate(*body, words))
             return false;
-        std::vector<Transform*> bones;
-        for (const CharacterBone& bone : GetCharacterSkeleton())
-        {
-            Transform* transform = MakeGameObject(bone.name)->QueryTransform();
-            Transform* father = bone.parent < 0 ? body->QueryTransform() : bones[size_t(bone.parent)];
-            father->m_Children.push_back(transform);
-            transform->m_Father = father;
-            transform->m_LocalPosition = bone.position;
-            if (!Activate(transform->GetGameObject()))
-                return false;
-            bones.push_back(transform);
-        }
-        SetUpCharacterRenderer(*renderer, *rig, bones, materials);
+        const auto makeBone = [this](const char* bone) { return MakeGameObject(bone)->QueryTransform(); };
+        const auto activate = [this](Transform& bone) { return Activate(bone.GetGameObject()); };
+        if (!AddCharacterSkeleton(*body->QueryTransform(), *renderer, look, makeBone, activate))
+            return Fail("cannot make the skeleton of " + name);
         m_Current = body;
         return true;
     }
