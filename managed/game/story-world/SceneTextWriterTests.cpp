@@ -590,6 +590,7 @@ TEST_F(SceneTextLoad, CharactersDrawTheirRigOnTheSkeletonBelowThem)
         Transform* transform = renderer->m_Bones[size_t(bone)];
         ASSERT_NE(transform, nullptr);
         EXPECT_EQ(transform->BuildPath(Find("Walker")->QueryTransform()), GetCharacterBonePath(bone).c_str());
+        EXPECT_NEAR(Magnitude(transform->GetLocalPosition() - GetCharacterSkeleton()[size_t(bone)].position), 0.0f, 1e-6f) << GetCharacterBonePath(bone);
     }
     EXPECT_EQ(renderer->GetRootBoneTransform(), static_cast<Transform*>(renderer->m_Bones[0]));
     ASSERT_EQ(renderer->GetMaterialCount(), 2);
