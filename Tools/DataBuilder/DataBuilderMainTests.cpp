@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -73,6 +74,27 @@ TEST_F(DataBuilderRun, StoryContentCheckFailsTheBuild)
     const std::string path = m_Folder.Child("Content/Scenes/Second.txt");
     EXPECT_NE(output.find(path + ":2: StoryDirector.routeProp is empty, which closing step 29 uses in stage 4"), std::string::npos) << output;
     EXPECT_NE(output.find(path + ":4: exit 12 leads to Stage02, which the build does not hold"), std::string::npos) << output;
+    EXPECT_FALSE(Exists("Data"));
+    EXPECT_FALSE(Exists("Data.partial"));
+}
+
+// The game's hub with one part of its figures' rig bound to a bone past the skeleton: the build
+// fails at that line and leaves no Data folder.
+TEST_F(DataBuilderRun, HubRigBoneBeyondTheSkeletonFailsTheBuild)
+{
+    std::filesystem::copy_file(VOREL_CONTENT_FOLDER "/SampleGame.txt", m_Folder.Child("Content/SampleGame.txt"), std::filesystem::copy_options::overwrite_existing);
+    std::string hub = m_Folder.ReadFile("Content/Scenes/Stage03.txt");
+    const size_t part = hub.find("\npart ");
+    ASSERT_NE(part, std::string::npos);
+    const size_t weights = hub.find(" low 0 ", part);
+    ASSERT_NE(weights, std::string::npos);
+    hub.replace(weights, 7, " low 15 ");
+    m_Folder.WriteFile("Content/Scenes/Stage03.txt", hub);
+    const int64_t line = std::count(hub.begin(), hub.begin() + int64_t(part) + 1, '\n') + 1;
+    std::string output;
+    EXPECT_EQ(Build(output), 1);
+    EXPECT_NE(output.find(m_Folder.Child("Content/Scenes/Stage03.txt") + ":" + std::to_string(line) + ": bone 15 is beyond the skeleton of 15 bones (0 to 14)"),
+        std::string::npos) << output;
     EXPECT_FALSE(Exists("Data"));
     EXPECT_FALSE(Exists("Data.partial"));
 }

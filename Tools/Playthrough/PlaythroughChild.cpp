@@ -32,6 +32,7 @@
 #include "Runtime/BaseClasses/Managers/TagManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -200,6 +201,7 @@ std::vector<SceneTimes> s_SceneTimes;
 // The wall-time marks of the launch's timing lines: the process start, to the first frame of its
 // first scene, and the last tap, to the first frame of the scene loaded after it.
 const char kTimingPrefix[] = "playthrough timing ";
+const float kBoundsTolerance = 0.01f;  // how far a bone may lie outside its renderer's bounds
 std::chrono::steady_clock::time_point s_LaunchStart;
 std::chrono::steady_clock::time_point s_TapStart;
 int32_t s_TapLine = 0;  // the tap's legs line; 0 once its scene's first frame was reported
@@ -523,6 +525,55 @@ private:
             Fail(step.line, "'" + step.name + "' has " + std::to_string(vertices) + " vertices and " + std::to_string(triangles) + " triangles");
     }
 
+    // The skinned renderer nearest above the bone that the bone drives; null without one.
+    static SkinnedMeshRenderer* SkinOfBone(Transform& bone)
+    {
+        for (Transform* at = bone.GetParent(); at != nullptr; at = at->GetParent())
+        {
+            auto* renderer = static_cast<SkinnedMeshRenderer*>(at->GetGameObject().QueryComponentByType(&SkinnedMeshRenderer::s_TypeRecord));
+            if (renderer == nullptr)
+                continue;
+            for (const PPtr<Transform>& driven : renderer->m_Bones)
+            {
+                if (driven.GetInstanceID() == bone.GetInstanceID())
+                    return renderer;
+            }
+        }
+        return nullptr;
+    }
+
+    // Plays the frames; the bone ranges over more than the distance in its renderer's space, and
+    // the bounds the renderer drew with hold the bone in every frame.
+    void ExpectSwings(const PlaythroughStep& step)
+    {
+        Transform* bone = FindPlaythroughObject(step.name);
+        SkinnedMeshRenderer* renderer = bone != nullptr ? SkinOfBone(*bone) : nullptr;
+        if (renderer == nullptr)
+            return Fail(step.line, "no active bone '" + step.name + "' of a skinned renderer above it");
+        const InstanceID boneID = bone->GetInstanceID();
+        Vector3f lowest(1e9f, 1e9f, 1e9f), highest(-1e9f, -1e9f, -1e9f);
+        const long frames = std::lround(step.numbers[1] / kFrameSeconds);
+        for (long frame = 0; frame < frames && !HasApplicationEnded(); ++frame)
+        {
+            Frame();
+            bone = dynamic_cast<Transform*>(Object::IDToPointer(boneID));
+            if (bone == nullptr || SkinOfBone(*bone) != renderer)
+                return Fail(step.line, "'" + step.name + "' went away while it was watched");
+            const Vector3f world = bone->GetPosition();
+            const Vector3f local = renderer->GetGameObject().QueryTransform()->InverseTransformPoint(world);
+            lowest = Vector3f(std::min(lowest.x, local.x), std::min(lowest.y, local.y), std::min(lowest.z, local.z));
+            highest = Vector3f(std::max(highest.x, local.x), std::max(highest.y, local.y), std::max(highest.z, local.z));
+            const AABB& bounds = renderer->m_WorldAABB;
+            const Vector3f offset = world - bounds.m_Center;
+            const float outside = std::max({ std::fabs(offset.x) - bounds.m_Extent.x, std::fabs(offset.y) - bounds.m_Extent.y, std::fabs(offset.z) - bounds.m_Extent.z });
+            if (outside > kBoundsTolerance)
+                return Fail(step.line, "the bounds of '" + std::string(renderer->GetGameObject().GetName()) + "' left '" + step.name + "' behind in frame " + std::to_string(frame + 1));
+        }
+        const float reach = Magnitude(highest - lowest);
+        if (!(reach > step.numbers[0]))
+            Fail(step.line, "'" + step.name + "' ranged over " + std::to_string(reach) + " in its renderer's space");
+    }
+
     void ExpectTag(const PlaythroughStep& step)
     {
         Transform* transform = FindPlaythroughObject(step.name);
@@ -728,6 +779,7 @@ private:
         case PlaythroughStep::kExpectWalks: return ExpectWalks(step);
         case PlaythroughStep::kExpectCount: return ExpectCount(step);
         case PlaythroughStep::kExpectMesh: return ExpectMesh(step);
+        case PlaythroughStep::kExpectSwings: return ExpectSwings(step);
         case PlaythroughStep::kExpectTag: return ExpectTag(step);
         case PlaythroughStep::kExpectScene:
             if (ActiveSceneName() != step.name)

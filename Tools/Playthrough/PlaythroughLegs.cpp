@@ -107,6 +107,7 @@ const std::map<std::string, PlaythroughStep::Verb>& ExpectVerbs()
         { "enabled", PlaythroughStep::kExpectEnabled },
         { "disabled", PlaythroughStep::kExpectDisabled },
         { "particles", PlaythroughStep::kExpectParticles },
+        { "swings", PlaythroughStep::kExpectSwings },
     };
     return verbs;
 }
@@ -141,6 +142,11 @@ bool ReadExpectation(const Words& split, PlaythroughStep& step, std::string& cau
     case PlaythroughStep::kExpectMesh:
         if (count != 3 || !ReadInteger(words[3], step.numbers[0]) || !ReadInteger(words[4], step.numbers[1]))
             return (cause = "mesh takes an object, a vertex count and a triangle count"), false;
+        step.name = words[2];
+        return true;
+    case PlaythroughStep::kExpectSwings:
+        if (count != 3 || !ReadNumber(words[3], step.numbers[0]) || !ReadNumber(words[4], step.numbers[1]) || step.numbers[0] < 0.0 || step.numbers[1] <= 0.0)
+            return (cause = "swings takes a bone, a distance and seconds above 0"), false;
         step.name = words[2];
         return true;
     case PlaythroughStep::kExpectEnabled:

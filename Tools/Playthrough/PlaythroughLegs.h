@@ -51,6 +51,7 @@ struct PlaythroughStep
         kExpectEnabled,
         kExpectDisabled,
         kExpectParticles,
+        kExpectSwings,
     };
 
     Verb verb;
@@ -59,7 +60,7 @@ struct PlaythroughStep
     std::string other;               // the second object of near
     std::string text;                // the text argument
     std::vector<std::string> items;  // journal entries, captions, event parameters "K=V"
-    double numbers[2] = {};          // seconds; slot and value; the tap's FX FY; a distance, count or value
+    double numbers[2] = {};          // seconds; slot and value; the tap's FX FY; a distance, count or value; a distance and seconds
     bool hasNumbers = false;         // a tap's FX FY were given; a pref value was not "none"
 };
 

@@ -107,6 +107,19 @@ TEST(PlaythroughLegs, GoodFileGivesLaunchesLegsAndStepsWithTheirArguments)
     EXPECT_EQ(again.steps[18].verb, PlaythroughStep::kTerminate);
 }
 
+// "expect swings" takes the bone, the distance it ranges over and the seconds it is watched for.
+TEST(PlaythroughLegs, SwingsTakesABoneADistanceAndSeconds)
+{
+    PlaythroughLegs legs;
+    std::string error;
+    ASSERT_TRUE(ParsePlaythroughLegs("launch\nleg walk\n  expect swings \"Player > FootL\" 0.2 1.5\n", "legs.txt", legs, error)) << error;
+    const PlaythroughStep& step = legs.launches[0].legs[0].steps[0];
+    EXPECT_EQ(step.verb, PlaythroughStep::kExpectSwings);
+    EXPECT_EQ(step.name, "Player > FootL");
+    EXPECT_EQ(step.numbers[0], 0.2);
+    EXPECT_EQ(step.numbers[1], 1.5);
+}
+
 // Each malformed line fails with the file, its line and the cause; the good lines before it
 // are no excuse.
 TEST(PlaythroughLegs, MalformedLineFailsWithFileAndLine)
@@ -147,6 +160,8 @@ TEST(PlaythroughLegs, MalformedLineFailsWithFileAndLine)
         { "launch\npreset stage 2.5\n", "legs.txt:2: preset takes a key and a whole number" },
         { "launch\nleg a\nexpect count SurfaceChunk\n", "legs.txt:3: count takes a name and a whole number" },
         { "launch\nleg a\nexpect mesh SurfaceChunk 3\n", "legs.txt:3: mesh takes an object, a vertex count and a triangle count" },
+        { "launch\nleg a\nexpect swings \"Player > FootL\" 0.2\n", "legs.txt:3: swings takes a bone, a distance and seconds above 0" },
+        { "launch\nleg a\nexpect swings \"Player > FootL\" 0.2 0\n", "legs.txt:3: swings takes a bone, a distance and seconds above 0" },
         { "launch\nleg a\nexpect walks far\n", "legs.txt:3: walks takes no argument" },
         { "launch\nleg a\nterminate now\n", "legs.txt:3: terminate takes no argument" },
         { "launch\nleg a\nkill\nwait 1\n", "legs.txt:4: nothing follows kill in its launch" },

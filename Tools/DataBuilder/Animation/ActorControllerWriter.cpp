@@ -8,6 +8,7 @@
 #include "Runtime/Math/FloatMath.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "Tools/DataBuilder/Animation/AnimatorControllerWriter.h"
+#include "Tools/DataBuilder/Animation/CharacterRig.h"
 
 const char* const kActorControllerName = "Actor";
 
@@ -40,6 +41,8 @@ struct BodyMotion
     bool loop;
     std::function<void(float fraction, float& height, float& heightSlope)> height;
     std::function<void(float fraction, float& degrees, float& degreesSlope)> turn;
+    bool drivesBones = false;             // the skinned figures' bones move too, in the gait
+    CharacterGait gait = kCharacterIdle;
 };
 
 AnimationClip* MakeBodyClip(const std::string& name, const BodyMotion& motion, InstanceID id)
@@ -67,6 +70,8 @@ AnimationClip* MakeBodyClip(const std::string& name, const BodyMotion& motion, I
     }
     clip->AddPositionCurve(position, kBodyPath);
     clip->AddRotationCurve(rotation, kBodyPath);
+    if (motion.drivesBones)
+        AddCharacterBoneCurves(*clip, motion.gait, motion.seconds);
     clip->m_AnimationClipSettings.m_LoopTime = motion.loop;
     clip->m_AnimationClipSettings.m_StopTime = motion.seconds;
     clip->BuildMuscleClip();
@@ -138,8 +143,8 @@ std::string GetActorControllerText()
 ActorControllerObjects CreateActorController(const std::function<InstanceID()>& bind, std::string& error)
 {
     std::vector<std::pair<std::string, BodyMotion> > motions = {
-        { "Idle", BodyMotion { 1.0f, true, Still, Still } },
-        { "Walk", BodyMotion { 1.0f, true, Bounce(0.08f, 2.0f), Still } },
+        { "Idle", BodyMotion { 1.0f, true, Still, Still, true, kCharacterIdle } },
+        { "Walk", BodyMotion { 1.0f, true, Bounce(0.08f, 2.0f), Still, true, kCharacterWalk } },
     };
     for (int32_t action = 0; action < kActionCount; ++action)
         motions.push_back({ Lettered("Action", action), ActionMotion(action) });

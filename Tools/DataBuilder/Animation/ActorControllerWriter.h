@@ -11,8 +11,9 @@ class AnimatorController;
 
 // The one animator controller every figure of the game shares, with the clips it plays. It moves
 // the animated object's child "Body", which rests at its parent's origin without rotation:
-//   Idle          holds Body at rest (the default state)
-//   Walk          a bob of two steps a second, while the float Speed is above 0.5 (Idle below it)
+//   Idle          holds Body at rest (the default state); a skinned figure's bones breathe
+//   Walk          a bob of two steps a second, while the float Speed is above 0.5 (Idle below it);
+//                 a skinned figure's legs and arms swing (CharacterRig.h)
 //   ActionA ... ActionO
 //                 one state per trigger of the same name, entered from any state: a hop, a turn
 //                 or both, played once, then back to Idle

@@ -5,6 +5,7 @@
 #include "Runtime/Animation/AnimatorSceneTestFixture.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 #include "Runtime/Testing/Objects/RecordingComponent.h"
+#include "Tools/DataBuilder/Animation/CharacterRig.h"
 
 namespace
 {
@@ -117,4 +118,61 @@ TEST_F(ActorControllerTest, GesturesAreFloatsAndActionsTriggers)
     }
     EXPECT_NE(animator->SetBoolString(Hash("GestureA"), 1), 1);
     EXPECT_NE(animator->SetFloatString(Hash("ActionP"), 1.0f), 1);
+}
+
+namespace
+{
+// The figure with the skinned figures' skeleton below its Body.
+class CharacterWalkTest : public ActorControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        ActorControllerTest::SetUp();
+        GameObject& figure = body->GetParent()->GetGameObject();
+        figure.SetActive(false);
+        std::vector<GameObject*> bones;
+        for (const CharacterBone& bone : GetCharacterSkeleton())
+        {
+            bones.push_back(MakeGameObject(bone.name, bone.parent < 0 ? body->GetGameObjectPtr() : bones[size_t(bone.parent)]));
+            bones.back()->QueryTransform()->SetLocalPosition(bone.position);
+            if (std::string(bone.name) == "FootL")
+                foot = bones.back()->QueryTransform();
+            if (std::string(bone.name) == "HandR")
+                hand = bones.back()->QueryTransform();
+        }
+        figure.SetActive(true);
+    }
+
+    // How far the bone ranges forward and back in Body's space over frames of a tenth of a second.
+    float Reach(Transform& bone, int32_t frames)
+    {
+        float lowest = 1e9f, highest = -1e9f;
+        for (int32_t frame = 0; frame < frames; ++frame)
+        {
+            Frame(0.1f);
+            const float z = body->InverseTransformPoint(bone.GetPosition()).z;
+            lowest = std::min(lowest, z);
+            highest = std::max(highest, z);
+        }
+        return highest - lowest;
+    }
+
+    Transform* foot = nullptr;
+    Transform* hand = nullptr;
+};
+}
+
+// While the figure walks its foot and hand swing back and forth under Body; while it idles they
+// barely move.
+TEST_F(CharacterWalkTest, WalkSwingsTheFeetAndHandsIdleKeepsThemNearRest)
+{
+    ASSERT_TRUE(foot != nullptr && hand != nullptr);
+    Run(1);
+    EXPECT_LT(Reach(*foot, 10), 0.05f);
+    EXPECT_LT(Reach(*hand, 10), 0.08f);
+    EXPECT_EQ(animator->SetFloatString(Hash("Speed"), 1.0f), 1);
+    Run(2);
+    EXPECT_GT(Reach(*foot, 10), 0.3f);
+    EXPECT_GT(Reach(*hand, 10), 0.3f);
 }

@@ -40,6 +40,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Sprites/SpriteRenderer.h"
 #include "Runtime/Graphics/Sprites/SpriteFrame.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
@@ -63,6 +64,7 @@
 #include "Tools/DataBuilder/Navigation/NavMeshDataWriter.h"
 #include "Tools/DataBuilder/Navigation/NavMeshTileWriter.h"
 #include "Tools/DataBuilder/Builtin/PrimitiveMeshWriter.h"
+#include "Tools/DataBuilder/Scenes/CharacterRigText.h"
 #include "Tools/DataBuilder/Scenes/ParticleSystemText.h"
 #include "Tools/DataBuilder/Scenes/ScriptComponentWriter.h"
 #include "Tools/DataBuilder/SourceLineReader.h"
@@ -231,6 +233,8 @@ public:
     {
         if (kind == "particles" || m_Particles.IsOpen())
             return m_Block == nullptr ? m_Particles.ReadLine(kind, words, m_LineNumber, m_Error) : Fail("a prefab block holds no particles block");
+        if (m_Rigs.IsOpen() || kind == "rig")
+            return ReadRigLine(kind, words);
         if (kind == "prefab" || kind == "end")
             return kind == "prefab" ? OpenPrefab(words) : ClosePrefab(words);
         if (m_Block != nullptr && kind != "object" && kind != "empty" && kind != "ui" && kind != "camera" && kind != "light" && kind != "material"
@@ -267,6 +271,8 @@ public:
             return ReadSkybox(name, words);
         if (kind == "ambient")
             return ReadAmbient(name, words);
+        if (kind == "character")
+            return ReadCharacter(name, words);
         return Fail("unknown line " + kind);
     }
 
@@ -280,6 +286,8 @@ public:
             return false;
         }
         if (!m_Particles.Finish(error))
+            return false;
+        if (!(error = m_Rigs.CheckClosed()).empty())
             return false;
         if (!m_Scripts.ResolveReferences([this](const std::string& name, std::string& cause) { return FindOnly(name, cause); },
                 [this](const std::string& name, std::string& cause) { return FindAsset(name, cause); }, error))
@@ -721,6 +729,41 @@ private:
         }
         if (actor)
             animator->m_Controller = m_ActorController;
+        return true;
+    }
+
+    // "rig NAME", its part lines and its end: the skin of skinned figures, kept in the level.
+    bool ReadRigLine(const std::string& kind, std::istringstream& words)
+    {
+        if (m_Block != nullptr)
+            return Fail("a rig block is not inside a prefab block");
+        std::string cause;
+        if (!m_Rigs.ReadLine(kind, words, m_LineNumber, [this]() { return m_Level.Produce<Mesh>(); }, cause))
+            return Fail(cause);
+        return true;
+    }
+
+    // "character NAME RIG MATERIAL..." with one material a slot of the rig: NAME, with the figures'
+    // skeleton below it, draws the rig's skin on those bones.
+    bool ReadCharacter(const std::string& name, std::istringstream& words)
+    {
+        CharacterRigText::Look look;
+        std::string cause;
+        const auto findMaterial = [this](const std::string& material) {
+            const auto found = m_Materials.find(material);
+            return found != m_Materials.end() ? found->second->GetInstanceID() : InstanceID(0);
+        };
+        if (!m_Rigs.ReadLook(words, findMaterial, look, cause))
+            return Fail(cause);
+        GameObject* body = MakeGameObject(name);
+        SkinnedMeshRenderer* renderer = AddComponent<SkinnedMeshRenderer>(*body);
+        if (renderer == nullptr || !ReadPlacementsAndActivate(*body, words))
+            return false;
+        const auto makeBone = [this](const char* bone) { return MakeGameObject(bone)->QueryTransform(); };
+        const auto activate = [this](Transform& bone) { return Activate(bone.GetGameObject()); };
+        if (!AddCharacterSkeleton(*body->QueryTransform(), *renderer, look, makeBone, activate))
+            return Fail("cannot make the skeleton of " + name);
+        m_Current = body;
         return true;
     }
 
@@ -1421,6 +1464,7 @@ private:
     InstanceID m_ActorController = 0;        // the actor controller among the assets, once written
     std::vector<int64_t> m_ActorLocalIDs;    // its clips' and its own local ids
     ParticleSystemText m_Particles;          // the particles block being read, if any
+    CharacterRigText m_Rigs;                 // the skinned figures' rigs read so far
 };
 }
 

@@ -28,6 +28,8 @@
 #include "Runtime/Misc/GenericSlowGarbageCollector.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRendererManager.h"
 #include "Runtime/Misc/Resources/PreloadData.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
@@ -51,6 +53,7 @@
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasRenderer.h"
+#include "Tools/DataBuilder/Animation/CharacterRig.h"
 #include "Tools/DataBuilder/Builtin/BuiltinContentWriter.h"
 #include "managed/engine-api/events/VorelEvent.h"
 #include "managed/game/story-director/StoryGlobals.h"
@@ -559,6 +562,51 @@ TEST_F(SceneTextLoad, LaterScenesPlayTheFirstScenesActorController)
     EXPECT_NE(animator->GetControllerPlayable(), nullptr) << "the walker binds its Body";
 }
 
+// A rig block makes one skinned mesh in the level; a character line draws it with a material a
+// slot on the figures' skeleton below its object, which the actor controller binds to.
+TEST_F(SceneTextLoad, CharactersDrawTheirRigOnTheSkeletonBelowThem)
+{
+    Load("material Cloth Hidden/InternalErrorShader 1 0 0 1\n"
+         "material Skin Hidden/InternalErrorShader 1 0.8 0.6 1\n"
+         "rig Figure\n"
+         "part 0 0 1.2 0 0.4 0.4 0.2 low 0 0.5 1 0.5 high 1 0.6 3 0.2 6 0.2\n"
+         "part 1 0 1.66 0 0.26 0.26 0.26 low 2 1\n"
+         "end\n"
+         "empty Walker\n"
+         "animator actor\n"
+         "character Body Figure Cloth Skin parent Walker\n");
+    GameObject* body = Find("Body");
+    ASSERT_NE(body, nullptr);
+    SkinnedMeshRenderer* renderer = Get<SkinnedMeshRenderer>(body);
+    ASSERT_NE(renderer, nullptr);
+    Mesh* mesh = renderer->GetMesh();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->GetVertexCount(), 48u);
+    EXPECT_EQ(mesh->GetSubMeshCount(), 2);
+    EXPECT_EQ(mesh->GetSharedData().bindPose.size(), size_t(GetCharacterBoneCount()));
+    ASSERT_EQ(renderer->m_Bones.size(), size_t(GetCharacterBoneCount()));
+    for (int32_t bone = 0; bone < GetCharacterBoneCount(); ++bone)
+    {
+        Transform* transform = renderer->m_Bones[size_t(bone)];
+        ASSERT_NE(transform, nullptr);
+        EXPECT_EQ(transform->BuildPath(Find("Walker")->QueryTransform()), GetCharacterBonePath(bone).c_str());
+        EXPECT_NEAR(Magnitude(transform->GetLocalPosition() - GetCharacterSkeleton()[size_t(bone)].position), 0.0f, 1e-6f) << GetCharacterBonePath(bone);
+    }
+    EXPECT_EQ(renderer->GetRootBoneTransform(), static_cast<Transform*>(renderer->m_Bones[0]));
+    ASSERT_EQ(renderer->GetMaterialCount(), 2);
+    EXPECT_STREQ(Object::IDToPointer(renderer->GetMaterialID(1))->GetName(), "Skin");
+    EXPECT_EQ(renderer->GetBonesPerVertex(false), 4);
+    // Stored with fresh bounds in the root bone's space, so the renderer gets its hierarchy record
+    // and is updated in the transform jobs, not on the main thread every frame.
+    EXPECT_FALSE(renderer->m_DirtyAABB);
+    EXPECT_NEAR(renderer->m_AABB.m_Center.y, 0.5f * (1.0f + 1.79f) - GetCharacterBoneRestPosition(0).y, 1e-4f);
+    SkinnedMeshRendererManager* manager = GetSkinnedMeshRendererManager();
+    ASSERT_TRUE(manager != nullptr && renderer->m_ManagerSlot >= 0);
+    manager->RebuildInvalidRecords();
+    EXPECT_FALSE(manager->IsInvalid(renderer->m_ManagerSlot));
+    EXPECT_NE(Get<Animator>(Find("Walker"))->GetControllerPlayable(), nullptr) << "the walker binds its Body";
+}
+
 // "skybox MATERIAL" gives the level render settings that draw the material, whose floats the
 // material line set; a scene has one sky, of a material described before it.
 TEST_F(SceneTextLoad, SkyboxLineGivesTheLevelItsSkyMaterial)
@@ -803,6 +851,18 @@ TEST_F(SceneTextLoad, MalformedDescriptionsNameTheLineAndTheCause)
         { "empty L\nprefab P\nempty P\ncomponent ActivatingFollower target L\nend\n", ":4: no object is named L" },
         { "material M Hidden/InternalErrorShader 1 1 1 1\nprefab P\nobject P Cube.fbx M\n",
             ":3: material M is the level's: a prefab's objects use materials described in prefab blocks" },
+        // Skinned figures' rigs and the characters that draw them.
+        { "rig R\npart 0 0 1 0 0.2 0.2 0.2 low 15 1\nend\n", ":2: bone 15 is beyond the skeleton of 15 bones (0 to 14)" },
+        { "rig R\npart 0 0 1 0 0.2 0.2 0.2 low 0 1 high 0 0.5\nend\n", ":2: the weights of the box's high end add up to 0.500000, not 1" },
+        { "rig R\npart 0 0 1 0 0.2 0.2 0.2 low 0 0.2 1 0.2 2 0.2 3 0.2 4 0.2\n", ":2: a part's end takes at most four bones" },
+        { "rig R\npart 0 0 1 0 0.2 0.2 low 0 1\n", ":2: a part line takes SLOT CX CY CZ SX SY SZ, then low B W [B W]... and optionally high B W [B W]..." },
+        { "rig R\npart 0 0 1 0 0.2 0.2 0.2 low 0 1\n", ":1: rig R has no end" },
+        { "rig R\nempty A\n", ":2: a rig block holds part lines, not empty" },
+        { "rig R\nend\n", ":2: rig R: a figure's skin needs at least one box" },
+        { "empty A\ncharacter Body Missing M\n", ":2: a character line names a rig described before it" },
+        { "material M Hidden/InternalErrorShader 1 1 1 1\nrig R\npart 1 0 1 0 0.2 0.2 0.2 low 0 1\nend\ncharacter Body R M\n",
+            ":5: rig R takes 2 materials described before it" },
+        { "prefab P\nempty P\nrig R\n", ":3: a rig block is not inside a prefab block" },
         // The game's build checks.
         { "empty Exit\ncomponent SceneExitTrigger exitCode 90\n", ":2: exit code 90 leads to no scene" },
         { "empty Lantern tag TagTappableA\nrigidbody\n", ":1: Lantern is tagged TagTappableA but has no collider" },
