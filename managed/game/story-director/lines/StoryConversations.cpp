@@ -1,6 +1,7 @@
 // Talking with the three story characters: a tap from near stops the player and runs one step of
-// the conversation (open a line with its effects, or close the open one); a tap from farther walks
-// the player to the character's look target. Walking away closes an open line.
+// the conversation (open a line with its effects, closing any other character's open line, or close
+// the open one, typed out or not); a tap from farther walks the player to the character's look
+// target. Walking away closes an open line.
 #include "managed/engine-api/ai/NavMeshAgent.h"
 #include "managed/game/story-director/StoryStage.h"
 #include "managed/game/story-director/lines/StoryLines.h"
@@ -41,6 +42,22 @@ NavCharacter* NavOf(GameObject* object)
     return Need(Need(object)->GetComponent<NavCharacter>());
 }
 
+// Opening a line closes the other characters' open lines, so that boxes never pile up.
+void CloseOtherLines(StoryDirector& director, int32_t speaker)
+{
+    for (int32_t character = kCharacterA; character <= StoryLines::kCharacterC; ++character)
+    {
+        int32_t& open = director.*StoryLines::FieldsOf(character).openCounter;
+        if (character == speaker || open != 1 || !Game::Alive(director.*StoryLines::FieldsOf(character).object))
+            continue;
+        NarrationOverlay* overlay = StoryLines::OverlayOf(director, character);
+        if (!overlay->done && !overlay->Revealing())
+            continue;
+        overlay->Dismiss();
+        open = 0;
+    }
+}
+
 void TalkNear(StoryDirector& director, int32_t character)
 {
     const StoryLines::CharacterFields& fields = StoryLines::FieldsOf(character);
@@ -48,7 +65,8 @@ void TalkNear(StoryDirector& director, int32_t character)
     int32_t line = StoryLines::ChooseLine(director, character);
     NarrationOverlay* overlay = StoryLines::OverlayOf(director, character);
     int32_t& open = director.*fields.openCounter;
-    if (overlay->done)
+    // The second tap closes the open line also while it still types.
+    if (overlay->done || (open == 1 && overlay->Revealing()))
     {
         NavOf(director.*fields.object)->WalkToWaypoint(0);
         const int32_t old = open;
@@ -57,6 +75,7 @@ void TalkNear(StoryDirector& director, int32_t character)
             overlay->Dismiss();
         if (open == 1)
         {
+            CloseOtherLines(director, character);
             StoryDirector::SetModelBool(director.*fields.model, AnimParamActionA);
             line = StoryLines::LineAtShowTime(director, character, line);
             overlay->ShowLine(line);

@@ -153,6 +153,34 @@ TEST_F(StoryConversationsTest, TapOneOpensALineTapTwoClosesItAndWalkingAwayClose
     EXPECT_FALSE(characters[C].overlay->done);
 }
 
+TEST_F(StoryConversationsTest, ASecondTapClosesALineStillTypingAndOpeningALineClosesTheOtherOpenOne)
+{
+    director->stage = 20;   // characterC says line 71 and characterB line 64; both only patrol
+    PlacePlayerFrom(C, 2.0f);
+    Talk(C);
+    ASSERT_EQ(Open(C), 1);
+    RunSeconds(1.05f);
+    ASSERT_TRUE(characters[C].overlay->Revealing()) << "the line still types";
+    Talk(C);
+    EXPECT_EQ(Open(C), 0) << "the tap closed it";
+    EXPECT_FALSE(characters[C].overlay->Revealing());
+    const std::string typed = Shown(characters[C].overlay->lineLabel);
+    FinishOverlay(C);
+    EXPECT_FALSE(Active(characters[C].overlay->box));
+    EXPECT_EQ(Shown(characters[C].overlay->lineLabel), typed) << "no more typing once dismissed";
+
+    Talk(C);
+    ASSERT_EQ(Open(C), 1);
+    FinishOverlay(C);
+    PlacePlayerFrom(B, 2.0f);
+    Talk(B);
+    EXPECT_EQ(Open(B), 1);
+    EXPECT_EQ(Open(C), 0) << "the line open before closes";
+    FinishOverlay(C);
+    EXPECT_FALSE(Active(characters[C].overlay->box));
+    EXPECT_TRUE(Active(characters[B].overlay->box));
+}
+
 TEST_F(StoryConversationsTest, AnOpenLineClosesOnceThePlayerIsFartherThanTheCharactersClosingDistance)
 {
     struct Case
