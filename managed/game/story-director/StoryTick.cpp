@@ -114,7 +114,10 @@ void HandleHold(StoryDirector& director, int32_t touches)
     if (held == nullptr)
         return;
     if (Game::HasTag(held, TagGround))
+    {
+        director.pendingTalk = 0;
         WalkToTappedPoint(director, point);
+    }
     if (Game::HasTag(held, TagPropSurface))
         Need(director.animatedProp)->get_transform()->set_position(point);
 }
@@ -177,6 +180,7 @@ void HandleRelease(StoryDirector& director, int32_t touches)
     GameObject* tapped = TouchedObject(director, touches, &point);
     if (tapped == nullptr)
         return;
+    director.pendingTalk = 0;
     if (!Game::HasAnyTag(tapped, { TagGround, TagCaptionObject, TagSpent }))
     {
         TargetFacer* facer = Need(director.GetComponent<TargetFacer>());
@@ -219,6 +223,7 @@ void StoryDirector::Tick()
     if (touches == 1 || (touches == 0 && Input::GetMouseButton(0)))
         HandleHold(*this, touches);
     StoryTaps::CloseWalkedAwayLines(*this);
+    StoryTaps::TalkOnArrival(*this);
     const bool released = touches == 1 ? Input::GetTouch(0).get_phase() == TouchPhase_Ended : touches == 0 && Input::GetMouseButtonUp(0);
     if (released)
         HandleRelease(*this, touches);

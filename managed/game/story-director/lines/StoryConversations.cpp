@@ -87,16 +87,15 @@ void TalkNear(StoryDirector& director, int32_t character)
         open = 0;
 }
 
+// Towards the point in front of the character, or the character itself when it has none: a walk
+// that shows its feedback also moves.
 void WalkToLookTarget(StoryDirector& director, GameObject* object)
 {
     if (Need(director.agent)->get_isOnNavMesh())
     {
         Transform* lookTarget = NavOf(object)->currentLookTarget;
-        if (Game::Alive(lookTarget))
-        {
-            director.agent->set_destination(lookTarget->get_position());
-            Game::Hide(director.destinationMarker);
-        }
+        director.agent->set_destination(Game::Alive(lookTarget) ? lookTarget->get_position() : object->get_transform()->get_position());
+        Game::Hide(director.destinationMarker);
     }
     director.StartWalking();
 }
@@ -107,11 +106,35 @@ namespace StoryTaps
 void TalkToCharacter(StoryDirector& director, int32_t character)
 {
     GameObject* object = director.*StoryLines::FieldsOf(character).object;
+    director.pendingTalk = 0;
     if (IsNear(director, character, object))
         TalkNear(director, character);
     else
+    {
         WalkToLookTarget(director, object);
+        director.pendingTalk = character + 1;
+    }
     director.tapHandled = true;
+}
+
+void TalkOnArrival(StoryDirector& director)
+{
+    if (director.pendingTalk == 0)
+        return;
+    const int32_t character = director.pendingTalk - 1;
+    GameObject* object = director.*StoryLines::FieldsOf(character).object;
+    if (!Game::Alive(object) || !object->get_activeInHierarchy())
+    {
+        director.pendingTalk = 0;
+        return;
+    }
+    if (IsNear(director, character, object))
+    {
+        director.pendingTalk = 0;
+        TalkNear(director, character);
+    }
+    else if (!director.walking)
+        director.pendingTalk = 0;
 }
 
 void CloseWalkedAwayLines(StoryDirector& director)
