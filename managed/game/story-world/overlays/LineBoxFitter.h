@@ -11,9 +11,9 @@ struct LineBoxFitter : VorelEngine::MonoBehaviour
     static constexpr float kViewingDistance = 11.0f;  // along the view, where the box shows at its scene size
     static constexpr float kSmallest = 0.8f;          // of that size on screen, at most this much smaller
     static constexpr float kLargest = 1.25f;          // and at most this much larger
-    static constexpr float kHalfWidth = 1.2f;         // world units at the scene scale
-    static constexpr float kHalfHeight = 0.65f;
-    static constexpr float kMarginPixels = 8.0f;
+    static constexpr float kHalfWidth = 1.3f;         // world units at the scene scale, a little over the boards
+    static constexpr float kHalfHeight = 0.7f;
+    static constexpr float kMarginPixels = 12.0f;
 
     VorelEngine::Vector3 sceneScale;   // run time: the scale the scene gave the box
     VorelEngine::Vector3 placed;       // run time: where the box was put, before any shift
