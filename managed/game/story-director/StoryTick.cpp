@@ -22,6 +22,7 @@
 #include "managed/game/story-world/camera-and-effects/CameraControllers.h"
 #include "managed/ui-package/events/EventSystem.h"
 #include "managed/ui-package/events/event-data/UiPointerEventData.h"
+#include "managed/ui-package/events/raycasters/UiGraphicRaycaster.h"
 
 using namespace VorelEngine;
 using Game::Need;
@@ -46,7 +47,8 @@ bool TapsBlocked(const StoryDirector& director)
     return director.menuOpen || StoryGlobals::transitionFlag || StoryGlobals::placementFlag || director.touchOnHud;
 }
 
-// Whether the primary event system's raycasters find a live UI object under the screen point.
+// Whether the primary event system's graphic raycasters find a live UI object under the screen
+// point (a physics raycaster's hit is the world's, not the HUD's).
 bool HudUnder(Vector3 screenPoint)
 {
     UI::EventSystem* system = UI::EventSystem::GetPrimary();
@@ -59,7 +61,8 @@ bool HudUnder(Vector3 screenPoint)
     system->RaycastEverything(pointer, hits);
     for (int32_t i = 0; i < hits->get_Count(); ++i)
     {
-        if (Object::op_Implicit(hits->get_Item(i).GetGameObject()))
+        const UI::RaycastResult hit = hits->get_Item(i);
+        if (Object::op_Implicit(hit.GetGameObject()) && OrvaneAs<UI::UiGraphicRaycaster>(hit.raycaster) != nullptr)
             return true;
     }
     return false;
