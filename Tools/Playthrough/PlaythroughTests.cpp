@@ -272,6 +272,16 @@ TEST_F(ResumePlaythrough, ResumeLegsHold)
     PlayGameLegs("resume.txt", "resume");
 }
 
+class FirstTimePlaythrough : public GamePlaythrough
+{
+};
+
+// The game as a first-time player meets it, each step one tap or one held finger.
+TEST_F(FirstTimePlaythrough, FirstTimeLegsHold)
+{
+    PlayGameLegs("firsttime.txt", "firsttime");
+}
+
 class BranchPlaythrough : public GamePlaythrough
 {
 };

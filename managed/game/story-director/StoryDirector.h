@@ -124,6 +124,8 @@ struct StoryDirector : VorelEngine::MonoBehaviour
     bool menuOpen;                                           // run time: the menu panel is open
     VorelEngine::AudioSource* footstepSource;                // run time: the own object's
     bool mixerPreviewPending;                                // run time: a preview sound is pending, or code sets the sliders
+    bool touchOnHud;                                         // run time: the touch down began on the HUD; it takes no walk or tap
+    int32_t pendingTalk;                                     // run time: 1 + the character a far tap walks to, 0 when none
 
     // First set-up message.
     void CacheComponents();
@@ -141,7 +143,8 @@ struct StoryDirector : VorelEngine::MonoBehaviour
 
     // The per-frame message: the background checks, the press-and-hold walk, the closing of lines
     // walked away from, the release's one ray and its tap dispatch, and the idle gesture, in that
-    // order. Taps are ignored while the menu is open or a scene change or placement runs.
+    // order. Taps are ignored while the menu is open, a scene change or placement runs, or the
+    // touch began on the HUD.
     void Tick();
 
     // Steps the tap handlers share.

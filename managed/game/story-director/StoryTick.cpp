@@ -1,8 +1,8 @@
 // The director's per-frame step: the background checks, the press-and-hold walk to the ground
 // under the finger, the closing of lines walked away from, the release's ray and its tap
 // dispatch by the hit object's tag, and the idle gesture. A hold and a release each cast one ray
-// of 100 units from the main camera; both are ignored while the menu is open or a scene change or
-// a placement runs. The dispatch rows each re-read the tag, so a handler that re-tags its object
+// of 100 units from the main camera; both are ignored while the menu is open, a scene change or
+// a placement runs, or the touch began on the HUD. The dispatch rows each re-read the tag, so a handler that re-tags its object
 // hands it on to a later row.
 #include "managed/game/story-director/StoryDirector.h"
 
@@ -20,6 +20,9 @@
 #include "managed/game/story-director/StoryStage.h"
 #include "managed/game/story-director/taps/StoryDirectorTaps.h"
 #include "managed/game/story-world/camera-and-effects/CameraControllers.h"
+#include "managed/ui-package/events/EventSystem.h"
+#include "managed/ui-package/events/event-data/UiPointerEventData.h"
+#include "managed/ui-package/events/raycasters/UiGraphicRaycaster.h"
 
 using namespace VorelEngine;
 using Game::Need;
@@ -41,7 +44,37 @@ Vector3 ScreenPoint(int32_t touches)
 
 bool TapsBlocked(const StoryDirector& director)
 {
-    return director.menuOpen || StoryGlobals::transitionFlag || StoryGlobals::placementFlag;
+    return director.menuOpen || StoryGlobals::transitionFlag || StoryGlobals::placementFlag || director.touchOnHud;
+}
+
+// Whether the primary event system's graphic raycasters find a live UI object under the screen
+// point (a physics raycaster's hit is the world's, not the HUD's).
+bool HudUnder(Vector3 screenPoint)
+{
+    UI::EventSystem* system = UI::EventSystem::GetPrimary();
+    if (!Object::op_Implicit(system))
+        return false;
+    UI::UiPointerEventData* pointer = OrvaneNew<UI::UiPointerEventData>();
+    pointer->ctor(system);
+    pointer->SetScreenPosition(Vector2 { screenPoint.x, screenPoint.y });
+    UI::EventSystem::ResultList* hits = UI::EventSystem::ResultList::New();
+    system->RaycastEverything(pointer, hits);
+    for (int32_t i = 0; i < hits->get_Count(); ++i)
+    {
+        const UI::RaycastResult hit = hits->get_Item(i);
+        if (Object::op_Implicit(hit.GetGameObject()) && OrvaneAs<UI::UiGraphicRaycaster>(hit.raycaster) != nullptr)
+            return true;
+    }
+    return false;
+}
+
+// A touch (or a mouse press) that begins on the HUD belongs to it until it ends: a slider
+// dragged off its track still walks nobody.
+void FollowTouchStart(StoryDirector& director, int32_t touches)
+{
+    const bool began = touches == 1 ? Input::GetTouch(0).get_phase() == TouchPhase_Began : touches == 0 && Input::GetMouseButtonDown(0);
+    if (began)
+        director.touchOnHud = HudUnder(ScreenPoint(touches));
 }
 
 // The object under the screen point within reach of the main camera, on the default ray layers;
@@ -84,7 +117,10 @@ void HandleHold(StoryDirector& director, int32_t touches)
     if (held == nullptr)
         return;
     if (Game::HasTag(held, TagGround))
+    {
+        director.pendingTalk = 0;
         WalkToTappedPoint(director, point);
+    }
     if (Game::HasTag(held, TagPropSurface))
         Need(director.animatedProp)->get_transform()->set_position(point);
 }
@@ -147,6 +183,7 @@ void HandleRelease(StoryDirector& director, int32_t touches)
     GameObject* tapped = TouchedObject(director, touches, &point);
     if (tapped == nullptr)
         return;
+    director.pendingTalk = 0;
     if (!Game::HasAnyTag(tapped, { TagGround, TagCaptionObject, TagSpent }))
     {
         TargetFacer* facer = Need(director.GetComponent<TargetFacer>());
@@ -185,9 +222,11 @@ void StoryDirector::Tick()
         Need(mixerPanel)->SetActive(false);
     }
     const int32_t touches = Input::get_touchCount();
+    FollowTouchStart(*this, touches);
     if (touches == 1 || (touches == 0 && Input::GetMouseButton(0)))
         HandleHold(*this, touches);
     StoryTaps::CloseWalkedAwayLines(*this);
+    StoryTaps::TalkOnArrival(*this);
     const bool released = touches == 1 ? Input::GetTouch(0).get_phase() == TouchPhase_Ended : touches == 0 && Input::GetMouseButtonUp(0);
     if (released)
         HandleRelease(*this, touches);

@@ -1,6 +1,7 @@
 // Talking with the three story characters: a tap from near stops the player and runs one step of
-// the conversation (open a line with its effects, or close the open one); a tap from farther walks
-// the player to the character's look target. Walking away closes an open line.
+// the conversation (open a line with its effects, closing any other character's open line, or close
+// the open one, typed out or not); a tap from farther walks the player to the character's look
+// target. Walking away closes an open line.
 #include "managed/engine-api/ai/NavMeshAgent.h"
 #include "managed/game/story-director/StoryStage.h"
 #include "managed/game/story-director/lines/StoryLines.h"
@@ -41,6 +42,22 @@ NavCharacter* NavOf(GameObject* object)
     return Need(Need(object)->GetComponent<NavCharacter>());
 }
 
+// Opening a line closes the other characters' open lines, so that boxes never pile up.
+void CloseOtherLines(StoryDirector& director, int32_t speaker)
+{
+    for (int32_t character = kCharacterA; character <= StoryLines::kCharacterC; ++character)
+    {
+        int32_t& open = director.*StoryLines::FieldsOf(character).openCounter;
+        if (character == speaker || open != 1 || !Game::Alive(director.*StoryLines::FieldsOf(character).object))
+            continue;
+        NarrationOverlay* overlay = StoryLines::OverlayOf(director, character);
+        if (!overlay->done && !overlay->Revealing())
+            continue;
+        overlay->Dismiss();
+        open = 0;
+    }
+}
+
 void TalkNear(StoryDirector& director, int32_t character)
 {
     const StoryLines::CharacterFields& fields = StoryLines::FieldsOf(character);
@@ -48,7 +65,8 @@ void TalkNear(StoryDirector& director, int32_t character)
     int32_t line = StoryLines::ChooseLine(director, character);
     NarrationOverlay* overlay = StoryLines::OverlayOf(director, character);
     int32_t& open = director.*fields.openCounter;
-    if (overlay->done)
+    // The second tap closes the open line also while it still types.
+    if (overlay->done || (open == 1 && overlay->Revealing()))
     {
         NavOf(director.*fields.object)->WalkToWaypoint(0);
         const int32_t old = open;
@@ -57,6 +75,7 @@ void TalkNear(StoryDirector& director, int32_t character)
             overlay->Dismiss();
         if (open == 1)
         {
+            CloseOtherLines(director, character);
             StoryDirector::SetModelBool(director.*fields.model, AnimParamActionA);
             line = StoryLines::LineAtShowTime(director, character, line);
             overlay->ShowLine(line);
@@ -68,16 +87,15 @@ void TalkNear(StoryDirector& director, int32_t character)
         open = 0;
 }
 
+// Towards the point in front of the character, or the character itself when it has none: a walk
+// that shows its feedback also moves.
 void WalkToLookTarget(StoryDirector& director, GameObject* object)
 {
     if (Need(director.agent)->get_isOnNavMesh())
     {
         Transform* lookTarget = NavOf(object)->currentLookTarget;
-        if (Game::Alive(lookTarget))
-        {
-            director.agent->set_destination(lookTarget->get_position());
-            Game::Hide(director.destinationMarker);
-        }
+        director.agent->set_destination(Game::Alive(lookTarget) ? lookTarget->get_position() : object->get_transform()->get_position());
+        Game::Hide(director.destinationMarker);
     }
     director.StartWalking();
 }
@@ -88,11 +106,35 @@ namespace StoryTaps
 void TalkToCharacter(StoryDirector& director, int32_t character)
 {
     GameObject* object = director.*StoryLines::FieldsOf(character).object;
+    director.pendingTalk = 0;
     if (IsNear(director, character, object))
         TalkNear(director, character);
     else
+    {
         WalkToLookTarget(director, object);
+        director.pendingTalk = character + 1;
+    }
     director.tapHandled = true;
+}
+
+void TalkOnArrival(StoryDirector& director)
+{
+    if (director.pendingTalk == 0)
+        return;
+    const int32_t character = director.pendingTalk - 1;
+    GameObject* object = director.*StoryLines::FieldsOf(character).object;
+    if (!Game::Alive(object) || !object->get_activeInHierarchy())
+    {
+        director.pendingTalk = 0;
+        return;
+    }
+    if (IsNear(director, character, object))
+    {
+        director.pendingTalk = 0;
+        TalkNear(director, character);
+    }
+    else if (!director.walking)
+        director.pendingTalk = 0;
 }
 
 void CloseWalkedAwayLines(StoryDirector& director)

@@ -84,7 +84,7 @@ TEST_F(StoryConversationsTest, ATapTalksFromNearerThanTheCharactersReachAndWalks
     }
 }
 
-TEST_F(StoryConversationsTest, AFarTapWalksToTheLookTargetAndWithoutOneOnlyStartsTheWalkFeedback)
+TEST_F(StoryConversationsTest, AFarTapWalksToTheLookTargetOrWithoutOneToTheCharacter)
 {
     GameObject* lookTarget = MakeObject("Look target");
     lookTarget->get_transform()->set_position(Vector3 { 20, 0, 24 });
@@ -109,9 +109,41 @@ TEST_F(StoryConversationsTest, AFarTapWalksToTheLookTargetAndWithoutOneOnlyStart
     EXPECT_TRUE(director->walking);
     EXPECT_TRUE(footsteps->get_isPlaying());
     EXPECT_EQ(WalkerSpeed(), 1.0f);
-    EXPECT_TRUE(Active(director->destinationMarker)) << "the destination stays";
+    EXPECT_FALSE(Active(director->destinationMarker));
+    const float fromB = Vector3::Distance(Position(player), Position(characters[B].object));
     RunSeconds(1.0f);
-    EXPECT_LT(Vector3::Distance(Position(player), Vector3 { 2, 0, 2 }), 0.01f);
+    EXPECT_LT(Vector3::Distance(Position(player), Position(characters[B].object)), fromB - 1.0f) << "the walk heads for the character itself";
+}
+
+TEST_F(StoryConversationsTest, AFarTapWalksToTheCharacterAndTalksOnceNearUnlessTheWalkEndsShort)
+{
+    director->stage = 20;   // characterC says line 71
+    GameObject* lookTarget = MakeObject("Look target");
+    lookTarget->get_transform()->set_position(Position(characters[C].object) + Vector3 { 1.5f, -0.9f, 0 });
+    characters[C].nav->currentLookTarget = lookTarget->get_transform();
+    PlacePlayerFrom(C, 9.0f);
+    Talk(C);
+    EXPECT_EQ(Open(C), 0) << "too far to talk yet";
+    EXPECT_TRUE(director->walking);
+    RunSeconds(3.0f);
+    EXPECT_EQ(Open(C), 1) << "the line opened on arrival";
+    EXPECT_EQ(characters[C].overlay->currentLine, 71);
+    EXPECT_FALSE(director->walking) << "the talk stopped the walk";
+    EXPECT_EQ(director->pendingTalk, 0);
+
+    FinishOverlay(C);
+    Talk(C);
+    FinishOverlay(C);
+    ASSERT_EQ(Open(C), 0);
+    PlacePlayerFrom(C, 9.0f);
+    RunSeconds(0.2f);
+    Talk(C);
+    director->StopWalking();
+    Frame();
+    EXPECT_EQ(director->pendingTalk, 0) << "a walk that ends short drops the talk";
+    PlacePlayerFrom(C, 2.0f);
+    RunSeconds(0.5f);
+    EXPECT_EQ(Open(C), 0);
 }
 
 TEST_F(StoryConversationsTest, TapOneOpensALineTapTwoClosesItAndWalkingAwayClosesItToo)
@@ -151,6 +183,34 @@ TEST_F(StoryConversationsTest, TapOneOpensALineTapTwoClosesItAndWalkingAwayClose
     StoryTaps::CloseWalkedAwayLines(*director);
     EXPECT_EQ(Open(C), 0);
     EXPECT_FALSE(characters[C].overlay->done);
+}
+
+TEST_F(StoryConversationsTest, ASecondTapClosesALineStillTypingAndOpeningALineClosesTheOtherOpenOne)
+{
+    director->stage = 20;   // characterC says line 71 and characterB line 64; both only patrol
+    PlacePlayerFrom(C, 2.0f);
+    Talk(C);
+    ASSERT_EQ(Open(C), 1);
+    RunSeconds(1.05f);
+    ASSERT_TRUE(characters[C].overlay->Revealing()) << "the line still types";
+    Talk(C);
+    EXPECT_EQ(Open(C), 0) << "the tap closed it";
+    EXPECT_FALSE(characters[C].overlay->Revealing());
+    const std::string typed = Shown(characters[C].overlay->lineLabel);
+    FinishOverlay(C);
+    EXPECT_FALSE(Active(characters[C].overlay->box));
+    EXPECT_EQ(Shown(characters[C].overlay->lineLabel), typed) << "no more typing once dismissed";
+
+    Talk(C);
+    ASSERT_EQ(Open(C), 1);
+    FinishOverlay(C);
+    PlacePlayerFrom(B, 2.0f);
+    Talk(B);
+    EXPECT_EQ(Open(B), 1);
+    EXPECT_EQ(Open(C), 0) << "the line open before closes";
+    FinishOverlay(C);
+    EXPECT_FALSE(Active(characters[C].overlay->box));
+    EXPECT_TRUE(Active(characters[B].overlay->box));
 }
 
 TEST_F(StoryConversationsTest, AnOpenLineClosesOnceThePlayerIsFartherThanTheCharactersClosingDistance)

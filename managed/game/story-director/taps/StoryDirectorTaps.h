@@ -14,9 +14,12 @@ void SwitchRegions(StoryDirector& director);
 void CheckArrival(StoryDirector& director);
 void PlayIdleGesture(StoryDirector& director);
 
-// Conversations with characterA (0), characterB (1) and characterC (2).
+// Conversations with characterA (0), characterB (1) and characterC (2). A tap from afar walks the
+// player there and talks once the player is near; a walk that ends short of it, or another touch,
+// drops the talk.
 void TalkToCharacter(StoryDirector& director, int32_t character);
 void CloseWalkedAwayLines(StoryDirector& director);
+void TalkOnArrival(StoryDirector& director);
 
 // Object taps: physics objects, caption objects, reactions, navigation characters and the objects
 // used from a stand point.

@@ -91,6 +91,7 @@ OrvaneCoroutine Reveal(NarrationOverlay* self)
         self->revealCount += 1;
         co_yield nextFrame;
     }
+    self->reveal = nullptr;
     self->done = true;
 }
 
@@ -311,6 +312,10 @@ void NarrationOverlay::ShowLine(int32_t index)
 void NarrationOverlay::Dismiss()
 {
     done = false;
+    // A line dismissed while it types stops typing: the fade-out alone makes the overlay idle again.
+    if (reveal != nullptr)
+        StopCoroutine(reveal);
+    reveal = nullptr;
     if (Game::Alive(fadeObject))
         StartCoroutine(Routine4());
 }

@@ -30,11 +30,13 @@ struct NarrationOverlay : VorelEngine::MonoBehaviour
     int32_t currentLine;                    // the entry being revealed
     int32_t revealCount;                    // UTF-16 units the next reveal step shows
     bool boxPlaced;                         // the box stands at the anchor and is shown
-    System::Collections::IEnumerator* reveal;  // the running reveal, stopped by the next line
+    System::Collections::IEnumerator* reveal;  // the running reveal, stopped by the next line or a dismissal; null when none runs
 
     void SetUp();
     void ShowLine(int32_t index);
     void Dismiss();
+    // A shown line is still typing (not yet dismissed).
+    bool Revealing() const { return reveal != nullptr; }
     void ShowForStage();
     void EventHandler1();
 
