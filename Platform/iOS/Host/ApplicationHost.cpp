@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "Platform/AudioKit/AudioKit.h"
+#include "Platform/Metal/MTLDevice.h"
+#include "Platform/Metal/Stages/MTLGameStages.h"
 #include "Platform/iOS/Sensors/CoreMotion.h"
 #include "Platform/iOS/Graphics/DisplayLink.h"
 #include "Platform/iOS/Host/HostArguments.h"
@@ -174,6 +176,13 @@ void WritePeriodicScreenshot(const PeriodicScreenshots& screenshots, int frame)
     WriteScreenshot(std::string(screenshots.prefix) + number + ".png");
 }
 
+// A frame the run writes out: its last, or a periodic screenshot. (A threaded device takes its
+// drawable after the frame began, so the frame before it may be drawn too.)
+bool WillShowFrame(int frame, int frames, const PeriodicScreenshots& screenshots)
+{
+    return frame >= frames || (screenshots.interval > 0 && frame % screenshots.interval == 0);
+}
+
 // Refreshes until frames display-link frames ran, raising each script event before the frame it
 // names; events past the last frame are raised at the end. Frames whose count is a multiple of
 // the screenshot interval are written as they are presented.
@@ -188,6 +197,7 @@ void RunHeadless(int frames, const std::vector<HostScriptEvent>& script, const P
             RaiseHostScriptEvent(script[next++]);
         if (framesRun >= frames || s_Host.ended)
             break;
+        SetHostShowsPresentedFrames(WillShowFrame(framesRun + 1, frames, screenshots));
         const int ran = RefreshMainScreen();
         for (int frame = framesRun + 1; frame <= framesRun + ran; ++frame)
             WritePeriodicScreenshot(screenshots, frame);
@@ -215,8 +225,12 @@ int ParseFrameCount(int argc, const char* argv[])
 
 int UIApplicationMain(int argc, const char* argv[], const UIApplicationDelegate& delegate)
 {
+    // The player's Metal device draws what it is given, with the game's software stages.
     if (HasHostFlag(argc, argv, kHostFlagMetal))
+    {
         GetHostConfiguration().metalAvailable = true;
+        MTLEnableGameSoftwareDraws(*MTLCreateSystemDefaultDevice());
+    }
     const char* scriptPath = FindHostFlagValue(argc, argv, kHostFlagScript);
     std::vector<HostScriptEvent> script = scriptPath != nullptr ? LoadHostScript(scriptPath) : std::vector<HostScriptEvent>();
     // Answers to alerts of the launch itself (a debug alert that waits for its button) must be
