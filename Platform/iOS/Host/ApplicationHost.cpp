@@ -176,11 +176,18 @@ void WritePeriodicScreenshot(const PeriodicScreenshots& screenshots, int frame)
     WriteScreenshot(std::string(screenshots.prefix) + number + ".png");
 }
 
-// A frame the run writes out: its last, or a periodic screenshot. (A threaded device takes its
-// drawable after the frame began, so the frame before it may be drawn too.)
-bool WillShowFrame(int frame, int frames, const PeriodicScreenshots& screenshots)
+// A frame the run writes out: its last, a periodic screenshot's or one a script event asks for
+// after it.
+bool WillShowFrame(int frame, int frames, const PeriodicScreenshots& screenshots, const std::vector<HostScriptEvent>& script)
 {
-    return frame >= frames || (screenshots.interval > 0 && frame % screenshots.interval == 0);
+    if (frame >= frames || (screenshots.interval > 0 && frame % screenshots.interval == 0))
+        return true;
+    for (const HostScriptEvent& event : script)
+    {
+        if (event.frame == frame && event.verb == HostScriptEvent::kScreenshot)
+            return true;
+    }
+    return false;
 }
 
 // Refreshes until frames display-link frames ran, raising each script event before the frame it
@@ -197,7 +204,7 @@ void RunHeadless(int frames, const std::vector<HostScriptEvent>& script, const P
             RaiseHostScriptEvent(script[next++]);
         if (framesRun >= frames || s_Host.ended)
             break;
-        SetHostShowsPresentedFrames(WillShowFrame(framesRun + 1, frames, screenshots));
+        SetHostShowsPresentedFrames(WillShowFrame(framesRun + 1, frames, screenshots, script));
         const int ran = RefreshMainScreen();
         for (int frame = framesRun + 1; frame <= framesRun + ran; ++frame)
             WritePeriodicScreenshot(screenshots, frame);
@@ -206,6 +213,7 @@ void RunHeadless(int frames, const std::vector<HostScriptEvent>& script, const P
         if (idleRefreshes >= kRefreshesPerFrameLimit)
             break;
     }
+    SetHostShowsPresentedFrames(true);
     while (next < script.size() && !s_Host.ended)
         RaiseHostScriptEvent(script[next++]);
 }
@@ -223,14 +231,16 @@ int ParseFrameCount(int argc, const char* argv[])
     return frames > 1000000 ? 1000000 : static_cast<int>(frames);
 }
 
+void EnableHostMetalDevice()
+{
+    GetHostConfiguration().metalAvailable = true;
+    MTLEnableGameSoftwareDraws(*MTLCreateSystemDefaultDevice());
+}
+
 int UIApplicationMain(int argc, const char* argv[], const UIApplicationDelegate& delegate)
 {
-    // The player's Metal device draws what it is given, with the game's software stages.
     if (HasHostFlag(argc, argv, kHostFlagMetal))
-    {
-        GetHostConfiguration().metalAvailable = true;
-        MTLEnableGameSoftwareDraws(*MTLCreateSystemDefaultDevice());
-    }
+        EnableHostMetalDevice();
     const char* scriptPath = FindHostFlagValue(argc, argv, kHostFlagScript);
     std::vector<HostScriptEvent> script = scriptPath != nullptr ? LoadHostScript(scriptPath) : std::vector<HostScriptEvent>();
     // Answers to alerts of the launch itself (a debug alert that waits for its button) must be
@@ -471,6 +481,7 @@ void ResetApplicationHost()
 {
     SetLaunchLocalNotification(nullptr);
     s_Host = HostState();
+    SetHostShowsPresentedFrames(true);
     ResetMainRunLoop();
     ResetGestureRecognizerTouches();
     ResetHostKeyboard();

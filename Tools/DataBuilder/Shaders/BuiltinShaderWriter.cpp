@@ -424,6 +424,7 @@ void FillBuiltinShaderSource(const BuiltinShaderDescription& description, Serial
             choices.push_back(KeywordChoices(keyword));
             combinations *= static_cast<uint32_t>(choices.back().size());
         }
+        std::vector<std::pair<std::vector<std::string>, std::vector<std::string> > > metalVariants;
         // The first entry varies fastest: plain keywords count through the variants as bits do.
         for (uint32_t combination = 0; combination < combinations; ++combination)
         {
@@ -444,8 +445,11 @@ void FillBuiltinShaderSource(const BuiltinShaderDescription& description, Serial
             entry.code.assign(program.begin(), program.end());
             AddVariant(pass, static_cast<uint32_t>(entries.size()), enabled);
             entries.push_back(WriteShaderBlobEntry(entry));
-            AddMetalVariants(passDescription.metalProgram, defined, enabled, pass, metalEntries);
+            metalVariants.push_back({ defined, enabled });
         }
+        // The Metal twins follow the OpenGL ES variants, in the same order.
+        for (const auto& [defined, enabled] : metalVariants)
+            AddMetalVariants(passDescription.metalProgram, defined, enabled, pass, metalEntries);
         subShader.m_Passes.push_back(pass);
     }
     parsed.m_SubShaders.push_back(subShader);

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "Platform/Metal/MTLLibrary.h"
-#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/metal/Resources/GpuProgramMetal.h"
 
 namespace
 {
