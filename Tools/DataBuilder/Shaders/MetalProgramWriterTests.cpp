@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "Platform/Metal/MTLSoftwareStages.h"
+#include "Platform/Metal/Stages/MTLGameStages.h"
 #include "Runtime/GfxDevice/metal/Resources/GpuProgramMetal.h"
 #include "Runtime/Shaders/GpuPrograms/ShaderProgramBlob.h"
 #include "Runtime/Shaders/SerializedShader.h"
@@ -181,4 +183,37 @@ TEST(MetalProgramWriter, BuiltinShaderStoresTheMetalTwinOfEachVariant)
             EXPECT_EQ(GetBlobEntryProgramType(data, data + size), metal.m_GpuProgramType);
         }
     }
+}
+
+// Every entry function of every variant of the game's Metal programs has a stage of the stand-in's
+// GPU, so the player under "-metal" draws all that it is given.
+TEST(MetalProgramWriter, EveryEntryFunctionOfTheGamesShadersHasASoftwareStage)
+{
+    std::vector<BuiltinShaderDescription> shaders;
+    std::string error;
+    ASSERT_TRUE(ReadBuiltinShaderList(std::string(VOREL_CONTENT_FOLDER) + "/Shaders", "BuiltinShaders.txt", shaders, error)) << error;
+    MTLRegisterGameStages();
+    size_t entries = 0;
+    for (const BuiltinShaderDescription& description : shaders)
+    {
+        SerializedShader parsed;
+        ShaderSource source;
+        FillBuiltinShaderSource(description, parsed, source);
+        ASSERT_EQ(source.platforms.size(), 2u) << description.name;
+        dynamic_array<uint8_t> blob(kMemTempAlloc);
+        for (uint8_t byte : source.platforms[1].blob)
+            blob.push_back(byte);
+        const uint8_t* data = nullptr;
+        uint32_t size = 0;
+        for (uint32_t index = 0; GetProgramBlobEntry(blob, index, data, size); ++index, ++entries)
+        {
+            SerializedSubProgram* program = ReadSubProgramFromBlob(data, data + size);
+            ASSERT_NE(program, nullptr) << description.name;
+            const std::string name = EntryNameOf(program->m_ProgramCode);
+            const bool found = program->m_GpuProgramType == 23 ? MTLSoftwareStages::FindVertex(name) != nullptr : MTLSoftwareStages::FindFragment(name) != nullptr;
+            EXPECT_TRUE(found) << description.name << ": " << name;
+            DeleteObjectWithLabel(program, kMemShader);
+        }
+    }
+    EXPECT_GT(entries, 100u);
 }
