@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <cstring>
 #include <thread>
 
@@ -406,4 +407,11 @@ void BackgroundLoad::PrintDescription()
     for (int core : cores)
         std::printf(" %d", core);
     std::printf("\n");
+}
+
+double CallingThreadCPUSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }

@@ -95,6 +95,9 @@ private:
 // Runs the registered benchmarks inside a started engine runtime, as the player runs.
 int RunBenchmarks(int argc, char** argv, const BenchmarkProgram& program);
 
+// The CPU seconds the calling thread has used.
+double CallingThreadCPUSeconds();
+
 // Reads bytes stored as a serialized file stores an object (SerializedObjectBytes) back into it,
 // as the loader does: the binary read in the file reader's blocks, the loading thread's awake,
 // then the consistency check and the awake after load.

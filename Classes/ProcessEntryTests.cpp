@@ -13,7 +13,6 @@
 
 #include "Classes/AppController.h"
 #include "Classes/AppControllerRendering.h"
-#include "Modules/ImageConversion/PngDecoder.h"
 #include "Platform/iOS/Foundation/AssertionHandler.h"
 #include "Platform/iOS/Foundation/Foundation.h"
 #include "Platform/iOS/Graphics/DisplayLink.h"
@@ -21,6 +20,7 @@
 #include "Platform/iOS/System/DeviceLogCapture.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Testing/ChildProcess.h"
+#include "Runtime/Testing/Player/PlayerFramePng.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 
 namespace
@@ -211,21 +211,6 @@ int PlayHeadless(const TemporaryFolder& bundle, const std::string& arguments, co
     return status;
 }
 
-// The RGBA bytes of a PNG file the player wrote, top row first; empty when it cannot be read.
-std::vector<uint8_t> DecodeFrame(const std::string& png, uint32_t& width, uint32_t& height)
-{
-    const std::string bytes = ReadWholeFile(png);
-    MemoryReadSource source = { reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size() };
-    PngDecoder decoder;
-    if (bytes.empty() || !decoder.Open(MemoryReadSource::Read, &source))
-        return {};
-    width = decoder.GetWidth();
-    height = decoder.GetHeight();
-    std::vector<uint8_t> rgba(size_t(width) * height * 4, 0xAB);
-    decoder.Decode(rgba.data(), int32_t(width * 4), false, kTexFormatRGBA32);
-    return decoder.HasFailed() ? std::vector<uint8_t>() : rgba;
-}
-
 size_t CountClearedPixels(const std::vector<uint8_t>& rgba)
 {
     const std::vector<uint8_t> clearColor = { 0, 0, 0, 0 };
@@ -252,7 +237,7 @@ TEST(PlayerScreenshot, HeadlessOpenGLESRunWritesTheEnginesFrameAsPNG)
 
     uint32_t width = 0;
     uint32_t height = 0;
-    const std::vector<uint8_t> rgba = DecodeFrame(png, width, height);
+    const std::vector<uint8_t> rgba = DecodePlayerFramePng(png, width, height);
     ASSERT_FALSE(rgba.empty()) << output;
     EXPECT_EQ(width, 750u);
     EXPECT_EQ(height, 1334u);
@@ -260,8 +245,8 @@ TEST(PlayerScreenshot, HeadlessOpenGLESRunWritesTheEnginesFrameAsPNG)
 }
 
 // With the Metal switch and "force-gfx-mt" the player makes the threaded client, whose render
-// thread performs every frame on the Metal device: the run ends normally and presents the same
-// frame as the direct run, which is drawn everywhere.
+// thread performs every frame on the Metal device: the run ends normally, without an error, and
+// presents the frame the direct run presents, which is drawn everywhere.
 TEST(PlayerScreenshot, ThreadedMetalRunPresentsTheScenesFrames)
 {
     TemporaryFolder bundle;
@@ -279,13 +264,15 @@ TEST(PlayerScreenshot, ThreadedMetalRunPresentsTheScenesFrames)
         EXPECT_NE(output.find("Initializing Metal device caps"), std::string::npos) << output;
         uint32_t width = 0;
         uint32_t height = 0;
-        const std::vector<uint8_t> frame = DecodeFrame(png, width, height);
+        const std::vector<uint8_t> frame = DecodePlayerFramePng(png, width, height);
         ASSERT_FALSE(frame.empty()) << output;
         EXPECT_EQ(width, 750u) << run.arguments;
         EXPECT_EQ(height, 1334u) << run.arguments;
+        EXPECT_EQ(output.find("Invalid memory pointer"), std::string::npos) << output;
+        // The title animates by the wall clock here, so the frames agree but for what moved.
         if (run.client)
         {
-            EXPECT_TRUE(frame == direct) << "the threaded frame differs from the direct one";
+            EXPECT_GE(FrameAgreement(frame, direct, 3), 0.99) << "the threaded frame differs from the direct one";
             continue;
         }
         EXPECT_EQ(CountClearedPixels(frame), 0u) << run.arguments;

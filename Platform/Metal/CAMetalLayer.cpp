@@ -48,7 +48,7 @@ void CAMetalDrawable::MarkPresented()
         return;
     m_Presented = true;
     ++m_Layer->m_Presented;
-    if (m_Texture != nullptr)
+    if (m_Texture != nullptr && !m_Texture->IsUnseen())
         ShowOnHost(*m_Texture);
 }
 
@@ -66,6 +66,7 @@ std::shared_ptr<CAMetalDrawable> CAMetalLayer::NextDrawable()
     if (texture == nullptr)
         return nullptr;
     texture->SetFramebufferOnly(framebufferOnly);
+    texture->SetUnseen(!HostShowsPresentedFrames());
     ++m_HandedOut;
     return std::make_shared<CAMetalDrawable>(this, std::move(texture));
 }

@@ -1063,7 +1063,10 @@ void MTLRenderCommandEncoder::OnEnd()
         for (const AttachmentWork& item : work)
             ApplyLoadAction(item);
         for (const std::shared_ptr<const MTLSoftwareQueuedDraw>& draw : draws)
-            MTLSoftwareRasterizer(draw->state).Draw(draw->call);
+        {
+            if (!MTLCommandBuffer::RunningUnseenWork())
+                MTLSoftwareRasterizer(draw->state).Draw(draw->call);
+        }
         for (const AttachmentWork& item : work)
             ApplyStoreAction(item.attachment);
     });

@@ -149,10 +149,28 @@ void MTLCommandBuffer::Commit()
     m_Device->GPU().Submit(std::move(self));
 }
 
+namespace
+{
+thread_local bool t_RunningUnseenWork = false;
+}
+
+bool MTLCommandBuffer::RunningUnseenWork()
+{
+    return t_RunningUnseenWork;
+}
+
 void MTLCommandBuffer::ExecuteOnGPU()
 {
+    bool unseen = false;
+    for (const MTLRecordedCommand& command : m_Commands)
+    {
+        if (command.kind == MTLRecordedCommand::kPresentDrawable && command.drawable != nullptr && command.drawable->Texture() != nullptr)
+            unseen = unseen || command.drawable->Texture()->IsUnseen();
+    }
+    t_RunningUnseenWork = unseen;
     for (const std::function<void()>& work : m_GPUWork)
         work();
+    t_RunningUnseenWork = false;
     m_GPUWork.clear();
     for (const MTLRecordedCommand& command : m_Commands)
     {

@@ -85,6 +85,9 @@ public:
     void ExecuteOnGPU();
     // Work the buffer does on the GPU, in order (blits).
     void AddGPUWork(std::function<void()> work) { m_GPUWork.push_back(std::move(work)); }
+    // While a buffer's work runs on the GPU: it presents a drawable the host will not show, so
+    // its software draws are left out (their passes' load and store actions still run).
+    static bool RunningUnseenWork();
 
 private:
     std::shared_ptr<MTLCommandEncoder> OpenEncoder(std::shared_ptr<MTLCommandEncoder> encoder);

@@ -254,6 +254,16 @@ void ReadPatchAttribute(const std::string& code, size_t position, MTLFunction::D
     function.patchControlPointCount = comma == std::string::npos ? 0 : std::strtoll(inside.c_str() + comma + 1, nullptr, 10);
 }
 
+// The name of a "#define NAME value" line's rest.
+std::string DefinedName(const std::string& rest)
+{
+    const std::string text = Trim(rest);
+    size_t end = 0;
+    while (end < text.size() && IsIdentifierChar(text[end]))
+        ++end;
+    return text.substr(0, end);
+}
+
 void Fail(MTLSourceScan& scan, const std::string& source, size_t position, const std::string& message)
 {
     scan.failed = true;
@@ -273,7 +283,8 @@ MTLSourceScan MTLScanLibrarySource(const std::string& source)
         return scan;
     }
 
-    // Markers: preprocessor lines that fail the compile or warn.
+    // Markers: preprocessor lines that fail the compile or warn, and the names defined.
+    auto defines = std::make_shared<std::vector<std::string>>();
     for (size_t line = 0; line < code.size();)
     {
         size_t end = code.find('\n', line);
@@ -282,6 +293,8 @@ MTLSourceScan MTLScanLibrarySource(const std::string& source)
         const std::string text = Trim(code.substr(line, end - line));
         if (text.compare(0, 6, "#error") == 0)
             Fail(scan, code, line, Trim(text.substr(6)));
+        else if (text.compare(0, 7, "#define") == 0)
+            defines->push_back(DefinedName(text.substr(7)));
         else if (text.compare(0, 8, "#warning") == 0)
         {
             scan.hasMessages = true;
@@ -329,6 +342,7 @@ MTLSourceScan MTLScanLibrarySource(const std::string& source)
         }
         MTLFunction::Declaration function;
         function.name = code.substr(nameBegin, nameEnd - nameBegin);
+        function.defines = defines;
         function.functionType = *type;
         if (*type == MTLFunctionTypeVertex)
             ReadPatchAttribute(code, at, function);

@@ -79,6 +79,8 @@ public:
         std::vector<MTLAttribute> vertexAttributes;      // vertex functions without a patch type
         std::vector<MTLAttribute> stageInputAttributes;  // the stage-in struct's inputs
         std::vector<MTLFunctionArgument> arguments;
+        // The names the library's `#define` lines give, in order (shared by its functions).
+        std::shared_ptr<const std::vector<std::string>> defines;
     };
 
     MTLFunction(Declaration declaration, std::shared_ptr<const std::string> librarySource, bool fastMathEnabled,
@@ -92,6 +94,8 @@ public:
     const std::vector<MTLAttribute>& VertexAttributes() const { return m_Declaration.vertexAttributes; }
     const std::vector<MTLAttribute>& StageInputAttributes() const { return m_Declaration.stageInputAttributes; }
     const std::vector<MTLFunctionArgument>& Arguments() const { return m_Declaration.arguments; }
+    // Never null once made by a library.
+    const std::shared_ptr<const std::vector<std::string>>& Defines() const { return m_Declaration.defines; }
     // The whole text the library was compiled from, with any prefix the caller added.
     const std::string& LibrarySource() const { return *m_LibrarySource; }
     bool FastMathEnabled() const { return m_FastMath; }
@@ -129,6 +133,8 @@ private:
 //   the parameter marked [[stage_in]] names the struct whose [[attribute(n)]] members are the
 //   inputs (`patch_control_point<T>` members or parameters are control-point data);
 // - markers: an `#error text` line fails the compile, a `#warning text` line warns;
+// - `#define NAME ...` lines: their names go with every function, for the software stages that
+//   compute what the function computes under them (`#if` is not evaluated);
 // - errors too: an unterminated comment, an unclosed parameter list, a function name declared twice.
 // On success `functions` holds the declarations; `error` is set when there was anything to say.
 struct MTLSourceScan

@@ -5,6 +5,7 @@
 
 #include "Platform/Metal/MTLDevice.h"
 #include "Platform/Metal/MTLLibrary.h"
+#include "Platform/Metal/MTLSoftwareStages.h"
 
 namespace
 {
@@ -66,6 +67,26 @@ TEST(MTLLibrary, ScanFindsFunctionsTheirInputsAndBindings)
     EXPECT_EQ(library->NewFunctionWithName("cs_main")->FunctionType(), MTLFunctionTypeKernel);
     EXPECT_EQ(library->Source(), kLibraryProgram);
     EXPECT_EQ(device.LibraryCompileCount(), 1u);
+}
+
+// The names the source defines go with each of its functions, for the stages of its variants.
+TEST(MTLLibrary, FunctionsCarryTheNamesTheirLibraryDefines)
+{
+    MTLDevice device;
+    const std::string source = "#define SHADOWS_SCREEN 1\n#define VOREL_HDR_ON\n  #define LERP(a, b) a\nvertex float4 v() { return 0; }\nfragment float4 f() { return 0; }\n";
+    std::shared_ptr<MTLLibrary> library = device.NewLibraryWithSource(source, MTLCompileOptions(), nullptr);
+    ASSERT_NE(library, nullptr);
+    for (const char* name : { "v", "f" })
+    {
+        std::shared_ptr<MTLFunction> function = library->NewFunctionWithName(name);
+        ASSERT_NE(function, nullptr);
+        ASSERT_NE(function->Defines(), nullptr);
+        EXPECT_EQ(*function->Defines(), (std::vector<std::string> { "SHADOWS_SCREEN", "VOREL_HDR_ON", "LERP" }));
+        MTLSoftwareStageResources resources;
+        resources.defines = function->Defines();
+        EXPECT_TRUE(resources.Defined("VOREL_HDR_ON"));
+        EXPECT_FALSE(resources.Defined("SPOT"));
+    }
 }
 
 TEST(MTLLibrary, PatchFunctionsSplitControlPointAndPatchInputs)

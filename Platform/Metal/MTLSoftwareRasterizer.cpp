@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "Platform/Metal/MTLBuffer.h"
@@ -11,6 +14,7 @@
 #include "Platform/Metal/MTLPixelCodec.h"
 #include "Platform/Metal/MTLTexture.h"
 #include "Platform/Metal/MTLVertexFormat.h"
+#include "Platform/iOS/Foundation/Foundation.h"
 
 struct MTLSoftwareRasterizer::ClipVertex
 {
@@ -200,22 +204,9 @@ double BlendOperation(uint32_t operation, double source, double sourceFactor, do
 }
 
 // The bytes of pixel (x, y) of a target, first sample; null outside it.
-uint8_t* TargetPixel(const MTLSoftwareTarget& target, int64_t x, int64_t y)
+void WriteSamples(uint8_t* pixel, uint64_t pixelBytes, uint64_t samples, const uint8_t* value, uint64_t offset, uint64_t size)
 {
-    MTLTexture& texture = *target.texture;
-    const uint64_t depthPlane = texture.TextureType() == MTLTextureType3D ? target.depthPlane : 0;
-    uint8_t* image = texture.ImageBytes(target.level, target.slice, depthPlane);
-    if (image == nullptr)
-        return nullptr;
-    const uint64_t pixelBytes = MTLPixelFormatBytesPerPixel(texture.PixelFormat());
-    return image + (uint64_t(y) * texture.LevelWidth(target.level) + uint64_t(x)) * pixelBytes * texture.SampleCount();
-}
-
-// Writes one pixel value into every sample of the pixel.
-void WriteSamples(const MTLSoftwareTarget& target, uint8_t* pixel, const uint8_t* value, uint64_t offset, uint64_t size)
-{
-    const uint64_t pixelBytes = MTLPixelFormatBytesPerPixel(target.texture->PixelFormat());
-    for (uint64_t sample = 0; sample < target.texture->SampleCount(); ++sample)
+    for (uint64_t sample = 0; sample < samples; ++sample)
         std::memcpy(pixel + sample * pixelBytes + offset, value, size);
 }
 
@@ -263,6 +254,20 @@ void CaptureResources(MTLSoftwareStageResources& resources, const std::shared_pt
 }
 }
 
+namespace
+{
+// Draws of a function without a stage are only recorded; each such name is told once per process.
+std::shared_ptr<const MTLSoftwareQueuedDraw> ReportMissingStage(const std::string& name)
+{
+    static std::mutex s_Lock;
+    static std::set<std::string> s_Reported;
+    std::lock_guard<std::mutex> hold(s_Lock);
+    if (s_Reported.insert(name).second)
+        NSLog("Metal: the software GPU has no stage for the function '%s'; its draws are skipped", name.c_str());
+    return nullptr;
+}
+}
+
 std::shared_ptr<const MTLSoftwareQueuedDraw> MTLSoftwareRasterizer::Capture(const MTLRenderEncoderState& encoder, const MTLRenderPassDescriptor& pass,
     const MTLSoftwareDrawCall& call)
 {
@@ -271,14 +276,17 @@ std::shared_ptr<const MTLSoftwareQueuedDraw> MTLSoftwareRasterizer::Capture(cons
     const MTLRenderPipelineDescriptor& pipeline = encoder.pipeline->Descriptor();
     auto draw = std::make_shared<MTLSoftwareQueuedDraw>();
     MTLSoftwareDrawState& state = draw->state;
-    state.vertexFunction = pipeline.vertexFunction != nullptr ? MTLSoftwareStages::FindVertex(pipeline.vertexFunction->Name()) : nullptr;
-    if (state.vertexFunction == nullptr)
+    if (pipeline.vertexFunction == nullptr)
         return nullptr;
+    state.vertexFunction = MTLSoftwareStages::FindVertex(pipeline.vertexFunction->Name());
+    if (state.vertexFunction == nullptr)
+        return ReportMissingStage(pipeline.vertexFunction->Name());
     if (pipeline.fragmentFunction != nullptr)
     {
         state.fragmentFunction = MTLSoftwareStages::FindFragment(pipeline.fragmentFunction->Name());
         if (state.fragmentFunction == nullptr)
-            return nullptr;
+            return ReportMissingStage(pipeline.fragmentFunction->Name());
+        state.fragmentResources.defines = pipeline.fragmentFunction->Defines();
     }
     for (uint32_t index = 0; index < kMTLSoftwareMaxAttributes; ++index)
     {
@@ -312,6 +320,7 @@ std::shared_ptr<const MTLSoftwareQueuedDraw> MTLSoftwareRasterizer::Capture(cons
     state.frontFacingWinding = encoder.frontFacingWinding;
     state.depth = TargetOf(pass.depthAttachment);
     state.stencil = TargetOf(pass.stencilAttachment);
+    state.vertexResources.defines = pipeline.vertexFunction->Defines();
     CaptureResources(state.vertexResources, encoder.vertexBuffers, encoder.vertexBufferOffsets, encoder.textures[0], encoder.samplers[0]);
     CaptureResources(state.fragmentResources, encoder.fragmentBuffers, encoder.fragmentBufferOffsets, encoder.textures[1], encoder.samplers[1]);
     draw->call = call;
@@ -345,6 +354,22 @@ MTLSoftwareRasterizer::MTLSoftwareRasterizer(const MTLSoftwareDrawState& state)
     m_Bounds[1] = std::max<int64_t>(0, int64_t(std::ceil(m_Viewport[1] - 0.5)));
     m_Bounds[2] = std::min<int64_t>(int64_t(width), int64_t(std::ceil(m_Viewport[0] + m_Viewport[2] - 0.5)));
     m_Bounds[3] = std::min<int64_t>(int64_t(height), int64_t(std::ceil(m_Viewport[1] + m_Viewport[3] - 0.5)));
+    const auto image = [](const MTLSoftwareTarget& target, TargetImage& out) {
+        MTLTexture* texture = target.texture.get();
+        if (texture == nullptr)
+            return;
+        const uint64_t depthPlane = texture->TextureType() == MTLTextureType3D ? target.depthPlane : 0;
+        out.pixels = texture->ImageBytes(target.level, target.slice, depthPlane);
+        out.format = texture->PixelFormat();
+        out.pixelBytes = MTLPixelFormatBytesPerPixel(out.format);
+        out.samples = texture->SampleCount();
+        out.rowBytes = texture->LevelWidth(target.level) * out.pixelBytes * out.samples;
+    };
+    for (uint32_t index = 0; index < kMTLSoftwareMaxColorTargets; ++index)
+        image(state.colors[index], m_Images[index]);
+    image(state.depth, m_Images[kDepthImage]);
+    image(state.stencil, m_Images[kStencilImage]);
+
     const uint64_t* scissor = state.scissor;
     if (scissor[2] != 0 && scissor[3] != 0)
     {
@@ -450,8 +475,16 @@ void MTLSoftwareRasterizer::Draw(const MTLSoftwareDrawCall& call)
     }
 }
 
-void MTLSoftwareRasterizer::DrawTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c)
+void MTLSoftwareRasterizer::DrawTriangle(const ClipVertex& first, const ClipVertex& second, const ClipVertex& c)
 {
+    // Flat varyings take the last vertex's value over the whole triangle.
+    ClipVertex a = first, b = second;
+    const uint32_t flat = m_State.vertexFunction->flatVaryings;
+    for (uint32_t k = 0; flat != 0 && k < m_VaryingCount; ++k)
+    {
+        if ((flat & (1u << k)) != 0)
+            a.varyings[k] = b.varyings[k] = c.varyings[k];
+    }
     // Clip to 0 <= z <= w (not with depth clamped), to w > 0 and to a guard band of 16 viewports
     // each way, which keeps window positions small enough for exact edge functions; inside the
     // band pixels are bounded instead of clipped.
@@ -603,7 +636,7 @@ void MTLSoftwareRasterizer::ShadePixel(int64_t x, int64_t y, const WindowVertex*
         out.writtenColors = 0;
     else if (!(*m_State.fragmentFunction)(in, out))
         return;
-    if (!DepthStencilTest(x, y, depth, frontFacing))
+    if (!DepthStencilTest(x, y, out.writesDepth ? std::clamp(double(out.depth), nearest, farthest) : depth, frontFacing))
         return;
     WriteColors(x, y, out);
 }
@@ -612,10 +645,12 @@ bool MTLSoftwareRasterizer::DepthStencilTest(int64_t x, int64_t y, double depth,
 {
     const MTLSoftwareDepthStencil& state = m_State.depthStencil;
     const MTLSoftwareStencilFace& face = frontFacing ? state.front : state.back;
-    uint8_t* depthPixel = m_State.depth.texture != nullptr ? TargetPixel(m_State.depth, x, y) : nullptr;
-    uint8_t* stencilPixel = m_State.stencil.texture != nullptr ? TargetPixel(m_State.stencil, x, y) : nullptr;
+    const TargetImage& depthImage = m_Images[kDepthImage];
+    const TargetImage& stencilImage = m_Images[kStencilImage];
+    uint8_t* depthPixel = depthImage.pixels != nullptr ? depthImage.At(x, y) : nullptr;
+    uint8_t* stencilPixel = stencilImage.pixels != nullptr ? stencilImage.At(x, y) : nullptr;
     // A combined depth-stencil format keeps the stencil byte after the 32-bit depth.
-    const uint64_t stencilOffset = stencilPixel != nullptr && m_State.stencil.texture->PixelFormat() == MTLPixelFormatDepth32Float_Stencil8 ? 4 : 0;
+    const uint64_t stencilOffset = stencilPixel != nullptr && stencilImage.format == MTLPixelFormatDepth32Float_Stencil8 ? 4 : 0;
 
     bool stencilPass = true;
     const uint32_t reference = (frontFacing ? m_State.stencilReference : m_State.backStencilReference) & 0xFF;
@@ -637,14 +672,14 @@ bool MTLSoftwareRasterizer::DepthStencilTest(int64_t x, int64_t y, double depth,
         const uint32_t operation = !stencilPass ? face.stencilFail : !depthPass ? face.depthFail : face.depthStencilPass;
         const uint32_t changed = ApplyStencilOperation(operation, storedStencil, reference);
         const uint8_t value = uint8_t((storedStencil & ~face.writeMask) | (changed & face.writeMask));
-        WriteSamples(m_State.stencil, stencilPixel, &value, stencilOffset, 1);
+        WriteSamples(stencilPixel, stencilImage.pixelBytes, stencilImage.samples, &value, stencilOffset, 1);
     }
     if (!stencilPass || !depthPass)
         return false;
     if (depthPixel != nullptr && state.depthWrite)
     {
         const float value = float(depth);
-        WriteSamples(m_State.depth, depthPixel, reinterpret_cast<const uint8_t*>(&value), 0, 4);
+        WriteSamples(depthPixel, depthImage.pixelBytes, depthImage.samples, reinterpret_cast<const uint8_t*>(&value), 0, 4);
     }
     return true;
 }
@@ -653,14 +688,14 @@ void MTLSoftwareRasterizer::WriteColors(int64_t x, int64_t y, const MTLSoftwareF
 {
     for (uint32_t index = 0; index < kMTLSoftwareMaxColorTargets; ++index)
     {
-        const MTLSoftwareTarget& target = m_State.colors[index];
+        const TargetImage& target = m_Images[index];
         const MTLSoftwareBlend& blend = m_State.blend[index];
-        if (target.texture == nullptr || (out.writtenColors & (1u << index)) == 0 || (blend.writeMask & 15) == 0)
+        if (target.pixels == nullptr || (out.writtenColors & (1u << index)) == 0 || (blend.writeMask & 15) == 0)
             continue;
-        const uint32_t format = target.texture->PixelFormat();
-        uint8_t* pixel = TargetPixel(target, x, y);
+        const uint32_t format = target.format;
+        uint8_t* pixel = target.At(x, y);
         double destination[4];
-        if (pixel == nullptr || !MTLDecodePixel(format, pixel, destination))
+        if (!MTLDecodePixel(format, pixel, destination))
             continue;
         double source[4];
         for (int c = 0; c < 4; ++c)
@@ -685,6 +720,6 @@ void MTLSoftwareRasterizer::WriteColors(int64_t x, int64_t y, const MTLSoftwareF
         }
         uint8_t encoded[16];
         if (MTLEncodePixel(format, result, encoded))
-            WriteSamples(target, pixel, encoded, 0, MTLPixelFormatBytesPerPixel(format));
+            WriteSamples(pixel, target.pixelBytes, target.samples, encoded, 0, target.pixelBytes);
     }
 }

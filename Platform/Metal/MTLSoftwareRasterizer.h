@@ -159,7 +159,20 @@ private:
     bool DepthStencilTest(int64_t x, int64_t y, double depth, bool frontFacing);
     void WriteColors(int64_t x, int64_t y, const MTLSoftwareFragmentOut& out);
 
+    // Where a target's pixels lie, looked up once per draw: the colours, then depth, then stencil.
+    struct TargetImage
+    {
+        uint8_t* pixels = nullptr;  // null: no target
+        uint64_t rowBytes = 0;
+        uint64_t pixelBytes = 0;   // of one sample
+        uint64_t samples = 1;
+        uint32_t format = 0;
+        uint8_t* At(int64_t x, int64_t y) const { return pixels + uint64_t(y) * rowBytes + uint64_t(x) * pixelBytes * samples; }
+    };
+    enum { kDepthImage = kMTLSoftwareMaxColorTargets, kStencilImage, kImageCount };
+
     const MTLSoftwareDrawState& m_State;
+    TargetImage m_Images[kImageCount];
     uint32_t m_VaryingCount;
     int64_t m_Bounds[4];  // pixels drawn: x0, y0, x1, y1 (exclusive)
     double m_Viewport[6];

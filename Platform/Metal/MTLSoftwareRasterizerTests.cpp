@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "Platform/Metal/CAMetalLayer.h"
 #include "Platform/Metal/MTLBuffer.h"
 #include "Platform/Metal/MTLCommandEncoder.h"
 #include "Platform/Metal/MTLCommandQueue.h"
@@ -10,6 +12,7 @@
 #include "Platform/Metal/MTLSoftwareRasterizer.h"
 #include "Platform/Metal/MTLTexture.h"
 #include "Platform/Metal/MTLVertexFormat.h"
+#include "Platform/iOS/System/DeviceLogCapture.h"
 
 namespace
 {
@@ -179,6 +182,42 @@ TEST_F(SoftwareRasterizerTest, VaryingsArePerspectiveCorrect)
         const float s = (x + 0.5f) / 8.0f;
         EXPECT_NEAR(value(x), s / (2.0f - s), 1e-4f) << x;
     }
+}
+
+// A flat varying holds the triangle's last vertex's value everywhere; a fragment's own depth
+// replaces the interpolated one in the depth test and write.
+TEST_F(SoftwareRasterizerTest, FlatVaryingsTakeTheLastVertexAndFragmentDepthReplacesTheInterpolatedOne)
+{
+    MTLSoftwareStages::RegisterVertex(
+        "rasterTestVertex", 4,
+        [](const MTLSoftwareVertexIn& in, MTLSoftwareVertexOut& out) {
+            std::memcpy(out.position, in.attributes[0], 16);
+            std::memcpy(out.varyings, in.attributes[1], 16);
+        },
+        0x1u);
+    MTLSoftwareStages::RegisterFragment("rasterTestColor", [](const MTLSoftwareFragmentIn& in, MTLSoftwareFragmentOut& out) {
+        std::memcpy(out.colors[0], in.varyings, 16);
+        out.writesDepth = true;
+        out.depth = 0.25f;
+        return true;
+    });
+    state.vertexFunction = MTLSoftwareStages::FindVertex("rasterTestVertex");
+    state.fragmentFunction = MTLSoftwareStages::FindFragment("rasterTestColor");
+    SetDepthStencilTargets();
+    const float half = 0.5f;
+    for (uint64_t pixel = 0; pixel < 64; ++pixel)
+        std::memcpy(state.depth.texture->ImageBytes(0, 0, 0) + pixel * 4, &half, 4);
+    state.depthStencil.depthCompare = 1;  // less
+    state.depthStencil.depthWrite = true;
+    // Red (the flat channel) runs 0 to 1 across the corners, but the last corner's 1 fills the
+    // triangle; its depth 0.9 would lose to the stored 0.5, the fragment's 0.25 wins and is stored.
+    const float black[4] = {0, 0, 0, 1};
+    Draw({At(-1, 1, 0.9f, black), At(1, 1, 0.9f, black), At(1, -1, 0.9f, kRed)});
+    EXPECT_EQ(Red(6, 1), 255);
+    EXPECT_EQ(Red(7, 5), 255);
+    float stored = 0.0f;
+    std::memcpy(&stored, state.depth.texture->ImageBytes(0, 0, 0) + (1 * 8 + 6) * 4, 4);
+    EXPECT_EQ(stored, 0.25f);
 }
 
 TEST_F(SoftwareRasterizerTest, DepthTestKeepsTheNearestSurfaceInEitherOrderWithinTheViewportDepthRange)
@@ -377,6 +416,7 @@ const char* kEncodedProgram = R"(
 struct Inputs { float4 position [[attribute(0)]]; float4 color [[attribute(1)]]; };
 vertex float4 encodedVertex(Inputs in [[stage_in]]) { return in.position; }
 vertex float4 unregisteredVertex(Inputs in [[stage_in]]) { return in.position; }
+vertex float4 toldOnceVertex(Inputs in [[stage_in]]) { return in.position; }
 fragment half4 encodedFragment(texture2d<half> tint [[texture(0)]]) { return 1; }
 )";
 
@@ -491,6 +531,56 @@ TEST_F(EncodedSoftwareDrawTest, DrawsWithRegisteredStagesAreRasterisedWhenThePas
         EXPECT_EQ(std::memcmp(Pixel(1, 1), c.drawn ? red : blue, 4), 0) << c.vertexFunction << " " << c.softwareDraws;
         EXPECT_EQ(std::memcmp(Pixel(6, 6), blue, 4), 0);
     }
+}
+
+// A function without a stage is told once by name, however often it is drawn.
+TEST_F(EncodedSoftwareDrawTest, AFunctionWithoutAStageIsToldOnceByName)
+{
+    MTLDeviceConfiguration configuration;
+    configuration.softwareDraws = true;
+    device.Configure(configuration);
+    DeviceLogCapture log;
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        std::shared_ptr<MTLCommandBuffer> commandBuffer = device.NewCommandQueue()->CommandBuffer();
+        std::shared_ptr<MTLRenderCommandEncoder> encoder = BeginPass(*commandBuffer);
+        encoder->SetRenderPipelineState(Pipeline("toldOnceVertex"));
+        encoder->SetVertexBuffer(Vertices({At(-1, 1, 0.5f, kRed), At(0, 1, 0.5f, kRed), At(0, -1, 0.5f, kRed)}), 0, 0);
+        encoder->DrawPrimitives(MTLPrimitiveTypeTriangle, 0, 3, 1);
+        encoder->DrawPrimitives(MTLPrimitiveTypeTriangle, 0, 3, 1);
+        encoder->EndEncoding();
+        commandBuffer->Commit();
+    }
+    const std::string text = log.Text();
+    const std::string told = "the software GPU has no stage for the function 'toldOnceVertex'";
+    ASSERT_NE(text.find(told), std::string::npos) << text;
+    EXPECT_EQ(text.find(told, text.find(told) + 1), std::string::npos) << text;
+}
+
+// A command buffer presenting a drawable the host will not show runs its passes' load and store
+// actions but not its software draws; one presenting a drawable that is seen draws.
+TEST_F(EncodedSoftwareDrawTest, BuffersPresentingAnUnseenDrawableLeaveTheirDrawsOut)
+{
+    MTLDeviceConfiguration configuration;
+    configuration.softwareDraws = true;
+    device.Configure(configuration);
+    CAMetalLayer layer;
+    for (const bool unseen : { true, false })
+    {
+        color->SetUnseen(unseen);
+        std::shared_ptr<MTLCommandBuffer> commandBuffer = device.NewCommandQueue()->CommandBuffer();
+        std::shared_ptr<MTLRenderCommandEncoder> encoder = BeginPass(*commandBuffer);
+        encoder->SetRenderPipelineState(Pipeline("encodedVertex"));
+        encoder->SetVertexBuffer(Vertices({At(-1, 1, 0.5f, kRed), At(1, 1, 0.5f, kRed), At(-1, -1, 0.5f, kRed), At(1, -1, 0.5f, kRed)}), 0, 0);
+        encoder->DrawPrimitives(MTLPrimitiveTypeTriangleStrip, 0, 4, 1);
+        encoder->EndEncoding();
+        commandBuffer->PresentDrawable(std::make_shared<CAMetalDrawable>(&layer, color));
+        commandBuffer->Commit();
+        commandBuffer->WaitUntilCompleted();
+        const uint8_t red[4] = {255, 0, 0, 255}, blue[4] = {0, 0, 255, 255};
+        EXPECT_EQ(std::memcmp(Pixel(3, 3), unseen ? blue : red, 4), 0) << unseen;
+    }
+    EXPECT_EQ(layer.DrawablesPresented(), 2u);
 }
 
 TEST_F(EncodedSoftwareDrawTest, DrawsReadTheDepthStencilStateScissorAndBuffersSetBeforeThem)

@@ -44,16 +44,25 @@ int64_t AddressTexel(int64_t texel, int64_t size, uint32_t mode)
     }
 }
 
-bool ReadTexel(const MTLTexture& texture, int64_t x, int64_t y, const MTLSamplerDescriptor& sampler, double rgba[4])
+// One level and slice of a texture as a sampler reads it.
+struct SampledImage
 {
-    const int64_t width = int64_t(texture.Width()), height = int64_t(texture.Height());
+    const MTLTexture& texture;
+    uint64_t level;
+    uint64_t slice;
+};
+
+bool ReadTexel(const SampledImage& image, int64_t x, int64_t y, const MTLSamplerDescriptor& sampler, double rgba[4])
+{
+    const MTLTexture& texture = image.texture;
+    const int64_t width = int64_t(texture.LevelWidth(image.level)), height = int64_t(texture.LevelHeight(image.level));
     x = AddressTexel(x, width, sampler.sAddressMode);
     y = AddressTexel(y, height, sampler.tAddressMode);
-    const uint8_t* image = texture.ImageBytes(0, 0, 0);
+    const uint8_t* bytes = texture.ImageBytes(image.level, image.slice, 0);
     const uint32_t pixelBytes = MTLPixelFormatBytesPerPixel(texture.PixelFormat());
-    if (image == nullptr || pixelBytes == 0)
+    if (bytes == nullptr || pixelBytes == 0)
         return false;
-    return MTLDecodePixel(texture.PixelFormat(), image + (uint64_t(y) * uint64_t(width) + uint64_t(x)) * pixelBytes * texture.SampleCount(), rgba);
+    return MTLDecodePixel(texture.PixelFormat(), bytes + (uint64_t(y) * uint64_t(width) + uint64_t(x)) * pixelBytes * texture.SampleCount(), rgba);
 }
 }
 
@@ -76,13 +85,12 @@ uint64_t MTLSoftwareStageResources::BufferLength(uint32_t index) const
     return buffers[index]->Length() - bufferOffsets[index];
 }
 
-void MTLSoftwareStageResources::Sample(uint32_t textureIndex, const MTLSamplerDescriptor& sampler, float u, float v, float rgba[4]) const
+namespace
 {
-    rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0.0f;
-    const MTLTexture* texture = textureIndex < kMTLSoftwareMaxTextures ? textures[textureIndex].get() : nullptr;
-    if (texture == nullptr)
-        return;
-    const double x = double(u) * double(texture->Width()), y = double(v) * double(texture->Height());
+void SampleImage(const SampledImage& image, const MTLSamplerDescriptor& sampler, float u, float v, float rgba[4])
+{
+    const MTLTexture* texture = &image.texture;
+    const double x = double(u) * double(texture->LevelWidth(image.level)), y = double(v) * double(texture->LevelHeight(image.level));
     double sum[4] = {};
     if (sampler.magFilter == MTLSamplerMinMagFilterLinear)
     {
@@ -93,13 +101,13 @@ void MTLSoftwareStageResources::Sample(uint32_t textureIndex, const MTLSamplerDe
         for (int corner = 0; corner < 4; ++corner)
         {
             double texel[4];
-            if (!ReadTexel(*texture, x0 + (corner & 1), y0 + (corner >> 1), sampler, texel))
+            if (!ReadTexel(image, x0 + (corner & 1), y0 + (corner >> 1), sampler, texel))
                 return;
             for (int c = 0; c < 4; ++c)
                 sum[c] += weights[corner] * texel[c];
         }
     }
-    else if (!ReadTexel(*texture, int64_t(std::floor(x)), int64_t(std::floor(y)), sampler, sum))
+    else if (!ReadTexel(image, int64_t(std::floor(x)), int64_t(std::floor(y)), sampler, sum))
     {
         return;
     }
@@ -107,20 +115,106 @@ void MTLSoftwareStageResources::Sample(uint32_t textureIndex, const MTLSamplerDe
         rgba[c] = float(sum[c]);
 }
 
-void MTLSoftwareStageResources::Sample(uint32_t textureIndex, uint32_t samplerIndex, float u, float v, float rgba[4]) const
+const MTLSamplerDescriptor& SamplerAt(const MTLSoftwareStageResources& resources, uint32_t samplerIndex)
 {
     static const MTLSamplerDescriptor s_Nearest;
-    const MTLSamplerState* sampler = samplerIndex < kMTLSoftwareMaxSamplers ? samplers[samplerIndex].get() : nullptr;
-    Sample(textureIndex, sampler != nullptr ? sampler->Descriptor() : s_Nearest, u, v, rgba);
+    const MTLSamplerState* sampler = samplerIndex < kMTLSoftwareMaxSamplers ? resources.samplers[samplerIndex].get() : nullptr;
+    return sampler != nullptr ? sampler->Descriptor() : s_Nearest;
+}
+
+// The face a direction leaves through (+x, -x, +y, -y, +z, -z) and its coordinates on it, 0 to 1
+// from the face's top left.
+uint32_t CubeFace(const float direction[3], float& u, float& v)
+{
+    const float x = direction[0], y = direction[1], z = direction[2];
+    const float ax = std::fabs(x), ay = std::fabs(y), az = std::fabs(z);
+    float major, s, t;
+    uint32_t face;
+    if (ax >= ay && ax >= az)
+    {
+        face = x >= 0.0f ? 0 : 1;
+        major = ax;
+        s = x >= 0.0f ? -z : z;
+        t = -y;
+    }
+    else if (ay >= az)
+    {
+        face = y >= 0.0f ? 2 : 3;
+        major = ay;
+        s = x;
+        t = y >= 0.0f ? z : -z;
+    }
+    else
+    {
+        face = z >= 0.0f ? 4 : 5;
+        major = az;
+        s = z >= 0.0f ? x : -x;
+        t = -y;
+    }
+    const float scale = major > 0.0f ? 0.5f / major : 0.0f;
+    u = 0.5f + s * scale;
+    v = 0.5f + t * scale;
+    return face;
+}
+}
+
+void MTLSoftwareStageResources::Sample(uint32_t textureIndex, const MTLSamplerDescriptor& sampler, float u, float v, float rgba[4]) const
+{
+    rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0.0f;
+    const MTLTexture* texture = textureIndex < kMTLSoftwareMaxTextures ? textures[textureIndex].get() : nullptr;
+    if (texture != nullptr)
+        SampleImage({*texture, 0, 0}, sampler, u, v, rgba);
+}
+
+void MTLSoftwareStageResources::SampleLevel(uint32_t textureIndex, uint32_t samplerIndex, float u, float v, uint32_t slice, uint32_t level,
+    float rgba[4]) const
+{
+    rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0.0f;
+    const MTLTexture* texture = textureIndex < kMTLSoftwareMaxTextures ? textures[textureIndex].get() : nullptr;
+    if (texture == nullptr || level >= texture->MipmapLevelCount() || slice >= texture->SliceCount())
+        return;
+    SampleImage({*texture, level, slice}, SamplerAt(*this, samplerIndex), u, v, rgba);
+}
+
+void MTLSoftwareStageResources::SampleCube(uint32_t textureIndex, uint32_t samplerIndex, const float direction[3], float level, float rgba[4]) const
+{
+    float u = 0.0f, v = 0.0f;
+    const uint32_t face = CubeFace(direction, u, v);
+    SampleLevel(textureIndex, samplerIndex, u, v, face, level > 0.0f ? uint32_t(level) : 0u, rgba);
+}
+
+void MTLSoftwareStageResources::TextureSize(uint32_t textureIndex, float size[2]) const
+{
+    const MTLTexture* texture = textureIndex < kMTLSoftwareMaxTextures ? textures[textureIndex].get() : nullptr;
+    size[0] = texture != nullptr ? float(texture->Width()) : 1.0f;
+    size[1] = texture != nullptr ? float(texture->Height()) : 1.0f;
+}
+
+bool MTLSoftwareStageResources::Defined(const char* name) const
+{
+    if (defines == nullptr)
+        return false;
+    for (const std::string& defined : *defines)
+    {
+        if (defined == name)
+            return true;
+    }
+    return false;
+}
+
+void MTLSoftwareStageResources::Sample(uint32_t textureIndex, uint32_t samplerIndex, float u, float v, float rgba[4]) const
+{
+    Sample(textureIndex, SamplerAt(*this, samplerIndex), u, v, rgba);
 }
 
 namespace MTLSoftwareStages
 {
-void RegisterVertex(const std::string& name, uint32_t varyingCount, MTLSoftwareVertexStage stage)
+void RegisterVertex(const std::string& name, uint32_t varyingCount, MTLSoftwareVertexStage stage, uint32_t flatVaryings)
 {
     auto function = std::make_shared<MTLSoftwareVertexFunction>();
     function->stage = std::move(stage);
     function->varyingCount = std::min<uint32_t>(varyingCount, kMTLSoftwareMaxVaryings);
+    function->flatVaryings = flatVaryings;
     std::lock_guard<std::mutex> hold(Registry().lock);
     Registry().vertex[name] = std::move(function);
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Platform/Metal/MTLSamplerState.h"
 
@@ -40,6 +41,18 @@ struct MTLSoftwareStageResources
     void Sample(uint32_t textureIndex, const MTLSamplerDescriptor& sampler, float u, float v, float rgba[4]) const;
     // With the sampler bound at samplerIndex (nearest and clamped when none is bound).
     void Sample(uint32_t textureIndex, uint32_t samplerIndex, float u, float v, float rgba[4]) const;
+    // The same from one level and slice (a cube's faces are its slices); transparent black for a
+    // level or slice the texture does not have.
+    void SampleLevel(uint32_t textureIndex, uint32_t samplerIndex, float u, float v, uint32_t slice, uint32_t level, float rgba[4]) const;
+    // A cube texture (or the six slices of any texture) along direction, from the face the
+    // direction leaves through, at the level (rounded down).
+    void SampleCube(uint32_t textureIndex, uint32_t samplerIndex, const float direction[3], float level, float rgba[4]) const;
+    // Width and height of the texture's first level; 1 by 1 when none is bound.
+    void TextureSize(uint32_t textureIndex, float size[2]) const;
+    // The function was compiled with NAME defined (its library's `#define` lines).
+    bool Defined(const char* name) const;
+
+    std::shared_ptr<const std::vector<std::string>> defines;
 };
 
 // A vertex stage's input: the attributes fetched as the pipeline's vertex descriptor lays them
@@ -73,6 +86,8 @@ struct MTLSoftwareFragmentOut
 {
     float colors[kMTLSoftwareMaxColorTargets][4];
     uint32_t writtenColors = 1;  // bit n: colour n was written; the others keep their pixels
+    bool writesDepth = false;    // depth replaces the interpolated depth (clamped to the viewport's range)
+    float depth = 0.0f;
 };
 
 // Stand-ins for compiled shader functions, written in C++ by tests: a vertex stage turns
@@ -98,14 +113,16 @@ struct MTLSoftwareVertexFunction
 {
     MTLSoftwareVertexStage stage;
     uint32_t varyingCount = 0;  // how many varyings the rasteriser interpolates
+    uint32_t flatVaryings = 0;  // bit k: varying k is flat, the triangle's last vertex's value
 };
 
 // The process's stages by entry-point name. A draw is rasterised only when a stage is
 // registered for each of its functions' names; a dispatch runs only when a kernel is registered
-// under its pipeline's function name. Registration is for tests, before they draw or dispatch.
+// under its pipeline's function name. Tests register their own before they draw or dispatch; the
+// player under "-metal" registers the game's (MTLGameStages.h).
 namespace MTLSoftwareStages
 {
-void RegisterVertex(const std::string& name, uint32_t varyingCount, MTLSoftwareVertexStage stage);
+void RegisterVertex(const std::string& name, uint32_t varyingCount, MTLSoftwareVertexStage stage, uint32_t flatVaryings = 0);
 void RegisterFragment(const std::string& name, MTLSoftwareFragmentStage stage);
 void RegisterKernel(const std::string& name, MTLSoftwareKernel kernel);
 void Unregister(const std::string& name);

@@ -174,6 +174,10 @@ public:
     // for the CPU or for blits.
     bool IsFramebufferOnly() const { return m_FramebufferOnly; }
     void SetFramebufferOnly(bool framebufferOnly) { m_FramebufferOnly = framebufferOnly; }
+    // A drawable's texture that the host will not show (a headless run's frames before the ones
+    // it writes out): software draws into it are only recorded, as a GPU's work nobody sees.
+    bool IsUnseen() const { return m_Unseen; }
+    void SetUnseen(bool unseen) { m_Unseen = unseen; }
     // Array elements times cube faces.
     uint64_t SliceCount() const;
     uint64_t LevelWidth(uint64_t level) const;
@@ -221,5 +225,6 @@ private:
     std::vector<uint64_t> m_LevelOffsets;  // where each level of slice 0 starts
     uint64_t m_SliceBytes = 0;
     bool m_FramebufferOnly = false;
+    bool m_Unseen = false;
     std::vector<uint8_t> m_Bytes;          // slice by slice, each holding its levels from the largest
 };

@@ -30,6 +30,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/BaseClasses/Managers/TagManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
@@ -641,6 +642,9 @@ private:
         {
         }
         s_DrawNextFrame = false;
+        // A render thread presents the frame on its own time; the picture is the one it drew.
+        if (IsGfxDevice())
+            GetGfxDevice().FinishRendering();
     }
 
     // The object's particle system holds particles, and they show: a drawn frame of the view
@@ -916,8 +920,13 @@ int RunPlaythroughLaunch(const PlaythroughLaunch& launch, const PlaythroughChild
         }
     }
     HoldUptime();
-    const char* arguments[] = { "vorel-player", "-headless" };
-    StartPlayerProcess(2, arguments);
+    std::vector<const char*> arguments = { "vorel-player", "-headless" };
+    const std::string threadingFlag = "-" + launch.gfxThreading;
+    if (!launch.gfxThreading.empty())
+        arguments.insert(arguments.end(), { threadingFlag.c_str(), "1" });
+    if (launch.metal)
+        EnableHostMetalDevice();
+    StartPlayerProcess(static_cast<int>(arguments.size()), arguments.data());
     SetConsoleOutputHook(RecordConsole);
     // The engine's bindings are registered before they are wrapped (the managed domain registers
     // them again when it loads, under their plain names, which leaves the wrappers in place).

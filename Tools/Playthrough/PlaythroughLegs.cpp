@@ -304,6 +304,24 @@ bool ReadStep(const Words& split, PlaythroughStep& step, std::string& cause)
     }
     return (cause = "unknown step '" + verb + "'"), false;
 }
+
+// The words after "launch": "fresh", "metal" and one boot switch of the device threading, each
+// at most once.
+bool ReadLaunchOptions(const std::vector<std::string>& words, PlaythroughLaunch& launch)
+{
+    for (size_t index = 1; index < words.size(); ++index)
+    {
+        const std::string& word = words[index];
+        bool* flag = word == "fresh" ? &launch.fresh : word == "metal" ? &launch.metal : nullptr;
+        if (flag != nullptr && !*flag)
+            *flag = true;
+        else if ((word == "force-gfx-direct" || word == "force-gfx-st" || word == "force-gfx-mt") && launch.gfxThreading.empty())
+            launch.gfxThreading = word;
+        else
+            return false;
+    }
+    return true;
+}
 }
 
 bool DecodePlaythroughBytes(const std::string& text, std::string& bytes)
@@ -377,10 +395,9 @@ bool ParsePlaythroughLegs(const std::string& text, const std::string& fileName, 
         const std::string& verb = split.words[0];
         if (verb == "launch")
         {
-            if (split.words.size() > 2 || (split.words.size() == 2 && split.words[1] != "fresh"))
-                return fail("launch takes nothing or fresh");
             legs.launches.push_back({});
-            legs.launches.back().fresh = split.words.size() == 2;
+            if (!ReadLaunchOptions(split.words, legs.launches.back()))
+                return fail("launch takes fresh, metal and one of force-gfx-direct, force-gfx-st and force-gfx-mt, each once");
             legs.launches.back().line = number;
             continue;
         }

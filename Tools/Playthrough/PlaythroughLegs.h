@@ -80,6 +80,8 @@ struct PlaythroughPreset
 struct PlaythroughLaunch
 {
     bool fresh = false;
+    bool metal = false;        // the player runs on the Metal device (its "-metal")
+    std::string gfxThreading;  // a boot switch of the device threading ("force-gfx-mt"); empty: the default
     int32_t line;
     std::vector<PlaythroughLeg> legs;
     std::vector<PlaythroughPreset> presets;  // preferences written before the player starts

@@ -16,7 +16,7 @@ const char kGoodLegs[] =
     "  expect text StatusText Tap the lantern  \n"
     "  expect event story_16 area=0 tally=0\n"
     "\n"
-    "launch\n"
+    "launch metal force-gfx-mt\n"
     "preset progress0 1\n"
     "preset stage -8\n"
     "leg again\n"
@@ -49,6 +49,10 @@ TEST(PlaythroughLegs, GoodFileGivesLaunchesLegsAndStepsWithTheirArguments)
     ASSERT_EQ(legs.launches.size(), 2u);
     EXPECT_TRUE(legs.launches[0].fresh);
     EXPECT_FALSE(legs.launches[1].fresh);
+    EXPECT_FALSE(legs.launches[0].metal);
+    EXPECT_TRUE(legs.launches[0].gfxThreading.empty());
+    EXPECT_TRUE(legs.launches[1].metal);
+    EXPECT_EQ(legs.launches[1].gfxThreading, "force-gfx-mt");
     ASSERT_EQ(legs.launches[0].legs.size(), 1u);
     const PlaythroughLeg& leg = legs.launches[0].legs[0];
     EXPECT_EQ(leg.name, "title screen");
@@ -132,7 +136,9 @@ TEST(PlaythroughLegs, MalformedLineFailsWithFileAndLine)
         { "", "legs.txt: no launch" },
         { "leg a\n", "legs.txt:1: 'leg' before the first launch" },
         { "launch\nwait 1\n", "legs.txt:2: 'wait' outside a leg" },
-        { "launch again\n", "legs.txt:1: launch takes nothing or fresh" },
+        { "launch again\n", "legs.txt:1: launch takes fresh, metal and one of force-gfx-direct, force-gfx-st and force-gfx-mt, each once" },
+        { "launch metal fresh metal\n", "legs.txt:1: launch takes fresh, metal and one of force-gfx-direct, force-gfx-st and force-gfx-mt, each once" },
+        { "launch force-gfx-st force-gfx-mt\n", "legs.txt:1: launch takes fresh, metal and one of force-gfx-direct, force-gfx-st and force-gfx-mt, each once" },
         { "launch\nleg a\n\njump 3\n", "legs.txt:4: unknown step 'jump'" },
         { "launch\nleg a\nwait soon\n", "legs.txt:3: wait takes seconds, not below 0" },
         { "launch\nleg a\nwait -1\n", "legs.txt:3: wait takes seconds, not below 0" },

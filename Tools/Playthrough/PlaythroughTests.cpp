@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Testing/Player/PlayerFramePng.h"
 #include "Runtime/Testing/Player/SampleGameFile.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 
@@ -259,6 +260,39 @@ class HubPlaythrough : public GamePlaythrough
 TEST_F(HubPlaythrough, HubLegsHold)
 {
     PlayGameLegs("hub.txt");
+}
+
+class MetalPlaythrough : public GamePlaythrough
+{
+};
+
+// The title and the hub on the Metal device, its legs holding as on OpenGL ES; its frames agree
+// with the OpenGL ES ones (within 3/255 on all but a few edge pixels, which the two rasterisers
+// may cover differently) and with each other whether the device runs directly, through the
+// threaded client or on the render thread: the hub's bit for bit, the title's but for the
+// lantern's flame, whose particles each launch emits at random.
+TEST_F(MetalPlaythrough, TitleAndHubFramesMatchOpenGLESInEveryDeviceMode)
+{
+    PlayGameLegs("metal.txt", "metal");
+    const std::string kept = std::string(VOREL_PLAYTHROUGH_OUTPUT) + "/metal/";
+    for (const std::string scene : { "title", "hub" })
+    {
+        uint32_t width = 0, height = 0;
+        const std::vector<uint8_t> gles = DecodePlayerFramePng(kept + scene + "-gles.png", width, height);
+        const std::vector<uint8_t> direct = DecodePlayerFramePng(kept + scene + "-metal-direct.png", width, height);
+        ASSERT_FALSE(gles.empty()) << scene;
+        const double agreement = FrameAgreement(gles, direct, 3);
+        EXPECT_GE(agreement, 0.99) << scene;
+        std::printf("%s: %.4f of the Metal frame's pixels agree with OpenGL ES within 3/255\n", scene.c_str(), agreement);
+        for (const char* mode : { "st", "mt" })
+        {
+            const std::vector<uint8_t> threaded = DecodePlayerFramePng(kept + scene + "-metal-" + mode + ".png", width, height);
+            if (scene == "hub")
+                EXPECT_TRUE(threaded == direct) << scene << " on Metal differs with force-gfx-" << mode;
+            else
+                EXPECT_GE(FrameAgreement(threaded, direct, 3), 0.99) << scene << " on Metal with force-gfx-" << mode;
+        }
+    }
 }
 
 class ResumePlaythrough : public GamePlaythrough

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "Platform/AudioKit/AudioKit.h"
+#include "Platform/Metal/MTLDevice.h"
+#include "Platform/Metal/Stages/MTLGameStages.h"
 #include "Platform/iOS/Sensors/CoreMotion.h"
 #include "Platform/iOS/Graphics/DisplayLink.h"
 #include "Platform/iOS/Host/HostArguments.h"
@@ -174,6 +176,20 @@ void WritePeriodicScreenshot(const PeriodicScreenshots& screenshots, int frame)
     WriteScreenshot(std::string(screenshots.prefix) + number + ".png");
 }
 
+// A frame the run writes out: its last, a periodic screenshot's or one a script event asks for
+// after it.
+bool WillShowFrame(int frame, int frames, const PeriodicScreenshots& screenshots, const std::vector<HostScriptEvent>& script)
+{
+    if (frame >= frames || (screenshots.interval > 0 && frame % screenshots.interval == 0))
+        return true;
+    for (const HostScriptEvent& event : script)
+    {
+        if (event.frame == frame && event.verb == HostScriptEvent::kScreenshot)
+            return true;
+    }
+    return false;
+}
+
 // Refreshes until frames display-link frames ran, raising each script event before the frame it
 // names; events past the last frame are raised at the end. Frames whose count is a multiple of
 // the screenshot interval are written as they are presented.
@@ -188,6 +204,7 @@ void RunHeadless(int frames, const std::vector<HostScriptEvent>& script, const P
             RaiseHostScriptEvent(script[next++]);
         if (framesRun >= frames || s_Host.ended)
             break;
+        SetHostShowsPresentedFrames(WillShowFrame(framesRun + 1, frames, screenshots, script));
         const int ran = RefreshMainScreen();
         for (int frame = framesRun + 1; frame <= framesRun + ran; ++frame)
             WritePeriodicScreenshot(screenshots, frame);
@@ -196,6 +213,7 @@ void RunHeadless(int frames, const std::vector<HostScriptEvent>& script, const P
         if (idleRefreshes >= kRefreshesPerFrameLimit)
             break;
     }
+    SetHostShowsPresentedFrames(true);
     while (next < script.size() && !s_Host.ended)
         RaiseHostScriptEvent(script[next++]);
 }
@@ -213,10 +231,16 @@ int ParseFrameCount(int argc, const char* argv[])
     return frames > 1000000 ? 1000000 : static_cast<int>(frames);
 }
 
+void EnableHostMetalDevice()
+{
+    GetHostConfiguration().metalAvailable = true;
+    MTLEnableGameSoftwareDraws(*MTLCreateSystemDefaultDevice());
+}
+
 int UIApplicationMain(int argc, const char* argv[], const UIApplicationDelegate& delegate)
 {
     if (HasHostFlag(argc, argv, kHostFlagMetal))
-        GetHostConfiguration().metalAvailable = true;
+        EnableHostMetalDevice();
     const char* scriptPath = FindHostFlagValue(argc, argv, kHostFlagScript);
     std::vector<HostScriptEvent> script = scriptPath != nullptr ? LoadHostScript(scriptPath) : std::vector<HostScriptEvent>();
     // Answers to alerts of the launch itself (a debug alert that waits for its button) must be
@@ -457,6 +481,7 @@ void ResetApplicationHost()
 {
     SetLaunchLocalNotification(nullptr);
     s_Host = HostState();
+    SetHostShowsPresentedFrames(true);
     ResetMainRunLoop();
     ResetGestureRecognizerTouches();
     ResetHostKeyboard();

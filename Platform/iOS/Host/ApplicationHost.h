@@ -85,6 +85,9 @@ struct HostSensorValues
 // "-headless") the application plays in a window until it is closed instead, or headless when no
 // window opens. Answers the exit status.
 int UIApplicationMain(int argc, const char* argv[], const UIApplicationDelegate& delegate);
+// The host's Metal switch on, as "-metal" sets it: the system has a Metal device, which draws with
+// the game's software stages.
+void EnableHostMetalDevice();
 
 // Life-cycle events, as a host raises them; nothing happens once the application ended, until
 // the next launch.

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Metal/MTLDevice.h"
+#include "Platform/Metal/MTLSoftwareStages.h"
 #include "Platform/iOS/Foundation/NSNotificationCenter.h"
 #include "Platform/iOS/Foundation/RunLoop.h"
 #include "Platform/iOS/Graphics/DisplayLink.h"
@@ -303,7 +305,16 @@ TEST_F(ApplicationHostTest, TheMetalFlagTurnsOnTheHostsMetalSwitch)
         s_Link = nullptr;
         EXPECT_EQ(GetHostConfiguration().metalAvailable, metal);
     }
+    // The switch also makes the system device draw with the game's stages.
+    MTLDevice* device = MTLCreateSystemDefaultDevice();
+    ASSERT_NE(device, nullptr);
+    EXPECT_TRUE(device->Configuration().softwareDraws);
+    EXPECT_NE(MTLSoftwareStages::FindVertex("litBaseVertex"), nullptr);
+    EXPECT_NE(MTLSoftwareStages::FindFragment("litBaseFragment"), nullptr);
+    device->Configure(MTLDeviceConfiguration());
+    ResetHostConfiguration();
 }
+
 
 // Each frame presents a 2 by 1 image whose bytes all hold the frame's number.
 int s_PresentedFrames = 0;
@@ -369,6 +380,42 @@ TEST_F(ApplicationHostTest, ScreenshotsWriteThePresentedFrameAtTheirFrameAndAtTh
     std::remove(atFrame.c_str());
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
+}
+
+std::vector<bool> s_FramesShown;
+CADisplayLink* s_ShownLink = nullptr;
+
+const UIApplicationDelegate kShownNotingDelegate = {
+    nullptr,
+    [] {
+        s_ShownLink = new CADisplayLink([] { s_FramesShown.push_back(HostShowsPresentedFrames()); });
+        s_ShownLink->AddToRunLoop();
+    },
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr,
+};
+
+// Headless, only the frames the run writes out are seen: each periodic or scripted screenshot's
+// and the last; every frame is seen again once the run is over.
+TEST_F(ApplicationHostTest, HeadlessRunShowsOnlyTheFramesItWritesOut)
+{
+    s_FramesShown.clear();
+    const std::string prefix = "/tmp/vorel-shown-" + std::to_string(getpid()) + "-";
+    char path[] = "/tmp/vorel-host-script-XXXXXX";
+    const int descriptor = mkstemp(path);
+    ASSERT_GE(descriptor, 0);
+    const std::string script = "2 screenshot " + prefix + "at2.png\n";
+    ASSERT_EQ(write(descriptor, script.data(), script.size()), static_cast<ssize_t>(script.size()));
+    close(descriptor);
+    const char* argv[] = { "vorel-player", "-frames", "8", "-screenshot-every", "3", prefix.c_str(), "-script", path };
+    EXPECT_EQ(UIApplicationMain(8, argv, kShownNotingDelegate), 0);
+    std::remove(path);
+    delete s_ShownLink;
+    s_ShownLink = nullptr;
+    EXPECT_EQ(s_FramesShown, (std::vector<bool> { false, true, true, false, false, true, false, true }));
+    EXPECT_TRUE(HostShowsPresentedFrames());
+    for (const char* written : { "at2.png", "0003.png", "0006.png" })
+        std::remove((prefix + written).c_str());
 }
 
 TEST_F(ApplicationHostTest, TouchesCarryTheirPreviousLocationAndTheEventsWholeSet)

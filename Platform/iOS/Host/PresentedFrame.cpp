@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -156,6 +157,21 @@ const HostFrameImage& GetPresentedHostFrame()
     std::lock_guard<std::mutex> hold(s_Presented.lock);
     SettlePresentedFrame();
     return s_Presented.frame;
+}
+
+namespace
+{
+std::atomic<bool> s_FramesShown { true };
+}
+
+bool HostShowsPresentedFrames()
+{
+    return s_FramesShown.load(std::memory_order_relaxed);
+}
+
+void SetHostShowsPresentedFrames(bool shown)
+{
+    s_FramesShown.store(shown, std::memory_order_relaxed);
 }
 
 uint64_t PresentedHostFrameCount()

@@ -30,6 +30,11 @@ uint64_t PresentedHostFrameCount();
 typedef void (*PresentedFrameListener)(const HostFrameImage& frame);
 void SetPresentedFrameListener(PresentedFrameListener listener);
 
+// Whether the frames presented from now on will be seen (a window, a screenshot): true unless the
+// headless host says otherwise for the frames before those it writes out. Any thread.
+bool HostShowsPresentedFrames();
+void SetHostShowsPresentedFrames(bool shown);
+
 // Writes the last presented frame as an 8-bit RGBA PNG file. Without a frame, or when the file
 // cannot be written, the failure is logged through the platform log call and false answered; the
 // run goes on.

@@ -330,7 +330,8 @@ private:
     uint16_t m_FirstVertexBufferIndex = 0;
     BuiltinMatrixRecord m_BuiltinMatrices[kBuiltinSlotCount];
     std::shared_ptr<MTLRenderPipelineState> m_LastPipeline;
-    dynamic_array<uint8_t> m_PropertyStaging{kMemTempAlloc};
+    // Lives as long as the device, whose thread may change: not in the per-thread temporary allocator.
+    dynamic_array<uint8_t> m_PropertyStaging{kMemGfxDevice};
 
     std::map<uint32_t, BufferMetal*> m_ComputeBuffers;
     std::map<ComputePipelineKey, std::shared_ptr<MTLComputePipelineState>> m_ComputePipelines;

@@ -249,6 +249,9 @@ Tintrix::SubProgram* Shader::CreateGpuProgramsFromBlob(const SerializedSubProgra
             const int32_t entryType = GetBlobEntryProgramType(data, data + size);
             if (entryType != 0 && !CheckGpuProgramTypeSupport(entryType, shader))
                 return nullptr;
+            // A record of another platform's type indexes that platform's blob, not this one.
+            if (entryType != 0 && record.m_GpuProgramType != 0 && entryType != record.m_GpuProgramType)
+                return nullptr;
             if (SerializedSubProgram* parsed = ReadSubProgramFromBlob(data, data + size))
             {
                 Tintrix::SubProgram* result = CreateGpuProgramsFromBlob(*parsed, properties, shader);

@@ -33,6 +33,8 @@
 namespace
 {
 const char* const kProgram = "#ifdef VERTEX\nvoid main() {}\n#endif\n#ifdef FRAGMENT\nvoid main() {}\n#endif\n";
+// The program's Metal twin, which every pass of a shader list needs.
+const char* const kMetalProgram = "vertex float4 litVertex() { return float4(0.0); }\nfragment float4 litFragment() { return float4(1.0); }\n";
 
 // A shader list with its program file in a temporary folder.
 struct ShaderListFolder
@@ -40,6 +42,7 @@ struct ShaderListFolder
     explicit ShaderListFolder(const std::string& list)
     {
         folder.WriteFile("Lit.glsl", kProgram);
+        folder.WriteFile("Lit.metal", kMetalProgram);
         folder.WriteFile("List.txt", list);
     }
     bool Read(std::vector<BuiltinShaderDescription>& shaders, std::string& error) const
@@ -137,6 +140,34 @@ TEST(BuiltinShaderList, MalformedLinesAreRefusedWithTheirLine)
     }
 }
 
+// A pass whose program has no Metal twin, or one that does not build, stops the list at the
+// pass's line, naming the cause.
+TEST(BuiltinShaderList, PassWithoutAWorkingMetalProgramIsRefusedAtItsLine)
+{
+    const struct
+    {
+        const char* metal;  // null: no Metal file
+        const char* cause;
+    } cases[] = {
+        { nullptr, "List.txt:2: the pass's program Bare.glsl has no Metal program Bare.metal" },
+        { "vertex float4 onlyVertex() { return float4(0.0); }\n", "List.txt:2: Bare.metal: no fragment function" },
+        { "#error not yet\n", "List.txt:2: Bare.metal: program_source:1: error: not yet" },
+        { "struct F_Type { float3 a; };\nvertex float4 v() { return float4(0.0); }\nfragment float4 f(constant F_Type& F [[buffer(0)]]) { return float4(0.0); }\n",
+            "List.txt:2: Bare.metal: f: the member \"float3 a\" of F_Type" },
+    };
+    for (const auto& test : cases)
+    {
+        ShaderListFolder list("shader 5 Test/A\npass - Bare.glsl\n");
+        list.folder.WriteFile("Bare.glsl", kProgram);
+        if (test.metal != nullptr)
+            list.folder.WriteFile("Bare.metal", test.metal);
+        std::vector<BuiltinShaderDescription> shaders;
+        std::string error;
+        EXPECT_FALSE(list.Read(shaders, error)) << test.cause;
+        EXPECT_NE(error.find(test.cause), std::string::npos) << error;
+    }
+}
+
 // The stored record holds one pass per description pass, tagged with its light mode, whose two
 // stage slots name one blob entry; the OpenGL ES 3 blob entry holds the program text unchanged.
 // The sprites' default material comes with the sprite shader, and only with it.
@@ -146,6 +177,7 @@ TEST(BuiltinContent, DefaultSpriteMaterialUsesTheSpriteShader)
     {
         TemporaryFolder folder;
         folder.WriteFile("Shaders/Lit.glsl", kProgram);
+        folder.WriteFile("Shaders/Lit.metal", kMetalProgram);
         folder.WriteFile("Shaders/BuiltinShaders.txt", std::string("shader 20002 Test/Lit\npass - Lit.glsl\n") + (withSprites ? "shader 20110 Sprites/Default\npass - Lit.glsl\n" : ""));
         BuiltinContent builtin;
         std::string error;
@@ -239,8 +271,9 @@ TEST(BuiltinShaderWriter, PropertyStatesAndKeywordVariantsAreStored)
     for (uint8_t byte : source.platforms[0].blob)
         blob.push_back(byte);
     const char* const expectedDefines[4] = { "", "#define TEST_A 1\n", "#define TEST_B 1\n", "#define TEST_A 1\n#define TEST_B 1\n" };
+    // The four OpenGL ES variants, then their Metal twins.
     for (int slot : { 1, 2 })
-        ASSERT_EQ(pass.m_Programs[slot].m_SubPrograms.size(), 4u);
+        ASSERT_EQ(pass.m_Programs[slot].m_SubPrograms.size(), 8u);
     for (uint32_t variant = 0; variant < 4; ++variant)
     {
         const SerializedSubProgram& stored = pass.m_Programs[1].m_SubPrograms[variant];
@@ -315,8 +348,9 @@ TEST(BuiltinShaderWriter, PassTagsDefinesAndKeywordsBelongToTheirPass)
     EXPECT_EQ(own.m_State.m_Tags.Find(ShaderTagID::Intern("ShadowmapFilter")), ShaderTagID::Intern("PCF_SOFT"));
     EXPECT_EQ(own.m_State.m_Tags.Find(ShaderTag::LIGHTMODE), ShaderTagID::Intern("FORWARDBASE"));
     EXPECT_FALSE(plain.m_State.m_Tags.Find(ShaderTagID::Intern("ShadowmapFilter")).IsValid());
-    ASSERT_EQ(own.m_Programs[1].m_SubPrograms.size(), 4u);
-    ASSERT_EQ(plain.m_Programs[1].m_SubPrograms.size(), 2u);
+    // The OpenGL ES variants, then their Metal twins.
+    ASSERT_EQ(own.m_Programs[1].m_SubPrograms.size(), 8u);
+    ASSERT_EQ(plain.m_Programs[1].m_SubPrograms.size(), 4u);
 
     dynamic_array<uint8_t> blob(kMemTempAlloc);
     for (uint8_t byte : source.platforms[0].blob)
@@ -350,7 +384,8 @@ TEST(BuiltinShaderWriter, KeywordGroupsBuildOneVariantPerAlternative)
     ASSERT_TRUE(list.StoreOnlyShader(parsed, source));
     const SerializedPass& pass = parsed.m_SubShaders[0].m_Passes[0];
     const char* const expected[8] = { "", "A", "B", "BC", "D", "AD", "BD", "BCD" };
-    ASSERT_EQ(pass.m_Programs[1].m_SubPrograms.size(), std::size(expected));
+    // The OpenGL ES variants, then their Metal twins.
+    ASSERT_EQ(pass.m_Programs[1].m_SubPrograms.size(), 2 * std::size(expected));
     for (size_t variant = 0; variant < std::size(expected); ++variant)
     {
         std::string enabled;

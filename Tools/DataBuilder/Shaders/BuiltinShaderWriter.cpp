@@ -12,6 +12,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeyword.h"
 #include "Runtime/Shaders/ShaderTagID.h"
+#include "Tools/DataBuilder/Shaders/MetalProgramWriter.h"
 #include "Tools/DataBuilder/Shaders/ShaderWriter.h"
 #include "Tools/DataBuilder/SourceLineReader.h"
 
@@ -201,6 +202,36 @@ void AddVariant(SerializedPass& pass, uint32_t blobIndex, const std::vector<std:
     pass.m_Programs[kFragmentProgramSlot].m_SubPrograms.push_back(subProgram);
 }
 
+void AddMetalVariant(SerializedPass& pass, int slot, uint32_t programType, uint32_t blobIndex, const std::vector<std::string>& keywords)
+{
+    SerializedSubProgram subProgram;
+    subProgram.m_BlobIndex = blobIndex;
+    subProgram.m_GpuProgramType = static_cast<int32_t>(programType);
+    for (const std::string& keyword : keywords)
+        subProgram.m_KeywordSet.Enable(ShaderKeyword::Create(keyword.c_str()));
+    pass.m_Programs[slot].m_SubPrograms.push_back(subProgram);
+}
+
+// The pass's Metal twin, read beside its program and built once with the pass's defines, so that
+// a missing or broken one stops the build at its list line.
+bool ReadMetalTwin(const std::string& folder, const std::string& program, BuiltinShaderPass& pass, std::string& cause)
+{
+    const size_t dot = program.rfind('.');
+    const std::string name = program.substr(0, dot) + ".metal";
+    if (!ReadText(folder + "/" + name, pass.metalProgram) || !ExpandIncludes(folder, pass.metalProgram))
+    {
+        cause = "the pass's program " + program + " has no Metal program " + name;
+        return false;
+    }
+    MetalProgramEntries entries;
+    if (!MakeMetalProgramEntries(pass.metalProgram, pass.defines, {}, entries, cause))
+    {
+        cause = name + ": " + cause;
+        return false;
+    }
+    return true;
+}
+
 // The property as stored: a colour, a float in the first component, or a texture with its default.
 SerializedProperty MakeProperty(const BuiltinShaderProperty& property)
 {
@@ -309,6 +340,12 @@ bool ReadBuiltinShaderList(const std::string& folder, const std::string& listNam
                 error = "cannot read the program " + folder + "/" + program;
                 return false;
             }
+            std::string cause;
+            if (read && !ReadMetalTwin(folder, program, pass, cause))
+            {
+                error = folder + "/" + listName + ":" + std::to_string(lines.LineNumber()) + ": " + cause;
+                return false;
+            }
             shaders.back().passes.push_back(pass);
         }
         if (!read)
@@ -339,6 +376,20 @@ std::vector<std::vector<std::string> > KeywordChoices(const std::string& entry)
     }
     return choices;
 }
+
+// The Metal twin's vertex and fragment entries of one variant, when the pass has a twin.
+void AddMetalVariants(const std::string& program, const std::vector<std::string>& defined, const std::vector<std::string>& enabled, SerializedPass& pass,
+    std::vector<std::vector<uint8_t> >& metalEntries)
+{
+    MetalProgramEntries metal;
+    std::string error;
+    if (program.empty() || !MakeMetalProgramEntries(program, defined, enabled, metal, error))
+        return;
+    AddMetalVariant(pass, kVertexProgramSlot, kMetalProgramTypeVertex, static_cast<uint32_t>(metalEntries.size()), enabled);
+    metalEntries.push_back(WriteShaderBlobEntry(metal.vertex));
+    AddMetalVariant(pass, kFragmentProgramSlot, kMetalProgramTypeFragment, static_cast<uint32_t>(metalEntries.size()), enabled);
+    metalEntries.push_back(WriteShaderBlobEntry(metal.fragment));
+}
 }
 
 Shader* MakeBuiltinShaderObject(const BuiltinShaderDescription& description)
@@ -360,6 +411,7 @@ void FillBuiltinShaderSource(const BuiltinShaderDescription& description, Serial
     for (const auto& [name, value] : description.tags)
         subShader.m_Tags.Add(ShaderTagID::Intern(name.c_str()), ShaderTagID::Intern(value.c_str()));
     std::vector<std::vector<uint8_t> > entries;
+    std::vector<std::vector<uint8_t> > metalEntries;
     for (const BuiltinShaderPass& passDescription : description.passes)
     {
         SerializedPass pass = MakePass(passDescription);
@@ -372,6 +424,7 @@ void FillBuiltinShaderSource(const BuiltinShaderDescription& description, Serial
             choices.push_back(KeywordChoices(keyword));
             combinations *= static_cast<uint32_t>(choices.back().size());
         }
+        std::vector<std::pair<std::vector<std::string>, std::vector<std::string> > > metalVariants;
         // The first entry varies fastest: plain keywords count through the variants as bits do.
         for (uint32_t combination = 0; combination < combinations; ++combination)
         {
@@ -392,13 +445,19 @@ void FillBuiltinShaderSource(const BuiltinShaderDescription& description, Serial
             entry.code.assign(program.begin(), program.end());
             AddVariant(pass, static_cast<uint32_t>(entries.size()), enabled);
             entries.push_back(WriteShaderBlobEntry(entry));
+            metalVariants.push_back({ defined, enabled });
         }
+        // The Metal twins follow the OpenGL ES variants, in the same order.
+        for (const auto& [defined, enabled] : metalVariants)
+            AddMetalVariants(passDescription.metalProgram, defined, enabled, pass, metalEntries);
         subShader.m_Passes.push_back(pass);
     }
     parsed.m_SubShaders.push_back(subShader);
     source.name = description.name;
     source.parsedForm = &parsed;
     source.platforms = { { kBuiltinShaderPlatformGLES3, WriteProgramBlob(entries) } };
+    if (!metalEntries.empty())
+        source.platforms.push_back({ kBuiltinShaderPlatformMetal, WriteProgramBlob(metalEntries) });
     source.baked = true;
 }
 

@@ -48,6 +48,9 @@ struct BuiltinShaderPass
     std::vector<std::pair<std::string, std::string> > tags {};
     std::vector<std::string> defines {};
     std::vector<std::string> keywords {};
+    // The program's Metal twin (the Metal source with its includes expanded); none for passes
+    // made in code without one, whose shaders then store no Metal programs.
+    std::string metalProgram {};
 };
 
 // A colour, float or texture property of a built-in shader with its default.
@@ -72,12 +75,16 @@ struct BuiltinShaderDescription
 };
 
 // Reads the shader list of folder (see Content/Shaders/BuiltinShaders.txt) with each pass's
-// program file; false, with error set, on a malformed line or a program that cannot be read.
+// program file and its Metal twin (the file of the same name ending ".metal"); false, with error
+// set ("LIST:LINE: cause"), on a malformed line, a program that cannot be read, or a pass whose
+// Metal program is missing or does not build.
 bool ReadBuiltinShaderList(const std::string& folder, const std::string& listName, std::vector<BuiltinShaderDescription>& shaders, std::string& error);
 
 // The stored form of a description: one sub-shader, a vertex program per pass whose blob entries
 // hold the pass's program text for the OpenGL ES 3 device, one entry per keyword combination with
-// each enabled keyword defined after the "#version" lines. Nothing is compiled here.
+// each enabled keyword defined after the "#version" lines; beside them, for passes with a Metal
+// twin, a vertex and a fragment sub-program per combination in the Metal platform's blob.
+// Nothing is compiled here.
 void FillBuiltinShaderSource(const BuiltinShaderDescription& description, SerializedShader& parsed, ShaderSource& source);
 // A new shader object of the description with its run-time shader set up, for code that draws
 // with built-in shaders without default resources; the caller destroys it.

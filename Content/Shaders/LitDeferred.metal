@@ -1,0 +1,34 @@
+// The lit surface's G-buffer pass: its colour in target 0, no specular in target 1, the world
+// normal (0.5 + 0.5 n) in target 2 and the ambient light it receives in target 3, which the light
+// pass accumulates onto. Without VOREL_HDR_ON target 3 holds exp2(-light), so that lights multiply
+// into it and the resolve reads -log2 back.
+#include <metal_stdlib>
+using namespace metal;
+#include "LitNormalVertex.metalinc"
+struct FGlobals_Type
+{
+    float4 _Color;
+    float4 vorel_AmbientSky;
+};
+struct GBufferOutput
+{
+    float4 albedo [[color(0)]];
+    float4 specular [[color(1)]];
+    float4 normal [[color(2)]];
+    float4 light [[color(3)]];
+};
+fragment GBufferOutput litDeferredFragment(constant FGlobals_Type& FGlobals [[buffer(0)]], LitNormalVaryings input [[stage_in]])
+{
+    float3 normal = normalize(input.NORMAL0);
+    float3 ambient = FGlobals._Color.rgb * FGlobals.vorel_AmbientSky.rgb;
+    GBufferOutput output;
+    output.albedo = float4(FGlobals._Color.rgb, 1.0);
+    output.specular = float4(0.0);
+    output.normal = float4(0.5 + 0.5 * normal, 1.0);
+#ifdef VOREL_HDR_ON
+    output.light = float4(ambient, 1.0);
+#else
+    output.light = float4(exp2(-ambient), 1.0);
+#endif
+    return output;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Platform/Metal/Stages/MTLStageMaths.h"
+
+// The stages' twin of Content/Shaders/LitLighting.metalinc: the lit surface's lighting, shared by
+// its forward passes, the deferred light and the screen-space shadows as the sources share it.
+namespace mtlstage
+{
+// Lambert's term of a light of that colour towards toLight, scaled by the attenuation.
+inline float3 VorelDiffuseLight(float3 albedo, float3 normal, float3 toLight, float3 lightColor, float attenuation)
+{
+    return albedo * lightColor * (std::max(0.0f, dot(normal, normalize(toLight))) * attenuation);
+}
+
+// A point or spot light's falloff at reach = squared distance / squared range.
+inline float VorelLightFalloff(float reach)
+{
+    return reach < 1.0f ? 1.0f / (1.0f + 25.0f * reach) : 0.0f;
+}
+
+// A spot light's cookie (texture and sampler at cookie) at fromAxis, for a pixel ahead of it.
+inline float VorelSpotCookie(const MTLSoftwareStageResources& resources, uint32_t cookie, float2 fromAxis, float ahead)
+{
+    if (ahead <= 0.0f || std::max(std::fabs(fromAxis.x), std::fabs(fromAxis.y)) > 0.5f)
+        return 0.0f;
+    return Sample(resources, cookie, fromAxis + float2 { 0.5f, 0.5f }).w;
+}
+
+// A reversed depth map's comparison at coord (uv, depth).
+inline float VorelShadowCompare(const MTLSoftwareStageResources& resources, uint32_t map, float3 coord)
+{
+    return SampleCompare(resources, map, { coord.x, coord.y }, coord.z);
+}
+}
