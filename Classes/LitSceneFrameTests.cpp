@@ -140,6 +140,10 @@ protected:
     void AddBuiltinShader(const std::string& programFile, const std::string& program, const std::string& listLines)
     {
         m_Folder.WriteFile("Content/Shaders/" + programFile, program);
+        // These frames draw on OpenGL ES; the data still carries each pass's Metal twin.
+        const std::string name = programFile.substr(0, programFile.rfind('.'));
+        m_Folder.WriteFile("Content/Shaders/" + name + ".metal",
+            "vertex float4 " + name + "Vertex() { return float4(0.0); }\nfragment float4 " + name + "Fragment() { return float4(1.0); }\n");
         m_Folder.WriteFile("Content/Shaders/BuiltinShaders.txt", m_Folder.ReadFile("Content/Shaders/BuiltinShaders.txt") + "\n" + listLines);
     }
 

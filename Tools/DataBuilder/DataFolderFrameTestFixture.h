@@ -184,6 +184,7 @@ protected:
         const std::string& moreShaders = std::string(), bool withFont = false, bool withSkin = false)
     {
         m_Folder.WriteFile("Content/Shaders/Program.glsl", "#ifdef VERTEX\n#endif\n#ifdef FRAGMENT\n#endif\n");
+        m_Folder.WriteFile("Content/Shaders/Program.metal", "vertex float4 programVertex() { return float4(0.0); }\nfragment float4 programFragment() { return float4(1.0); }\n");
         m_Folder.WriteFile("Content/Shaders/BuiltinShaders.txt", kShaderList + moreShaders);
         const std::string scenePath = m_Folder.WriteFile("Content/Scene.txt", sceneText);
         std::vector<Object*> made;

@@ -91,6 +91,7 @@ protected:
         m_Build->AwakeFromLoad(0);
         SetManagerInContext(kBuildSettingsSlot, m_Build);
         m_Folder.WriteFile("Content/Shaders/Program.glsl", "#ifdef VERTEX\n#endif\n#ifdef FRAGMENT\n#endif\n");
+        m_Folder.WriteFile("Content/Shaders/Program.metal", "vertex float4 programVertex() { return float4(0.0); }\nfragment float4 programFragment() { return float4(1.0); }\n");
         m_Folder.WriteFile("Content/Shaders/BuiltinShaders.txt", "shader 17 Hidden/InternalErrorShader\npass - Program.glsl\n");
         std::filesystem::copy_file(VOREL_CONTENT_FOLDER "/GameLiterals.txt", m_Folder.Child("Content/GameLiterals.txt"));
         // Script components set themselves up with the game's texts as they load.
