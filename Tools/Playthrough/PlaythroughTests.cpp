@@ -400,3 +400,102 @@ TEST_P(ScenePlaythroughs, SceneLegsHold)
 INSTANTIATE_TEST_SUITE_P(GameScenesA, ScenePlaythroughs, testing::ValuesIn(SceneLegsFiles(0)), SceneTestName);
 INSTANTIATE_TEST_SUITE_P(GameScenesB, ScenePlaythroughs, testing::ValuesIn(SceneLegsFiles(1)), SceneTestName);
 INSTANTIATE_TEST_SUITE_P(GameScenesC, ScenePlaythroughs, testing::ValuesIn(SceneLegsFiles(2)), SceneTestName);
+
+namespace
+{
+// The cave from its mouth, as the cave's legs walk into it: its lamps on the walls and the floor.
+const char kCaveLegs[] =
+    "launch fresh\n"
+    "preset progress0 6\n"
+    "preset progress1 1\n"
+    "preset stage 9\n"
+    "preset progress28 1\n"
+    "preset progress70 3\n"
+    "preset progress92 1\n"
+    "leg the cave from its mouth\n"
+    "  wait 1.5\n"
+    "  tap Lantern\n"
+    "  wait 1.5\n"
+    "  expect scene Stage09\n"
+    "  tap CaveSpot\n"
+    "  wait 3\n"
+    "  png cave.png\n"
+    "  expect no-log GI\n";
+
+// A PNG file's RGBA pixels; empty when it cannot be read.
+std::vector<uint8_t> ReadPngPixels(const std::string& path)
+{
+    const std::string bytes = ReadWholeFile(path);
+    MemoryReadSource source { reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size() };
+    PngDecoder decoder;
+    if (bytes.empty() || !decoder.Open(MemoryReadSource::Read, &source))
+        return {};
+    std::vector<uint8_t> pixels(size_t(decoder.GetWidth()) * decoder.GetHeight() * 4);
+    decoder.Decode(pixels.data(), int32_t(decoder.GetWidth() * 4), false, kTexFormatRGBA32);
+    return decoder.HasFailed() ? std::vector<uint8_t>() : pixels;
+}
+
+// The largest channel difference of each pixel of two images of one size.
+std::vector<int32_t> PixelDifferences(const std::vector<uint8_t>& first, const std::vector<uint8_t>& second)
+{
+    std::vector<int32_t> differences(std::min(first.size(), second.size()) / 4, 0);
+    for (size_t pixel = 0; pixel < differences.size(); ++pixel)
+    {
+        for (size_t channel = 0; channel < 3; ++channel)
+            differences[pixel] = std::max(differences[pixel], std::abs(int32_t(first[pixel * 4 + channel]) - int32_t(second[pixel * 4 + channel])));
+    }
+    return differences;
+}
+}
+
+// The game's cave, drawn by the player from Data folders of the game's content with one text of
+// the cave's description changed.
+class CaveFrames : public PlaythroughRun
+{
+protected:
+    void SetUp() override
+    {
+        std::filesystem::copy(VOREL_CONTENT_FOLDER, m_Folder.Child("Content"), std::filesystem::copy_options::recursive);
+        m_Cave = m_Folder.ReadFile("Content/Scenes/Stage09.txt");
+    }
+
+    // The cave frame with the first occurrence of from in the description replaced by to (none
+    // when from is empty); empty, with the harness's output, when the build or the play fails.
+    std::vector<uint8_t> CaveFrame(const std::string& name, const std::string& from, const std::string& to)
+    {
+        std::string cave = m_Cave;
+        const size_t at = from.empty() ? std::string::npos : cave.find(from);
+        if (!from.empty() && at == std::string::npos)
+            return ADD_FAILURE() << "the cave's description lacks " << from, std::vector<uint8_t>();
+        if (at != std::string::npos)
+            cave.replace(at, from.size(), to);
+        m_Folder.WriteFile("Content/Scenes/Stage09.txt", cave);
+        std::filesystem::remove_all(m_Folder.Child("Data"));
+        if (!BuildData(m_Folder.Child("Content")))
+            return ADD_FAILURE() << "the data builder failed", std::vector<uint8_t>();
+        std::string output;
+        const std::string legs = m_Folder.WriteFile("cave.txt", kCaveLegs);
+        if (Play(legs, output, m_Folder.Child(name)) != 0)
+            return ADD_FAILURE() << output, std::vector<uint8_t>();
+        return ReadPngPixels(m_Folder.Child(name + "/cave.png"));
+    }
+
+    std::string m_Cave;
+};
+
+// The cave's main camera draws on the deferred path; forced forward, the same view lights within
+// 3 of 255 on 99 % of the pixels, within 8 everywhere.
+TEST_F(CaveFrames, DeferredCaveLooksAsTheForwardPathDrawsIt)
+{
+    const std::vector<uint8_t> deferred = CaveFrame("deferred", "", "");
+    const std::vector<uint8_t> forward = CaveFrame("forward", " path 3\n", " path 1\n");
+    ASSERT_FALSE(deferred.empty());
+    ASSERT_EQ(deferred.size(), forward.size());
+    const std::vector<int32_t> differences = PixelDifferences(deferred, forward);
+    const size_t close = size_t(std::count_if(differences.begin(), differences.end(), [](int32_t difference) { return difference <= 3; }));
+    EXPECT_GE(close * 100, differences.size() * 99);
+    EXPECT_LE(*std::max_element(differences.begin(), differences.end()), 8);
+    // The lamps light the cave: its pixels are not all of one shade.
+    const auto [darkest, brightest] = std::minmax_element(deferred.begin(), deferred.end());
+    EXPECT_GT(int32_t(*brightest) - int32_t(*darkest), 64);
+}

@@ -541,6 +541,26 @@ TEST_F(SceneTextTest, LightsCastShadowsAndTheLevelTakesItsAmbientColour)
     EXPECT_EQ(Objects<RenderSettings>()[0]->GetAmbientSkyColor().g, 0.5f);
 }
 
+// A camera's rendering path and an important light; a path outside 0 to 3 is refused.
+TEST_F(SceneTextTest, CamerasTakeTheirPathAndLightsTheirImportance)
+{
+    ASSERT_TRUE(Read("camera Deferred path 3\n"
+                     "camera Default\n"
+                     "light Lamp point important\n"
+                     "light Fill point\n"))
+        << m_Error;
+    const std::vector<Camera*> cameras = Objects<Camera>();
+    ASSERT_EQ(cameras.size(), 2u);
+    EXPECT_EQ(cameras[0]->GetRenderingPath(), 3);
+    EXPECT_EQ(cameras[1]->GetRenderingPath(), -1);
+    const std::vector<Light*> lights = Objects<Light>();
+    ASSERT_EQ(lights.size(), 2u);
+    EXPECT_EQ(lights[0]->GetLightData().renderMode, kLightRenderModeImportant);
+    EXPECT_EQ(lights[1]->GetLightData().renderMode, kLightRenderModeAuto);
+    EXPECT_FALSE(Read("camera Eye path 4\n"));
+    EXPECT_NE(m_Error.find("Scene.txt:1: a camera's path is 0 to 3"), std::string::npos) << m_Error;
+}
+
 TEST_F(SceneTextTest, UnknownNamesAndMalformedLinesAreRefusedWithTheirLine)
 {
     const char* const cases[] = {

@@ -470,6 +470,8 @@ private:
                 camera->SetFar(values[0]);
             else if (key == "clear")
                 read = ReadClearFlags(words, *camera);
+            else if (key == "path")
+                read = ReadRenderingPath(words, *camera);
             if (!read)
                 return false;
         }
@@ -492,6 +494,24 @@ private:
             }
         }
         return false;
+    }
+
+    // "path N": the camera's rendering path, 0 vertex lit, 1 forward, 2 light pre-pass, 3 deferred
+    // shading; without it the graphics tier's.
+    bool ReadRenderingPath(std::istringstream& words, Camera& camera)
+    {
+        int32_t path = -1;
+        if (!(words >> path) || path < 0 || path > 3)
+            return Fail("a camera's path is 0 to 3");
+        camera.SetRenderingPath(path);
+        return true;
+    }
+
+    // "important": the forward path lights with it per pixel whatever the pixel-light count.
+    static bool MakeImportant(Light& light)
+    {
+        light.GetWritableLightData().renderMode = kLightRenderModeImportant;
+        return true;
     }
 
     // "hard" or "soft" shadows; the light casts none without.
@@ -532,6 +552,8 @@ private:
                 read = ReadShadowType(words, *light);
             else if (key == "strength" && (read = ReadFloats(words, values, 1)))
                 light->SetShadowStrength(values[0]);
+            else if (key == "important")
+                read = MakeImportant(*light);
             if (!read)
                 return false;
         }
