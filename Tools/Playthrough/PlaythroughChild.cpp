@@ -712,8 +712,8 @@ private:
         m_Shades[step.name] = shade;
     }
 
-    // The first point shows darker than the second in one drawn frame, or the object darker than
-    // its shade remembered.
+    // The first point shows darker (or lighter) than the second in one drawn frame, or the object
+    // than its shade remembered.
     void ExpectDarker(const PlaythroughStep& step)
     {
         DrawFrame();
@@ -732,8 +732,10 @@ private:
         }
         else if (!ShadeAt(step.name, &at[2], than, cause, other))
             return Fail(step.line, cause);
-        if (!(shade <= than * kPlaythroughDarkerShare))
-            Fail(step.line, "'" + step.name + "' shows " + std::to_string(int(shade)) + " at " + ScreenText(point) + ", not darker than " + std::to_string(int(than)) + (at.empty() ? " when shaded" : " at " + ScreenText(other)));
+        const bool lighter = step.verb == PlaythroughStep::kExpectLighter;
+        if (!(lighter ? than <= shade * kPlaythroughDarkerShare : shade <= than * kPlaythroughDarkerShare))
+            Fail(step.line, "'" + step.name + "' shows " + std::to_string(int(shade)) + " at " + ScreenText(point) + (lighter ? ", not lighter than " : ", not darker than ")
+                + std::to_string(int(than)) + (at.empty() ? " when shaded" : " at " + ScreenText(other)));
     }
 
     void Png(const PlaythroughStep& step)
@@ -831,7 +833,8 @@ private:
         case PlaythroughStep::kExpectMixer: return ExpectMixer(step);
         case PlaythroughStep::kPng: return Png(step);
         case PlaythroughStep::kShade: return Shade(step);
-        case PlaythroughStep::kExpectDarker: return ExpectDarker(step);
+        case PlaythroughStep::kExpectDarker:
+        case PlaythroughStep::kExpectLighter: return ExpectDarker(step);
         case PlaythroughStep::kResign: return SendResignActive();
         case PlaythroughStep::kTerminate:
             m_Terminated = true;

@@ -109,17 +109,18 @@ const std::map<std::string, PlaythroughStep::Verb>& ExpectVerbs()
         { "particles", PlaythroughStep::kExpectParticles },
         { "swings", PlaythroughStep::kExpectSwings },
         { "darker", PlaythroughStep::kExpectDarker },
+        { "lighter", PlaythroughStep::kExpectLighter },
     };
     return verbs;
 }
 
-// "expect darker OBJECT [X Z than X Z]": two ground points beside the object in one frame, or
-// the object against its shade.
+// "expect darker|lighter OBJECT [X Z than X Z]": two ground points beside the object in one
+// frame, or the object against its shade.
 bool ReadDarker(const std::vector<std::string>& words, PlaythroughStep& step, std::string& cause)
 {
     const bool points = words.size() == 8 && words[5] == "than";
     if (words.size() != 3 && !points)
-        return (cause = "darker takes an object, then optionally X Z than X Z"), false;
+        return (cause = words[1] + " takes an object, then optionally X Z than X Z"), false;
     step.name = words[2];
     for (size_t index = 3; points && index < words.size(); ++index)
     {
@@ -127,7 +128,7 @@ bool ReadDarker(const std::vector<std::string>& words, PlaythroughStep& step, st
         if (index == 5)
             continue;
         if (!ReadNumber(words[index], value))
-            return (cause = "darker's points are numbers X Z"), false;
+            return (cause = words[1] + "'s points are numbers X Z"), false;
         step.offsets.push_back(value);
     }
     return true;
@@ -177,7 +178,8 @@ bool ReadExpectation(const Words& split, PlaythroughStep& step, std::string& cau
         step.name = words[2];
         step.text = words[3];
         return true;
-    case PlaythroughStep::kExpectDarker: return ReadDarker(words, step, cause);
+    case PlaythroughStep::kExpectDarker:
+    case PlaythroughStep::kExpectLighter: return ReadDarker(words, step, cause);
     case PlaythroughStep::kExpectTag:
         if (count != 2)
             return (cause = "tag takes an object and a tag"), false;

@@ -54,6 +54,7 @@ struct PlaythroughStep
         kExpectParticles,
         kExpectSwings,
         kExpectDarker,
+        kExpectLighter,
     };
 
     Verb verb;

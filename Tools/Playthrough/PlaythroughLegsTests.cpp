@@ -243,11 +243,12 @@ TEST(PlaythroughLegs, ShadeAndDarkerChecks)
                                      "leg a\n"
                                      "  expect darker Player -0.5 0.2 than 1.5 -0.5\n"
                                      "  shade Player\n"
-                                     "  expect darker Player\n",
+                                     "  expect darker Player\n"
+                                     "  expect lighter Lens 1 0 than 0 1\n",
                                      "legs.txt", legs, error))
         << error;
     const std::vector<PlaythroughStep>& steps = legs.launches[0].legs[0].steps;
-    ASSERT_EQ(steps.size(), 3u);
+    ASSERT_EQ(steps.size(), 4u);
     EXPECT_EQ(steps[0].verb, PlaythroughStep::kExpectDarker);
     EXPECT_EQ(steps[0].name, "Player");
     EXPECT_EQ(steps[0].offsets, (std::vector<double> { -0.5, 0.2, 1.5, -0.5 }));
@@ -255,6 +256,8 @@ TEST(PlaythroughLegs, ShadeAndDarkerChecks)
     EXPECT_EQ(steps[1].name, "Player");
     EXPECT_EQ(steps[2].verb, PlaythroughStep::kExpectDarker);
     EXPECT_TRUE(steps[2].offsets.empty());
+    EXPECT_EQ(steps[3].verb, PlaythroughStep::kExpectLighter);
+    EXPECT_EQ(steps[3].offsets, (std::vector<double> { 1, 0, 0, 1 }));
 
     const std::pair<const char*, const char*> malformed[] = {
         { "launch\nleg a\nshade\n", "legs.txt:3: shade takes one object" },
@@ -262,6 +265,7 @@ TEST(PlaythroughLegs, ShadeAndDarkerChecks)
         { "launch\nleg a\nexpect darker Player 0 0 1 0 0\n", "legs.txt:3: darker takes an object, then optionally X Z than X Z" },
         { "launch\nleg a\nexpect darker Player 0 0 than 1\n", "legs.txt:3: darker takes an object, then optionally X Z than X Z" },
         { "launch\nleg a\nexpect darker Player low 0 than 1 0\n", "legs.txt:3: darker's points are numbers X Z" },
+        { "launch\nleg a\nexpect lighter Player 0 0 than\n", "legs.txt:3: lighter takes an object, then optionally X Z than X Z" },
     };
     for (const auto& [text, cause] : malformed)
     {

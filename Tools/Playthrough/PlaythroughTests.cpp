@@ -419,8 +419,21 @@ const char kCaveLegs[] =
     "  expect scene Stage09\n"
     "  tap CaveSpot\n"
     "  wait 3\n"
-    "  png cave.png\n"
+    "  png frame.png\n"
     "  expect no-log GI\n";
+
+// The lamp room as the player arrives: the great lamp and the lens beside it.
+const char kLampRoomLegs[] =
+    "launch fresh\n"
+    "preset progress0 1\n"
+    "preset progress1 1\n"
+    "preset stage 18\n"
+    "leg the lamp room on arrival\n"
+    "  wait 1.5\n"
+    "  tap Lantern\n"
+    "  wait 1.5\n"
+    "  expect scene Stage18\n"
+    "  png frame.png\n";
 
 // A PNG file's RGBA pixels; empty when it cannot be read.
 std::vector<uint8_t> ReadPngPixels(const std::string& path)
@@ -446,56 +459,74 @@ std::vector<int32_t> PixelDifferences(const std::vector<uint8_t>& first, const s
     }
     return differences;
 }
+
+size_t CountAbove(const std::vector<int32_t>& differences, int32_t limit)
+{
+    return size_t(std::count_if(differences.begin(), differences.end(), [limit](int32_t difference) { return difference > limit; }));
+}
 }
 
-// The game's cave, drawn by the player from Data folders of the game's content with one text of
-// the cave's description changed.
-class CaveFrames : public PlaythroughRun
+// Scenes of the game drawn by the player from Data folders of the game's content with one text of
+// a scene's description changed.
+class SceneFrames : public PlaythroughRun
 {
 protected:
     void SetUp() override
     {
         std::filesystem::copy(VOREL_CONTENT_FOLDER, m_Folder.Child("Content"), std::filesystem::copy_options::recursive);
-        m_Cave = m_Folder.ReadFile("Content/Scenes/Stage09.txt");
     }
 
-    // The cave frame with the first occurrence of from in the description replaced by to (none
-    // when from is empty); empty, with the harness's output, when the build or the play fails.
-    std::vector<uint8_t> CaveFrame(const std::string& name, const std::string& from, const std::string& to)
+    // The frame the legs draw of the scene, its description's first occurrence of from replaced by
+    // to (none when from is empty); empty, with the failure added, when the build or the play fails.
+    std::vector<uint8_t> SceneFrame(const char* scene, const char* legsText, const std::string& name, const std::string& from, const std::string& to)
     {
-        std::string cave = m_Cave;
-        const size_t at = from.empty() ? std::string::npos : cave.find(from);
+        const std::string file = std::string("Content/Scenes/") + scene + ".txt";
+        const std::string original = ReadWholeFile(std::string(VOREL_CONTENT_FOLDER) + "/Scenes/" + scene + ".txt");
+        std::string description = original;
+        const size_t at = from.empty() ? std::string::npos : description.find(from);
         if (!from.empty() && at == std::string::npos)
-            return ADD_FAILURE() << "the cave's description lacks " << from, std::vector<uint8_t>();
+            return ADD_FAILURE() << scene << "'s description lacks " << from, std::vector<uint8_t>();
         if (at != std::string::npos)
-            cave.replace(at, from.size(), to);
-        m_Folder.WriteFile("Content/Scenes/Stage09.txt", cave);
+            description.replace(at, from.size(), to);
+        m_Folder.WriteFile(file, description);
         std::filesystem::remove_all(m_Folder.Child("Data"));
-        if (!BuildData(m_Folder.Child("Content")))
+        const bool built = BuildData(m_Folder.Child("Content"));
+        m_Folder.WriteFile(file, original);
+        if (!built)
             return ADD_FAILURE() << "the data builder failed", std::vector<uint8_t>();
         std::string output;
-        const std::string legs = m_Folder.WriteFile("cave.txt", kCaveLegs);
+        const std::string legs = m_Folder.WriteFile(name + ".txt", legsText);
         if (Play(legs, output, m_Folder.Child(name)) != 0)
             return ADD_FAILURE() << output, std::vector<uint8_t>();
-        return ReadPngPixels(m_Folder.Child(name + "/cave.png"));
+        return ReadPngPixels(m_Folder.Child(name + "/frame.png"));
     }
-
-    std::string m_Cave;
 };
 
 // The cave's main camera draws on the deferred path; forced forward, the same view lights within
 // 3 of 255 on 99 % of the pixels, within 8 everywhere.
-TEST_F(CaveFrames, DeferredCaveLooksAsTheForwardPathDrawsIt)
+TEST_F(SceneFrames, DeferredCaveLooksAsTheForwardPathDrawsIt)
 {
-    const std::vector<uint8_t> deferred = CaveFrame("deferred", "", "");
-    const std::vector<uint8_t> forward = CaveFrame("forward", " path 3\n", " path 1\n");
+    const std::vector<uint8_t> deferred = SceneFrame("Stage09", kCaveLegs, "deferred", "", "");
+    const std::vector<uint8_t> forward = SceneFrame("Stage09", kCaveLegs, "forward", " path 3\n", " path 1\n");
     ASSERT_FALSE(deferred.empty());
     ASSERT_EQ(deferred.size(), forward.size());
     const std::vector<int32_t> differences = PixelDifferences(deferred, forward);
-    const size_t close = size_t(std::count_if(differences.begin(), differences.end(), [](int32_t difference) { return difference <= 3; }));
-    EXPECT_GE(close * 100, differences.size() * 99);
+    EXPECT_GE((differences.size() - CountAbove(differences, 3)) * 100, differences.size() * 99);
     EXPECT_LE(*std::max_element(differences.begin(), differences.end()), 8);
     // The lamps light the cave: its pixels are not all of one shade.
     const auto [darkest, brightest] = std::minmax_element(deferred.begin(), deferred.end());
     EXPECT_GT(int32_t(*brightest) - int32_t(*darkest), 64);
+}
+
+// The lamp room's lens mirrors the room through its real-time reflection probe: without the probe
+// it shows something else, and nothing but the lens changes.
+TEST_F(SceneFrames, LampRoomLensShowsTheReflectionProbe)
+{
+    const std::vector<uint8_t> probed = SceneFrame("Stage18", kLampRoomLegs, "probed", "", "");
+    const std::vector<uint8_t> plain = SceneFrame("Stage18", kLampRoomLegs, "plain", "reflectionprobe size", "# reflectionprobe size");
+    ASSERT_FALSE(probed.empty());
+    ASSERT_EQ(probed.size(), plain.size());
+    const std::vector<int32_t> differences = PixelDifferences(probed, plain);
+    EXPECT_GT(CountAbove(differences, 8), 500u);
+    EXPECT_LT(CountAbove(differences, 8), differences.size() / 50);
 }

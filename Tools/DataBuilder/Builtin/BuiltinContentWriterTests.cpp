@@ -28,6 +28,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DataBuilder/Builtin/PrimitiveMeshWriter.h"
 #include "Tools/DataBuilder/Files/SerializedFileWriter.h"
+#include "Tools/DataBuilder/Scenes/SceneTextTestFixture.h"
 #include "Tools/DataBuilder/Shaders/ShaderWriter.h"
 
 namespace
@@ -424,38 +425,6 @@ TEST(PrimitiveMeshWriter, MeshesFaceOutwardWithUnitNormals)
         Object::DestroySingleObject(mesh);
     }
 }
-
-class SceneTextTest : public ::testing::Test
-{
-protected:
-    void TearDown() override { DestroySceneTextObjects(m_Objects.made); }
-
-    bool Read(const std::string& text)
-    {
-        m_References.shaders = { { "Test/Lit", 20002 } };
-        m_References.defaultResourcesPath = kBuiltinResourcesBindingPath;
-        SceneTextFile file;
-        file.levelPath = m_Folder.Child("level0");
-        return ReadSceneText(m_Folder.WriteFile("Scene.txt", text), m_References, file, m_Objects, m_Error);
-    }
-
-    template<class T>
-    std::vector<T*> Objects() const
-    {
-        std::vector<T*> found;
-        for (const DataFolderObject& entry : m_Objects.level)
-        {
-            if (entry.object->IsDerivedFrom(&T::s_TypeRecord))
-                found.push_back(static_cast<T*>(entry.object));
-        }
-        return found;
-    }
-
-    TemporaryFolder m_Folder;
-    SceneTextReferences m_References;
-    SceneTextObjects m_Objects;
-    std::string m_Error;
-};
 
 TEST_F(SceneTextTest, ObjectsGetTheirComponentsMaterialsAndPlacement)
 {

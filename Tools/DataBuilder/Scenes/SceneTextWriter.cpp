@@ -61,6 +61,7 @@
 #include "Modules/TextRendering/Public/Font.h"
 #include "Tools/DataBuilder/Builtin/BuiltinFontWriter.h"
 #include "Tools/DataBuilder/GameLiteralTable.h"
+#include "Tools/DataBuilder/Lighting/SceneLightingText.h"
 #include "Tools/DataBuilder/Navigation/NavMeshDataWriter.h"
 #include "Tools/DataBuilder/Navigation/NavMeshTileWriter.h"
 #include "Tools/DataBuilder/Builtin/PrimitiveMeshWriter.h"
@@ -221,6 +222,7 @@ public:
         , m_Streamed(objects.streamed)
         , m_Record(objects.record)
         , m_Particles(ParticleScene())
+        , m_Lighting({ [this](const std::function<Object*(InstanceID)>& make) { return ProduceLevelObject(make); }, [this]() { return m_Current; }, &objects.level })
     {
     }
 
@@ -242,6 +244,8 @@ public:
             return Fail("a prefab block holds objects, the lines that add to them and materials, not " + kind);
         if (IsAddition(kind))
             return ReadAddition(kind, words);
+        if (SceneLightingText::Reads(kind))
+            return m_Lighting.ReadLine(kind, words, m_LineNumber, m_Error);
         std::string name;
         if (!(words >> std::quoted(name)))
             return false;
@@ -301,6 +305,8 @@ public:
                 return false;
             }
         }
+        if (!m_Lighting.Finish(error))
+            return false;
         for (const auto& [gameObject, line] : m_ObjectLines)
             m_Record.objects.push_back({ gameObject->GetName(), gameObject->GetTag() == 0 ? std::string() : TagName(gameObject->GetTag()), line });
         for (const auto& [component, line] : m_Components)
@@ -377,6 +383,18 @@ private:
         m_AssetsByName[block->name] = root;
         m_SharedByName.emplace_back(block->name, root);
         return true;
+    }
+
+    // An object of the level that make produces under the binding of its next local id.
+    Object* ProduceLevelObject(const std::function<Object*(InstanceID)>& make)
+    {
+        int64_t localID = 0;
+        Object* made = make(m_Level.NextBinding(localID));
+        if (made == nullptr)
+            return nullptr;
+        m_Level.Keep(made);
+        m_Level.List(localID, made);
+        return made;
     }
 
     // The objects and components of the lines being read: the level's, or a prefab's in the
@@ -1487,6 +1505,7 @@ private:
     std::vector<int64_t> m_ActorLocalIDs;    // its clips' and its own local ids
     ParticleSystemText m_Particles;          // the particles block being read, if any
     CharacterRigText m_Rigs;                 // the skinned figures' rigs read so far
+    SceneLightingText m_Lighting;            // the level's light probes and reflection probes
 };
 }
 
