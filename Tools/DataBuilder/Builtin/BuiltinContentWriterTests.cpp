@@ -530,6 +530,22 @@ TEST_F(SceneTextTest, CamerasTakeTheirPathAndLightsTheirImportance)
     EXPECT_NE(m_Error.find("Scene.txt:1: a camera's path is 0 to 3"), std::string::npos) << m_Error;
 }
 
+// Renderers cast and receive shadows; a floor marked nocast only receives them.
+TEST_F(SceneTextTest, FloorsMarkedNocastOnlyReceiveShadows)
+{
+    ASSERT_TRUE(Read("material Red Test/Lit 1 0 0 1\n"
+                     "object Floor Cube.fbx Red nocast scale 8 1 8\n"
+                     "object Box Cube.fbx Red position 0 1 0\n"))
+        << m_Error;
+    const std::vector<MeshRenderer*> renderers = Objects<MeshRenderer>();
+    ASSERT_EQ(renderers.size(), 2u);
+    EXPECT_EQ(renderers[0]->GetCastShadows(), 0u);
+    EXPECT_EQ(renderers[0]->GetGameObject().QueryTransform()->m_LocalScale.x, 8.0f);
+    EXPECT_EQ(renderers[1]->GetCastShadows(), 1u);
+    EXPECT_NE(renderers[0]->GetReceiveShadows(), 0u);
+    EXPECT_NE(renderers[1]->GetReceiveShadows(), 0u);
+}
+
 TEST_F(SceneTextTest, UnknownNamesAndMalformedLinesAreRefusedWithTheirLine)
 {
     const char* const cases[] = {

@@ -597,7 +597,16 @@ private:
         filter->SetMeshID(DefaultResourceID(meshID));
         renderer->SetMaterialCount(1);
         renderer->SetMaterialIDRaw(material->second->GetInstanceID(), 0);
-        return ReadPlacementsAndActivate(*gameObject, words);
+        std::string key;
+        while (words >> key)
+        {
+            // A floor that only receives shadows need not be drawn into the shadow maps.
+            if (key == "nocast")
+                renderer->SetShadowCastingMode(0);
+            else if (!ReadObjectKey(key, words, *gameObject))
+                return false;
+        }
+        return Activate(*gameObject);
     }
 
     // A game object with its transform alone.
