@@ -1,7 +1,7 @@
 // The game's lit scenes frame by frame, beside the same content without its lighting lines: the
 // hub (the suns' soft shadows in two cascades) and the cave (nine lamps on the deferred path,
 // light probes). Both Data folders are written once by the data builder of this build; the
-// playthrough harness plays each scene from a new game or a saved one and draws 120 frames, and
+// playthrough harness plays each scene from a new game or a saved one and draws 240 frames, and
 // the figure is the scene's median frame as the harness prints it ("playthrough scene ... median
 // frame"), 750 x 1334 on the machine's OpenGL ES. The content without lighting is this content
 // with the game's shadows line, the lights' shadows, the floors' nocast, the cave camera's path,
@@ -21,7 +21,7 @@
 
 namespace
 {
-const int kDrawnFrames = 120;
+const int kDrawnFrames = 240;  // well over the frames the scene plays undrawn before them
 
 std::string ReadText(const std::string& path)
 {
@@ -86,13 +86,14 @@ LightingBundles& Bundles()
     return s_Bundles;
 }
 
-// Legs that reach the scene, then draw kDrawnFrames frames (each shade draws one).
+// Legs that reach the scene (the cave from the tunnel, its lamps in view), then draw kDrawnFrames
+// frames (each shade draws one).
 std::string SceneLegs(bool cave)
 {
     std::string legs = cave ? "launch fresh\npreset progress0 6\npreset progress1 1\npreset stage 9\npreset progress28 1\npreset progress70 3\npreset progress92 1\n"
                             : "launch fresh\n";
     legs += "leg frames\n  wait 1.5\n  tap Lantern\n  wait 2\n";
-    legs += cave ? "  expect scene Stage09\n  tap CaveSpot\n  wait 3\n" : "  expect scene Stage03\n";
+    legs += cave ? "  expect scene Stage09\n" : "  expect scene Stage03\n";
     for (int frame = 0; frame < kDrawnFrames; ++frame)
         legs += "  shade Player\n";
     return legs;

@@ -7,12 +7,15 @@
 bool ReadQualityShadows(const std::string& value, QualityShadows& shadows, std::string& cause)
 {
     std::istringstream words(value);
-    std::string kind, rest;
-    int32_t cascades = 0;
+    std::string kind, resolutionWord, rest;
+    int32_t cascades = 0, resolution = -1;
     float distance = 0.0f;
-    if (!(words >> kind >> cascades >> distance) || (words >> rest) || (kind != "hard" && kind != "soft"))
+    const bool read = static_cast<bool>(words >> kind >> cascades >> distance);
+    if (words >> resolutionWord)
+        resolution = resolutionWord.size() == 1 && resolutionWord[0] >= '0' && resolutionWord[0] <= '3' ? resolutionWord[0] - '0' : -2;
+    if (!read || resolution < -1 || (words >> rest) || (kind != "hard" && kind != "soft"))
     {
-        cause = "a shadows line takes hard or soft, CASCADES and DISTANCE";
+        cause = "a shadows line takes hard or soft, CASCADES, DISTANCE and optionally RESOLUTION 0 to 3";
         return false;
     }
     if (cascades != 1 && cascades != 2 && cascades != 4)
@@ -28,6 +31,7 @@ bool ReadQualityShadows(const std::string& value, QualityShadows& shadows, std::
     shadows.shadows = kind == "hard" ? 1 : 2;
     shadows.cascades = cascades;
     shadows.distance = distance;
+    shadows.resolution = resolution;
     return true;
 }
 
@@ -40,5 +44,7 @@ void ApplyQualityShadows(const QualityShadows& shadows, QualitySettings& quality
         level.shadows = shadows.shadows;
         level.shadowCascades = shadows.cascades;
         level.shadowDistance = shadows.distance;
+        if (shadows.resolution >= 0)
+            level.shadowResolution = shadows.resolution;
     }
 }

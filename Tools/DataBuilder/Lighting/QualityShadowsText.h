@@ -5,13 +5,14 @@
 
 class QualitySettings;
 
-// The game's "shadows hard|soft CASCADES DISTANCE" line: how every quality level draws real-time
-// shadows (Content/SampleGame.txt).
+// The game's "shadows hard|soft CASCADES DISTANCE [RESOLUTION]" line: how every quality level draws
+// real-time shadows (Content/SampleGame.txt).
 struct QualityShadows
 {
     int32_t shadows = 0;        // 1 hard only, 2 hard and soft
     int32_t cascades = 1;       // 1, 2 or 4
     float distance = 0.0f;      // from the camera, above 0
+    int32_t resolution = -1;    // 0 low to 3 very high; -1 keeps each level's
 };
 
 // The words after "shadows"; false, with the cause, when they do not read as the line's form.

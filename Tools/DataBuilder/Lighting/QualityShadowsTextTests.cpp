@@ -14,15 +14,20 @@ TEST(QualityShadowsText, ReadsTheLineOrNamesTheCause)
         const char* cause;  // empty: read
         int32_t shadows, cascades;
         float distance;
+        int32_t resolution;
     };
     const Case cases[] = {
-        { "soft 2 60", "", 2, 2, 60.0f },
-        { "hard 4 12.5", "", 1, 4, 12.5f },
-        { "soft 3 60", "shadow cascades are 1, 2 or 4", 0, 0, 0 },
-        { "soft 2 0", "a shadow distance is above 0", 0, 0, 0 },
-        { "blurred 2 60", "a shadows line takes hard or soft, CASCADES and DISTANCE", 0, 0, 0 },
-        { "soft 2", "a shadows line takes hard or soft, CASCADES and DISTANCE", 0, 0, 0 },
-        { "soft 2 60 far", "a shadows line takes hard or soft, CASCADES and DISTANCE", 0, 0, 0 },
+        { "soft 2 60", "", 2, 2, 60.0f, -1 },
+        { "hard 4 12.5 3", "", 1, 4, 12.5f, 3 },
+        { "soft 2 60 0 ", "", 2, 2, 60.0f, 0 },
+        { "soft 2 60 ", "", 2, 2, 60.0f, -1 },
+        { "soft 3 60", "shadow cascades are 1, 2 or 4", 0, 0, 0, 0 },
+        { "soft 2 0", "a shadow distance is above 0", 0, 0, 0, 0 },
+        { "blurred 2 60", "a shadows line takes hard or soft, CASCADES, DISTANCE and optionally RESOLUTION 0 to 3", 0, 0, 0, 0 },
+        { "soft 2", "a shadows line takes hard or soft, CASCADES, DISTANCE and optionally RESOLUTION 0 to 3", 0, 0, 0, 0 },
+        { "soft 2 60 far", "a shadows line takes hard or soft, CASCADES, DISTANCE and optionally RESOLUTION 0 to 3", 0, 0, 0, 0 },
+        { "soft 2 60 4", "a shadows line takes hard or soft, CASCADES, DISTANCE and optionally RESOLUTION 0 to 3", 0, 0, 0, 0 },
+        { "soft 2 60 1 1", "a shadows line takes hard or soft, CASCADES, DISTANCE and optionally RESOLUTION 0 to 3", 0, 0, 0, 0 },
     };
     for (const Case& test : cases)
     {
@@ -36,6 +41,7 @@ TEST(QualityShadowsText, ReadsTheLineOrNamesTheCause)
         EXPECT_EQ(shadows.shadows, test.shadows) << test.value;
         EXPECT_EQ(shadows.cascades, test.cascades) << test.value;
         EXPECT_FLOAT_EQ(shadows.distance, test.distance) << test.value;
+        EXPECT_EQ(shadows.resolution, test.resolution) << test.value;
     }
 }
 
@@ -45,7 +51,7 @@ TEST(QualityShadowsText, EveryLevelTakesTheShadows)
 {
     QualityShadows shadows;
     std::string cause;
-    ASSERT_TRUE(ReadQualityShadows("soft 2 60", shadows, cause));
+    ASSERT_TRUE(ReadQualityShadows("soft 2 60 0", shadows, cause));
     QualitySettings* empty = static_cast<QualitySettings*>(Object::Produce(&QualitySettings::s_TypeRecord, &QualitySettings::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
     QualitySettings* defaults = static_cast<QualitySettings*>(Object::Produce(&QualitySettings::s_TypeRecord, &QualitySettings::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
     ASSERT_NE(empty, nullptr);
@@ -60,6 +66,7 @@ TEST(QualityShadowsText, EveryLevelTakesTheShadows)
             EXPECT_EQ(level.shadows, 2) << level.name.c_str();
             EXPECT_EQ(level.shadowCascades, 2) << level.name.c_str();
             EXPECT_FLOAT_EQ(level.shadowDistance, 60.0f) << level.name.c_str();
+            EXPECT_EQ(level.shadowResolution, 0) << level.name.c_str();
         }
     }
     EXPECT_EQ(empty->m_QualitySettings.size(), 1u);
