@@ -6,6 +6,7 @@
 #include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Runtime/Camera/Lighting/LightShaderSetup.h"
 #include "Runtime/Camera/Lighting/SharedLightData.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbe.h"
 #include "Runtime/Camera/Settings/LightmapSettings.h"
 #include "Runtime/Camera/Settings/RenderSettings.h"
 #include "Runtime/Math/Geometry/AABB.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Tools/DataBuilder/DataFolderWriter.h"
 
