@@ -135,11 +135,13 @@ LightProbes* SceneLightingText::BakeProbes(std::string& cause) const
     GatherLighting(*m_Scene.level, lights, ambient);
     LightProbeData grid;
     BuildProbeGrid(grid, m_Side, m_Spacing);
+    // The inner cells hold offsets alone; the outer cells are fitted to the probes where they lie.
+    for (Vector3f& position : grid.m_Positions)
+        position = m_Corner + position;
     CloseProbeHull(grid);
     LightProbesSource source;
     source.name = "Scene light probes";
-    for (const Vector3f& offset : grid.m_Positions)
-        source.positions.push_back(m_Corner + offset);
+    source.positions.assign(grid.m_Positions.begin(), grid.m_Positions.end());
     source.tetrahedra.assign(grid.m_Tetrahedralization.m_Tetrahedra.begin(), grid.m_Tetrahedralization.m_Tetrahedra.end());
     source.hullRays.assign(grid.m_Tetrahedralization.m_HullRays.begin(), grid.m_Tetrahedralization.m_HullRays.end());
     for (const Vector3f& position : source.positions)

@@ -63,6 +63,23 @@ TEST_F(SceneTextTest, LightProbeGroupIsBakedFromTheLevelsAmbientAndLights)
     EXPECT_GT(far, 0.1f - 1e-4f);
     EXPECT_LT(far, 0.2f);
     EXPECT_GT(near, RedAlong(probes.m_BakedCoefficients[2], Vector3f(0, -1, 0)));
+
+    // Points inside the grid and beyond its hull find their cell, with weights of their corners.
+    for (const Vector3f& point : { Vector3f(-1, 3, 1), Vector3f(0, 11, 0), Vector3f(-9, 2, 1), Vector3f(-7, 10, -6), Vector3f(6, 9, 7) })
+    {
+        int32_t cell = 0;
+        float weights[4] = {};
+        ASSERT_TRUE(probes.m_Data.SearchTetrahedron(point, cell, weights)) << point.x << " " << point.y;
+        const bool outer = probes.m_Data.m_Tetrahedralization.m_Tetrahedra[cell].IsOuterCell();
+        EXPECT_EQ(outer, point.y > 8.0f || point.x < -4.0f || point.x > 4.0f) << point.x << " " << point.y;
+        float sum = 0.0f;
+        for (int corner = 0; corner < (outer ? 3 : 4); ++corner)
+        {
+            EXPECT_GE(weights[corner], -1e-4f) << point.x << " " << point.y;
+            sum += weights[corner];
+        }
+        EXPECT_NEAR(sum, 1.0f, 1e-3f) << point.x << " " << point.y;
+    }
 }
 
 // A real-time reflection probe on the object before it, rendering a face a frame.
