@@ -685,8 +685,8 @@ private:
     }
 
     // How bright a drawn frame shows the object, or with an offset the ground under the point that
-    // far from it along X and Z (from a unit above it); false, with the cause, when there is no such object or ground, or
-    // the point is off screen.
+    // far from it along X and Z (from a unit above it); false, with the cause, when there is no
+    // such object or ground, or the point is off screen.
     static bool ShadeAt(const std::string& name, const double* offset, float& shade, std::string& cause, PlaythroughTapPoint& point)
     {
         Transform* transform = FindPlaythroughObject(name);
