@@ -435,35 +435,6 @@ const char kLampRoomLegs[] =
     "  expect scene Stage18\n"
     "  png frame.png\n";
 
-// A PNG file's RGBA pixels; empty when it cannot be read.
-std::vector<uint8_t> ReadPngPixels(const std::string& path)
-{
-    const std::string bytes = ReadWholeFile(path);
-    MemoryReadSource source { reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size() };
-    PngDecoder decoder;
-    if (bytes.empty() || !decoder.Open(MemoryReadSource::Read, &source))
-        return {};
-    std::vector<uint8_t> pixels(size_t(decoder.GetWidth()) * decoder.GetHeight() * 4);
-    decoder.Decode(pixels.data(), int32_t(decoder.GetWidth() * 4), false, kTexFormatRGBA32);
-    return decoder.HasFailed() ? std::vector<uint8_t>() : pixels;
-}
-
-// The largest channel difference of each pixel of two images of one size.
-std::vector<int32_t> PixelDifferences(const std::vector<uint8_t>& first, const std::vector<uint8_t>& second)
-{
-    std::vector<int32_t> differences(std::min(first.size(), second.size()) / 4, 0);
-    for (size_t pixel = 0; pixel < differences.size(); ++pixel)
-    {
-        for (size_t channel = 0; channel < 3; ++channel)
-            differences[pixel] = std::max(differences[pixel], std::abs(int32_t(first[pixel * 4 + channel]) - int32_t(second[pixel * 4 + channel])));
-    }
-    return differences;
-}
-
-size_t CountAbove(const std::vector<int32_t>& differences, int32_t limit)
-{
-    return size_t(std::count_if(differences.begin(), differences.end(), [limit](int32_t difference) { return difference > limit; }));
-}
 }
 
 // Scenes of the game drawn by the player from Data folders of the game's content with one text of
@@ -498,7 +469,8 @@ protected:
         const std::string legs = m_Folder.WriteFile(name + ".txt", legsText);
         if (Play(legs, output, m_Folder.Child(name)) != 0)
             return ADD_FAILURE() << output, std::vector<uint8_t>();
-        return ReadPngPixels(m_Folder.Child(name + "/frame.png"));
+        uint32_t width = 0, height = 0;
+        return DecodePlayerFramePng(m_Folder.Child(name + "/frame.png"), width, height);
     }
 };
 
@@ -509,24 +481,29 @@ TEST_F(SceneFrames, DeferredCaveLooksAsTheForwardPathDrawsIt)
     const std::vector<uint8_t> deferred = SceneFrame("Stage09", kCaveLegs, "deferred", "", "");
     const std::vector<uint8_t> forward = SceneFrame("Stage09", kCaveLegs, "forward", " path 3\n", " path 1\n");
     ASSERT_FALSE(deferred.empty());
-    ASSERT_EQ(deferred.size(), forward.size());
-    const std::vector<int32_t> differences = PixelDifferences(deferred, forward);
-    EXPECT_GE((differences.size() - CountAbove(differences, 3)) * 100, differences.size() * 99);
-    EXPECT_LE(*std::max_element(differences.begin(), differences.end()), 8);
+    EXPECT_GE(FrameAgreement(deferred, forward, 3), 0.99);
+    EXPECT_EQ(FrameAgreement(deferred, forward, 8), 1.0);
     // The lamps light the cave: its pixels are not all of one shade.
     const auto [darkest, brightest] = std::minmax_element(deferred.begin(), deferred.end());
     EXPECT_GT(int32_t(*brightest) - int32_t(*darkest), 64);
 }
 
 // The lamp room's lens mirrors the room through its real-time reflection probe: without the probe
-// it shows something else, and nothing but the lens changes.
+// the lens, where the arriving player's camera shows it (about 490, 450 from the top left), looks
+// otherwise; the rest of the room hardly changes (the glow's motes move at random in each launch).
 TEST_F(SceneFrames, LampRoomLensShowsTheReflectionProbe)
 {
     const std::vector<uint8_t> probed = SceneFrame("Stage18", kLampRoomLegs, "probed", "", "");
     const std::vector<uint8_t> plain = SceneFrame("Stage18", kLampRoomLegs, "plain", "reflectionprobe size", "# reflectionprobe size");
-    ASSERT_FALSE(probed.empty());
+    ASSERT_EQ(probed.size(), size_t(750 * 1334 * 4));
     ASSERT_EQ(probed.size(), plain.size());
-    const std::vector<int32_t> differences = PixelDifferences(probed, plain);
-    EXPECT_GT(CountAbove(differences, 8), 500u);
-    EXPECT_LT(CountAbove(differences, 8), differences.size() / 50);
+    std::vector<uint8_t> probedLens, plainLens;
+    for (int32_t y = 410; y < 490; ++y)
+    {
+        const size_t row = (size_t(y) * 750 + 450) * 4;
+        probedLens.insert(probedLens.end(), probed.begin() + row, probed.begin() + row + 80 * 4);
+        plainLens.insert(plainLens.end(), plain.begin() + row, plain.begin() + row + 80 * 4);
+    }
+    EXPECT_LT(FrameAgreement(probedLens, plainLens, 8), 0.9);
+    EXPECT_GT(FrameAgreement(probed, plain, 8), 0.98);
 }
