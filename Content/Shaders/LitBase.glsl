@@ -3,7 +3,8 @@
 //   colour = _Color.rgb * (vorel_AmbientSky.rgb + _LightColor0.rgb * max(0, dot(N, L)))
 // with L = _WorldSpaceLightPos0.xyz, the direction towards the light. With SHADOWS_SCREEN the
 // light's term is scaled by the screen-space shadow mask at the pixel (drawn, as the target, with
-// _ProjectionParams.x's flip).
+// _ProjectionParams.x's flip). With VOREL_PROBE_AMBIENT the ambient comes from the light probes
+// around the object instead of the flat colour.
 #ifdef VERTEX
 #version 300 es
 // Both lit passes compute the same depth, so the added light passes the equal-depth test.
@@ -42,6 +43,9 @@ in highp vec4 vs_SCREEN;
 #endif
 layout(location = 0) out vec4 out_Color;
 #include "LitLighting.glslinc"
+#ifdef VOREL_PROBE_AMBIENT
+#include "ProbeAmbient.glslinc"
+#endif
 void main()
 {
     vec3 normal = normalize(vs_NORMAL0);
@@ -51,6 +55,11 @@ void main()
     shadow = texture(_ShadowMapTexture, vec2(0.5 + 0.5 * ndc.x, 0.5 + 0.5 * ndc.y * _ProjectionParams.x)).r;
 #endif
     vec3 light = VorelDiffuseLight(_Color.rgb, normal, _WorldSpaceLightPos0.xyz, _LightColor0.rgb, shadow);
-    out_Color = vec4(_Color.rgb * vorel_AmbientSky.rgb + light, _Color.a);
+#ifdef VOREL_PROBE_AMBIENT
+    vec3 ambient = VorelProbeAmbient(normal);
+#else
+    vec3 ambient = vorel_AmbientSky.rgb;
+#endif
+    out_Color = vec4(_Color.rgb * ambient + light, _Color.a);
 }
 #endif

@@ -28,6 +28,7 @@
 #include "Tools/DataBuilder/Builtin/BuiltinSkinWriter.h"
 #include "Tools/DataBuilder/DataFolderWriter.h"
 #include "Tools/DataBuilder/GameLiteralTable.h"
+#include "Tools/DataBuilder/Lighting/QualityShadowsText.h"
 #include "Tools/DataBuilder/MetadataWriter.h"
 #include "Tools/DataBuilder/Scenes/StoryContentChecks.h"
 #include "Tools/DataBuilder/SourceLineReader.h"
@@ -58,6 +59,8 @@ struct GameSource
     std::vector<int32_t> graphicsAPIs;  // renderer codes in the order the player tries them
     bool textureStreaming = false;      // the quality levels stream textures' mips
     float streamingBudgetMB = 0.0f;     // their memory budget; 0 keeps the levels' own
+    bool hasShadows = false;            // the quality levels take the shadows line's settings
+    QualityShadows shadows;
 };
 
 template<class T>
@@ -104,6 +107,16 @@ bool ReadGame(const std::string& path, GameSource& game)
         {
             game.textureStreaming = true;
             game.streamingBudgetMB = float(std::atof(value.c_str()));
+        }
+        else if (keyword == "shadows")
+        {
+            std::string cause;
+            if (!ReadQualityShadows(value, game.shadows, cause))
+            {
+                std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), lines.LineNumber(), cause.c_str());
+                return false;
+            }
+            game.hasShadows = true;
         }
         else if (keyword != "assembly" || !ReadAssembly(value, game.assemblies))
             return false;
@@ -166,6 +179,8 @@ bool WriteGlobalManagers(DataFolderWriter& writer, const GameSource& game, const
                 level.streamingMipmapsMemoryBudget = game.streamingBudgetMB;
         }
     }
+    if (game.hasShadows)
+        ApplyQualityShadows(game.shadows, *quality);
     TagManager* tags = Produce<TagManager>();
     tags->Reset();
     for (size_t index = 0; index < builtin.GetUserTags().size(); ++index)

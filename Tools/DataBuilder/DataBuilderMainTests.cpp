@@ -126,3 +126,15 @@ TEST_F(DataBuilderRun, GoodBuildReplacesTheOldDataFolder)
     EXPECT_FALSE(Exists("Data.partial"));
     EXPECT_FALSE(Exists("Data.old"));
 }
+
+// A malformed shadows line of the game file fails the build naming the file, its line and the
+// cause, and leaves no Data folder.
+TEST_F(DataBuilderRun, MalformedShadowsLineLeavesNoDataFolder)
+{
+    m_Folder.WriteFile("Content/Scenes/Second.txt", "empty Second\n");
+    m_Folder.WriteFile("Content/SampleGame.txt", std::string("shadows soft 3 60\n") + kGame);
+    std::string output;
+    EXPECT_EQ(Build(output), 1);
+    EXPECT_NE(output.find(m_Folder.Child("Content/SampleGame.txt") + ":1: shadow cascades are 1, 2 or 4"), std::string::npos) << output;
+    EXPECT_FALSE(Exists("Data"));
+}

@@ -48,6 +48,7 @@
 #include "Tools/DataBuilder/ConnectSettingsWriter.h"
 #include "Tools/Playthrough/PlaythroughCollector.h"
 #include "Tools/Playthrough/PlaythroughLegs.h"
+#include "Tools/Playthrough/PlaythroughShade.h"
 #include "Tools/Playthrough/PlaythroughTarget.h"
 #include "managed/engine-api/EngineObjects.h"
 #include "managed/engine-api/audio/AudioMixer.h"
@@ -634,6 +635,11 @@ private:
             Fail(step.line, "mixer " + step.name + " is " + std::to_string(value));
     }
 
+    static std::string ScreenText(const PlaythroughTapPoint& point)
+    {
+        return "(" + std::to_string(int(point.x)) + ", " + std::to_string(int(point.y)) + ")";
+    }
+
     // The next frame is drawn and presented.
     static void DrawFrame()
     {
@@ -676,6 +682,60 @@ private:
             differing += std::memcmp(&with.rgba[pixel], &without.rgba[pixel], 3) != 0 ? 1 : 0;
         if (differing == 0)
             Fail(step.line, "'" + step.name + "' holds " + std::to_string(count) + " particles but draws no pixel of the view");
+    }
+
+    // How bright a drawn frame shows the object, or with an offset the ground under the point that
+    // far from it along X and Z (from a unit above it); false, with the cause, when there is no
+    // such object or ground, or the point is off screen.
+    static bool ShadeAt(const std::string& name, const double* offset, float& shade, std::string& cause, PlaythroughTapPoint& point)
+    {
+        Transform* transform = FindPlaythroughObject(name);
+        if (transform == nullptr)
+            return (cause = "no active object '" + name + "'"), false;
+        Vector3f world = transform->GetPosition();
+        if (offset != nullptr && !FindPlaythroughGroundBelow(world + Vector3f(float(offset[0]), 1.0f, float(offset[1])), world))
+            return (cause = "no ground under a point beside '" + name + "'"), false;
+        if (!FindPlaythroughScreenPoint(world, point))
+            return (cause = "a point of '" + name + "' is off screen"), false;
+        shade = PlaythroughShade(GetPresentedHostFrame(), point);
+        return shade >= 0.0f || ((cause = "no frame was presented"), false);
+    }
+
+    void Shade(const PlaythroughStep& step)
+    {
+        DrawFrame();
+        float shade = 0.0f;
+        std::string cause;
+        PlaythroughTapPoint point;
+        if (!ShadeAt(step.name, nullptr, shade, cause, point))
+            return Fail(step.line, "cannot shade: " + cause);
+        m_Shades[step.name] = shade;
+    }
+
+    // The first point shows darker (or lighter) than the second in one drawn frame, or the object
+    // than its shade remembered.
+    void ExpectDarker(const PlaythroughStep& step)
+    {
+        DrawFrame();
+        const std::vector<double>& at = step.offsets;
+        float shade = 0.0f, than = 0.0f;
+        std::string cause;
+        PlaythroughTapPoint point, other;
+        if (!ShadeAt(step.name, at.empty() ? nullptr : &at[0], shade, cause, point))
+            return Fail(step.line, cause);
+        if (at.empty())
+        {
+            const auto remembered = m_Shades.find(step.name);
+            if (remembered == m_Shades.end())
+                return Fail(step.line, "'" + step.name + "' was not shaded before");
+            than = remembered->second;
+        }
+        else if (!ShadeAt(step.name, &at[2], than, cause, other))
+            return Fail(step.line, cause);
+        const bool lighter = step.verb == PlaythroughStep::kExpectLighter;
+        if (!(lighter ? than <= shade * kPlaythroughDarkerShare : shade <= than * kPlaythroughDarkerShare))
+            Fail(step.line, "'" + step.name + "' shows " + std::to_string(int(shade)) + " at " + ScreenText(point) + (lighter ? ", not lighter than " : ", not darker than ")
+                + std::to_string(int(than)) + (at.empty() ? " when shaded" : " at " + ScreenText(other)));
     }
 
     void Png(const PlaythroughStep& step)
@@ -772,6 +832,9 @@ private:
         case PlaythroughStep::kExpectMoved: return ExpectPose(step);
         case PlaythroughStep::kExpectMixer: return ExpectMixer(step);
         case PlaythroughStep::kPng: return Png(step);
+        case PlaythroughStep::kShade: return Shade(step);
+        case PlaythroughStep::kExpectDarker:
+        case PlaythroughStep::kExpectLighter: return ExpectDarker(step);
         case PlaythroughStep::kResign: return SendResignActive();
         case PlaythroughStep::kTerminate:
             m_Terminated = true;
@@ -877,6 +940,7 @@ private:
     const PlaythroughLeg* m_Leg = nullptr;
     std::vector<ExpectedEvent> m_ExpectedEvents;
     std::map<std::string, Pose> m_Marks;
+    std::map<std::string, float> m_Shades;  // by object, as shade remembered them
     int m_Failures = 0;
     bool m_Terminated = false;  // a leg sent the host's terminate event
 };

@@ -108,8 +108,30 @@ const std::map<std::string, PlaythroughStep::Verb>& ExpectVerbs()
         { "disabled", PlaythroughStep::kExpectDisabled },
         { "particles", PlaythroughStep::kExpectParticles },
         { "swings", PlaythroughStep::kExpectSwings },
+        { "darker", PlaythroughStep::kExpectDarker },
+        { "lighter", PlaythroughStep::kExpectLighter },
     };
     return verbs;
+}
+
+// "expect darker|lighter OBJECT [X Z than X Z]": two ground points beside the object in one
+// frame, or the object against its shade.
+bool ReadDarker(const std::vector<std::string>& words, PlaythroughStep& step, std::string& cause)
+{
+    const bool points = words.size() == 8 && words[5] == "than";
+    if (words.size() != 3 && !points)
+        return (cause = words[1] + " takes an object, then optionally X Z than X Z"), false;
+    step.name = words[2];
+    for (size_t index = 3; points && index < words.size(); ++index)
+    {
+        double value = 0.0;
+        if (index == 5)
+            continue;
+        if (!ReadNumber(words[index], value))
+            return (cause = words[1] + "'s points are numbers X Z"), false;
+        step.offsets.push_back(value);
+    }
+    return true;
 }
 
 // Reads an expectation (words[0] is "expect"); false with the cause.
@@ -156,6 +178,8 @@ bool ReadExpectation(const Words& split, PlaythroughStep& step, std::string& cau
         step.name = words[2];
         step.text = words[3];
         return true;
+    case PlaythroughStep::kExpectDarker:
+    case PlaythroughStep::kExpectLighter: return ReadDarker(words, step, cause);
     case PlaythroughStep::kExpectTag:
         if (count != 2)
             return (cause = "tag takes an object and a tag"), false;
@@ -286,6 +310,14 @@ bool ReadStep(const Words& split, PlaythroughStep& step, std::string& cause)
         step.verb = PlaythroughStep::kMark;
         if (words.size() != 2)
             return (cause = "mark takes one object"), false;
+        step.name = words[1];
+        return true;
+    }
+    if (verb == "shade")
+    {
+        step.verb = PlaythroughStep::kShade;
+        if (words.size() != 2)
+            return (cause = "shade takes one object"), false;
         step.name = words[1];
         return true;
     }

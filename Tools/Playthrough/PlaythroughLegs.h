@@ -15,6 +15,7 @@ struct PlaythroughStep
         kTap,
         kHold,
         kMark,
+        kShade,
         kPng,
         kResign,
         kTerminate,
@@ -52,6 +53,8 @@ struct PlaythroughStep
         kExpectDisabled,
         kExpectParticles,
         kExpectSwings,
+        kExpectDarker,
+        kExpectLighter,
     };
 
     Verb verb;
@@ -62,6 +65,7 @@ struct PlaythroughStep
     std::vector<std::string> items;  // journal entries, captions, event parameters "K=V"
     double numbers[2] = {};          // seconds; slot and value; the tap's FX FY; a distance, count or value; a distance and seconds
     bool hasNumbers = false;         // a tap's FX FY were given; a pref value was not "none"
+    std::vector<double> offsets;     // darker's two ground points beside the object, X Z each; empty: its shade
 };
 
 struct PlaythroughLeg

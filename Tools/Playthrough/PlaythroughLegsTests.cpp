@@ -233,6 +233,47 @@ TEST(PlaythroughLegs, PresetBytesKillAndResumeChecks)
     EXPECT_FALSE(legs.launches[1].hasPresetBytes);
 }
 
+// The shade checks: two points of one frame, or an object against the shade remembered of it;
+// a malformed one fails with its cause.
+TEST(PlaythroughLegs, ShadeAndDarkerChecks)
+{
+    PlaythroughLegs legs;
+    std::string error;
+    ASSERT_TRUE(ParsePlaythroughLegs("launch\n"
+                                     "leg a\n"
+                                     "  expect darker Player -0.5 0.2 than 1.5 -0.5\n"
+                                     "  shade Player\n"
+                                     "  expect darker Player\n"
+                                     "  expect lighter Lens 1 0 than 0 1\n",
+                                     "legs.txt", legs, error))
+        << error;
+    const std::vector<PlaythroughStep>& steps = legs.launches[0].legs[0].steps;
+    ASSERT_EQ(steps.size(), 4u);
+    EXPECT_EQ(steps[0].verb, PlaythroughStep::kExpectDarker);
+    EXPECT_EQ(steps[0].name, "Player");
+    EXPECT_EQ(steps[0].offsets, (std::vector<double> { -0.5, 0.2, 1.5, -0.5 }));
+    EXPECT_EQ(steps[1].verb, PlaythroughStep::kShade);
+    EXPECT_EQ(steps[1].name, "Player");
+    EXPECT_EQ(steps[2].verb, PlaythroughStep::kExpectDarker);
+    EXPECT_TRUE(steps[2].offsets.empty());
+    EXPECT_EQ(steps[3].verb, PlaythroughStep::kExpectLighter);
+    EXPECT_EQ(steps[3].offsets, (std::vector<double> { 1, 0, 0, 1 }));
+
+    const std::pair<const char*, const char*> malformed[] = {
+        { "launch\nleg a\nshade\n", "legs.txt:3: shade takes one object" },
+        { "launch\nleg a\nexpect darker\n", "legs.txt:3: darker takes an object, then optionally X Z than X Z" },
+        { "launch\nleg a\nexpect darker Player 0 0 1 0 0\n", "legs.txt:3: darker takes an object, then optionally X Z than X Z" },
+        { "launch\nleg a\nexpect darker Player 0 0 than 1\n", "legs.txt:3: darker takes an object, then optionally X Z than X Z" },
+        { "launch\nleg a\nexpect darker Player low 0 than 1 0\n", "legs.txt:3: darker's points are numbers X Z" },
+        { "launch\nleg a\nexpect lighter Player 0 0 than\n", "legs.txt:3: lighter takes an object, then optionally X Z than X Z" },
+    };
+    for (const auto& [text, cause] : malformed)
+    {
+        EXPECT_FALSE(ParsePlaythroughLegs(text, "legs.txt", legs, error)) << text;
+        EXPECT_EQ(error, cause) << text;
+    }
+}
+
 TEST(PlaythroughLegs, UnreadableFileFailsWithItsName)
 {
     PlaythroughLegs legs;

@@ -156,24 +156,47 @@ bool FindPlaythroughGroundPoint(const Vector3f& beside, PlaythroughTapPoint& poi
     ScreenManager* screenManager = GetScreenManager();
     if (camera == nullptr || screenManager == nullptr)
         return false;
-    const float width = static_cast<float>(screenManager->GetWidth());
     const float height = static_cast<float>(screenManager->GetHeight());
     const Vector3f sides[] = { Vector3f(0.0f, 0.0f, 2.0f), Vector3f(2.0f, 0.0f, 0.0f), Vector3f(-2.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, -2.0f) };
     for (const Vector3f& side : sides)
     {
-        bool projected = false;
-        const Vector3f screen = camera->WorldToScreenPoint(beside + side, &projected);
-        if (!projected || screen.z <= 0.0f || screen.x < 0.0f || screen.y < 0.0f || screen.x >= width || screen.y >= height)
+        PlaythroughTapPoint candidate;
+        if (!FindPlaythroughScreenPoint(beside + side, candidate))
             continue;
         RaycastHit hit;
-        if (!Physics::Raycast(camera->ScreenPointToRay(Vector2f(screen.x, screen.y)), hit, ~0u, 0, std::numeric_limits<float>::infinity()))
+        if (!Physics::Raycast(camera->ScreenPointToRay(Vector2f(candidate.x, height - candidate.y)), hit, ~0u, 0, std::numeric_limits<float>::infinity()))
             continue;
         const Collider* collider = static_cast<const Collider*>(Object::IDToPointer(hit.colliderInstanceID));
         if (collider == nullptr || collider->GetGameObjectPtr() == nullptr || GetTagManager().TagToString(collider->GetGameObject().GetTag()) != "Ground")
             continue;
-        point.x = screen.x;
-        point.y = height - screen.y;
+        point = candidate;
         return true;
     }
     return false;
+}
+
+bool FindPlaythroughScreenPoint(const Vector3f& world, PlaythroughTapPoint& point)
+{
+    Camera* camera = FindTapCamera();
+    ScreenManager* screenManager = GetScreenManager();
+    if (camera == nullptr || screenManager == nullptr)
+        return false;
+    const float width = static_cast<float>(screenManager->GetWidth());
+    const float height = static_cast<float>(screenManager->GetHeight());
+    bool projected = false;
+    const Vector3f screen = camera->WorldToScreenPoint(world, &projected);
+    if (!projected || screen.z <= 0.0f || screen.x < 0.0f || screen.y < 0.0f || screen.x >= width || screen.y >= height)
+        return false;
+    point.x = screen.x;
+    point.y = height - screen.y;
+    return true;
+}
+
+bool FindPlaythroughGroundBelow(const Vector3f& from, Vector3f& ground)
+{
+    RaycastHit hit;
+    if (!Physics::Raycast(Ray(from, Vector3f(0.0f, -1.0f, 0.0f)), hit, ~0u, 0, std::numeric_limits<float>::infinity()))
+        return false;
+    ground = hit.point;
+    return true;
 }

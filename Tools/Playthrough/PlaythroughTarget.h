@@ -29,3 +29,11 @@ bool FindPlaythroughTapPoint(const std::string& objectName, float fx, float fy, 
 // about two units from the world point (tried on four sides of it): where a ground hold beside
 // the player walks it. False when no side offers one.
 bool FindPlaythroughGroundPoint(const Vector3f& beside, PlaythroughTapPoint& point);
+
+// The screen point of a world point through the main camera, in pixels from the screen's top
+// left. False when there is no main camera or the point lies behind it or off screen.
+bool FindPlaythroughScreenPoint(const Vector3f& world, PlaythroughTapPoint& point);
+
+// Where a ray straight down from the world point first meets a collider (the ground under it);
+// false when it meets none.
+bool FindPlaythroughGroundBelow(const Vector3f& from, Vector3f& ground);

@@ -307,7 +307,8 @@ void DrawOneLight(RenderLoopContext& context, ShadowedLight& entry, LightTarget&
     sheet.SetVector(names.lightPos, Vector4f(light.position.x, light.position.y, light.position.z, 1.0f / (range * range)), 0);
     const Vector3f direction = GetMatrixColumn(data.localToWorld, 2);
     sheet.SetVector(names.lightDir, Vector4f(direction.x, direction.y, direction.z, 0.0f), 0);
-    sheet.SetVector(names.lightColor, Vector4f(data.finalColor.r, data.finalColor.g, data.finalColor.b, data.finalColor.a), 0);
+    // The colour the forward path's shaders get, in the colour space the shaders work in.
+    sheet.SetVector(names.lightColor, data.shaderConstants.color, 0);
     material.SetTextureProperty(names.lightTextureB0, GetAttenuationTexture());
 
     LightShadow shadow;

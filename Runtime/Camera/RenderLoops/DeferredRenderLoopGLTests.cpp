@@ -26,6 +26,8 @@
 #include "Runtime/Math/Half.h"
 #include "Runtime/Misc/Resources/BuiltinResourceManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"
+#include "Runtime/Testing/Managers/ScopedPlayerSettings.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Rendering/CameraTargetGLESFixture.h"
 #include "Runtime/Testing/Rendering/ScopedGraphicsCaps.h"
@@ -374,6 +376,37 @@ TEST_F(DeferredPixelsGLTest, LocalLightsDrawnAsQuadsLightAsTheForwardPathDoes)
     AddLights(false);
     Light* spot = AddLight("Spot", kLightSpot, Vector3f(-1.0f, 2.5f, -1.5f), 5.0f);
     spot->SetSpotAngle(50.0f);
+    const std::vector<uint8_t> forward = RenderPath(kRenderingPathForward);
+    for (int32_t path : { kRenderingPathDeferred, kRenderingPathLightBuffer })
+        ExpectSameImage(forward, RenderPath(path), path == kRenderingPathDeferred ? "deferred" : "light pre-pass");
+}
+
+// The deferred paths light their objects with the ambient colour they store themselves for the
+// frame: what an earlier forward render left in the forward loop's ambient value does not show,
+// as on a scene's first frame, before any camera has drawn forward.
+TEST_F(DeferredPixelsGLTest, DeferredPathsTakeTheAmbientTheyStoreForTheFrame)
+{
+    AddLights(false);
+    m_Settings->Get().m_AmbientSkyColor = ColorRGBAf(0.1f, 0.45f, 0.2f, 1.0f);
+    const std::vector<uint8_t> forward = RenderPath(kRenderingPathForward);
+    const int32_t forwardAmbient = GetBuiltinVectorIndex("vorel_AmbientSky");
+    for (int32_t path : { kRenderingPathDeferred, kRenderingPathLightBuffer })
+    {
+        m_Device->SetBuiltinVector(forwardAmbient, Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
+        ExpectSameImage(forward, RenderPath(path), path == kRenderingPathDeferred ? "deferred" : "light pre-pass");
+    }
+}
+
+// Lights of strong colours: the deferred paths hand their lighting shaders the colour the forward
+// path's shaders get, in the colour space the shaders work in (gamma here), not the linear one.
+TEST_F(DeferredPixelsGLTest, ColouredLightsLightAsTheForwardPathDoes)
+{
+    ScopedPlayerSettings settings;
+    settings.Get().m_ActiveColorSpace = 0;
+    AddLights(false);
+    const ColorRGBAf colours[] = { ColorRGBAf(1.0f, 0.6f, 0.3f, 1.0f), ColorRGBAf(0.3f, 0.8f, 1.0f, 1.0f), ColorRGBAf(0.5f, 1.0f, 0.4f, 1.0f) };
+    for (size_t index = 0; index < m_Lights.size() && index < 3; ++index)
+        static_cast<Light*>(m_Lights[index]->QueryComponentByType(&Light::s_TypeRecord))->SetColor(colours[index]);
     const std::vector<uint8_t> forward = RenderPath(kRenderingPathForward);
     for (int32_t path : { kRenderingPathDeferred, kRenderingPathLightBuffer })
         ExpectSameImage(forward, RenderPath(path), path == kRenderingPathDeferred ? "deferred" : "light pre-pass");

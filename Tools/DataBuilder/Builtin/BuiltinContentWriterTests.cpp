@@ -28,6 +28,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DataBuilder/Builtin/PrimitiveMeshWriter.h"
 #include "Tools/DataBuilder/Files/SerializedFileWriter.h"
+#include "Tools/DataBuilder/Scenes/SceneTextTestFixture.h"
 #include "Tools/DataBuilder/Shaders/ShaderWriter.h"
 
 namespace
@@ -425,38 +426,6 @@ TEST(PrimitiveMeshWriter, MeshesFaceOutwardWithUnitNormals)
     }
 }
 
-class SceneTextTest : public ::testing::Test
-{
-protected:
-    void TearDown() override { DestroySceneTextObjects(m_Objects.made); }
-
-    bool Read(const std::string& text)
-    {
-        m_References.shaders = { { "Test/Lit", 20002 } };
-        m_References.defaultResourcesPath = kBuiltinResourcesBindingPath;
-        SceneTextFile file;
-        file.levelPath = m_Folder.Child("level0");
-        return ReadSceneText(m_Folder.WriteFile("Scene.txt", text), m_References, file, m_Objects, m_Error);
-    }
-
-    template<class T>
-    std::vector<T*> Objects() const
-    {
-        std::vector<T*> found;
-        for (const DataFolderObject& entry : m_Objects.level)
-        {
-            if (entry.object->IsDerivedFrom(&T::s_TypeRecord))
-                found.push_back(static_cast<T*>(entry.object));
-        }
-        return found;
-    }
-
-    TemporaryFolder m_Folder;
-    SceneTextReferences m_References;
-    SceneTextObjects m_Objects;
-    std::string m_Error;
-};
-
 TEST_F(SceneTextTest, ObjectsGetTheirComponentsMaterialsAndPlacement)
 {
     ASSERT_TRUE(Read("material Red Test/Lit 1 0 0 1\n"
@@ -539,6 +508,42 @@ TEST_F(SceneTextTest, LightsCastShadowsAndTheLevelTakesItsAmbientColour)
     EXPECT_EQ(lights[2]->GetLightData().shadows.type, 0);
     ASSERT_EQ(Objects<RenderSettings>().size(), 1u);
     EXPECT_EQ(Objects<RenderSettings>()[0]->GetAmbientSkyColor().g, 0.5f);
+}
+
+// A camera's rendering path and an important light; a path outside 0 to 3 is refused.
+TEST_F(SceneTextTest, CamerasTakeTheirPathAndLightsTheirImportance)
+{
+    ASSERT_TRUE(Read("camera Deferred path 3\n"
+                     "camera Default\n"
+                     "light Lamp point important\n"
+                     "light Fill point\n"))
+        << m_Error;
+    const std::vector<Camera*> cameras = Objects<Camera>();
+    ASSERT_EQ(cameras.size(), 2u);
+    EXPECT_EQ(cameras[0]->GetRenderingPath(), 3);
+    EXPECT_EQ(cameras[1]->GetRenderingPath(), -1);
+    const std::vector<Light*> lights = Objects<Light>();
+    ASSERT_EQ(lights.size(), 2u);
+    EXPECT_EQ(lights[0]->GetLightData().renderMode, kLightRenderModeImportant);
+    EXPECT_EQ(lights[1]->GetLightData().renderMode, kLightRenderModeAuto);
+    EXPECT_FALSE(Read("camera Eye path 4\n"));
+    EXPECT_NE(m_Error.find("Scene.txt:1: a camera's path is 0 to 3"), std::string::npos) << m_Error;
+}
+
+// Renderers cast and receive shadows; a floor marked nocast only receives them.
+TEST_F(SceneTextTest, FloorsMarkedNocastOnlyReceiveShadows)
+{
+    ASSERT_TRUE(Read("material Red Test/Lit 1 0 0 1\n"
+                     "object Floor Cube.fbx Red nocast scale 8 1 8\n"
+                     "object Box Cube.fbx Red position 0 1 0\n"))
+        << m_Error;
+    const std::vector<MeshRenderer*> renderers = Objects<MeshRenderer>();
+    ASSERT_EQ(renderers.size(), 2u);
+    EXPECT_EQ(renderers[0]->GetCastShadows(), 0u);
+    EXPECT_EQ(renderers[0]->GetGameObject().QueryTransform()->m_LocalScale.x, 8.0f);
+    EXPECT_EQ(renderers[1]->GetCastShadows(), 1u);
+    EXPECT_NE(renderers[0]->GetReceiveShadows(), 0u);
+    EXPECT_NE(renderers[1]->GetReceiveShadows(), 0u);
 }
 
 TEST_F(SceneTextTest, UnknownNamesAndMalformedLinesAreRefusedWithTheirLine)

@@ -61,6 +61,7 @@
 #include "Modules/TextRendering/Public/Font.h"
 #include "Tools/DataBuilder/Builtin/BuiltinFontWriter.h"
 #include "Tools/DataBuilder/GameLiteralTable.h"
+#include "Tools/DataBuilder/Lighting/SceneLightingText.h"
 #include "Tools/DataBuilder/Navigation/NavMeshDataWriter.h"
 #include "Tools/DataBuilder/Navigation/NavMeshTileWriter.h"
 #include "Tools/DataBuilder/Builtin/PrimitiveMeshWriter.h"
@@ -221,6 +222,7 @@ public:
         , m_Streamed(objects.streamed)
         , m_Record(objects.record)
         , m_Particles(ParticleScene())
+        , m_Lighting({ [this](const std::function<Object*(InstanceID)>& make) { return ProduceLevelObject(make); }, [this]() { return m_Current; }, &objects.level })
     {
     }
 
@@ -242,6 +244,8 @@ public:
             return Fail("a prefab block holds objects, the lines that add to them and materials, not " + kind);
         if (IsAddition(kind))
             return ReadAddition(kind, words);
+        if (SceneLightingText::Reads(kind))
+            return m_Lighting.ReadLine(kind, words, m_LineNumber, m_Error);
         std::string name;
         if (!(words >> std::quoted(name)))
             return false;
@@ -301,6 +305,8 @@ public:
                 return false;
             }
         }
+        if (!m_Lighting.Finish(error))
+            return false;
         for (const auto& [gameObject, line] : m_ObjectLines)
             m_Record.objects.push_back({ gameObject->GetName(), gameObject->GetTag() == 0 ? std::string() : TagName(gameObject->GetTag()), line });
         for (const auto& [component, line] : m_Components)
@@ -377,6 +383,18 @@ private:
         m_AssetsByName[block->name] = root;
         m_SharedByName.emplace_back(block->name, root);
         return true;
+    }
+
+    // An object of the level that make produces under the binding of its next local id.
+    Object* ProduceLevelObject(const std::function<Object*(InstanceID)>& make)
+    {
+        int64_t localID = 0;
+        Object* made = make(m_Level.NextBinding(localID));
+        if (made == nullptr)
+            return nullptr;
+        m_Level.Keep(made);
+        m_Level.List(localID, made);
+        return made;
     }
 
     // The objects and components of the lines being read: the level's, or a prefab's in the
@@ -470,6 +488,8 @@ private:
                 camera->SetFar(values[0]);
             else if (key == "clear")
                 read = ReadClearFlags(words, *camera);
+            else if (key == "path")
+                read = ReadRenderingPath(words, *camera);
             if (!read)
                 return false;
         }
@@ -492,6 +512,24 @@ private:
             }
         }
         return false;
+    }
+
+    // "path N": the camera's rendering path, 0 vertex lit, 1 forward, 2 light pre-pass, 3 deferred
+    // shading; without it the graphics tier's.
+    bool ReadRenderingPath(std::istringstream& words, Camera& camera)
+    {
+        int32_t path = -1;
+        if (!(words >> path) || path < 0 || path > 3)
+            return Fail("a camera's path is 0 to 3");
+        camera.SetRenderingPath(path);
+        return true;
+    }
+
+    // "important": the forward path lights with it per pixel whatever the pixel-light count.
+    static bool MakeImportant(Light& light)
+    {
+        light.GetWritableLightData().renderMode = kLightRenderModeImportant;
+        return true;
     }
 
     // "hard" or "soft" shadows; the light casts none without.
@@ -532,6 +570,8 @@ private:
                 read = ReadShadowType(words, *light);
             else if (key == "strength" && (read = ReadFloats(words, values, 1)))
                 light->SetShadowStrength(values[0]);
+            else if (key == "important")
+                read = MakeImportant(*light);
             if (!read)
                 return false;
         }
@@ -557,7 +597,16 @@ private:
         filter->SetMeshID(DefaultResourceID(meshID));
         renderer->SetMaterialCount(1);
         renderer->SetMaterialIDRaw(material->second->GetInstanceID(), 0);
-        return ReadPlacementsAndActivate(*gameObject, words);
+        std::string key;
+        while (words >> key)
+        {
+            // A floor that only receives shadows need not be drawn into the shadow maps.
+            if (key == "nocast")
+                renderer->SetShadowCastingMode(0);
+            else if (!ReadObjectKey(key, words, *gameObject))
+                return false;
+        }
+        return Activate(*gameObject);
     }
 
     // A game object with its transform alone.
@@ -1465,6 +1514,7 @@ private:
     std::vector<int64_t> m_ActorLocalIDs;    // its clips' and its own local ids
     ParticleSystemText m_Particles;          // the particles block being read, if any
     CharacterRigText m_Rigs;                 // the skinned figures' rigs read so far
+    SceneLightingText m_Lighting;            // the level's light probes and reflection probes
 };
 }
 
