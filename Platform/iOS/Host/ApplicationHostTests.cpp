@@ -340,6 +340,22 @@ TEST_F(ApplicationHostTest, HeadlessRunAdvancesTimeByOneDisplayLinkFramePerFrame
     }
 }
 
+// Script touches beyond the 750 x 1334 screen's edge are logged and skipped; those on it, to its
+// last pixel, reach the application.
+TEST_F(ApplicationHostTest, ScriptTouchesOutsideTheScreenAreLoggedAndSkipped)
+{
+    SendLaunch(kRecordingDelegate);
+    s_Journal.clear();
+    DeviceLogCapture log;
+    for (const HostScriptEvent& event : ParseHostScript("1 touch 1 began 10 20\n1 touch 2 began 750 20\n1 touch 3 began -1 5\n"
+                                                        "1 touch 4 began 749 1333.5\n1 touch 5 began 20 1334\n"))
+        RaiseHostScriptEvent(event);
+    EXPECT_EQ(s_Journal, (Entries { "touch 1 phase 0", "touch 4 phase 0" }));
+    for (const char* skipped : { "touch 2 at 750, 20 lies outside the screen, skipped", "touch 3 at -1, 5 lies outside the screen, skipped",
+             "touch 5 at 20, 1334 lies outside the screen, skipped" })
+        EXPECT_TRUE(log.Contains(skipped)) << skipped << "\n" << log.Text();
+}
+
 TEST_F(ApplicationHostTest, TheMetalFlagTurnsOnTheHostsMetalSwitch)
 {
     for (const bool metal : { false, true })
