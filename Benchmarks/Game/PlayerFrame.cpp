@@ -5,7 +5,7 @@
 // between, so start-up and loading fall out. Limit: within 1.10x of the raw two-pass frame. The
 // repetitions of the three are interleaved at random and the raw frames measured over seconds, as
 // the player is, so that a busy machine weighs on both alike. Beside them, the hub's frame as the
-// lantern's tap reaches it, against the same hub without the horizon plane and the signs' wall
+// lantern's tap reaches it, against the same hub without the horizon strips and the signs' wall
 // that give its world no edge (limit: within 1.05x).
 #include <benchmark/benchmark.h>
 
@@ -133,7 +133,7 @@ struct HubBundle
         std::stringstream kept;
         for (std::string line; std::getline(in, line);)
         {
-            if (line.rfind("object Horizon ", 0) != 0 && line.rfind("object SignWall ", 0) != 0)
+            if (line.rfind("object Horizon", 0) != 0 && line.rfind("object SignWall ", 0) != 0)
                 kept << line << "\n";
         }
         in.close();
