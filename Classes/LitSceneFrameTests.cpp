@@ -481,6 +481,63 @@ TEST_F(LitSceneFrame, StreamedTextureShowsItsLoadedLowerMipUntilDistanceAndBudge
     }
 }
 
+// The extent of the reddish pixels (more red than blue) along one row (across) or one column.
+uint32_t RedRun(const Frame& frame, uint32_t fixed, bool across)
+{
+    const uint32_t length = across ? frame.width : frame.height;
+    uint32_t first = length;
+    uint32_t last = 0;
+    for (uint32_t at = 0; at < length; ++at)
+    {
+        const uint8_t* pixel = across ? frame.At(at, fixed) : frame.At(fixed, at);
+        if (pixel[0] <= pixel[2])
+            continue;
+        first = std::min(first, at);
+        last = at;
+    }
+    return first <= last ? last - first + 1 : 0;
+}
+
+// A portrait screen turned to landscape: the frame after the turn takes the turned size, the
+// camera its aspect (the red sphere stays as wide as it is high, to a pixel), and the overlay
+// canvas its layout (the green bar anchored to the right tenth stays at the right edge).
+TEST_F(LitSceneFrame, TurningTheDeviceLaysTheFrameOutForTheTurnedScreen)
+{
+    m_Folder.WriteFile("Content/Scenes/Sample.txt",
+        "material Red Vorel/Lit 1 0 0 1\n"
+        "camera Camera position 0 0 -5 background 0 0 1 1 fov 60\n"
+        "light Sun directional rotation 0 0 0 color 1 1 1 1 intensity 1\n"
+        "object Ball Sphere.fbx Red\n"
+        "ui Canvas\n"
+        "canvas overlay\n"
+        "ui Bar parent Canvas anchors 0.9 0 1 1 size 0 0\n"
+        "component UiImage m_Tint 0 1 0 1\n");
+    m_Folder.WriteFile("screen.txt", "0 screen 240 320\n2 screenshot " + m_Folder.Child("portrait.png") + "\n2 rotate 3\n3 screenshot " +
+        m_Folder.Child("landscape.png") + "\n");
+    ASSERT_TRUE(BuildData());
+    std::string log;
+    ASSERT_EQ(RunPlayer("-frames 3", log), 0) << log;
+    struct Case
+    {
+        const char* file;
+        uint32_t width;
+        uint32_t height;
+    };
+    for (const Case& c : { Case { "portrait.png", 240, 320 }, Case { "landscape.png", 320, 240 } })
+    {
+        SCOPED_TRACE(c.file);
+        Frame frame;
+        ASSERT_TRUE(ReadFrame(m_Folder.Child(c.file), frame)) << log;
+        ASSERT_EQ(frame.width, c.width);
+        ASSERT_EQ(frame.height, c.height);
+        const uint32_t across = RedRun(frame, frame.height / 2, true);
+        const uint32_t down = RedRun(frame, frame.width / 2, false);
+        EXPECT_GT(across, 30u);
+        EXPECT_NEAR(double(across), double(down), 1.0);
+        ExpectPixelColours(frame, { { frame.width - 2, frame.height / 2, { 0, 255, 0 } }, { frame.width * 8 / 10, frame.height / 2, { 0, 0, 255 } } });
+    }
+}
+
 // Without "vorel default resources" the run reports the missing built-in resources, draws what it
 // can and ends normally.
 TEST_F(LitSceneFrame, MissingDefaultResourcesAreReportedAndTheRunGoesOn)

@@ -4,7 +4,9 @@
 // writes once; its frame is the difference between a long and a short run over the frames
 // between, so start-up and loading fall out. Limit: within 1.10x of the raw two-pass frame. The
 // repetitions of the three are interleaved at random and the raw frames measured over seconds, as
-// the player is, so that a busy machine weighs on both alike.
+// the player is, so that a busy machine weighs on both alike. Beside them, the hub's frame as the
+// lantern's tap reaches it, against the same hub without the horizon strips and the signs' wall
+// that give its world no edge (limit: within 1.05x).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -16,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +36,12 @@ const int32_t kHeight = 1334;
 const int kShortRun = 60;
 const int kLongRun = 460;
 const double kLimit = 1.10;
+// The hub: the lantern is tapped 1.5 s in (the display link runs at 30 frames a second) and the
+// hub is in play from about frame 80; the short run ends after 70 frames of it.
+const int kHubShortRun = 150;
+const int kHubLongRun = 450;
+const double kHubLimit = 1.05;
+const char kLanternTap[] = "45 touch 1 began 184 690\n46 touch 1 ended 184 690\n";
 
 // Runs program with arguments, its output dropped and extra added to the environment; the
 // wall-clock seconds it took, or a negative figure when it did not exit with 0.
@@ -81,14 +91,84 @@ SampleBundle& Bundle()
     return s_Bundle;
 }
 
+// The player over the sandbox at root for frames display-link frames, with the script file when
+// one is named. A fresh install each time, so every run plays the same frames from the title.
+double RunPlayerIn(const std::string& root, int frames, const std::string& script = std::string())
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(root + "/Library", ignored);
+    std::vector<std::string> arguments = { VOREL_PLAYER_PATH, "-headless", "-frames", std::to_string(frames) };
+    if (!script.empty())
+        arguments.insert(arguments.end(), { "-script", script });
+    return RunProgram(arguments, "VOREL_SANDBOX_ROOT=" + root);
+}
+
 double RunPlayer(int frames)
 {
-    SampleBundle& bundle = Bundle();
-    // A fresh install each time, so every run plays the same frames from the title.
-    std::error_code ignored;
-    std::filesystem::remove_all(bundle.folder.Path() + "/Library", ignored);
-    return RunProgram({ VOREL_PLAYER_PATH, "-headless", "-frames", std::to_string(frames) }, "VOREL_SANDBOX_ROOT=" + bundle.folder.Path());
+    return RunPlayerIn(Bundle().folder.Path(), frames);
 }
+
+// The game's content built into a Data folder with the script that taps the lantern; the bare
+// hub leaves out the lines of the objects that fill its view to the far plane.
+struct HubBundle
+{
+    TemporaryFolder folder;
+    bool written = false;
+
+    explicit HubBundle(bool bare)
+    {
+        std::error_code error;
+        std::filesystem::copy(VOREL_CONTENT_FOLDER, folder.Child("Content"), std::filesystem::copy_options::recursive, error);
+        if (error)
+            return;
+        if (bare)
+            LeaveOutWorldEdgeObjects(folder.Child("Content/Scenes/Stage03.txt"));
+        folder.WriteFile("tap.txt", kLanternTap);
+        written = RunProgram({ VOREL_DATABUILDER_PATH, folder.Child("Content"), folder.Path() + "/Data" }) >= 0.0;
+    }
+
+    static void LeaveOutWorldEdgeObjects(const std::string& path)
+    {
+        std::ifstream in(path);
+        std::stringstream kept;
+        for (std::string line; std::getline(in, line);)
+        {
+            if (line.rfind("object Horizon", 0) != 0 && line.rfind("object SignWall ", 0) != 0)
+                kept << line << "\n";
+        }
+        in.close();
+        std::ofstream(path) << kept.str();
+    }
+};
+
+HubBundle& Hub(bool bare)
+{
+    static HubBundle s_Bare(true);
+    static HubBundle s_WithHorizon(false);
+    return bare ? s_Bare : s_WithHorizon;
+}
+
+void HubFrame(benchmark::State& state)
+{
+    HubBundle& hub = Hub(state.range(0) == 0);
+    if (!hub.written)
+    {
+        state.SkipWithError("the data builder could not write the hub's Data folder");
+        return;
+    }
+    for (auto _ : state)
+    {
+        const double shortRun = RunPlayerIn(hub.folder.Path(), kHubShortRun, hub.folder.Child("tap.txt"));
+        const double longRun = RunPlayerIn(hub.folder.Path(), kHubLongRun, hub.folder.Child("tap.txt"));
+        if (shortRun < 0.0 || longRun < 0.0)
+        {
+            state.SkipWithError("the player did not run to its end");
+            return;
+        }
+        state.SetIterationTime((longRun - shortRun) / double(kHubLongRun - kHubShortRun));
+    }
+}
+BENCHMARK(HubFrame)->ArgName("horizon")->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void PlayerFrame(benchmark::State& state)
 {
@@ -134,6 +214,8 @@ void PrintLimits(const MedianCollector& times)
     const double onePass = times.Median("RawFrame/passes:1/min_time:4.000");
     if (onePass > 0.0)
         printf("a frame of the title, player vs the raw one-pass frame: %.2fx\n", times.Median("PlayerFrame/iterations:1/manual_time") / onePass);
+    times.PrintRatioWithinLimit("a frame of the hub, with its horizon vs without", "HubFrame/horizon:0/iterations:1/manual_time",
+        "HubFrame/horizon:1/iterations:1/manual_time", kHubLimit);
 }
 }
 

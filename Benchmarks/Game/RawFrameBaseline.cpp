@@ -104,8 +104,9 @@ Matrix ParentToLocal(const Placement& p)
         Translation(-p.position[0], -p.position[1], -p.position[2]);
 }
 
-// The title scene's renderers as a new game shows them: the ground, the lantern, the compass, the
-// figure's chosen parts (placed under the figure) and the blinker.
+// The title scene's renderers as a new game shows them: the ground and the four horizon strips
+// around it, the lantern, the compass, the figure's chosen parts (placed under the figure) and the
+// blinker.
 struct ScenePart
 {
     int32_t mesh;  // 0 cube, 1 sphere, 2 plane
@@ -122,6 +123,10 @@ const float kCloak[4] = { 0.24f, 0.3f, 0.56f, 1.0f };
 #define VOREL_COLOR(c) { c[0], c[1], c[2], c[3] }
 const ScenePart kParts[] = {
     { 2, VOREL_COLOR(kGround), false, { { 0, 0, 0 }, { 0, 0, 0 }, { 3, 1, 3 } } },
+    { 2, VOREL_COLOR(kGround), false, { { 0, -0.02f, 157.5f }, { 0, 0, 0 }, { 60, 1, 28.5f } } },
+    { 2, VOREL_COLOR(kGround), false, { { 0, -0.02f, -157.5f }, { 0, 0, 0 }, { 60, 1, 28.5f } } },
+    { 2, VOREL_COLOR(kGround), false, { { -157.5f, -0.02f, 0 }, { 0, 0, 0 }, { 28.5f, 1, 3 } } },
+    { 2, VOREL_COLOR(kGround), false, { { 157.5f, -0.02f, 0 }, { 0, 0, 0 }, { 28.5f, 1, 3 } } },
     { 1, VOREL_COLOR(kLantern), false, { { -1, 0.6f, 0 }, { 0, 0, 0 }, { 0.6f, 0.9f, 0.6f } } },
     { 0, VOREL_COLOR(kBrass), false, { { 1.1f, 0.25f, 0.2f }, { 0, 30, 0 }, { 0.8f, 0.12f, 0.8f } } },
     { 0, VOREL_COLOR(kCloak), true, { { 0, 0.9f, 0 }, { 0, 0, 0 }, { 0.6f, 1.2f, 0.4f } } },

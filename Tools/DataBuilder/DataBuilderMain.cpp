@@ -181,13 +181,20 @@ bool WriteGlobalManagers(DataFolderWriter& writer, const GameSource& game, const
     }
     if (game.hasShadows)
         ApplyQualityShadows(game.shadows, *quality);
+    // The game turns with the device: automatic rotation among all four orientations.
+    PlayerSettings* player = Produce<PlayerSettings>();
+    player->defaultScreenOrientation = 4;
+    player->allowedAutorotateToPortrait = true;
+    player->allowedAutorotateToPortraitUpsideDown = true;
+    player->allowedAutorotateToLandscapeRight = true;
+    player->allowedAutorotateToLandscapeLeft = true;
     TagManager* tags = Produce<TagManager>();
     tags->Reset();
     for (size_t index = 0; index < builtin.GetUserTags().size(); ++index)
         tags->RegisterDefaultTag(TagManager::kFirstUserTag + int32_t(index), core::string(builtin.GetUserTags()[index].c_str()));
     const std::pair<int32_t, Object*> managers[] = {
         { kTagManagerSlot, tags },
-        { kPlayerSettingsSlot, Produce<PlayerSettings>() },
+        { kPlayerSettingsSlot, player },
         { kInputManagerSlot, Produce<InputManager>() },
         { kMonoManagerSlot, scripting },
         { kGraphicsSettingsSlot, graphics },

@@ -744,6 +744,63 @@ private:
         const std::string path = m_Options.outputFolder + "/" + step.name;
         if (!WritePresentedFramePNG(path.c_str()))
             Fail(step.line, "cannot write " + path);
+        CopyPresentedHostFrame(m_LastPng);
+    }
+
+    // The row of the last PNG's frame shows no pixel of the main camera's background colour
+    // (within one step a channel): ground, or what stands in for it, fills the view there.
+    void ExpectNoBackground(const PlaythroughStep& step)
+    {
+        uint8_t background[3];
+        if (m_LastPng.width <= 0 || m_LastPng.height <= 0)
+            return Fail(step.line, "no PNG drawn before to look at");
+        if (!FindPlaythroughBackground(background))
+            return Fail(step.line, "no main camera whose background to look for");
+        const int32_t row = std::min(m_LastPng.height - 1, static_cast<int32_t>(step.numbers[0] * m_LastPng.height));
+        int32_t count = 0;
+        int32_t first = -1;
+        for (int32_t x = 0; x < m_LastPng.width; ++x)
+        {
+            const uint8_t* pixel = m_LastPng.rgba.data() + (static_cast<size_t>(row) * m_LastPng.width + x) * 4;
+            bool same = true;
+            for (int channel = 0; channel < 3; ++channel)
+                same = same && std::abs(pixel[channel] - background[channel]) <= 1;
+            count += same ? 1 : 0;
+            first = same && first < 0 ? x : first;
+        }
+        if (count > 0)
+            Fail(step.line, "row " + std::to_string(row) + " shows the background in " + std::to_string(count) + " pixels, the first at x " + std::to_string(first));
+    }
+
+    void ExpectOnScreen(const PlaythroughStep& step)
+    {
+        std::string error;
+        if (!IsPlaythroughObjectInView(step.name, error))
+            Fail(step.line, error);
+    }
+
+    // A UI object that its canvas groups let draw at half its alpha or more, so that it reads.
+    void ExpectShown(const PlaythroughStep& step)
+    {
+        const float alpha = PlaythroughGroupAlpha(step.name);
+        if (alpha < 0.0f)
+            return Fail(step.line, "no active object '" + step.name + "'");
+        if (alpha < 0.5f)
+            Fail(step.line, "'" + step.name + "' is drawn at alpha " + std::to_string(alpha));
+    }
+
+    // Two UI objects' screen rectangles do not overlap.
+    void ExpectApart(const PlaythroughStep& step)
+    {
+        Rectf first;
+        Rectf second;
+        std::string error;
+        if (!FindPlaythroughScreenRect(step.name, first, error) || !FindPlaythroughScreenRect(step.other, second, error))
+            return Fail(step.line, error);
+        const bool overlap = first.x < second.x + second.width && second.x < first.x + first.width && first.y < second.y + second.height &&
+            second.y < first.y + first.height;
+        if (overlap)
+            Fail(step.line, "'" + step.name + "' and '" + step.other + "' overlap on screen");
     }
 
     void ExpectSlot(const PlaythroughStep& step)
@@ -882,6 +939,11 @@ private:
         case PlaythroughStep::kExpectEnabled:
         case PlaythroughStep::kExpectDisabled: return ExpectEnabled(step);
         case PlaythroughStep::kExpectParticles: return ExpectParticles(step);
+        case PlaythroughStep::kRotate: return SendDeviceOrientation(static_cast<int>(step.numbers[0]));
+        case PlaythroughStep::kExpectNoBackground: return ExpectNoBackground(step);
+        case PlaythroughStep::kExpectOnScreen: return ExpectOnScreen(step);
+        case PlaythroughStep::kExpectApart: return ExpectApart(step);
+        case PlaythroughStep::kExpectShown: return ExpectShown(step);
         case PlaythroughStep::kKill: return;
         case PlaythroughStep::kExpectEvent:
             m_ExpectedEvents.push_back({ &step, m_Leg });
@@ -941,6 +1003,7 @@ private:
     std::vector<ExpectedEvent> m_ExpectedEvents;
     std::map<std::string, Pose> m_Marks;
     std::map<std::string, float> m_Shades;  // by object, as shade remembered them
+    HostFrameImage m_LastPng;  // the frame the last png step wrote
     int m_Failures = 0;
     bool m_Terminated = false;  // a leg sent the host's terminate event
 };

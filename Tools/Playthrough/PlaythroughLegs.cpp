@@ -110,6 +110,10 @@ const std::map<std::string, PlaythroughStep::Verb>& ExpectVerbs()
         { "swings", PlaythroughStep::kExpectSwings },
         { "darker", PlaythroughStep::kExpectDarker },
         { "lighter", PlaythroughStep::kExpectLighter },
+        { "no-background", PlaythroughStep::kExpectNoBackground },
+        { "on-screen", PlaythroughStep::kExpectOnScreen },
+        { "apart", PlaythroughStep::kExpectApart },
+        { "shown", PlaythroughStep::kExpectShown },
     };
     return verbs;
 }
@@ -186,6 +190,16 @@ bool ReadExpectation(const Words& split, PlaythroughStep& step, std::string& cau
         step.name = words[2];
         step.text = words[3];
         return true;
+    case PlaythroughStep::kExpectNoBackground:
+        if (count != 1 || !ReadNumber(words[2], step.numbers[0]) || step.numbers[0] < 0.0 || step.numbers[0] > 1.0)
+            return (cause = "no-background takes a row, 0 to 1 of the height from the top"), false;
+        return true;
+    case PlaythroughStep::kExpectApart:
+        if (count != 2)
+            return (cause = "apart takes two objects"), false;
+        step.name = words[2];
+        step.other = words[3];
+        return true;
     case PlaythroughStep::kExpectNear:
         if (count != 3 || !ReadNumber(words[4], step.numbers[0]))
             return (cause = "near takes two objects and a distance"), false;
@@ -198,6 +212,8 @@ bool ReadExpectation(const Words& split, PlaythroughStep& step, std::string& cau
         step.name = words[2];
         return true;
     case PlaythroughStep::kExpectScene:
+    case PlaythroughStep::kExpectOnScreen:
+    case PlaythroughStep::kExpectShown:
     case PlaythroughStep::kExpectStill:
     case PlaythroughStep::kExpectMoved:
     case PlaythroughStep::kExpectActive:
@@ -325,6 +341,13 @@ bool ReadStep(const Words& split, PlaythroughStep& step, std::string& cause)
     {
         step.verb = verb == "resign" ? PlaythroughStep::kResign : verb == "kill" ? PlaythroughStep::kKill : PlaythroughStep::kTerminate;
         return words.size() == 1 || ((cause = verb + " takes no argument"), false);
+    }
+    if (verb == "rotate")
+    {
+        step.verb = PlaythroughStep::kRotate;
+        if (words.size() != 2 || !ReadInteger(words[1], step.numbers[0]) || step.numbers[0] < 1.0 || step.numbers[0] > 4.0)
+            return (cause = "rotate takes an orientation, 1 to 4"), false;
+        return true;
     }
     if (verb == "png")
     {

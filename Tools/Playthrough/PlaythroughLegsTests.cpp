@@ -274,6 +274,58 @@ TEST(PlaythroughLegs, ShadeAndDarkerChecks)
     }
 }
 
+// A turn of the device and the checks of what the screen shows: a PNG row without the
+// background, an object on screen, two UI objects apart, a UI object shown; each malformed form
+// fails with its cause.
+TEST(PlaythroughLegs, RotationAndScreenChecks)
+{
+    PlaythroughLegs legs;
+    std::string error;
+    ASSERT_TRUE(ParsePlaythroughLegs("launch\n"
+                                     "leg a\n"
+                                     "  rotate 3\n"
+                                     "  expect no-background 0.45\n"
+                                     "  expect on-screen Exit12\n"
+                                     "  expect apart MusicKnob MusicLabel\n"
+                                     "  expect shown StatusText\n",
+                                     "legs.txt", legs, error))
+        << error;
+    const std::vector<PlaythroughStep>& steps = legs.launches[0].legs[0].steps;
+    ASSERT_EQ(steps.size(), 5u);
+    EXPECT_EQ(steps[0].verb, PlaythroughStep::kRotate);
+    EXPECT_EQ(steps[0].numbers[0], 3);
+    EXPECT_EQ(steps[1].verb, PlaythroughStep::kExpectNoBackground);
+    EXPECT_EQ(steps[1].numbers[0], 0.45);
+    EXPECT_EQ(steps[2].verb, PlaythroughStep::kExpectOnScreen);
+    EXPECT_EQ(steps[2].name, "Exit12");
+    EXPECT_EQ(steps[3].verb, PlaythroughStep::kExpectApart);
+    EXPECT_EQ(steps[3].name, "MusicKnob");
+    EXPECT_EQ(steps[3].other, "MusicLabel");
+    EXPECT_EQ(steps[4].verb, PlaythroughStep::kExpectShown);
+    EXPECT_EQ(steps[4].name, "StatusText");
+
+    const struct
+    {
+        const char* line;
+        const char* error;
+    } cases[] = {
+        { "rotate 5", "legs.txt:3: rotate takes an orientation, 1 to 4" },
+        { "rotate 0", "legs.txt:3: rotate takes an orientation, 1 to 4" },
+        { "rotate 2.5", "legs.txt:3: rotate takes an orientation, 1 to 4" },
+        { "rotate", "legs.txt:3: rotate takes an orientation, 1 to 4" },
+        { "expect no-background 1.5", "legs.txt:3: no-background takes a row, 0 to 1 of the height from the top" },
+        { "expect no-background", "legs.txt:3: no-background takes a row, 0 to 1 of the height from the top" },
+        { "expect on-screen", "legs.txt:3: on-screen takes one name" },
+        { "expect apart MusicKnob", "legs.txt:3: apart takes two objects" },
+        { "expect shown StatusText TitleText", "legs.txt:3: shown takes one name" },
+    };
+    for (const auto& testCase : cases)
+    {
+        EXPECT_FALSE(ParsePlaythroughLegs(std::string("launch\nleg a\n") + testCase.line + "\n", "legs.txt", legs, error)) << testCase.line;
+        EXPECT_EQ(error, testCase.error) << testCase.line;
+    }
+}
+
 TEST(PlaythroughLegs, UnreadableFileFailsWithItsName)
 {
     PlaythroughLegs legs;

@@ -1,5 +1,7 @@
 #include "Tools/Playthrough/PlaythroughTarget.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -8,10 +10,12 @@
 #include "Runtime/Dynamics/Colliders/Collider.h"
 #include "Runtime/Dynamics/Queries/PhysicsQuery.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Math/FloatMath.h"
 #include "Runtime/Math/Geometry/Ray.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasGroup.h"
 
 namespace
 {
@@ -198,5 +202,79 @@ bool FindPlaythroughGroundBelow(const Vector3f& from, Vector3f& ground)
     if (!Physics::Raycast(Ray(from, Vector3f(0.0f, -1.0f, 0.0f)), hit, ~0u, 0, std::numeric_limits<float>::infinity()))
         return false;
     ground = hit.point;
+    return true;
+}
+
+bool FindPlaythroughScreenRect(const std::string& objectName, Rectf& rect, std::string& error)
+{
+    Transform* transform = FindPlaythroughObject(objectName);
+    UI::Canvas* canvas = transform != nullptr && transform->IsDerivedFrom(&UI::RectTransform::s_TypeRecord) ? FindCanvas(transform) : nullptr;
+    if (canvas == nullptr || canvas->GetRootCanvas().GetEffectiveRenderMode() != UI::kRenderModeScreenSpaceOverlay)
+    {
+        error = "no active UI object '" + objectName + "' on an overlay canvas";
+        return false;
+    }
+    // An overlay canvas lays its objects out in screen pixels.
+    const Rectf local = static_cast<UI::RectTransform*>(transform)->GetRect();
+    float left = std::numeric_limits<float>::infinity();
+    float bottom = left;
+    float right = -left;
+    float top = -left;
+    for (const Vector3f& corner : { Vector3f(local.x, local.y, 0.0f), Vector3f(local.x + local.width, local.y, 0.0f),
+             Vector3f(local.x, local.y + local.height, 0.0f), Vector3f(local.x + local.width, local.y + local.height, 0.0f) })
+    {
+        const Vector3f screen = transform->TransformPoint(corner);
+        left = std::min(left, screen.x);
+        right = std::max(right, screen.x);
+        bottom = std::min(bottom, screen.y);
+        top = std::max(top, screen.y);
+    }
+    rect = Rectf(left, bottom, right - left, top - bottom);
+    return true;
+}
+
+bool FindPlaythroughBackground(uint8_t rgb[3])
+{
+    const Camera* camera = FindTapCamera();
+    if (camera == nullptr)
+        return false;
+    const ColorRGBAf& background = camera->GetBackgroundColor();
+    const float channels[3] = { background.r, background.g, background.b };
+    for (int channel = 0; channel < 3; ++channel)
+        rgb[channel] = static_cast<uint8_t>(std::lround(Clamp01(channels[channel]) * 255.0f));
+    return true;
+}
+
+float PlaythroughGroupAlpha(const std::string& objectName)
+{
+    Transform* transform = FindPlaythroughObject(objectName);
+    return transform != nullptr ? UI::GroupAlphaProduct(*transform, nullptr, 1.0f) : -1.0f;
+}
+
+bool IsPlaythroughObjectInView(const std::string& objectName, std::string& error)
+{
+    PlaythroughTapPoint point;
+    if (!FindPlaythroughTapPoint(objectName, 0.5f, 0.5f, point, error))
+        return false;
+    Transform* transform = FindPlaythroughObject(objectName);
+    Collider* collider = static_cast<Collider*>(transform->GetGameObject().QueryComponentByType(&Collider::s_TypeRecord));
+    Camera* camera = FindTapCamera();
+    ScreenManager* screenManager = GetScreenManager();
+    if (collider == nullptr || !collider->GetEnabled() || camera == nullptr)
+        return true;
+    const AABB bounds = collider->GetBounds();
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const Vector3f offset((corner & 1) ? bounds.m_Extent.x : -bounds.m_Extent.x, (corner & 2) ? bounds.m_Extent.y : -bounds.m_Extent.y,
+            (corner & 4) ? bounds.m_Extent.z : -bounds.m_Extent.z);
+        bool projected = false;
+        const Vector3f screen = camera->WorldToScreenPoint(bounds.m_Center + offset, &projected);
+        if (!projected || screen.z <= 0.0f || screen.x < 0.0f || screen.y < 0.0f || screen.x >= static_cast<float>(screenManager->GetWidth()) ||
+            screen.y >= static_cast<float>(screenManager->GetHeight()))
+        {
+            error = "'" + objectName + "' is partly off screen (a corner at " + std::to_string(screen.x) + ", " + std::to_string(screen.y) + ")";
+            return false;
+        }
+    }
     return true;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "Runtime/Math/Geometry/Rect.h"
 
 // Where a playthrough taps an object: a point of the host screen, in pixels from its top left.
 struct PlaythroughTapPoint
@@ -37,3 +40,21 @@ bool FindPlaythroughScreenPoint(const Vector3f& world, PlaythroughTapPoint& poin
 // Where a ray straight down from the world point first meets a collider (the ground under it);
 // false when it meets none.
 bool FindPlaythroughGroundBelow(const Vector3f& from, Vector3f& ground);
+
+// The screen rectangle, in pixels from the bottom left, that the active UI object of that name
+// covers on an overlay canvas. False, with the cause, when there is no such object or it lies on
+// no overlay canvas.
+bool FindPlaythroughScreenRect(const std::string& objectName, Rectf& rect, std::string& error);
+
+// The main camera's background colour in 8-bit channels, as the frame shows where nothing draws.
+// False when there is no main camera.
+bool FindPlaythroughBackground(uint8_t rgb[3]);
+
+// How opaque the canvas groups above the active UI object of that name let it draw (their alphas'
+// product, 0 to 1); -1 when there is no such object.
+float PlaythroughGroupAlpha(const std::string& objectName);
+
+// Whether the whole of the active object of that name is in view: its tap point is found (as
+// FindPlaythroughTapPoint finds it, nothing in front), and every corner of its enabled collider's
+// bounds lies on screen in front of the main camera. False with the cause.
+bool IsPlaythroughObjectInView(const std::string& objectName, std::string& error);

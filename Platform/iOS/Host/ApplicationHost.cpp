@@ -26,6 +26,7 @@
 #include "Platform/iOS/UIKit/UIScreen.h"
 #include "Platform/iOS/UIKit/UIView.h"
 #include "Platform/iOS/Host/WindowedHost.h"
+#include "Platform/iOS/System/Uptime.h"
 
 namespace
 {
@@ -190,10 +191,19 @@ bool WillShowFrame(int frame, int frames, const PeriodicScreenshots& screenshots
     return false;
 }
 
+// The length of one refresh of the main screen.
+double RefreshPeriod()
+{
+    const int64_t refreshRate = UIScreen::Main().MaximumFramesPerSecond();
+    return 1.0 / static_cast<double>(refreshRate > 0 ? refreshRate : 60);
+}
+
 // Refreshes until frames display-link frames ran, raising each script event before the frame it
 // names; events past the last frame are raised at the end. Frames whose count is a multiple of
-// the screenshot interval are written as they are presented.
-void RunHeadless(int frames, const std::vector<HostScriptEvent>& script, const PeriodicScreenshots& screenshots)
+// the screenshot interval are written as they are presented. With movesClock the held clock
+// moves by one refresh period per refresh, so a display-link frame lasts its frame interval
+// however long it takes.
+void RunHeadless(int frames, const std::vector<HostScriptEvent>& script, const PeriodicScreenshots& screenshots, bool movesClock)
 {
     size_t next = 0;
     int framesRun = 0;
@@ -205,6 +215,8 @@ void RunHeadless(int frames, const std::vector<HostScriptEvent>& script, const P
         if (framesRun >= frames || s_Host.ended)
             break;
         SetHostShowsPresentedFrames(WillShowFrame(framesRun + 1, frames, screenshots, script));
+        if (movesClock)
+            AdvanceHeldUptime(RefreshPeriod());
         const int ran = RefreshMainScreen();
         for (int frame = framesRun + 1; frame <= framesRun + ran; ++frame)
             WritePeriodicScreenshot(screenshots, frame);
@@ -257,6 +269,11 @@ int UIApplicationMain(int argc, const char* argv[], const UIApplicationDelegate&
     const bool windowed = WantsWindowedHost(argc, argv) && OpenHostWindow(ParseHostWindowScale(argc, argv));
     // A windowed host plays its sound through SDL2's audio device.
     AudioKit::SetAutomaticOutputUsesDevice(windowed);
+    // A headless run keeps game time, not wall time: the same script plays the same game on any
+    // machine. A window keeps real time. A clock held already (by a test) stays the holder's.
+    const bool holdsClock = !windowed && !IsUptimeHeld();
+    if (holdsClock)
+        HoldUptime();
     SendLaunch(delegate);
     SendBecomeActive();
     RunMainRunLoopTurn();
@@ -266,13 +283,15 @@ int UIApplicationMain(int argc, const char* argv[], const UIApplicationDelegate&
     }
     else
     {
-        RunHeadless(ParseFrameCount(argc, argv), script, ParsePeriodicScreenshots(argc, argv));
+        RunHeadless(ParseFrameCount(argc, argv), script, ParsePeriodicScreenshots(argc, argv), holdsClock);
         if (const char* screenshotPath = FindHostFlagValue(argc, argv, kHostFlagScreenshot))
             WriteScreenshot(screenshotPath);
     }
     SendTerminate();
     if (windowed)
         CloseHostWindow();
+    if (holdsClock)
+        ReleaseUptime();
     return s_Host.exitStatus;
 }
 
@@ -427,8 +446,7 @@ int RefreshMainScreen()
 {
     if (s_Host.ended)
         return 0;
-    const int64_t refreshRate = UIScreen::Main().MaximumFramesPerSecond();
-    AdvanceMainRunLoopTime(1.0 / static_cast<double>(refreshRate > 0 ? refreshRate : 60));
+    AdvanceMainRunLoopTime(RefreshPeriod());
     RunMainRunLoopTurn();
     return s_Host.ended ? 0 : RefreshDisplayLinks();
 }

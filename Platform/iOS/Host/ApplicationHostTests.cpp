@@ -23,6 +23,7 @@
 #include "Platform/iOS/Host/PresentedFrame.h"
 #include "Platform/iOS/Sensors/CoreMotion.h"
 #include "Platform/iOS/System/DeviceLogCapture.h"
+#include "Platform/iOS/System/Uptime.h"
 #include "Platform/iOS/UIKit/UIAlertController.h"
 
 namespace
@@ -289,6 +290,70 @@ TEST_F(ApplicationHostTest, HeadlessRunPlaysFramesAndScriptEventsInOrder)
                               "memory", "screen", "frame", "background", "terminate" }));
     EXPECT_EQ(GetHostScreenSize().pixelWidth, 1334);
     EXPECT_TRUE(HasApplicationEnded());
+}
+
+// The time since boot, in microseconds, at each frame of a display link at 30 frames a second.
+std::vector<int64_t> s_FrameUptimes;
+CADisplayLink* s_TimedLink = nullptr;
+
+const UIApplicationDelegate kTimedDelegate = {
+    nullptr,
+    [] {
+        s_TimedLink = new CADisplayLink([] {
+            const TimeValue now = ReadTimeOfDay();
+            const TimeValue boot = ReadBootTime();
+            s_FrameUptimes.push_back((now.seconds - boot.seconds) * 1000000 + (now.microseconds - boot.microseconds));
+        });
+        s_TimedLink->SetPreferredFramesPerSecond(30);
+        s_TimedLink->AddToRunLoop();
+    },
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr,
+};
+
+// A headless run's clock moves by the display link's frames, not by the wall clock, and moves
+// again once the run is over; a clock the caller holds stays as the caller holds it.
+TEST_F(ApplicationHostTest, HeadlessRunAdvancesTimeByOneDisplayLinkFramePerFrame)
+{
+    const char* argv[] = { "vorel-player", "-frames", "4" };
+    for (const bool callerHolds : { false, true })
+    {
+        SCOPED_TRACE(callerHolds ? "held by the caller" : "held by the run");
+        ResetApplicationHost();
+        s_FrameUptimes.clear();
+        if (callerHolds)
+            HoldUptime();
+        EXPECT_EQ(UIApplicationMain(3, argv, kTimedDelegate), 0);
+        delete s_TimedLink;
+        s_TimedLink = nullptr;
+        ASSERT_EQ(s_FrameUptimes.size(), 4u);
+        for (size_t frame = 1; frame < s_FrameUptimes.size(); ++frame)
+        {
+            const int64_t step = s_FrameUptimes[frame] - s_FrameUptimes[frame - 1];
+            if (callerHolds)
+                EXPECT_EQ(step, 0) << frame;
+            else
+                EXPECT_NEAR(double(step), 1e6 / 30.0, 2.0) << frame;
+        }
+        EXPECT_EQ(IsUptimeHeld(), callerHolds);
+        ReleaseUptime();
+    }
+}
+
+// Script touches beyond the 750 x 1334 screen's edge are logged and skipped; those on it, to its
+// last pixel, reach the application.
+TEST_F(ApplicationHostTest, ScriptTouchesOutsideTheScreenAreLoggedAndSkipped)
+{
+    SendLaunch(kRecordingDelegate);
+    s_Journal.clear();
+    DeviceLogCapture log;
+    for (const HostScriptEvent& event : ParseHostScript("1 touch 1 began 10 20\n1 touch 2 began 750 20\n1 touch 3 began -1 5\n"
+                                                        "1 touch 4 began 749 1333.5\n1 touch 5 began 20 1334\n"))
+        RaiseHostScriptEvent(event);
+    EXPECT_EQ(s_Journal, (Entries { "touch 1 phase 0", "touch 4 phase 0" }));
+    for (const char* skipped : { "touch 2 at 750, 20 lies outside the screen, skipped", "touch 3 at -1, 5 lies outside the screen, skipped",
+             "touch 5 at 20, 1334 lies outside the screen, skipped" })
+        EXPECT_TRUE(log.Contains(skipped)) << skipped << "\n" << log.Text();
 }
 
 TEST_F(ApplicationHostTest, TheMetalFlagTurnsOnTheHostsMetalSwitch)

@@ -14,6 +14,7 @@
 #include "Platform/iOS/Host/HostConfiguration.h"
 #include "Platform/iOS/Host/PresentedFrame.h"
 #include "Platform/iOS/UIKit/UIAlertController.h"
+#include "Platform/iOS/UIKit/UIScreen.h"
 #include "Platform/iOS/UIKit/UITextInput.h"
 
 namespace
@@ -226,6 +227,17 @@ std::vector<HostScriptEvent> LoadHostScript(const char* path)
     return ParseHostScript(text.str());
 }
 
+namespace
+{
+// Whether a touch at (x, y) pixels from the top left lies on the main screen as it is turned now.
+bool IsOnMainScreen(double x, double y)
+{
+    const UIScreen& screen = UIScreen::Main();
+    const CGRect bounds = screen.Bounds();
+    return x >= 0.0 && y >= 0.0 && x < bounds.size.width * screen.Scale() && y < bounds.size.height * screen.Scale();
+}
+}
+
 void RaiseHostScriptEvent(const HostScriptEvent& event)
 {
     const double* values = event.values;
@@ -239,6 +251,12 @@ void RaiseHostScriptEvent(const HostScriptEvent& event)
     case HostScriptEvent::kTerminate: SendTerminate(); break;
     case HostScriptEvent::kTouch:
     {
+        // No finger touches beyond the screen's edge.
+        if (!IsOnMainScreen(values[2], values[3]))
+        {
+            NSLog("host script: touch %.0f at %g, %g lies outside the screen, skipped", values[0], values[2], values[3]);
+            break;
+        }
         const UITouch touch = { static_cast<uint64_t>(values[0]), static_cast<float>(values[2]), static_cast<float>(values[3]),
             static_cast<UITouchPhase>(static_cast<int32_t>(values[1])), static_cast<int32_t>(values[4]), GetMainRunLoopTime() };
         SendTouches(&touch, 1);

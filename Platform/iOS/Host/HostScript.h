@@ -25,7 +25,8 @@
 //                                  shown, or of the next alert shown instead of its first button;
 //                                  the alert lines of frame 0 answer alerts shown during launch
 // A bad line (unknown verb, bad number, a frame before the previous line's) is logged through
-// the platform log call with its line number and skipped.
+// the platform log call with its line number and skipped; so is, when it is raised, a touch that
+// lies outside the main screen as it is turned then.
 struct HostScriptEvent
 {
     enum Verb

@@ -108,3 +108,8 @@ void ReleaseUptime()
     s_Held.offset.store(s_Held.uptime.load(std::memory_order_relaxed) - Microseconds(sinceBoot), std::memory_order_relaxed);
     s_Held.held.store(false, std::memory_order_release);
 }
+
+bool IsUptimeHeld()
+{
+    return s_Held.held.load(std::memory_order_acquire);
+}

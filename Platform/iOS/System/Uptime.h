@@ -22,3 +22,4 @@ TimeValue ReadBootTime();
 void HoldUptime();
 void AdvanceHeldUptime(double seconds);
 void ReleaseUptime();
+bool IsUptimeHeld();
