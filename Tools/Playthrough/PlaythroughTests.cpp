@@ -27,6 +27,41 @@ const char kScene[] =
     "object \"Green Sphere\" Sphere.fbx Green position 0 0.6 0.5\n"
     "object Behind Cube.fbx Green position 0 0.5 -20\n";
 
+// Where the title frame (750 x 1334) shows the lantern's flame, with room for its noise: each
+// launch emits the embers at random, so only here may two launches' frames differ.
+struct FrameBox
+{
+    uint32_t left, top, right, bottom;
+    bool Holds(uint32_t x, uint32_t y) const { return x >= left && x < right && y >= top && y < bottom; }
+};
+const FrameBox kTitleFlame = { 60, 330, 340, 640 };
+
+// The pixels outside the box in which two RGBA frames of one width differ at all.
+size_t PixelsDifferingOutside(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, uint32_t width, const FrameBox& box)
+{
+    size_t differing = 0;
+    for (size_t pixel = 0; pixel * 4 < a.size() && pixel * 4 < b.size(); ++pixel)
+    {
+        const bool outside = !box.Holds(uint32_t(pixel % width), uint32_t(pixel / width));
+        differing += outside && !std::equal(a.begin() + pixel * 4, a.begin() + pixel * 4 + 4, b.begin() + pixel * 4) ? 1 : 0;
+    }
+    return differing;
+}
+
+// The box's ember-coloured pixels: red well above green and blue, as the flame's orange to red
+// draws them; the lantern's yellow does not count.
+size_t EmberPixels(const std::vector<uint8_t>& frame, uint32_t width, const FrameBox& box)
+{
+    size_t embers = 0;
+    for (uint32_t y = box.top; y < box.bottom; ++y)
+        for (uint32_t x = box.left; x < box.right && (size_t(y) * width + x) * 4 + 2 < frame.size(); ++x)
+        {
+            const uint8_t* rgb = &frame[(size_t(y) * width + x) * 4];
+            embers += rgb[0] > rgb[1] + 60 && rgb[0] > rgb[2] + 60 ? 1 : 0;
+        }
+    return embers;
+}
+
 std::string ReadWholeFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
@@ -271,7 +306,8 @@ class MetalPlaythrough : public GamePlaythrough
 // with the OpenGL ES ones (within 3/255 on all but a few edge pixels, which the two rasterisers
 // may cover differently) and with each other whether the device runs directly, through the
 // threaded client or on the render thread: the hub's bit for bit, the title's but for the
-// lantern's flame, whose particles each launch emits at random.
+// lantern's flame, whose particles each launch emits at random. The flame draws in every mode,
+// with at least half the embers OpenGL ES shows (its particles come from geometry jobs).
 TEST_F(MetalPlaythrough, TitleAndHubFramesMatchOpenGLESInEveryDeviceMode)
 {
     // The Metal device draws no real-time shadows yet: both devices play the game with its suns
@@ -296,13 +332,25 @@ TEST_F(MetalPlaythrough, TitleAndHubFramesMatchOpenGLESInEveryDeviceMode)
         const double agreement = FrameAgreement(gles, direct, 3);
         EXPECT_GE(agreement, 0.99) << scene;
         std::printf("%s: %.4f of the Metal frame's pixels agree with OpenGL ES within 3/255\n", scene.c_str(), agreement);
+        const size_t glesEmbers = scene == "title" ? EmberPixels(gles, width, kTitleFlame) : 0;
+        if (scene == "title")
+        {
+            EXPECT_GE(glesEmbers, 1000u) << "the flame on OpenGL ES";
+            EXPECT_GE(EmberPixels(direct, width, kTitleFlame) * 2, glesEmbers) << "the flame on Metal";
+        }
         for (const char* mode : { "st", "mt" })
         {
             const std::vector<uint8_t> threaded = DecodePlayerFramePng(kept + scene + "-metal-" + mode + ".png", width, height);
             if (scene == "hub")
+            {
                 EXPECT_TRUE(threaded == direct) << scene << " on Metal differs with force-gfx-" << mode;
-            else
-                EXPECT_GE(FrameAgreement(threaded, direct, 3), 0.99) << scene << " on Metal with force-gfx-" << mode;
+                continue;
+            }
+            ASSERT_EQ(threaded.size(), direct.size()) << mode;
+            EXPECT_EQ(PixelsDifferingOutside(threaded, direct, width, kTitleFlame), 0u) << scene << " on Metal with force-gfx-" << mode;
+            const size_t embers = EmberPixels(threaded, width, kTitleFlame);
+            EXPECT_GE(embers * 2, glesEmbers) << "the flame on Metal with force-gfx-" << mode;
+            std::printf("title: %zu ember pixels with force-gfx-%s, %zu on OpenGL ES\n", embers, mode, glesEmbers);
         }
     }
 }

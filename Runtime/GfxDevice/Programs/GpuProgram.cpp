@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/Programs/GpuProgram.h"
 
+#include <string>
+
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/Resources/GpuProgramMetal.h"
@@ -23,6 +25,18 @@ bool IsOpenGLESRenderer(int32_t renderer)
 bool IsOtherPlatformType(int32_t type)
 {
     return type == 1 || (type >= 9 && type <= 12) || (type >= 15 && type <= 22) || type == 25;
+}
+
+// "shader 'Name' pass 'Pass'" as far as the creation record names them, for a Metal program's
+// messages; empty without names.
+std::string MetalProgramOwner(const GpuProgramCreationParams& params)
+{
+    std::string owner;
+    if (params.programName != nullptr && !params.programName->empty())
+        owner += std::string("shader '") + params.programName->c_str() + "'";
+    if (params.passName != nullptr && !params.passName->empty())
+        owner += std::string(owner.empty() ? "" : " ") + "pass '" + params.passName->c_str() + "'";
+    return owner;
 }
 
 bool IsGLSLTypeSupported(int32_t renderer, int32_t type)
@@ -73,7 +87,7 @@ GpuProgram* CreateGpuProgramForRenderer(int32_t renderer, int32_t type, const dy
         if (type == kGpuProgramMetalVertex && source.size() == 0)
             program = new GpuProgramDummyMetal();
         else
-            program = GpuProgramMetal::Create(type, source);
+            program = GpuProgramMetal::Create(type, source, MetalProgramOwner(params).c_str());
         if (program == nullptr)
             return nullptr;
         program->channelMask = params.channelMask;

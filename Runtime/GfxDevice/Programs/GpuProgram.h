@@ -50,6 +50,7 @@ struct GpuProgramCreationParams
     GpuProgramParameters* parameters = nullptr;   // owned; made on request by back ends that reflect
     const dynamic_array<uint8_t>* callerBytes = nullptr;
     const core::string* programName = nullptr;
+    const core::string* passName = nullptr;       // the pass the program belongs to, for messages; may be null
     int32_t channelMask = -1;
     int32_t attributeIndices[kGpuProgramAttributeCount];
     GpuProgramParameters embeddedParameters;

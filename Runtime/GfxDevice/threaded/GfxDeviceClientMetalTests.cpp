@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,10 +19,18 @@ struct In { float3 position [[attribute(0)]]; };
 vertex float4 vs_main(In in [[stage_in]], constant float4* globals [[buffer(0)]]) { return globals[0] + float4(in.position, 1); }
 )";
 const char* kFragmentSource = "fragment half4 fs_main() { return 1; }\n";
+
+void FillGeometryRecord(void* data, uint32_t index)
+{
+    DynamicVBOGeometryJobRecord& record = static_cast<DynamicVBOGeometryJobRecord*>(data)[index];
+    if (record.vertexData != nullptr)
+        std::memset(record.vertexData, 0, size_t(record.vertexCount) * record.vertexStride);
+}
 }
 
 // The Metal device on the stand-in, driven by the same frame directly and through the threaded
-// client: its render encoder records the same calls with the same arguments.
+// client: its render encoder records the same calls with the same arguments, the draw of a
+// chunk that geometry jobs filled included.
 class GfxDeviceClientMetalTest : public GfxDeviceMetalTest
 {
 protected:
@@ -68,6 +77,18 @@ protected:
             range.vertexCount = 3 + draw;
             target.DrawBuffers(nullptr, 2, &stream, 1, &range, 1, declaration);
         }
+        // Geometry the frame's jobs write into one dynamic chunk, drawn as particles are.
+        DynamicVBOGeometryJobRecord records[2];
+        for (DynamicVBOGeometryJobRecord& record : records)
+        {
+            record.vertexCount = 3;
+            record.vertexStride = 12;
+        }
+        DynamicVBOChunkHandle chunk;
+        target.ScheduleDynamicVBOGeometryJobs(FillGeometryRecord, nullptr, nullptr, records, 2, kPrimitiveTriangles, &chunk);
+        DrawBuffersRange particles;
+        particles.vertexCount = 6;
+        target.GetDynamicVBO()->DrawChunk(chunk, declaration, &particles, 1);
         // Everything queued has been performed once the render thread passed the fence.
         if (client != nullptr && client->IsThreaded())
             client->WaitOnCPUFence(client->InsertCPUFence());

@@ -161,6 +161,10 @@ void GfxDeviceWorker::RunScheduleDynamicVBOGeometryJobs(GfxCommandReader& reader
     m_Device->FinishGeometryJobs();
     m_GeometryJobChunk = chunk;
     m_Device->ScheduleDynamicVBOGeometryJobs(job, completion, fenceCallback, records, count, primitive, &m_GeometryJobChunk);
+    // The real dynamic geometry may renew the handle (the Metal device's carries render-thread
+    // frame words), so the client's draw of it is mapped as a released chunk's is.
+    if (count > 0)
+        m_ChunkPairs[m_NextChunkPair++ % kChunkPairCount] = ChunkPair{ chunk, m_GeometryJobChunk };
     reader.Publish();
 }
 

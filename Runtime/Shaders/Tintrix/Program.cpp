@@ -111,6 +111,7 @@ void SubProgram::EnsureGpuProgram()
 
     GpuProgramCreationParams record;
     record.programName = &m_Name;
+    record.passName = m_PassName;
     record.embeddedParameters = *m_Parameters;
     record.channelMask = m_ChannelMask;
     memcpy(record.attributeIndices, m_AttributeMap, sizeof(m_AttributeMap));

@@ -55,6 +55,8 @@ public:
     int32_t GetProgramType() const { return m_ProgramType; }
     const dynamic_array<uint8_t>& GetCode() const { return m_Code; }
     const core::string& GetName() const { return m_Name; }
+    // The pass the program belongs to, named in the device's messages about it; not owned, may be null.
+    void SetPassName(const core::string* passName) { m_PassName = passName; }
 
     int32_t GetChannelMask() const { return m_ChannelMask; }
     void SetChannelMask(int32_t mask) { m_ChannelMask = mask; }
@@ -71,6 +73,7 @@ private:
     int32_t m_ProgramType;
     dynamic_array<uint8_t> m_Code;       // freed once a GPU program exists
     core::string m_Name;                 // freed once a GPU program exists
+    const core::string* m_PassName = nullptr;  // the pass's name, which outlives its programs; may be null
     GpuProgramParameters::NameSet* m_ProgramProperties;  // the pass's, not owned; may be null
 };
 

@@ -113,6 +113,7 @@ Program* CreateProgram(const SerializedProgram& record, int32_t stage, int32_t g
         SubProgram* subProgram = Shader::CreateGpuProgramsFromBlob(subProgramRecord, &pass.m_ProgramProperties, shader);
         if (subProgram == nullptr)
             continue;
+        subProgram->SetPassName(&pass.m_Name);
         if (first)
             subProgram->EnsureGpuProgram();
         first = false;

@@ -37,6 +37,53 @@ bool TessellationSupported()
 {
     return GetGraphicsCaps().metal[kMetalCapsFeatureSet7];
 }
+
+// The source as compiled with the key (its output remap defined first), on the device.
+std::shared_ptr<MTLLibrary> CompileWithKey(MTLDevice& device, const char* source, size_t length, uint64_t remapKey, std::shared_ptr<MTLCompileError>* error)
+{
+    MTLCompileOptions options;
+    options.fastMathEnabled = std::strstr(source, kNoFastMathMarker) == nullptr;
+    std::string text;
+    if (remapKey == kMetalIdentityRemapKey)
+    {
+        text.assign(source, length);
+    }
+    else
+    {
+        int fields[16];
+        for (int k = 0; k < 16; ++k)
+            fields[k] = int((remapKey >> (4 * k)) & 0xF);
+        char prefix[160];
+        std::snprintf(prefix, sizeof(prefix), "#define XLT_REMAP_I {%d,%d,%d,%d,%d,%d,%d,%d}\n#define XLT_REMAP_O {%d,%d,%d,%d,%d,%d,%d,%d}", fields[0],
+            fields[1], fields[2], fields[3], fields[4], fields[5], fields[6], fields[7], fields[8], fields[9], fields[10], fields[11], fields[12], fields[13],
+            fields[14], fields[15]);
+        text = std::string(prefix) + "\n" + source;
+    }
+    return device.NewLibraryWithSource(text, options, error);
+}
+
+void PrintCompilerMessages(const MTLCompileError& error, const char* source)
+{
+    PrintToConsole("%s\n%s\n\n", !error.localizedDescription.empty() ? error.localizedDescription.c_str() : "<unknown>", error.localizedFailureReason.c_str());
+    PrintTextByLines(source);
+}
+
+// The compiler's message lines joined into one ("; " between them).
+std::string JoinedLines(const std::string& text)
+{
+    std::string joined;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            joined += (joined.empty() ? "" : "; ") + text.substr(start, end - start);
+        start = end + 1;
+    }
+    return joined;
+}
 }
 
 GpuProgramMetal::GpuProgramMetal()
@@ -51,9 +98,11 @@ GpuProgramMetal::~GpuProgramMetal()
     m_PipelineCache.Clear();
 }
 
-GpuProgramMetal* GpuProgramMetal::Create(int32_t type, const dynamic_array<uint8_t>& blob)
+GpuProgramMetal* GpuProgramMetal::Create(int32_t type, const dynamic_array<uint8_t>& blob, const char* owner)
 {
     GpuProgramMetal* program = new GpuProgramMetal();
+    if (owner != nullptr)
+        program->m_Owner = owner;
     const size_t size = blob.size();
     if (size == 0)
         return program;
@@ -128,9 +177,18 @@ std::shared_ptr<MTLFunction> GpuProgramMetal::GetFunction(uint64_t remapKey)
     auto found = m_Functions.find(remapKey);
     if (found != m_Functions.end())
         return found->second;
-    std::shared_ptr<MTLLibrary> library = CompileLibrary(m_Source.c_str(), m_Source.size(), remapKey);
-    if (library == nullptr)
+    MTLDevice* device = GetMetalDevice();
+    if (device == nullptr)
         return nullptr;
+    std::shared_ptr<MTLCompileError> error;
+    std::shared_ptr<MTLLibrary> library = CompileWithKey(*device, m_Source.c_str(), m_Source.size(), remapKey, &error);
+    if (library == nullptr)
+    {
+        ReportCompileFailure(error != nullptr ? error->localizedFailureReason : std::string());
+        return nullptr;
+    }
+    if (error != nullptr)
+        PrintCompilerMessages(*error, m_Source.c_str());
     std::shared_ptr<MTLFunction> function = GetEntryPointFunction(*library, m_EntryName.c_str());
     if (function != nullptr)
         m_Functions.emplace(remapKey, function);
@@ -161,33 +219,26 @@ std::shared_ptr<MTLLibrary> GpuProgramMetal::CompileLibrary(const char* source, 
         device = GetMetalDevice();
     if (device == nullptr)
         return nullptr;
-    MTLCompileOptions options;
-    options.fastMathEnabled = std::strstr(source, kNoFastMathMarker) == nullptr;
-    std::string text;
-    if (remapKey == kMetalIdentityRemapKey)
-    {
-        text.assign(source, length);
-    }
-    else
-    {
-        int fields[16];
-        for (int k = 0; k < 16; ++k)
-            fields[k] = int((remapKey >> (4 * k)) & 0xF);
-        char prefix[160];
-        std::snprintf(prefix, sizeof(prefix), "#define XLT_REMAP_I {%d,%d,%d,%d,%d,%d,%d,%d}\n#define XLT_REMAP_O {%d,%d,%d,%d,%d,%d,%d,%d}", fields[0],
-            fields[1], fields[2], fields[3], fields[4], fields[5], fields[6], fields[7], fields[8], fields[9], fields[10], fields[11], fields[12], fields[13],
-            fields[14], fields[15]);
-        text = std::string(prefix) + "\n" + source;
-    }
     std::shared_ptr<MTLCompileError> error;
-    std::shared_ptr<MTLLibrary> library = device->NewLibraryWithSource(text, options, &error);
+    std::shared_ptr<MTLLibrary> library = CompileWithKey(*device, source, length, remapKey, &error);
     if (error != nullptr)
-    {
-        PrintToConsole("%s\n%s\n\n", !error->localizedDescription.empty() ? error->localizedDescription.c_str() : "<unknown>",
-            error->localizedFailureReason.c_str());
-        PrintTextByLines(source);
-    }
+        PrintCompilerMessages(*error, source);
     return library;
+}
+
+void GpuProgramMetal::ReportCompileFailure(const std::string& reasons)
+{
+    if (m_ReportedCompileFailure)
+        return;
+    m_ReportedCompileFailure = true;
+    const char* stageName = m_ProgramStage == 1 ? "vertex" : "fragment";
+    const std::string messages = reasons.empty() ? std::string("no message") : JoinedLines(reasons);
+    if (m_Owner.empty())
+        LogFormatted(kLogModeError, 0, __LINE__, "Metal: the %s program '%s' does not compile: %s", stageName, m_EntryName.c_str(), messages.c_str());
+    else
+        LogFormatted(kLogModeError, 0, __LINE__, "Metal: %s: the %s program '%s' does not compile: %s", m_Owner.c_str(), stageName, m_EntryName.c_str(),
+            messages.c_str());
+    PrintTextByLines(m_Source.c_str());
 }
 
 std::shared_ptr<MTLFunction> GpuProgramMetal::GetEntryPointFunction(const MTLLibrary& library, const char* name)

@@ -41,8 +41,9 @@ class GpuProgramMetal : public GpuProgram
 public:
     // Never null. An empty blob, or one whose source offset is not inside it, gives a program
     // without function; a blob too short for its header, or whose entry name lies outside it or
-    // lacks its NUL, gives one flagged unsupported, with an error.
-    static GpuProgramMetal* Create(int32_t type, const dynamic_array<uint8_t>& blob);
+    // lacks its NUL, gives one flagged unsupported, with an error. `owner` says whose program it
+    // is in messages (as "shader 'Name' pass 'Pass'"); may be null.
+    static GpuProgramMetal* Create(int32_t type, const dynamic_array<uint8_t>& blob, const char* owner = nullptr);
     // The program for the type's stage (23 vertex, else fragment) compiled with the identity key;
     // unsupported when no entry function came out.
     void CreateFromSource(int32_t type, const char* entryName, const char* source, size_t length);
@@ -52,7 +53,8 @@ public:
 
     ~GpuProgramMetal() override;
 
-    // The entry function compiled with the key (cached), or null.
+    // The entry function compiled with the key (cached), or null. A source that does not compile
+    // is logged once per program, as one error line naming its owner and the compiler's messages.
     std::shared_ptr<MTLFunction> GetFunction(uint64_t remapKey);
     // Null when the source does not compile; the compiler's messages and the source are printed
     // whenever it has any, also with a library (warnings). On the current Metal device unless one
@@ -93,16 +95,20 @@ public:
 
 private:
     GpuProgramMetal();
+    // The one error line for a source that does not compile, then the source on the console.
+    void ReportCompileFailure(const std::string& reasons);
 
     MetalProgramHeader m_Header;
     uint32_t m_Serial;
     bool m_HasPatchKernel = false;
     bool m_IsPatchFunction = false;
     bool m_ReportedValueOverflow = false;
+    bool m_ReportedCompileFailure = false;
     int32_t m_ProgramStage = 0;
     core::string m_Source{kMemString};
     core::string m_EntryName{kMemString};
     core::string m_Name{kMemString};
+    core::string m_Owner{kMemString};   // "shader '...' pass '...'" for messages; may be empty
     std::unordered_map<uint64_t, std::shared_ptr<MTLFunction>> m_Functions;
     std::shared_ptr<MTLFunction> m_PatchKernel;
     MetalStateCache<metal::PipeKey, MTLRenderPipelineState> m_PipelineCache;

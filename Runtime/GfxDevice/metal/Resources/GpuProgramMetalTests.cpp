@@ -12,7 +12,10 @@
 #include "Platform/Metal/MTLLibrary.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/Frame/MetalFrame.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetalTestFixture.h"
 #include "Runtime/GfxDevice/metal/MetalGraphicsCaps.h"
+#include "Runtime/Shaders/SerializedShader.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/LogRecorder.h"
 
@@ -168,11 +171,23 @@ TEST_F(GpuProgramMetalTest, CompilerMessagesAndMissingEntryPoints)
         EXPECT_TRUE(console.Contains("Metal: Failed to get shader entry point 'frag'\n"));
     }
     {
+        // One error line per program, whichever keys it is asked for, naming whose it is.
+        LogRecorder log;
         ConsoleCapture console;
-        const auto broken = Make(kGpuProgramMetalFragment, Blob({0xF00DCAFE, 0, 2, 0, 0, 0, 0, 0, 0}, "fs_main", "#error nope\nfragment half4 fs_main();"));
+        const char* source = "#error nope\n#error again\nfragment half4 fs_main();";
+        std::unique_ptr<GpuProgramMetal> broken(
+            GpuProgramMetal::Create(kGpuProgramMetalFragment, Blob({0xF00DCAFE, 0, 2, 0, 0, 0, 0, 0, 0}, "fs_main", source), "shader 'Test/Broken' pass 'BASE'"));
         EXPECT_FALSE(broken->IsSupported());
-        EXPECT_TRUE(console.Contains("Compilation failed\nprogram_source:1: error: nope\n"));
+        EXPECT_EQ(broken->GetFunction(0x0000000100000010ull), nullptr);
         EXPECT_EQ(broken->GetFunctionCount(), 0u);
+        ASSERT_EQ(log.entries.size(), 1u);
+        EXPECT_EQ(log.entries[0].message,
+            "Metal: shader 'Test/Broken' pass 'BASE': the fragment program 'fs_main' does not compile: program_source:1: error: nope; program_source:2: error: again");
+        EXPECT_EQ(log.entries[0].type, kLogTypeError);
+        EXPECT_TRUE(console.Contains("#error again"));  // the source, line by line, once
+        const auto unnamed = Make(kGpuProgramMetalFragment, Blob({0xF00DCAFE, 0, 2, 0, 0, 0, 0, 0, 0}, "fs_main", source));
+        ASSERT_EQ(log.entries.size(), 2u);
+        EXPECT_EQ(log.entries[1].message.rfind("Metal: the fragment program 'fs_main' does not compile: program_source:1: error: nope", 0), 0u);
     }
     // Built-in programs keep the stage they are given and the unsupported flag.
     std::unique_ptr<GpuProgramMetal> builtin(GpuProgramMetal::Create(kGpuProgramMetalVertex, dynamic_array<uint8_t>(kMemTempAlloc)));
@@ -240,4 +255,73 @@ TEST(ConvertMetalParameterValues, EachTypeWritesItsWidth)
     EXPECT_EQ(half[1] & 0x7C, 0x7C);
     EXPECT_NE(half[0] | (half[1] & 0x03), 0);
 }
+}
+
+namespace
+{
+// A variant of the given Metal program type as a shader's parsed form holds it.
+SerializedSubProgram MetalVariant(int32_t type, const char* entry, const char* source)
+{
+    SerializedSubProgram variant;
+    variant.m_GpuProgramType = type;
+    variant.m_ProgramCode = Blob({0xF00DCAFE, 0, 2, 0, 0, 0, 0, 0, 0}, entry, source);
+    return variant;
+}
+
+// A shader of one pass whose fragment source is given, loaded on the Metal device.
+Shader* LoadOnePassShader(const char* name, const char* passName, const char* fragmentSource)
+{
+    SerializedPass pass;
+    pass.m_Type = kSerializedPassNormal;
+    pass.m_State.m_Name = passName;
+    pass.m_ProgramMask = (1u << 1) | (1u << 2);
+    pass.m_Programs[1].m_SubPrograms.push_back(MetalVariant(kGpuProgramMetalVertex, "vs_main", kVertexSource));
+    pass.m_Programs[2].m_SubPrograms.push_back(MetalVariant(kGpuProgramMetalFragment, "fs_main", fragmentSource));
+    SerializedSubShader subShader;
+    subShader.m_Passes.push_back(pass);
+    Shader* shader = static_cast<Shader*>(Object::Produce(&Shader::s_TypeRecord, &Shader::s_TypeRecord, 0, kMemShader, kCreateObjectDefault));
+    SerializedShader& parsed = *shader->GetParsedForm();
+    parsed.m_Name = name;
+    parsed.m_SubShaders.push_back(subShader);
+    shader->CreateRuntimeShader();
+    shader->PostLoadSetup();
+    return shader;
+}
+
+// The log entries that carry the Metal compiler's messages.
+size_t CompilerErrorLines(const LogRecorder& log)
+{
+    size_t count = 0;
+    for (const RecordedLogEntry& entry : log.entries)
+        count += entry.message.find("program_source:") != std::string::npos ? 1 : 0;
+    return count;
+}
+}
+
+class GpuProgramMetalShaderTest : public GfxDeviceMetalTest
+{
+};
+
+// Through the shader's own program creation on the Metal device: a pass whose Metal source does
+// not compile is logged once, naming the shader and the pass beside the compiler's message; the
+// shader cannot draw with it and draws with the default (error) shader instead. A shader whose
+// sources compile keeps its own runtime and logs nothing.
+TEST_F(GpuProgramMetalShaderTest, ASourceThatDoesNotCompileIsLoggedOnceByShaderAndPassAndTheShaderFallsBack)
+{
+    Create();
+    LogRecorder log;
+    ConsoleCapture console;
+    Shader* good = LoadOnePassShader("Test/Compiles", "FORWARDBASE", kFragmentSource);
+    EXPECT_EQ(CompilerErrorLines(log), 0u);
+    EXPECT_TRUE(good->HasOwnRuntime());
+
+    Shader* broken = LoadOnePassShader("Test/Broken", "FORWARDBASE", "#error nope\nfragment half4 fs_main() { return 1; }\n");
+    ASSERT_EQ(CompilerErrorLines(log), 1u);
+    const RecordedLogEntry& line = log.OfType(kLogTypeError).at(0);
+    EXPECT_EQ(line.message, "Metal: shader 'Test/Broken' pass 'FORWARDBASE': the fragment program 'fs_main' does not compile: program_source:1: error: nope");
+    EXPECT_FALSE(broken->HasOwnRuntime());
+    EXPECT_EQ(broken->GetRuntime(), GetDefaultRuntimeShader());
+    EXPECT_TRUE(console.Contains("Unsupported: 'Test/Broken' - Setting to default shader.")) << console.Text();
+    Object::DestroySingleObject(broken);
+    Object::DestroySingleObject(good);
 }
