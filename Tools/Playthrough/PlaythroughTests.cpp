@@ -48,6 +48,25 @@ size_t PixelsDifferingOutside(const std::vector<uint8_t>& a, const std::vector<u
     return differing;
 }
 
+// The share of the pixels outside the box whose every channel differs by at most tolerance.
+double FrameAgreementOutside(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, uint32_t width, const FrameBox& box, int tolerance)
+{
+    if (a.size() != b.size() || a.empty())
+        return 0.0;
+    size_t outside = 0, agreeing = 0;
+    for (size_t pixel = 0; pixel * 4 < a.size(); ++pixel)
+    {
+        if (box.Holds(uint32_t(pixel % width), uint32_t(pixel / width)))
+            continue;
+        bool close = true;
+        for (size_t channel = 0; channel < 4; ++channel)
+            close = close && std::abs(int(a[pixel * 4 + channel]) - int(b[pixel * 4 + channel])) <= tolerance;
+        ++outside;
+        agreeing += close ? 1 : 0;
+    }
+    return outside == 0 ? 0.0 : double(agreeing) / double(outside);
+}
+
 // The box's ember-coloured pixels: red well above green and blue, as the flame's orange to red
 // draws them; the lantern's yellow does not count.
 size_t EmberPixels(const std::vector<uint8_t>& frame, uint32_t width, const FrameBox& box)
@@ -329,7 +348,9 @@ TEST_F(MetalPlaythrough, TitleAndHubFramesMatchOpenGLESInEveryDeviceMode)
         const std::vector<uint8_t> gles = DecodePlayerFramePng(kept + scene + "-gles.png", width, height);
         const std::vector<uint8_t> direct = DecodePlayerFramePng(kept + scene + "-metal-direct.png", width, height);
         ASSERT_FALSE(gles.empty()) << scene;
-        const double agreement = FrameAgreement(gles, direct, 3);
+        // The flame's embers fall where each launch's random draws put them: the title's frames
+        // are compared outside its box, the flame by its ember count below.
+        const double agreement = scene == "title" ? FrameAgreementOutside(gles, direct, width, kTitleFlame, 3) : FrameAgreement(gles, direct, 3);
         EXPECT_GE(agreement, 0.99) << scene;
         std::printf("%s: %.4f of the Metal frame's pixels agree with OpenGL ES within 3/255\n", scene.c_str(), agreement);
         const size_t glesEmbers = scene == "title" ? EmberPixels(gles, width, kTitleFlame) : 0;
