@@ -293,8 +293,10 @@ void CullResults::CompleteCulling(CullingParameters& cullingParameters)
     if (cullingParameters.cullReflectionProbes)
         CullReflectionProbes(cullingParameters);
     CompleteJobFence(sceneCullingFence);
-    GetGlobalCallbacks().afterCulling.Invoke(visibleLists, cullingParameters.rendererLists);
+    // The split jobs read each renderer's type from its flags word, which the after-culling
+    // callbacks write (the visible bit).
     CompleteJobFence(splitFence);
+    GetGlobalCallbacks().afterCulling.Invoke(visibleLists, cullingParameters.rendererLists);
     SendWillRenderMessages(willRenderRenderers);
     GetRendererUpdateManager().ScheduleRendererTypeJobs(GetRendererScene());
 }
