@@ -1184,7 +1184,7 @@ void GfxDeviceClient::WaitOnCPUFence(uint32_t fence)
         LogFormatted(kLogModeError, 0, __LINE__, "CPU fence is invalid or very old!");
         return;
     }
-    // The counter is read only after a signal, which orders it after the render thread's store.
+    // The counter may be read before the render thread's signal; it is atomic for that.
     while (int32_t(fence - m_Worker->GetFenceCounter()) > 0)
         m_Worker->fenceReached.Wait();
 }
