@@ -910,9 +910,14 @@ int32_t ActiveTargetSize(const RenderSurfaceBase* color, int32_t RenderSurfaceBa
     if (color == nullptr)
         return 0;
     int32_t value = color->*size;
-    const RenderSurfaceBase* real = GfxDeviceClient::GetRealSurface(const_cast<RenderSurfaceBase*>(color));
-    if (value == 0 && real != nullptr)
-        value = real->*size;
+    // The real record only when the client's has no size: the render thread may still be filling
+    // a record it is making.
+    if (value == 0)
+    {
+        const RenderSurfaceBase* real = GfxDeviceClient::GetRealSurface(const_cast<RenderSurfaceBase*>(color));
+        if (real != nullptr)
+            value = real->*size;
+    }
     return GfxDeviceClient::ScaleTargetSize(*color, value, scale);
 }
 }
