@@ -94,15 +94,28 @@ int32_t GfxDeviceClient::ScaleTargetSize(const RenderSurfaceBase& surface, int32
     return int32_t(std::ceil(float(size) * scale));
 }
 
-RenderSurfaceBase* GfxDeviceClient::PrepareRealSurface(ClientSurfaceRecord& record)
+namespace
+{
+RenderSurfaceBase* CopyIntoRealSurface(GfxDeviceClient::ClientSurfaceRecord& record, const RenderSurfaceBase& description)
 {
     RenderSurfaceBase* real = record.realSurface;
     if (real == nullptr)
         return nullptr;
-    *real = static_cast<const RenderSurfaceBase&>(record);
+    *real = description;
     real->isClientRecord = false;
-    real->resolveSurface = GetRealSurface(record.resolveSurface);
+    real->resolveSurface = GfxDeviceClient::GetRealSurface(description.resolveSurface);
     return real;
+}
+}
+
+RenderSurfaceBase* GfxDeviceClient::PrepareRealSurface(ClientSurfaceRecord& record)
+{
+    return CopyIntoRealSurface(record, record);
+}
+
+RenderSurfaceBase* GfxDeviceClient::PrepareQueuedRealSurface(ClientSurfaceRecord& record)
+{
+    return CopyIntoRealSurface(record, record.queued);
 }
 
 namespace
@@ -980,6 +993,7 @@ bool GfxDeviceClient::CreateRenderSurfacePlatform(RenderSurfaceBase* surface, in
     m_RealDevice->EnsureResolveTextureID(surface);
     if (m_Serialize)
     {
+        record->queued = static_cast<const RenderSurfaceBase&>(*record);
         m_Writer.WriteCommand(command);
         m_Writer.WriteRecord(GfxCmdRenderSurfacePlatform{ uint32_t(format), 0, reinterpret_cast<uintptr_t>(record) });
         m_Writer.Publish();

@@ -73,6 +73,13 @@ RenderSurfaceBase* GfxDeviceClient::PrepareRealSurfaceOf(RenderSurfaceBase* surf
     return PrepareRealSurface(*static_cast<ClientSurface*>(surface));
 }
 
+RenderSurfaceBase* GfxDeviceClient::PrepareQueuedRealSurfaceOf(RenderSurfaceBase* surface)
+{
+    if (surface == nullptr || !surface->isClientRecord)
+        return surface;
+    return PrepareQueuedRealSurface(*static_cast<ClientSurface*>(surface));
+}
+
 void GfxDeviceClient::AdoptBackBuffers(GfxDevice& realDevice, RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
     static_cast<ClientSurface*>(color)->realSurface = realDevice.GetBackBufferColorSurface();
@@ -167,6 +174,11 @@ void GfxDeviceClient::AliasRenderSurfacePlatform(RenderSurfaceBase* surface, Tex
 {
     if (m_Serialize)
     {
+        if (surface != nullptr && surface->isClientRecord)
+        {
+            ClientSurface& record = *static_cast<ClientSurface*>(surface);
+            record.queued = static_cast<const RenderSurfaceBase&>(record);
+        }
         WriteSurfaceCommand(kGfxCommandAliasRenderSurfacePlatform, surface);
         m_Writer.WriteU32(previous.m_ID);
         return;

@@ -566,7 +566,7 @@ void GfxDeviceWorker::CreateRenderSurfacePlatform(GfxCommandReader& reader, bool
 {
     const GfxCmdRenderSurfacePlatform record = reader.ReadRecord<GfxCmdRenderSurfacePlatform>();
     ClientSurface* client = reinterpret_cast<ClientSurface*>(uintptr_t(record.surface));
-    if (RenderSurfaceBase* real = GfxDeviceClient::PrepareRealSurface(*client))
+    if (RenderSurfaceBase* real = GfxDeviceClient::PrepareQueuedRealSurface(*client))
     {
         const bool created = color ? m_Device->CreateColorRenderSurfacePlatform(real, int32_t(record.format))
                                    : m_Device->CreateDepthRenderSurfacePlatform(real, int32_t(record.format));
