@@ -298,7 +298,16 @@ void CullResults::CompleteCulling(CullingParameters& cullingParameters)
     CompleteJobFence(splitFence);
     GetGlobalCallbacks().afterCulling.Invoke(visibleLists, cullingParameters.rendererLists);
     SendWillRenderMessages(willRenderRenderers);
+    // The renderer-type jobs move renderers' bounds, which shadow-caster culling reads.
+    CompleteShadowCasterCulling();
     GetRendererUpdateManager().ScheduleRendererTypeJobs(GetRendererScene());
+}
+
+void CullResults::CompleteShadowCasterCulling()
+{
+    CompleteJobFence(lightFinishFence);
+    for (ShadowedLightRecord& record : shadowedLights)
+        CompleteJobFence(record.casterFence);
 }
 
 void CullResults::SplitVisibleByRendererType()
