@@ -5,10 +5,16 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Argv.h"
 
+// Tests ask for blocks no system could give, to see the refusal; under the address and thread
+// sanitizers such a request is refused as the system would refuse it, rather than stopping the run.
 #if defined(__SANITIZE_ADDRESS__)
-// Tests ask for blocks no system could give, to see the refusal; under the address sanitizer such
-// a request is refused as the system would refuse it, rather than stopping the run.
 extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+#endif
+#if defined(__SANITIZE_THREAD__)
+extern "C" const char* __tsan_default_options()
 {
     return "allocator_may_return_null=1";
 }

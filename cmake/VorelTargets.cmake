@@ -19,10 +19,11 @@ endfunction()
 #   player  the suite plays the game end to end in child players (the playthrough harness); a
 #           test that finds no game to play skips itself and CTest reports the suite as skipped
 #   load    the suite runs work under a load it makes itself (busy threads or many producers)
+#   threads the suite starts threads or waits on the engine's (listed in cmake/VorelThreadSuites.cmake)
 # (The fuzz targets' tests carry the label "fuzz", set where Fuzz/ registers them.)
 # `ctest -L <label>` runs one label, `ctest -LE <label>` everything else.
 function(vorel_test_labels label)
-  if(NOT label MATCHES "^(gl|window|slow|player|load)$")
+  if(NOT label MATCHES "^(gl|window|slow|player|load|threads)$")
     message(FATAL_ERROR "Unknown test label '${label}'")
   endif()
   foreach(suite IN LISTS ARGN)

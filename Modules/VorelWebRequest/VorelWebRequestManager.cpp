@@ -61,7 +61,13 @@ void VorelWebRequestManager::Shutdown()
         GetPlayerLoopStepTable().nativeSteps[kPlayerLoopStepWebRequestUpdate] = nullptr;
     if (!m_Initialized)
         return;
-    for (VorelWebRequest* request : m_Requests)
+    // Requests end on the job workers and leave the list from their destructors, which wait for
+    // this lock: every listed request stays allocated while it is held. The walk is over a copy,
+    // since an abort that ends its request here leaves the list at once (the lock is recursive).
+    ScopedMutexLock lock(m_RequestsLock);
+    dynamic_array<VorelWebRequest*> live(kMemTempAlloc);
+    live = m_Requests;
+    for (VorelWebRequest* request : live)
     {
         if (request->GetState() == kWebRequestStateInProgress)
             request->Abort();

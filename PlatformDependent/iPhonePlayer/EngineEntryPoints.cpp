@@ -273,7 +273,14 @@ void ShutdownEngine()
     UnmountAssetCatalog();
     PlayerQuit(true);
     ShutdownNativeInput();
+    // The display's surfaces go on the real device, which the render thread may still own and be
+    // presenting with.
+    const bool takeOver = IsGfxDevice() && !IsRealGfxDeviceThreadOwner();
+    if (takeOver)
+        GetGfxDevice().AcquireThreadOwnership();
     CallShell(s_Shell.destroyDisplaySurfaces);
+    if (takeOver)
+        GetGfxDevice().ReleaseThreadOwnership();
     DestroyGfxDevice();
     CleanupEngineRuntime();
 }

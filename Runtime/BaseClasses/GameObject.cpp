@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "Runtime/BaseClasses/Component.h"
@@ -381,17 +382,19 @@ void GameObject::ReplaceTransform(Transform* newTransform)
 
 namespace
 {
-uint64_t s_SceneStructureVersion = 0;
+// Moved by any thread that builds a game object, the loading thread's reads among them; it only
+// tells that something changed, so it orders nothing else.
+std::atomic<uint64_t> s_SceneStructureVersion { 0 };
 }
 
 uint64_t GetSceneStructureVersion()
 {
-    return s_SceneStructureVersion;
+    return s_SceneStructureVersion.load(std::memory_order_relaxed);
 }
 
 void MarkSceneStructureChanged()
 {
-    ++s_SceneStructureVersion;
+    s_SceneStructureVersion.fetch_add(1, std::memory_order_relaxed);
 }
 
 // Activation

@@ -35,6 +35,7 @@ enum : uint32_t
 };
 
 std::atomic<int64_t> s_InstanceIDCounter { -10 };
+// Last in the lock order, after the persistent manager's mutexes (see LockObjectCreation).
 Mutex* s_CreationMutex = nullptr;
 IDToPointerMap* s_IDToPointer = nullptr;
 std::atomic<uint64_t> s_RemovedFromMaps { 0 };
@@ -243,6 +244,8 @@ Object* Object::IDToPointerThreadSafe(InstanceID id, uint32_t flags)
         if (Object* live = s_IDToPointer->Get(id, nullptr))
             return live;
     }
+    if ((flags & kIDToPointerLiveOnly) != 0)
+        return nullptr;
     PersistentManager* manager = GetPersistentManagerPtr();
     return manager ? manager->FindAwaitingIntegration(id) : nullptr;
 }

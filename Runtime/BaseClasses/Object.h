@@ -30,6 +30,10 @@ enum : uint32_t
 {
     // Look the id up under the mutex and never read it from its file.
     kIDToPointerNoLoad = 1,
+    // With kIDToPointerNoLoad: only registered objects, not those awaiting integration, so that
+    // no persistent-manager lock is taken (for callers holding the object-creation lock, which
+    // comes after those locks).
+    kIDToPointerLiveOnly = 2,
 };
 
 // The root of every engine class. An object carries its instance id, a flag word (memory label,
@@ -64,6 +68,9 @@ public:
     // How many objects have left the id map so far: while it stays the same, every id keeps the
     // object it mapped to, so a walk that saw its objects mapped need not look each up again.
     static uint64_t GetRemovedFromMapsCount();
+    // The object-creation lock comes last in the lock order, after the persistent manager's main
+    // and integration mutexes: whoever holds it (a destruction's listeners and clean-up among
+    // them) must not take those, so must not read or look for awaiting objects.
     static void LockObjectCreation();
     static void UnlockObjectCreation();
 

@@ -45,10 +45,10 @@ public:
     {
         if constexpr (ThreadSafe)
         {
-            if (std::atomic_ref<int32_t>(m_RefCount).fetch_sub(count, std::memory_order_release) != count)
+            // Release for the holders that go on; acquire for the last, so that every other
+            // holder's writes happen before the destruction.
+            if (std::atomic_ref<int32_t>(m_RefCount).fetch_sub(count, std::memory_order_acq_rel) != count)
                 return;
-            // Every other holder's writes happen before the destruction.
-            std::atomic_thread_fence(std::memory_order_seq_cst);
         }
         else if ((m_RefCount -= count) != 0)
         {

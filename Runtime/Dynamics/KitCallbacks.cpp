@@ -86,6 +86,11 @@ void CompletionTask::Wait()
 
 void CompletionTask::run()
 {
+}
+
+void CompletionTask::release()
+{
+    LightCpuTask::release();
     m_Done.store(true, std::memory_order_release);
 }
 

@@ -49,6 +49,9 @@ public:
     bool IsDone() const { return m_Done.load(std::memory_order_acquire); }
 
     void run() override;
+    // Lets go of the continuation, then raises the done flag: the waiter may Init the task for
+    // the next step, or destroy it, as soon as it sees the flag.
+    void release() override;
     const char* getName() const override { return "Completion Task"; }
 
 private:

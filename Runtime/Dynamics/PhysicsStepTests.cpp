@@ -12,6 +12,7 @@
 #include "Runtime/Dynamics/KitCallbacks.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Jobs/JobTestHelpers.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Misc/PlayerLoop/PlayerLoop.h"
@@ -251,8 +252,7 @@ TEST(PhysicsCompletionTask, StepRunsThroughTheJobSystemAndWaitEndsWhenDone)
     PhysicsKit::RigidDynamic* ball = GetKitPhysics()->createRigidDynamic({ { 0.0f, 3.0f, 0.0f }, {} });
     ball->attachShape(*GetKitPhysics()->createShape(PhysicsKit::SphereGeometry(0.5f), *GetKitDefaultMaterial()));
     GetKitScene()->addActor(*ball);
-    // The job that ran the task may still be releasing it when Wait returns, so it outlives the test.
-    static CompletionTask completion;
+    CompletionTask completion;
     EXPECT_STREQ(completion.getName(), "Completion Task");
     completion.Init(*GetKitScene());
     EXPECT_EQ(completion.getReference(), 1);
@@ -264,6 +264,29 @@ TEST(PhysicsCompletionTask, StepRunsThroughTheJobSystemAndWaitEndsWhenDone)
     EXPECT_LT(ball->getGlobalPose().p.y, 3.0f);
     // Waiting again returns at once.
     completion.Wait();
+    ball->release();
+}
+
+// Each step starts the same task again at once: the job that ran the last step's must have let
+// go of it by then (and a task on the stack may go at the end of the test).
+TEST(PhysicsCompletionTask, BackToBackStepsStartTheTaskAgainOnlyOnceTheLastStepLetGoOfIt)
+{
+    ASSERT_NE(GetKitScene(), nullptr);
+    PhysicsKit::RigidDynamic* ball = GetKitPhysics()->createRigidDynamic({ { 0.0f, 3.0f, 0.0f }, {} });
+    ball->attachShape(*GetKitPhysics()->createShape(PhysicsKit::SphereGeometry(0.5f), *GetKitDefaultMaterial()));
+    GetKitScene()->addActor(*ball);
+    JobTestHelpers::BusyThreads busy;
+    CompletionTask completion;
+    for (int32_t step = 0; step < 50; ++step)
+    {
+        completion.Init(*GetKitScene());
+        EXPECT_EQ(completion.getContinuation(), nullptr);
+        GetKitScene()->simulate(0.02f, &completion);
+        completion.removeReference();
+        completion.Wait();
+        ASSERT_TRUE(GetKitScene()->fetchResults(true)) << step;
+    }
+    EXPECT_LT(ball->getGlobalPose().p.y, 3.0f);
     ball->release();
 }
 

@@ -53,7 +53,7 @@ void EnlightenRuntimeManager::Update()
     if (m_UpdateManager == nullptr)
         return;
     m_SystemsDataReady = AreSystemsDataReady();
-    if (m_SceneLoadInProgress)
+    if (m_SceneLoadInProgress.load(std::memory_order_relaxed))
         return;
     if (m_UpdateManager->IsUpdatePipelineFull() && !m_BlockingUpdates)
         return;

@@ -248,7 +248,7 @@ void EnlightenRuntimeManager::UpdateWorkerProperties(bool forced)
 
 void EnlightenRuntimeManager::BeginSceneLoad()
 {
-    m_SceneLoadInProgress = true;
+    m_SceneLoadInProgress.store(true, std::memory_order_relaxed);
 }
 
 void EnlightenRuntimeManager::EmptyHook()

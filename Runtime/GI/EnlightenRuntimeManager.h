@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 
@@ -100,7 +101,7 @@ public:
     const Hash128& GetEnvironmentHash() const { return m_EnvironmentHash; }
     void SetEnvironmentHash(const Hash128& hash) { m_EnvironmentHash = hash; }
     Geo::GeoGuid GetEnvironmentId() const { return m_EnvironmentId; }
-    bool IsSceneLoadInProgress() const { return m_SceneLoadInProgress; }
+    bool IsSceneLoadInProgress() const { return m_SceneLoadInProgress.load(std::memory_order_relaxed); }
     // AreSystemsDataReady as the last frame update sampled it.
     bool GetSystemsDataReady() const { return m_SystemsDataReady; }
     // The frame's time for full albedo rebuilds (8 ms unless changed).
@@ -195,7 +196,9 @@ private:
     float* m_EnvironmentBuffer = nullptr;  // label GI, 16-byte aligned
     size_t m_EnvironmentBufferSize = 0;
     Geo::GeoGuid m_EnvironmentId { 0, 8 };
-    bool m_SceneLoadInProgress = false;  // written by the loading thread
+    // Raised by the loading thread as a load begins, read and lowered on the main thread; it
+    // guards no data of its own.
+    std::atomic<bool> m_SceneLoadInProgress { false };
     bool m_SystemsDataReady = false;
     uint64_t m_UpdateSteps = 0;
     int32_t m_ProcessorCount;

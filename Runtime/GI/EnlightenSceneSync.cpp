@@ -187,7 +187,7 @@ bool EnlightenRuntimeManager::PreloadSceneGIData(int32_t budgetMilliseconds, int
     const int32_t left = LoadSystemsData(folder, systems, budgetMilliseconds);
     if (left <= 0 || LoadProbeSetsData(folder, probeSets, left) <= 0)
         return false;
-    m_SceneLoadInProgress = false;
+    m_SceneLoadInProgress.store(false, std::memory_order_relaxed);
     return true;
 }
 

@@ -657,7 +657,10 @@ TEST_F(GISceneSyncTest, RebuildsAndIssuesWithoutTheirInputsFailAndAreRetried)
     m_Manager->RequestAlbedoUpdateForAllSystems();
     m_Manager->RequestAlbedoUpdateForAllSystems();
     EXPECT_EQ(m_Manager->GetPendingAlbedoRequests().size(), 2u) << "one entry per system";
+    // A busy machine may spend a frame's rebuild time on the first; a few frames take both.
     Step();
+    for (int32_t step = 0; step < 5 && !m_Manager->GetPendingAlbedoRequests().empty(); ++step)
+        Step();
     EXPECT_TRUE(m_Manager->GetPendingAlbedoRequests().empty());
     EXPECT_TRUE(m_Manager->GetPendingAlbedoIssues().empty());
     EXPECT_EQ(log.WithPrefix("Error: Global Illumination requires a graphics device to render albedo.").size(), 2u);

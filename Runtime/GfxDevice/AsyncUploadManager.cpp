@@ -457,7 +457,7 @@ bool UploadVolumeOrArray(GfxDevice& device, const AsyncUploadRequest& request, i
             device.UploadTextureCubeArray(description.texture, request.data, size_t(description.sliceSize), description.uploadWidth,
                 description.sliceCount, graphicsFormat, mipCount, 0);
     }
-    ApplyTextureSettings(SamplerOf(description), description.texture, dimension, (description.flags & AsyncTextureUploadRecord::kHasMips) != 0,
+    ApplyTextureSettings(device, SamplerOf(description), description.texture, dimension, (description.flags & AsyncTextureUploadRecord::kHasMips) != 0,
         description.flags & AsyncTextureUploadRecord::kColorSpaceMask, 2,
         !IsPowerOfTwo(description.uploadWidth) || !IsPowerOfTwo(description.uploadHeight));
     return true;
@@ -490,7 +490,7 @@ bool Upload2D(GfxDevice& device, const AsyncTextureUploadRecord& description, Te
     upload.downscaleFallback = (description.flags & AsyncTextureUploadRecord::kDownscaleFallback) != 0;
     if (!UploadTexture2DData(upload))
         return false;
-    ApplyTextureSettings(SamplerOf(description), texture, 2, HasMips(description), upload.colorSpace, 2,
+    ApplyTextureSettings(device, SamplerOf(description), texture, 2, HasMips(description), upload.colorSpace, 2,
         !IsPowerOfTwo(width) || !IsPowerOfTwo(height));
     return true;
 }
@@ -639,7 +639,7 @@ bool UploadCube(GfxDevice& device, const AsyncUploadRequest& request)
             request.mipCount, GetGraphicsFormatForTextureFormat(request.uploadFormat, colorSpace != 0), crunched ? uint32_t(kUploadCrunched) : 0u,
             device))
         return false;
-    ApplyTextureSettings(SamplerOf(description), description.texture, 4, HasMips(description), colorSpace, 2, !IsPowerOfTwo(request.faceWidth));
+    ApplyTextureSettings(device, SamplerOf(description), description.texture, 4, HasMips(description), colorSpace, 2, !IsPowerOfTwo(request.faceWidth));
     return true;
 }
 

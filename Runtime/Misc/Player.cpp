@@ -140,6 +140,19 @@ void DestroyObjectsWhere(Filter filter)
     }
 }
 
+// Before the object-creation lock is taken: the persistent manager's locks come before it.
+void ForgetManagersExceptPlayerSettings()
+{
+    PersistentManager* persistent = GetPersistentManagerPtr();
+    if (persistent == nullptr)
+        return;
+    for (int32_t slot = kManagerCount - 1; slot > kPlayerSettingsSlot; --slot)
+    {
+        if (Object* manager = GetManagerFromContext(slot))
+            persistent->MakeObjectUnpersistent(manager->GetInstanceID(), 0);
+    }
+}
+
 void DestroyManagersExceptPlayerSettings()
 {
     for (int32_t slot = kManagerCount - 1; slot > kPlayerSettingsSlot; --slot)
@@ -147,8 +160,6 @@ void DestroyManagersExceptPlayerSettings()
         Object* manager = GetManagerFromContext(slot);
         if (manager == nullptr)
             continue;
-        if (PersistentManager* persistent = GetPersistentManagerPtr())
-            persistent->MakeObjectUnpersistent(manager->GetInstanceID(), 0);
         SetManagerInContext(slot, nullptr);
         Object::DestroyObjectNoLock(manager);
     }
@@ -403,6 +414,7 @@ void DestroyAllObjectsAtShutdown()
     CollectGameObjects(gameObjects, true);
     DestroyRootGameObjects(gameObjects);
     DisableScriptComponentsBeforeUnload();
+    ForgetManagersExceptPlayerSettings();
 
     Object::LockObjectCreation();
     DestroyObjectsWhere([](const Object& object) { return !IsManager(object) && !IsKeptThroughUnload(object); });

@@ -1,4 +1,3 @@
-#include <cstdio>
 #include "Runtime/ParticleSystem/ParticleGeometryJobs.h"
 
 #include <algorithm>
@@ -826,8 +825,6 @@ void ParticleSystemRenderer::ScheduleGeometryJobs(BaseRenderer* const* renderers
     ScheduleParticleChunk(batch, device);
     ScheduleTrailChunk(batch, device);
     ScheduleInstanceFills(batch, device);
-    for (uint32_t r = 0; r < count; ++r) { if (!renderers[r]) continue; const ParticleRenderData& d = static_cast<ParticleSystemRenderer*>(renderers[r])->GetRenderData();
-        fprintf(stderr, "DBG r%u chunk %d/%u isz %u vo %u io %u n %u stride %u mc %d tc %d tvc %u tvo %u fmt %p\n", r, int(d.particleChunk.chunkId), unsigned(d.particleChunk.chunkId), d.particleChunkIndexSize, d.vertexOffset, d.indexOffset, d.particleCount, d.vertexStride, d.meshSection.meshCount, int(d.trailChunk.chunkId), d.trailVertexCount, d.trailVertexOffset, (void*)d.vertexFormat); }
 }
 
 void ParticleSystemRenderer::ScheduleGeometryJobsForCamera(BaseRenderer* const* renderers, int32_t count, const CameraRenderContext& camera)

@@ -173,6 +173,9 @@ protected:
     {
         std::vector<BaseRenderer*> renderers(m_Renderers.begin(), m_Renderers.end());
         ParticleSystemRenderer::ScheduleGeometryJobs(renderers.data(), uint32_t(renderers.size()), m_View);
+        // The test reads what the jobs write (and changes the particles and caps they read) only
+        // after their fences, as the frame does before it draws.
+        ParticleSystem::SyncRendererJobs();
     }
 
     // One node per renderer, in order.

@@ -419,7 +419,13 @@ Shader* GetErrorShader()
 
 Shader* GetErrorShaderIfLoaded()
 {
-    return s_ErrorShader.GetInstanceID() != 0 ? static_cast<Shader*>(s_ErrorShader) : nullptr;
+    // A look-up among the registered objects, never a read: a shader's destruction asks this
+    // with the object-creation lock held, which must not reach the persistent manager's locks.
+    const InstanceID id = s_ErrorShader.GetInstanceID();
+    if (id == 0)
+        return nullptr;
+    Object* object = Object::IDToPointerThreadSafe(id, kIDToPointerNoLoad | kIDToPointerLiveOnly);
+    return object != nullptr && object->IsDerivedFrom(&Shader::s_TypeRecord) ? static_cast<Shader*>(object) : nullptr;
 }
 
 Shader* GetClearShader()

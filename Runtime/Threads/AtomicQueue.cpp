@@ -40,7 +40,9 @@ AtomicNode* AtomicQueue::Dequeue()
 
 bool AtomicQueue::IsEmpty()
 {
-    AtomicNode* dummy = static_cast<AtomicNode*>(m_Head.LoadPointer());
+    // The tag is read after the pointer: the pair's exchange released the dummy's words there,
+    // not at the pointer's half.
+    AtomicNode* dummy = static_cast<AtomicNode*>(m_Head.LoadGuess().pointer);
     return __atomic_load_n(&dummy->next, __ATOMIC_ACQUIRE) == nullptr;
 }
 

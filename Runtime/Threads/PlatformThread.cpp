@@ -115,7 +115,7 @@ int PlatformThread::ApplyPriority(Thread* thread)
         return result;
 
     SchedulingRange range = { sched_get_priority_min(policy), sched_get_priority_max(policy), m_CreationPriority };
-    int32_t target = SchedulingPriorityForLevel(thread->m_Priority, range);
+    int32_t target = SchedulingPriorityForLevel(thread->GetPriority(), range);
     if (target == parameters.sched_priority)
         return 0;
 
@@ -126,7 +126,7 @@ int PlatformThread::ApplyPriority(Thread* thread)
     if (result != 0)
         return result;
     if (parameters.sched_priority != target)
-        thread->m_Priority = LevelForSchedulingPriority(parameters.sched_priority, thread->m_Priority, range);
+        thread->m_Priority.store(LevelForSchedulingPriority(parameters.sched_priority, thread->GetPriority(), range), std::memory_order_relaxed);
     return 0;
 }
 

@@ -26,10 +26,13 @@ int Thread::Start(EntryFunction entry, void* userData, uint32_t stackSize, int32
     m_EntryFunction = entry;
     m_UserData = userData;
     m_Running.store(true);
+    m_Created.store(false, std::memory_order_relaxed);
     s_StartingThreads.fetch_add(1);
     const int result = m_PlatformThread.Create(this, stackSize, processorMask);
     if (result != 0)
         FinishStarting();
+    m_Created.store(true, std::memory_order_release);
+    m_Created.notify_all();
     return result;
 }
 
@@ -48,9 +51,9 @@ void Thread::RequestQuit()
 
 void Thread::SetPriority(int32_t level)
 {
-    if (level == m_Priority)
+    if (level == GetPriority())
         return;
-    m_Priority = level;
+    m_Priority.store(level, std::memory_order_relaxed);
     if (IsRunning())
         m_PlatformThread.ApplyPriority(this);
 }
@@ -61,6 +64,8 @@ void* ThreadEntry(void* threadRecord)
     GetMemoryManager().AttachThread(thread->m_TempAllocatorBlockSize);
     FinishStarting();
     PlatformThread::SetName(thread);
+    // The creator is past its last step of the creation, so this wait is short.
+    thread->m_Created.wait(false, std::memory_order_acquire);
     void* result = thread->m_EntryFunction(thread->m_UserData);
     // The record is not touched after this: its creator may join and release it.
     thread->m_Running.store(false);

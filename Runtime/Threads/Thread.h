@@ -39,7 +39,8 @@ public:
 
     bool IsRunning() const { return m_Running.load(); }
     bool IsQuitRequested() const { return m_QuitRequested.load(); }
-    int32_t GetPriority() const { return m_Priority; }
+    // Read by the creator and by the thread itself, which may set its own priority.
+    int32_t GetPriority() const { return m_Priority.load(std::memory_order_relaxed); }
     const PlatformThread& GetPlatformThread() const { return m_PlatformThread; }
 
     // Set by the creator before Start.
@@ -55,7 +56,11 @@ private:
     EntryFunction m_EntryFunction = nullptr;
     std::atomic<bool> m_Running = false;        // from Start until the entry function returns or Join
     std::atomic<bool> m_QuitRequested = false;  // from RequestQuit or Join(true) until the next Start
-    int32_t m_Priority = kNormalPriority;       // a ThreadPriority level
+    // Raised by Start once the platform thread is made and its creation priority applied: the
+    // new thread runs its entry function only then, so the handle and the priority it may use
+    // are the creator's finished ones.
+    std::atomic<bool> m_Created = false;
+    std::atomic<int32_t> m_Priority = kNormalPriority;  // a ThreadPriority level
 };
 
 // Where every platform thread starts: attaches the thread to the memory manager with the

@@ -9,6 +9,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/Temporary/StackAllocator.h"
 #include "Runtime/Allocator/Temporary/TLSAllocator.h"
+#include "Runtime/Jobs/JobTestHelpers.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/WaitUntil.h"
 #include "Runtime/Threads/Semaphore.h"
@@ -336,4 +337,41 @@ TEST(Thread, WaitForStartingThreadsReturnsOnceTheThreadHasAttached)
     EXPECT_EQ(temporary->GetReservedBytes(), reservedBefore + 96 * 1024);
     release.Signal();
     thread.Join(false);
+}
+
+namespace
+{
+// Sets its own thread's priority first thing, as the GI workers do, and reports what it reads.
+struct SelfPriorityEntry
+{
+    Thread* thread = nullptr;
+    std::atomic<int32_t> seen { -1 };
+
+    static void* Run(void* userData)
+    {
+        SelfPriorityEntry& entry = *static_cast<SelfPriorityEntry*>(userData);
+        entry.thread->SetPriority(kBelowNormalPriority);
+        entry.seen.store(entry.thread->GetPriority());
+        return nullptr;
+    }
+};
+}
+
+// The creator applies the level the thread was started with while the new thread may already
+// run: the thread's own change comes after the creator's, on a machine with no idle core too.
+TEST(Thread, AThreadSettingItsOwnPriorityAsItStartsRunsAfterItsCreatorIsDoneWithIt)
+{
+    JobTestHelpers::BusyThreads busy;
+    for (int32_t round = 0; round < 20; ++round)
+    {
+        Thread thread;
+        SelfPriorityEntry entry;
+        entry.thread = &thread;
+        thread.SetPriority(kLowPriority);
+        ASSERT_EQ(thread.Start(SelfPriorityEntry::Run, &entry), 0) << round;
+        ASSERT_TRUE(WaitUntil([&] { return entry.seen.load() != -1; })) << round;
+        thread.Join(false);
+        EXPECT_NE(entry.seen.load(), int32_t(kLowPriority)) << round;
+        EXPECT_EQ(thread.GetPriority(), entry.seen.load()) << round;
+    }
 }

@@ -1,9 +1,11 @@
 #pragma once
+
 // Delegates: creation over a target and a method, Combine and Remove, multicast invocation in
 // subscription order (an exception stops the chain; the last result is answered) and the
 // asynchronous BeginInvoke/EndInvoke pair on the runtime's thread pool.
 //
 //   struct Action : System::MulticastDelegate { void Invoke(int32_t value) { OrvaneDelegateInvoke<void>(this, value); } };
+#include <atomic>
 #include <type_traits>
 #include <utility>
 
@@ -40,7 +42,8 @@ inline void OrvaneEventRemove(D*& field, D* listener)
 template<class D>
 inline void OrvaneEventExchange(D*& field, D* listener, OrvaneDelegate* (*change)(OrvaneDelegate*, OrvaneDelegate*))
 {
-    D* seen = field;
+    // Acquired: the delegate another thread exchanged in is read through (its invocation list).
+    D* seen = std::atomic_ref<D*>(field).load(std::memory_order_acquire);
     for (;;)
     {
         OrvaneDelegate* changed = change(seen, listener);

@@ -1,6 +1,7 @@
 #include "Platform/iOS/Foundation/RunLoop.h"
 
 #include <deque>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -21,12 +22,27 @@ struct RunLoopState
 };
 
 RunLoopState s_RunLoop;
+// Guards the main queue: any thread dispatches to the main thread.
+std::mutex s_MainQueueLock;
+
+// The oldest block of the main queue, taken out; empty when there is none.
+MainThreadBlock TakeMainQueueBlock()
+{
+    std::lock_guard<std::mutex> lock(s_MainQueueLock);
+    if (s_RunLoop.mainQueue.empty())
+        return MainThreadBlock();
+    MainThreadBlock block = std::move(s_RunLoop.mainQueue.front());
+    s_RunLoop.mainQueue.pop_front();
+    return block;
+}
 }
 
 void DispatchAsyncMain(MainThreadBlock block)
 {
-    if (block)
-        s_RunLoop.mainQueue.push_back(std::move(block));
+    if (!block)
+        return;
+    std::lock_guard<std::mutex> lock(s_MainQueueLock);
+    s_RunLoop.mainQueue.push_back(std::move(block));
 }
 
 void PerformAfterDelay(MainThreadBlock block, double seconds)
@@ -60,10 +76,16 @@ bool RunMainRunLoopTurn()
 {
     bool ran = AcceptMainRunLoopInput(kRunLoopCommonModes, s_RunLoop.now);
     const size_t delayedBeforeTurn = s_RunLoop.delayedCalls.size();
-    for (size_t queued = s_RunLoop.mainQueue.size(); queued > 0 && !s_RunLoop.mainQueue.empty(); --queued)
+    size_t queued = 0;
     {
-        MainThreadBlock block = std::move(s_RunLoop.mainQueue.front());
-        s_RunLoop.mainQueue.pop_front();
+        std::lock_guard<std::mutex> lock(s_MainQueueLock);
+        queued = s_RunLoop.mainQueue.size();
+    }
+    for (; queued > 0; --queued)
+    {
+        MainThreadBlock block = TakeMainQueueBlock();
+        if (!block)
+            break;
         block();
         ran = true;
     }
@@ -87,6 +109,7 @@ bool RunMainRunLoopTurn()
 
 bool HasPendingMainRunLoopWork()
 {
+    std::lock_guard<std::mutex> lock(s_MainQueueLock);
     return !s_RunLoop.input.empty() || !s_RunLoop.mainQueue.empty() || !s_RunLoop.delayedCalls.empty();
 }
 
@@ -103,5 +126,6 @@ void AdvanceMainRunLoopTime(double seconds)
 
 void ResetMainRunLoop()
 {
+    std::lock_guard<std::mutex> lock(s_MainQueueLock);
     s_RunLoop = RunLoopState();
 }

@@ -5,12 +5,15 @@
 #include <png.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <sched.h>
 #include <unistd.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/Metal/MTLDevice.h"
@@ -76,6 +79,33 @@ TEST_F(ApplicationHostTest, RunLoopTurnRunsQueuedBlocksThenDueDelayedCallsAndDef
     AdvanceMainRunLoopTime(0.5);
     RunMainRunLoopTurn();
     EXPECT_EQ(s_Journal, (Entries { "delayed 0.5" }));
+    EXPECT_FALSE(HasPendingMainRunLoopWork());
+}
+
+// Other threads dispatch to the main queue (a movie's load finishing on its loader thread) while
+// the main thread runs its turns: no block is lost and each runs on the main thread.
+TEST_F(ApplicationHostTest, BlocksDispatchedFromOtherThreadsDuringTurnsAllRunOnTheMainThread)
+{
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::atomic<int32_t> ranOnMain { 0 };
+    std::atomic<int32_t> ranElsewhere { 0 };
+    const int32_t perThread = 200;
+    std::vector<std::thread> dispatchers;
+    for (int32_t index = 0; index < 3; ++index)
+    {
+        dispatchers.emplace_back([&] {
+            for (int32_t block = 0; block < perThread; ++block)
+                DispatchAsyncMain([&] { (std::this_thread::get_id() == mainThread ? ranOnMain : ranElsewhere).fetch_add(1); });
+        });
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ranOnMain.load() < 3 * perThread && std::chrono::steady_clock::now() < deadline)
+        RunMainRunLoopTurn();
+    for (std::thread& dispatcher : dispatchers)
+        dispatcher.join();
+    RunMainRunLoopTurn();
+    EXPECT_EQ(ranOnMain.load(), 3 * perThread);
+    EXPECT_EQ(ranElsewhere.load(), 0);
     EXPECT_FALSE(HasPendingMainRunLoopWork());
 }
 

@@ -293,10 +293,21 @@ void CullResults::CompleteCulling(CullingParameters& cullingParameters)
     if (cullingParameters.cullReflectionProbes)
         CullReflectionProbes(cullingParameters);
     CompleteJobFence(sceneCullingFence);
-    GetGlobalCallbacks().afterCulling.Invoke(visibleLists, cullingParameters.rendererLists);
+    // The split jobs read each renderer's type from its flags word, which the after-culling
+    // callbacks write (the visible bit).
     CompleteJobFence(splitFence);
+    GetGlobalCallbacks().afterCulling.Invoke(visibleLists, cullingParameters.rendererLists);
     SendWillRenderMessages(willRenderRenderers);
+    // The renderer-type jobs move renderers' bounds, which shadow-caster culling reads.
+    CompleteShadowCasterCulling();
     GetRendererUpdateManager().ScheduleRendererTypeJobs(GetRendererScene());
+}
+
+void CullResults::CompleteShadowCasterCulling()
+{
+    CompleteJobFence(lightFinishFence);
+    for (ShadowedLightRecord& record : shadowedLights)
+        CompleteJobFence(record.casterFence);
 }
 
 void CullResults::SplitVisibleByRendererType()

@@ -137,6 +137,8 @@ struct CullResults
     // messages. Returns with scene culling and the split complete.
     void CompleteCulling(CullingParameters& parameters);
     void SplitVisibleByRendererType();
+    // Waits for the light culling finish and every shadowed light's caster culling.
+    void CompleteShadowCasterCulling();
     void CullLights(const CullingParameters& parameters);
     void CullReflectionProbes(const CullingParameters& parameters);
     // Sends "OnWillRenderObject" to the game object of every renderer, in order.

@@ -138,6 +138,11 @@ void GfxDevice::DestroyGpuProgram(GpuProgram* program)
 
 void GfxDevice::DestroySubProgram(Tintrix::SubProgram* subProgram)
 {
-    if (subProgram != nullptr)
-        DeleteObjectWithLabel(subProgram, kMemShader);
+    if (subProgram == nullptr)
+        return;
+    // This device destroys the GPU program too: the render thread runs this for the threaded
+    // client, and the sub-program's own release would go to the current device, that client.
+    if (GpuProgram* program = subProgram->TakeGpuProgram())
+        DestroyGpuProgram(program);
+    DeleteObjectWithLabel(subProgram, kMemShader);
 }

@@ -94,15 +94,28 @@ int32_t GfxDeviceClient::ScaleTargetSize(const RenderSurfaceBase& surface, int32
     return int32_t(std::ceil(float(size) * scale));
 }
 
-RenderSurfaceBase* GfxDeviceClient::PrepareRealSurface(ClientSurfaceRecord& record)
+namespace
+{
+RenderSurfaceBase* CopyIntoRealSurface(GfxDeviceClient::ClientSurfaceRecord& record, const RenderSurfaceBase& description)
 {
     RenderSurfaceBase* real = record.realSurface;
     if (real == nullptr)
         return nullptr;
-    *real = static_cast<const RenderSurfaceBase&>(record);
+    *real = description;
     real->isClientRecord = false;
-    real->resolveSurface = GetRealSurface(record.resolveSurface);
+    real->resolveSurface = GfxDeviceClient::GetRealSurface(description.resolveSurface);
     return real;
+}
+}
+
+RenderSurfaceBase* GfxDeviceClient::PrepareRealSurface(ClientSurfaceRecord& record)
+{
+    return CopyIntoRealSurface(record, record);
+}
+
+RenderSurfaceBase* GfxDeviceClient::PrepareQueuedRealSurface(ClientSurfaceRecord& record)
+{
+    return CopyIntoRealSurface(record, record.queued);
 }
 
 namespace
@@ -910,9 +923,14 @@ int32_t ActiveTargetSize(const RenderSurfaceBase* color, int32_t RenderSurfaceBa
     if (color == nullptr)
         return 0;
     int32_t value = color->*size;
-    const RenderSurfaceBase* real = GfxDeviceClient::GetRealSurface(const_cast<RenderSurfaceBase*>(color));
-    if (value == 0 && real != nullptr)
-        value = real->*size;
+    // The real record only when the client's has no size: the render thread may still be filling
+    // a record it is making.
+    if (value == 0)
+    {
+        const RenderSurfaceBase* real = GfxDeviceClient::GetRealSurface(const_cast<RenderSurfaceBase*>(color));
+        if (real != nullptr)
+            value = real->*size;
+    }
     return GfxDeviceClient::ScaleTargetSize(*color, value, scale);
 }
 }
@@ -975,6 +993,7 @@ bool GfxDeviceClient::CreateRenderSurfacePlatform(RenderSurfaceBase* surface, in
     m_RealDevice->EnsureResolveTextureID(surface);
     if (m_Serialize)
     {
+        record->queued = static_cast<const RenderSurfaceBase&>(*record);
         m_Writer.WriteCommand(command);
         m_Writer.WriteRecord(GfxCmdRenderSurfacePlatform{ uint32_t(format), 0, reinterpret_cast<uintptr_t>(record) });
         m_Writer.Publish();
@@ -1184,7 +1203,7 @@ void GfxDeviceClient::WaitOnCPUFence(uint32_t fence)
         LogFormatted(kLogModeError, 0, __LINE__, "CPU fence is invalid or very old!");
         return;
     }
-    // The counter is read only after a signal, which orders it after the render thread's store.
+    // The counter may be read before the render thread's signal; it is atomic for that.
     while (int32_t(fence - m_Worker->GetFenceCounter()) > 0)
         m_Worker->fenceReached.Wait();
 }

@@ -24,8 +24,24 @@ void CopyClientDescription(ClientSurface& destination, const RenderSurfaceBase& 
 {
     if (&destination == &source)
         return;
-    static_cast<RenderSurfaceBase&>(destination) = source;
-    destination.isClientRecord = true;
+    // The render thread reads a client record's flag and resolve link (and its real record) for
+    // commands still queued, so those are written only when they change; the description is the
+    // client's alone.
+    destination.textureID = source.textureID;
+    destination.width = source.width;
+    destination.height = source.height;
+    destination.depth = source.depth;
+    destination.samples = source.samples;
+    destination.flags = source.flags;
+    destination.dimension = source.dimension;
+    destination.loadAction = source.loadAction;
+    destination.storeAction = source.storeAction;
+    destination.colorSurface = source.colorSurface;
+    destination.backBuffer = source.backBuffer;
+    if (destination.resolveSurface != source.resolveSurface)
+        destination.resolveSurface = source.resolveSurface;
+    if (!destination.isClientRecord)
+        destination.isClientRecord = true;
     if (!source.isClientRecord)
         return;
     const ClientSurface& client = static_cast<const ClientSurface&>(source);
@@ -55,6 +71,13 @@ RenderSurfaceBase* GfxDeviceClient::PrepareRealSurfaceOf(RenderSurfaceBase* surf
     if (surface == nullptr || !surface->isClientRecord)
         return surface;
     return PrepareRealSurface(*static_cast<ClientSurface*>(surface));
+}
+
+RenderSurfaceBase* GfxDeviceClient::PrepareQueuedRealSurfaceOf(RenderSurfaceBase* surface)
+{
+    if (surface == nullptr || !surface->isClientRecord)
+        return surface;
+    return PrepareQueuedRealSurface(*static_cast<ClientSurface*>(surface));
 }
 
 void GfxDeviceClient::AdoptBackBuffers(GfxDevice& realDevice, RenderSurfaceBase* color, RenderSurfaceBase* depth)
@@ -151,6 +174,11 @@ void GfxDeviceClient::AliasRenderSurfacePlatform(RenderSurfaceBase* surface, Tex
 {
     if (m_Serialize)
     {
+        if (surface != nullptr && surface->isClientRecord)
+        {
+            ClientSurface& record = *static_cast<ClientSurface*>(surface);
+            record.queued = static_cast<const RenderSurfaceBase&>(record);
+        }
         WriteSurfaceCommand(kGfxCommandAliasRenderSurfacePlatform, surface);
         m_Writer.WriteU32(previous.m_ID);
         return;

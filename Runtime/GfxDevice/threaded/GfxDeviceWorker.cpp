@@ -406,8 +406,11 @@ void GfxDeviceWorker::RunFinishRendering(GfxCommandReader& reader)
 
 void GfxDeviceWorker::RunInsertCPUFence(GfxCommandReader& reader)
 {
-    if (++m_FenceCounter == 0)
-        m_FenceCounter = 1;
+    // Only this thread writes the counter.
+    uint32_t next = m_FenceCounter.load(std::memory_order_relaxed) + 1;
+    if (next == 0)
+        next = 1;
+    m_FenceCounter.store(next, std::memory_order_release);
     reader.Publish();
     fenceReached.Signal();
 }
@@ -563,7 +566,7 @@ void GfxDeviceWorker::CreateRenderSurfacePlatform(GfxCommandReader& reader, bool
 {
     const GfxCmdRenderSurfacePlatform record = reader.ReadRecord<GfxCmdRenderSurfacePlatform>();
     ClientSurface* client = reinterpret_cast<ClientSurface*>(uintptr_t(record.surface));
-    if (RenderSurfaceBase* real = GfxDeviceClient::PrepareRealSurface(*client))
+    if (RenderSurfaceBase* real = GfxDeviceClient::PrepareQueuedRealSurface(*client))
     {
         const bool created = color ? m_Device->CreateColorRenderSurfacePlatform(real, int32_t(record.format))
                                    : m_Device->CreateDepthRenderSurfacePlatform(real, int32_t(record.format));

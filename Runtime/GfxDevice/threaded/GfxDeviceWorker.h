@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/Containers/DynamicArray.h"
@@ -49,9 +50,11 @@ public:
     bool HasThread() const { return m_Thread != nullptr; }
     const Thread* GetThread() const { return m_Thread; }
     int32_t GetLastCommand() const { return m_LastCommand; }
-    uint32_t GetFenceCounter() const { return m_FenceCounter; }
+    // Read by the client's fence wait while this thread passes fences: the store releases what
+    // the commands before the fence did.
+    uint32_t GetFenceCounter() const { return m_FenceCounter.load(std::memory_order_acquire); }
     // Tests: start the fence count elsewhere.
-    void SetFenceCounter(uint32_t value) { m_FenceCounter = value; }
+    void SetFenceCounter(uint32_t value) { m_FenceCounter.store(value, std::memory_order_release); }
 
     Semaphore presentDone;    // after a present whose record asks for it
     Semaphore fenceReached;   // once per CPU fence
@@ -96,5 +99,5 @@ private:
     GfxDevice* m_Device = nullptr;
     Thread* m_Thread = nullptr;
     ThreadedStreamBuffer* m_MainStream;
-    uint32_t m_FenceCounter = 0;               // the last fence passed; skips 0 when it wraps
+    std::atomic<uint32_t> m_FenceCounter { 0 };  // the last fence passed; skips 0 when it wraps
 };

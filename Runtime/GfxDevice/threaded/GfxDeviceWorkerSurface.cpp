@@ -72,7 +72,7 @@ void GfxDeviceWorker::RunUpdateDynamicScaleSurface(GfxCommandReader& reader)
 
 void GfxDeviceWorker::RunAliasRenderSurfacePlatform(GfxCommandReader& reader)
 {
-    RenderSurfaceBase* real = GfxDeviceClient::PrepareRealSurfaceOf(reader.ReadPointer<RenderSurfaceBase>());
+    RenderSurfaceBase* real = GfxDeviceClient::PrepareQueuedRealSurfaceOf(reader.ReadPointer<RenderSurfaceBase>());
     const TextureID previous{ reader.ReadU32() };
     if (real != nullptr)
         m_Device->AliasRenderSurfacePlatform(real, previous);

@@ -128,6 +128,9 @@ TEST(GfxDeviceWorker, AFailedSurfaceCreationMarksTheClientAndTheRealRecord)
     record.colorSurface = true;
     record.width = record.height = 16;
     record.realSurface = fixture.device.AllocRenderSurface(true);
+    // The client queues the description with the command; the render thread copies that.
+    record.queued = static_cast<const RenderSurfaceBase&>(record);
+    record.width = 32;
     fixture.writer.WriteCommand(kGfxCommandCreateColorRenderSurfacePlatform);
     fixture.writer.WriteRecord(GfxCmdRenderSurfacePlatform{ 8, 0, reinterpret_cast<uintptr_t>(&record) });
     fixture.writer.WriteCommand(kGfxCommandEndOfList);

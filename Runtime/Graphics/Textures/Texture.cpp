@@ -331,6 +331,12 @@ void ApplyTextureSettings(const GLTextureSettings& settings, TextureID id, int32
 {
     if (!IsGfxDevice())
         return;
+    ApplyTextureSettings(GetGfxDevice(), settings, id, dimension, hasMips, colorSpace, shadowSamplingMode, nonPowerOfTwo);
+}
+
+void ApplyTextureSettings(GfxDevice& device, const GLTextureSettings& settings, TextureID id, int32_t dimension, bool hasMips,
+    int32_t colorSpace, int32_t shadowSamplingMode, bool nonPowerOfTwo)
+{
     const GraphicsCaps& caps = GetGraphicsCaps();
     GfxTextureSamplingParams params;
     params.dimension = dimension;
@@ -354,7 +360,7 @@ void ApplyTextureSettings(const GLTextureSettings& settings, TextureID id, int32
     params.hasMipMaps = hasMips ? 1 : 0;
     params.colorSpace = colorSpace;
     params.compareMode = shadowSamplingMode;
-    GetGfxDevice().SetTextureParams(id, params);
+    device.SetTextureParams(id, params);
 }
 
 void RegisterTextureType()

@@ -7,6 +7,8 @@
 #include "Runtime/Math/Vector4f.h"
 #include "Runtime/SerializedData/ExternalData/StreamingInfo.h"
 
+class GfxDevice;
+
 struct AsyncUploadRecord;
 class ImageReference;
 
@@ -217,5 +219,9 @@ struct TextureBindInfo
 // trilinear without mips as bilinear, anisotropy within the global limits.
 void ApplyTextureSettings(const GLTextureSettings& settings, TextureID id, int32_t dimension, bool hasMips, int32_t colorSpace,
     int32_t shadowSamplingMode, bool nonPowerOfTwo);
+// The same on the given device: the render thread's uploads set the record on the real device,
+// never through the current (threaded) one.
+void ApplyTextureSettings(GfxDevice& device, const GLTextureSettings& settings, TextureID id, int32_t dimension, bool hasMips,
+    int32_t colorSpace, int32_t shadowSamplingMode, bool nonPowerOfTwo);
 
 void RegisterTextureType();

@@ -114,8 +114,11 @@ void AsyncReadManager::CloseCachedFile(const core::string& path)
 void AsyncReadManager::Complete(ReadRequest& request, ReadRequestStatus status)
 {
     ScopedMutexLock lock(m_Mutex);
+    // A requester that polls the status may let the request go as soon as it is stored, so the
+    // request is not read after it; one that waits cannot, until the signal and this lock.
+    const bool waiting = request.waiting;
     StoreStatus(request, status);
-    if (request.waiting)
+    if (waiting)
         request.done.Signal();
 }
 

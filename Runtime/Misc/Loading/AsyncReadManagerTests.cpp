@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,6 +75,24 @@ TEST_F(AsyncReadManagerTest, WorkerReadsQueuedRequests)
     EXPECT_EQ("2345", std::string(first, 4));
     EXPECT_EQ(kReadRequestCompleted, b.GetStatus());
     EXPECT_EQ("789", std::string(second, 3));
+}
+
+// A requester that polls the status lets its request go the moment it completes (a request on
+// the stack, as the file cacher's): the worker must not touch the request after the status.
+TEST_F(AsyncReadManagerTest, APolledRequestMayGoAsSoonAsItsStatusSaysItIsDone)
+{
+    AsyncReadManager manager;
+    for (int32_t round = 0; round < 200; ++round)
+    {
+        auto request = std::make_unique<ReadRequest>();
+        char buffer[4] = {};
+        Prepare(*request, m_File, buffer, 4, 2);
+        manager.Request(*request);
+        ASSERT_TRUE(WaitUntil([&] { return request->GetStatus() != kReadRequestInProgress; })) << round;
+        EXPECT_EQ(request->GetStatus(), kReadRequestCompleted) << round;
+        EXPECT_EQ(std::string(buffer, 4), "2345") << round;
+        request.reset();
+    }
 }
 
 TEST_F(AsyncReadManagerTest, ReadRunningPastTheEndFails)

@@ -44,6 +44,14 @@ public:
     void EnsureGpuProgram();
     // Hands the GPU program to the device and forgets it.
     void ReleaseGpuProgram();
+    // Forgets the GPU program and hands it to the caller, which destroys it (a device destroying
+    // the sub-program destroys it itself, on its own thread).
+    GpuProgram* TakeGpuProgram()
+    {
+        GpuProgram* program = m_GpuProgram;
+        m_GpuProgram = nullptr;
+        return program;
+    }
 
     GpuProgram* GetGpuProgram() const { return m_GpuProgram; }
     // Supported: a GPU program exists and reports itself supported.

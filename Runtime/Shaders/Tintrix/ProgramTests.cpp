@@ -284,3 +284,17 @@ TEST(TintrixPassStatePrograms, ProgramWithoutVariantsMarksThePassAndIsNotKept)
     EXPECT_EQ(1, empty->GetRefCount());
 }
 }
+
+// The render thread destroys sub-programs on the real device for the threaded client, which is
+// the current device then: the GPU program goes to the destroying device, never the current one.
+TEST(TintrixProgram, ADeviceDestroyingASubProgramDestroysItsGpuProgramItself)
+{
+    ScopedProgramTestDevice current(kGfxRendererOpenGLES3x);
+    ProgramTestDevice destroying(kGfxRendererOpenGLES3x);
+    SubProgram* variant = NewVariant(Keywords({ kA }));
+    variant->EnsureGpuProgram();
+    ASSERT_NE(nullptr, variant->GetGpuProgram());
+    destroying.DestroySubProgram(variant);
+    EXPECT_EQ(1, destroying.programsDestroyed);
+    EXPECT_EQ(0, current->programsDestroyed);
+}

@@ -740,6 +740,13 @@ TEST_F(ErrorShaderTest, DISABLED_ChildTheErrorShadersRuntimeIsTheDefaultThatNoth
     EXPECT_EQ(GetDefaultRuntimeShader(), nullptr);
     EXPECT_EQ(errorShader->GetRuntime(), nullptr);
     EXPECT_EQ(stillUsingDefault->GetRuntime(), nullptr);
+
+    // Destroyed as shutdown destroys it, the error shader is no longer loaded, and asking reads
+    // it from its file no more (a shader's destruction asks with the object-creation lock held).
+    const InstanceID errorID = errorShader->GetInstanceID();
+    Object::DestroyObjectNoLock(errorShader);
+    EXPECT_EQ(GetErrorShaderIfLoaded(), nullptr);
+    EXPECT_EQ(Object::IDToPointerThreadSafe(errorID, kIDToPointerNoLoad), nullptr);
 }
 
 // An error shader that draws: one pass with a vertex and a fragment variant.

@@ -36,6 +36,11 @@ public:
         ++subProgramsDestroyed;
         GfxDeviceNull::DestroySubProgram(subProgram);
     }
+    void DestroyGpuProgram(GpuProgram* program) override
+    {
+        ++programsDestroyed;
+        GfxDeviceNull::DestroyGpuProgram(program);
+    }
     void SetConstantBufferData(uint64_t cbKey, const void* data, size_t size) override
     {
         (void)data;
@@ -96,6 +101,7 @@ public:
     std::set<int32_t> refusedTypes;
     int programsCreated = 0;
     int subProgramsDestroyed = 0;
+    int programsDestroyed = 0;
     std::vector<std::string> creationNames;
     std::vector<std::string> debugNames;
     std::vector<uint64_t> constantBufferKeys;

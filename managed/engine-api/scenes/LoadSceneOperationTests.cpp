@@ -27,6 +27,7 @@
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/GI/IEnlighten.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Jobs/JobTestHelpers.h"
 #include "Runtime/Misc/Settings/BuildSettings.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Misc/Player.h"
@@ -682,6 +683,32 @@ TEST_F(LoadSceneOperationTest, ASceneWithLightmapSettingsIntegratesOnceItsGIData
             EXPECT_GE(gi.smallestBudget, 1) << c.name;
         }
         EXPECT_NE(GetSceneManager().GetActiveScene(), nullptr) << c.name;
+        GetSceneManager().UnloadAllLoadedScenes();
+        GetPersistentManager().UnloadStream(DataFolderWriter::LevelName(0).c_str(), true);
+        GetPersistentManager().UnloadStream(DataFolderWriter::SharedAssetsName(0).c_str(), true);
+    }
+}
+
+// The main thread steps the integration without pause while the loading thread fills the
+// awake queue, on a machine with no idle core: the GI data look-up reads the queue only once the
+// load is performed (the sanitizers report the overlap, and a grown queue read stale crashes).
+TEST_F(LoadSceneOperationTest, ASceneWhoseGIDataTakesStepsLoadsAgainAndAgainOnABusyMachine)
+{
+    LightmapSettings* settings = Produce<LightmapSettings>();
+    WriteFirstScene({ { 30, settings } });
+    Object::DestroySingleObject(settings);
+    JobTestHelpers::BusyThreads busy;
+    for (int32_t round = 0; round < 8; ++round)
+    {
+        PreloadingGI gi;
+        gi.cachedAtCall = 3;
+        ScopedGI installed(&gi);
+        if (LoadSceneOperation* operation = LoadFirstScene(true))
+            operation->Release();
+        IntegrateUntilIdle();
+        EXPECT_GE(gi.preloads, 3) << round;
+        EXPECT_TRUE(gi.offeredSettings) << round;
+        ASSERT_NE(GetSceneManager().GetActiveScene(), nullptr) << round;
         GetSceneManager().UnloadAllLoadedScenes();
         GetPersistentManager().UnloadStream(DataFolderWriter::LevelName(0).c_str(), true);
         GetPersistentManager().UnloadStream(DataFolderWriter::SharedAssetsName(0).c_str(), true);

@@ -1,6 +1,7 @@
 #include "Runtime/Camera/Lighting/Shadows/ShadowMapJobHeader.h"
 
 #include "Runtime/Camera/Lighting/SharedLightData.h"
+#include "Runtime/Jobs/JobSystem.h"
 
 ShadowMapJobHeader::ShadowMapJobHeader(MemLabelId label, SharedLightData& sharedLight, const MinMaxAABB* receivers, const CameraShadowCullInfo& cullInfo)
     : GfxDeviceAsyncCommand::Arg(label), light(&sharedLight), receiverBounds(receivers), cullData(cullInfo), casters(label), passes(label), casterNodes(label)
@@ -16,6 +17,8 @@ ShadowMapJobHeader::ShadowMapJobHeader(MemLabelId label, SharedLightData& shared
 
 ShadowMapJobHeader::~ShadowMapJobHeader()
 {
+    // A header released undrawn may still be in its set-up job.
+    CompleteJobFence(setupFence);
     light->Release();
 }
 

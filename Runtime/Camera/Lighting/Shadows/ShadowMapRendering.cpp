@@ -425,6 +425,9 @@ bool UsesScreenSpaceSoftShadowFilter(const ShadowMapJobHeader& header)
 
 RenderTexture* DrawShadowMap(ShadowMapJobHeader& header, ShaderPassContext& context, uint32_t renderTargetFlags)
 {
+    // The set-up job writes the light's values and matrices that everything below reads, and so
+    // does the caller with the header afterwards, map or not.
+    CompleteJobFence(header.setupFence);
     if (!IsGfxDevice())
         return nullptr;
     RenderTexture* texture = GetShadowMapTexture(header);
@@ -432,7 +435,6 @@ RenderTexture* DrawShadowMap(ShadowMapJobHeader& header, ShaderPassContext& cont
         return nullptr;
     GfxDevice& device = GetGfxDevice();
     const int32_t lightMask = GetShadowMapLightEventMask(header.lightType);
-    CompleteJobFence(header.setupFence);
     SetLightVectors(device, header);
     ShadowRenderJobs jobs(header, ShadowPassCount(header));
 

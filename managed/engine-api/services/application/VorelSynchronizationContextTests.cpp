@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "Platform/ManagedRuntime/Calls/OrvaneDelegate.h"
+#include "Platform/ManagedRuntime/ClassLibrary/Threading/Monitor.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
 #include "managed/engine-api/core/attributes/BindingAttributes.h"
 
@@ -72,8 +73,13 @@ TEST_F(SynchronizationContextTest, SendRunsAtOnceOnTheMainThreadAndElsewhereBloc
         m_Context->Send(record, Text("+worker"));
         returned = true;
     });
-    // The worker's request is queued (and it waits) before the drain that runs it.
-    while (m_Context->m_AsyncWorkQueue->get_Count() == 0)
+    // The worker's request is queued (and it waits) before the drain that runs it. The queue is
+    // read under its lock, as the context reads it.
+    const auto queued = [&] {
+        System::Threading::MonitorScope lock(m_Context->m_AsyncWorkQueue);
+        return m_Context->m_AsyncWorkQueue->get_Count() != 0;
+    };
+    while (!queued())
         std::this_thread::yield();
     EXPECT_FALSE(returned);
     VorelSynchronizationContext::ExecuteTasks();

@@ -1,0 +1,86 @@
+# The suites whose tests start threads or hand work to the engine's threads and wait on them:
+# their own threads, job fences, the render thread of the threaded device, the loading thread,
+# the GI workers, the physics kit's tasks, the web and movie loaders and the GL driver's threads.
+# They carry the label "threads", so that they can be run repeatedly and many at once, where a
+# race or a wait that depends on timing shows (README, "Sanitizers"):
+#   ctest -L threads --repeat until-fail:3 -j <twice the cores>
+# One list, kept beside the label's definition: a suite that starts threads joins it here.
+vorel_test_labels(threads
+  AnalyticsEventsTests AnimationModule AnimationModuleAnimatorTest AppControllerTest
+  ApplicationHostTest ApplicationTest ArchiveFileSystem ArchiveFileSystemTest
+  ArchiveStorageReaderTest Assemblies/MonoManagerClassLookup AssetReferenceStorage
+  AsyncGPUReadbackManagerTest AsyncOperationTest AsyncReadManagerTest AsyncReadbackManager
+  AsyncUploadManagerTest AsyncUploadRingBuffer AsyncUploadRingTest AtomicQueue AtomicStack
+  AtomicTaggedHead AudioClipWriterTest AudioKitTest AudioListsTest AudioManagerTest AudioModule
+  AudioSampleProviderTest AutoreleasePool BackgroundJobQueue BindingAttributesTest
+  BranchPlaythrough BufferMetalTest BuiltinTextureGenerators BuiltinTexturesFirstCreation
+  BuiltinTexturesTest CameraCullingTest CanvasGeometryJobs CanvasGeometryJobsTest CanvasManagerTest
+  CappedSemaphore ChunkedQueueTest CloudJobSchedulerTests CloudWebServicesTest ColliderTest
+  CommandListTest CommonHeaderTests ConfigNotifierTests ConstantString ConstraintManagerTest Crc32
+  CrowdPathRequests CrowdValidation CubemapFilteringGLTest CullResultsTests CullingGroupRegistry
+  CullingGroupTest DataDispatcherChild DataDispatcherTest DataFolderFrame DataFolderLoad
+  DataFolderLoadTest DataProducerTest DefaultLoopStepsTest DefaultPlayerLoop DefaultSkinGUIFrame
+  DeferredPixelsGLTest DeviceLogTest DirectAndThreaded/AsyncReadbackManagerTest DirectorTest
+  DisplayListCache DisplayManagerTest DownloadHandlerBuffer DrawingErrorShaderTest
+  DynamicHeapAllocator EAGLContextTest EndOfFrameCallbacksTest EngineClasses EngineEntryPoints
+  EngineModules EnlightenRuntimeGLTest EnlightenRuntimeManager ErrorShaderFirstLoad ErrorShaderTest
+  FallbackHeap FastPropertyName FileCacherRead FlareElementRect FlareManagerTest FlareQuads
+  ForwardLoopLODFade ForwardLoopShadowMask ForwardLoopSort ForwardLoopTest FramePresentation
+  FramePresentationTest FrameTimeStatsTests FullScreenMovieTest GIDataCacheTest GIDataFilePaths
+  GIDataFilesTest GIDebugOverlay GIDebugViewTest GIFrameUpdateTest GIKitTest GILightInputsTest
+  GISceneFolder GISceneSyncTest GISystemTextures GIWorkerCommandsTest GUIFrame
+  GameCenterPlatformTest GameConsole GameKitTest GameScenesA/ScenePlaythroughs
+  GameScenesB/ScenePlaythroughs GameScenesC/ScenePlaythroughs GfxAsyncReadbackRequestDescTest
+  GfxCommandStream GfxDevice GfxDeviceClient GfxDeviceClientCompute GfxDeviceClientGLESTest
+  GfxDeviceClientGeometry GfxDeviceClientMetalTest GfxDeviceClientState GfxDeviceClientSurface
+  GfxDeviceGLESCreationTest GfxDeviceGLESFrameTest GfxDeviceGLESInitTest GfxDeviceMetalBase
+  GfxDeviceMetalComputeTest GfxDeviceMetalPixelsTest GfxDeviceMetalReadbackTest GfxDeviceMetalTest
+  GfxDeviceSetup GfxDeviceUtilities GfxDeviceWorker GlesHelperTest GpuProgramRequests
+  GraphicsPluginInterface HLRTThreadGroup HaloManagerTest HingeJointTest HostConfiguration
+  HubPlaythrough ImageFiltersGLTest JobBatch JobQueue JobQueueUnderLoad JobSystem
+  JobSystemUnderLoad LODGroupCullingTest LODGroupGLTest LazyCallbackArray LifeCycleTest
+  LitSceneFrame LoadSceneOperationTest LogSystem MTLBundle MTLCommandBuffer MTLCommandEncoder
+  MTLDevice MTLRenderCommandEncoder MainPlaythrough ManagedCanvasTest ManagedCullingGroupTest
+  ManagedInterlocked ManagedMonitor ManagedRigidbodyTest ManagedWWW ManagedWebRequest MemoryManager
+  MemoryStream MeshColliderTest MeshRendererBatchTest MeshRendererTest MessageParameterTypes
+  MetalDepthStencil MetalHelper MetalHelperTest MetalPlayerTest MetalStateObjectCaches
+  ModuleRegistry ModuleScriptingClasses MonoManager MotionVectorGLTest MotionVectorLoopTest
+  MotionVectorRenderLoop MultiplayerNetworking Mutex NSNotificationCenter NSOperationQueue
+  NativeInputSystemTest NativeObjectTable NavMeshAgentTest NavMeshManagerTests NavMeshSettingsTests
+  NavMeshTests NavMeshWriteBatchTests NoiseBindingTest NoiseModule NoiseUpdateTest ObjectIds
+  ObjectTest OpenFileCache OrvaneClassTests OrvaneCollectorTests OrvaneGCHandleTests
+  OrvaneInvokeTests OwnershipPageTable ParticleGeometryJobsTest ParticlePlaybackTest
+  ParticleQuadDrawRanges ParticleQuadIndices ParticleRendererTest ParticleRendererUpdate
+  ParticleRenderingGLTest ParticleSorting ParticleSystemModules ParticleUpdateDriverTest
+  PathSearchSlot PerNodeLightLists PerNodeProbeLists PerformanceReportingTest
+  PersistentListenerTest PersistentManagerTest PersistentValuesTests PhysicsCompletionTask
+  PhysicsJobDispatcher PhysicsKitCallbacks PhysicsKitParallelFor PhysicsKitTasksTest
+  PhysicsManagerTest PhysicsPlayerLoop PhysicsPushersTest PhysicsReportsTest PhysicsStepTest
+  PlatformServicesTest PlayerFrames PlayerLoopFlags PlayerLoopTest PlayerPauseTest PlayerQuit
+  PlayerScreenshot PlayerStartup Playthrough PlaythroughCollector PlaythroughLegs PlaythroughTarget
+  PluginInterfaces PolygonCorridor PreferencesChild PreferencesTest PreloadBudgetTest
+  PreloadManagerTest PrintTextByLines PrivacyFetchTest ProcessEntry ProcessEntryTest
+  ProfilerPluginInterface QueueFixture RadiosityDataTest ReadWriteLock ReadWriteSpinLock
+  RealtimeProbeGLTest ReflectionProbeFields ReflectionProbeSelection ReflectionProbeTest
+  RenderDelegateTest RenderManagerTest RenderNodePreparationTest RenderNodeQueue RendererSceneTest
+  ReplacementSubShaderTest RestClientTest ResumePlaythrough RigidbodyTest RingBuffer
+  RuntimeShaderQueue RuntimeShaderTest SceneCullingTests SceneTextLoad ScreenContentScale
+  ScriptingApiTests ScriptingInvocationTests ScriptingObjectOperationsTest ScriptingObjectWrapper
+  ScriptingObjectWrapperTests ScriptingProxies ShaderKeyword ShaderKeywordSet
+  ShadowCasterCullingJobs ShadowCasterCullingPlanes ShadowMapSetupTest ShapeMeshSampling
+  ShapeMeshSurface SharedTextureDataDecrunch SimpleLock SkinnedMeshAnimatorTest
+  SkinnedMeshRendererTest SkinningTest SortingGroupManager SoundManagerTest SpinLock SpriteAtlas
+  SpriteAtlasManagerTest SpriteMeshUVs SpriteRendererTest StackAllocator StackFixture
+  StaticInitRegistry StreamedTextureWriterTest SynchronizationContextTest TLSAllocator TLSInterface
+  TLSThreading TaggedHeadFixture TextFrameTest TextRenderingModule Texture2DArray
+  Texture2DArrayTest Texture2DTest TextureStreamingManagerTest Thread ThreadUtility
+  ThreadedDisplayList ThreadedDynamicVBO ThreadedHaloManagerTest ThreadedParticleGeometryJobsTest
+  ThreadedStreamBuffer ThreadsafeLinearAllocator TiledSpriteMesh TransformJobUtilities
+  UiRebuildRegistryTest UnloadOldScenes UnloadUnusedAssets UploadHandlerRaw UptimeClock
+  UptimeClockTest UrlTranscoder VertexDeclaration VideoPlayerTest VorelAnalyticsTest
+  VorelConnectClientTest VorelDefaultAllocator VorelEventTest WWWConnectionTests WeakPtrSharedData
+  WebRequestBindings WebRequestCore WebRequestDownloadHandlerTests WebRequestErrors
+  WebRequestHeaders WebRequestLocalFile WebRequestOverURLConnection WebRequestRedirects
+  WebRequestResponses WebRequestURLs WebRequestUtils WebStreamClipTest WebStreamFileCallbacks
+  WebStreamPlaybackTest WindowedHost WindowedHostSmoke WindowedPlayer WorkRanges XRCallbackHub
+  XRFeatureUsage XRSubsystemDescriptors)
