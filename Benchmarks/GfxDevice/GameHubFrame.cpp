@@ -17,7 +17,6 @@
 #include "Platform/iOS/Foundation/RunLoop.h"
 #include "Platform/iOS/Host/ApplicationHost.h"
 #include "Platform/iOS/Host/HostConfiguration.h"
-#include "Platform/iOS/Host/HostScript.h"
 #include "Platform/iOS/Host/PresentedFrame.h"
 #include "Platform/iOS/System/Sandbox.h"
 #include "Platform/iOS/System/Uptime.h"
@@ -44,18 +43,6 @@ void Frames(int count)
         Frame();
 }
 
-void Touch(int phase, const PlaythroughTapPoint& point)
-{
-    HostScriptEvent event {};
-    event.verb = HostScriptEvent::kTouch;
-    event.values[0] = 1;
-    event.values[1] = phase;
-    event.values[2] = point.x;
-    event.values[3] = point.y;
-    event.values[4] = 1;
-    RaiseHostScriptEvent(event);
-}
-
 bool InHub()
 {
     VorelScene* scene = GetSceneManager().GetActiveScene();
@@ -73,9 +60,9 @@ bool PlayIntoTheHub()
         std::fprintf(stderr, "cannot tap the lantern: %s\n", error.c_str());
         return false;
     }
-    Touch(UITouchPhaseBegan, point);
+    RaisePlaythroughTouch(UITouchPhaseBegan, point);
     Frame();
-    Touch(UITouchPhaseEnded, point);
+    RaisePlaythroughTouch(UITouchPhaseEnded, point);
     for (int frame = 0; frame < 600 && !InHub(); ++frame)
         Frame();
     Frames(30);

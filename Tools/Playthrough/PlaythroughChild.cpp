@@ -20,7 +20,6 @@
 #include "Platform/ManagedRuntime/OrvaneObject.h"
 #include "Platform/ManagedRuntime/Metadata/OrvaneRegistration.h"
 #include "Platform/iOS/Host/ApplicationHost.h"
-#include "Platform/iOS/Host/HostScript.h"
 #include "Platform/iOS/Host/PresentedFrame.h"
 #include "Platform/iOS/Foundation/RunLoop.h"
 #include "Platform/iOS/System/Sandbox.h"
@@ -255,18 +254,6 @@ void EnsureStoryGlobals()
     OrvaneEnsureClassInitialized(OrvaneClassOf<StoryGlobals>());
 }
 
-void RaiseTouch(int phase, const PlaythroughTapPoint& point)
-{
-    HostScriptEvent event {};
-    event.verb = HostScriptEvent::kTouch;
-    event.values[0] = 1;
-    event.values[1] = phase;
-    event.values[2] = point.x;
-    event.values[3] = point.y;
-    event.values[4] = 1;
-    RaiseHostScriptEvent(event);
-}
-
 // The time it takes to read a built scene's level and shared-assets bytes.
 double ReadSceneBytesMilliseconds(int32_t buildIndex)
 {
@@ -461,15 +448,15 @@ private:
 
     void Press(const PlaythroughTapPoint& point, double heldSeconds)
     {
-        RaiseTouch(UITouchPhaseBegan, point);
+        RaisePlaythroughTouch(UITouchPhaseBegan, point);
         Frame();
         const long heldFrames = std::lround(heldSeconds / kFrameSeconds);
         for (long frame = 0; frame < heldFrames && !HasApplicationEnded(); ++frame)
         {
-            RaiseTouch(UITouchPhaseStationary, point);
+            RaisePlaythroughTouch(UITouchPhaseStationary, point);
             Frame();
         }
-        RaiseTouch(UITouchPhaseEnded, point);
+        RaisePlaythroughTouch(UITouchPhaseEnded, point);
         Frame();
     }
 

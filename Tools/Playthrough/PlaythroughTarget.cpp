@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Platform/iOS/Host/HostScript.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Managers/TagManager.h"
 #include "Runtime/Camera/Camera.h"
@@ -277,4 +278,16 @@ bool IsPlaythroughObjectInView(const std::string& objectName, std::string& error
         }
     }
     return true;
+}
+
+void RaisePlaythroughTouch(int phase, const PlaythroughTapPoint& point)
+{
+    HostScriptEvent event {};
+    event.verb = HostScriptEvent::kTouch;
+    event.values[0] = 1;
+    event.values[1] = phase;
+    event.values[2] = point.x;
+    event.values[3] = point.y;
+    event.values[4] = 1;
+    RaiseHostScriptEvent(event);
 }

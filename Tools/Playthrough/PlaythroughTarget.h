@@ -58,3 +58,7 @@ float PlaythroughGroupAlpha(const std::string& objectName);
 // FindPlaythroughTapPoint finds it, nothing in front), and every corner of its enabled collider's
 // bounds lies on screen in front of the main camera. False with the cause.
 bool IsPlaythroughObjectInView(const std::string& objectName, std::string& error);
+
+// Raises a one-finger touch of that phase (a UITouchPhase value) at the point through the host's
+// scripted touch path, as a finger on the screen would.
+void RaisePlaythroughTouch(int phase, const PlaythroughTapPoint& point);
