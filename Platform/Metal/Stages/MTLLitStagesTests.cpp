@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Platform/Metal/MTLBuffer.h"
+#include "Platform/Metal/Stages/MTLGameStages.h"
+#include "Platform/Metal/Stages/MTLLitLighting.h"
+
+using namespace mtlstage;
+
+namespace
+{
+std::shared_ptr<MTLBuffer> ConstantBuffer(const void* bytes, size_t size)
+{
+    auto buffer = std::make_shared<MTLBuffer>(nullptr, size, 0);
+    std::memcpy(buffer->Contents(), bytes, size);
+    return buffer;
+}
+
+float4x4 Identity()
+{
+    return { { { 1, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 0, 1, 0 }, { 0, 0, 0, 1 } } };
+}
+}
+
+// The caster moves back from the light by the constant bias the engine gives in the device's
+// sign (adding it as the other devices do), and a directional map (bias y 1) clamps what lies
+// before its near plane (reversed depth above w) onto it.
+TEST(MTLLitStages, TheShadowCasterAddsTheConstantBiasAndClampsBeforeTheNearPlane)
+{
+    MTLRegisterGameStages();
+    const auto vertex = MTLSoftwareStages::FindVertex("litShadowCasterVertex");
+    ASSERT_NE(vertex, nullptr);
+    struct Globals
+    {
+        float4x4 vorel_ObjectToWorld, vorel_WorldToObject, vorel_MatrixVP;
+        float4 _WorldSpaceLightPos0;
+        float4 vorel_LightShadowBias;
+    };
+    struct Case
+    {
+        float z;
+        float4 bias;
+        float clipZ;
+    };
+    const Case cases[] = {
+        { 0.5f, { -0.01f, 0, 0, 0 }, 0.49f },
+        { 0.5f, { 0.01f, 0, 0, 0 }, 0.51f },
+        { 1.5f, { -0.01f, 1, 0, 0 }, 1.0f },
+        { 1.5f, { -0.01f, 0, 0, 0 }, 1.49f },
+    };
+    for (const Case& c : cases)
+    {
+        const Globals globals = { Identity(), Identity(), Identity(), { 0, 0, 1, 0 }, c.bias };
+        MTLSoftwareStageResources resources;
+        resources.buffers[0] = ConstantBuffer(&globals, sizeof(globals));
+        MTLSoftwareVertexIn in = {};
+        in.attributes[0][2] = c.z;
+        in.attributes[0][3] = 1.0f;
+        in.attributes[1][2] = 1.0f;
+        in.resources = &resources;
+        MTLSoftwareVertexOut out = {};
+        vertex->stage(in, out);
+        EXPECT_FLOAT_EQ(out.position[2], c.clipZ) << c.z << " bias " << c.bias.x << ", " << c.bias.y;
+        EXPECT_FLOAT_EQ(out.position[3], 1.0f);
+    }
+}
