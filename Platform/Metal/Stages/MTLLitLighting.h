@@ -26,9 +26,10 @@ inline float VorelSpotCookie(const MTLSoftwareStageResources& resources, uint32_
     return Sample(resources, cookie, fromAxis + float2 { 0.5f, 0.5f }).w;
 }
 
-// A reversed depth map's comparison at coord (uv, depth).
+// A reversed depth map's comparison at coord (uv, depth), the map's rows read turned over: it
+// holds the world-to-shadow v at 1 - v.
 inline float VorelShadowCompare(const MTLSoftwareStageResources& resources, uint32_t map, float3 coord)
 {
-    return SampleCompare(resources, map, { coord.x, coord.y }, coord.z);
+    return SampleCompare(resources, map, { coord.x, 1.0f - coord.y }, coord.z);
 }
 }

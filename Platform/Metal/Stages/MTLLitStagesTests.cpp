@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Platform/Metal/MTLBuffer.h"
+#include "Platform/Metal/MTLTexture.h"
 #include "Platform/Metal/Stages/MTLGameStages.h"
 #include "Platform/Metal/Stages/MTLLitLighting.h"
 
@@ -21,6 +22,37 @@ float4x4 Identity()
 {
     return { { { 1, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 0, 1, 0 }, { 0, 0, 0, 1 } } };
 }
+
+// A float depth map of width x height texels, rows from the top, bound at index 1 with a point
+// sampler, as the device binds a shadow map.
+void BindDepthMap(MTLSoftwareStageResources& resources, uint64_t width, uint64_t height, const std::vector<float>& depths)
+{
+    resources.textures[1] = std::make_shared<MTLTexture>(MTLTextureDescriptor::Texture2D(MTLPixelFormatDepth32Float, width, height));
+    resources.textures[1]->ReplaceRegion(0, 0, width, height, depths.data(), width * 4);
+    resources.samplers[1] = std::make_shared<MTLSamplerState>(MTLSamplerDescriptor(), nullptr);
+}
+}
+
+// A shadow comparison reads the map's rows turned over (the world-to-shadow v of the light's
+// clip y, the map drawn with that y up from its top row); beyond the edges the edge texels
+// compare.
+TEST(MTLLitStages, ShadowComparisonsReadTheMapTurnedOver)
+{
+    MTLSoftwareStageResources resources;
+    // Reference depth 0.5 is lit against 0.2 and shadowed by 0.8: the top row is lit on the left.
+    BindDepthMap(resources, 2, 2, { 0.2f, 0.8f, 0.8f, 0.8f });
+    struct Case
+    {
+        float u, v;
+        float lit;
+    };
+    const Case cases[] = {
+        { 0.25f, 0.75f, 1.0f },   // the top left texel's centre
+        { 0.25f, 0.25f, 0.0f },   // the bottom left one's
+        { -1.0f, 2.0f, 1.0f },    // clamped to the top left texel
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(VorelShadowCompare(resources, 1, { c.u, c.v, 0.5f }), c.lit) << c.u << ", " << c.v;
 }
 
 // The caster moves back from the light by the constant bias the engine gives in the device's
