@@ -93,11 +93,11 @@ fragment float4 screenSpaceShadowsFragment(constant FGlobals_Type& FGlobals [[bu
         for (int y = -1; y <= 1; ++y)
         {
             for (int x = -1; x <= 1; ++x)
-                lit += VorelShadowCompare(_ShadowMapTexture, sampler_ShadowMapTexture, float3(coord.xy + float2(x, y) * texel, coord.z));
+                lit += VorelShadowCompare(_ShadowMapTexture, float3(coord.xy + float2(x, y) * texel, coord.z));
         }
         lit /= 9.0;
 #else
-        lit = VorelShadowCompare(_ShadowMapTexture, sampler_ShadowMapTexture, coord);
+        lit = VorelShadowCompare(_ShadowMapTexture, coord);
 #endif
     }
     float shadow = mix(FGlobals._LightShadowData.x, 1.0, lit);

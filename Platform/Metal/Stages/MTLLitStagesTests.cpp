@@ -34,9 +34,10 @@ void BindDepthMap(MTLSoftwareStageResources& resources, uint64_t width, uint64_t
 }
 
 // A shadow comparison reads the map's rows turned over (the world-to-shadow v of the light's
-// clip y, the map drawn with that y up from its top row); beyond the edges the edge texels
-// compare.
-TEST(MTLLitStages, ShadowComparisonsReadTheMapTurnedOver)
+// clip y, the map drawn with that y up from its top row) and filters the comparisons of the four
+// nearest texels through the programs' own linear sampler, whatever sampler the map is bound with;
+// beyond the edges the edge texels compare.
+TEST(MTLLitStages, ShadowComparisonsReadTheMapTurnedOverAndFilterTheFourNearestResults)
 {
     MTLSoftwareStageResources resources;
     // Reference depth 0.5 is lit against 0.2 and shadowed by 0.8: the top row is lit on the left.
@@ -49,6 +50,9 @@ TEST(MTLLitStages, ShadowComparisonsReadTheMapTurnedOver)
     const Case cases[] = {
         { 0.25f, 0.75f, 1.0f },   // the top left texel's centre
         { 0.25f, 0.25f, 0.0f },   // the bottom left one's
+        { 0.5f, 0.75f, 0.5f },    // halfway between the top row's centres
+        { 0.375f, 0.75f, 0.75f },
+        { 0.375f, 0.625f, 0.5625f },
         { -1.0f, 2.0f, 1.0f },    // clamped to the top left texel
     };
     for (const Case& c : cases)
