@@ -286,13 +286,13 @@ TEST_F(Playthrough, MalformedLegsFileFailsBeforeAnyLaunch)
 class GamePlaythrough : public PlaythroughRun
 {
 protected:
-    // Plays the game's legs file on the Data folder of the game's content (or of the content
-    // folder given), once its title scene is in the build. The PNGs, logs and
-    // sandbox stay in the build tree's "playthrough" folder (in its subfolder when one is named:
-    // suites that run side by side keep their sandboxes apart) to be looked at.
-    void PlayGameLegs(const std::string& fileName, const std::string& subfolder = "", const std::string& content = VOREL_CONTENT_FOLDER)
+    // Plays the game's legs file on the Data folder of the game's content, once its title scene is
+    // in the build. The PNGs, logs and sandbox stay in the build tree's "playthrough" folder (in
+    // its subfolder when one is named: suites that run side by side keep their sandboxes apart) to
+    // be looked at.
+    void PlayGameLegs(const std::string& fileName, const std::string& subfolder = "")
     {
-        ASSERT_TRUE(BuildData(content));
+        ASSERT_TRUE(BuildData(VOREL_CONTENT_FOLDER));
         // The build settings in the global managers list the scenes by path.
         if (ReadWholeFile(m_Folder.Child("Data/globalgamemanagers")).find("Assets/Scenes/Title.scene") == std::string::npos)
             GTEST_SKIP() << "the Data folder has no Title scene yet: the game's legs wait for it";
@@ -321,26 +321,16 @@ class MetalPlaythrough : public GamePlaythrough
 {
 };
 
-// The title and the hub on the Metal device, its legs holding as on OpenGL ES; its frames agree
-// with the OpenGL ES ones (within 3/255 on all but a few edge pixels, which the two rasterisers
-// may cover differently) and with each other whether the device runs directly, through the
-// threaded client or on the render thread: the hub's bit for bit, the title's but for the
-// lantern's flame, whose particles each launch emits at random. The flame draws in every mode,
-// with at least half the embers OpenGL ES shows (its particles come from geometry jobs).
+// The title and the hub on the Metal device, the suns casting their shadows, its legs holding as
+// on OpenGL ES; its frames agree with the OpenGL ES ones (within 3/255 on all but a few edge
+// pixels, which the two rasterisers may cover differently) and with each other whether the device
+// runs directly, through the threaded client or on the render thread: the hub's bit for bit, the
+// title's but for the lantern's flame, whose particles each launch emits at random. The flame
+// draws in every mode, with at least half the embers OpenGL ES shows (its particles come from
+// geometry jobs).
 TEST_F(MetalPlaythrough, TitleAndHubFramesMatchOpenGLESInEveryDeviceMode)
 {
-    // The Metal device draws no real-time shadows yet: both devices play the game with its suns
-    // casting none.
-    namespace fs = std::filesystem;
-    fs::copy(VOREL_CONTENT_FOLDER, m_Folder.Child("Content"), fs::copy_options::recursive);
-    for (const auto& entry : fs::directory_iterator(m_Folder.Child("Content/Scenes")))
-    {
-        std::string description = ReadWholeFile(entry.path().string());
-        for (size_t at = description.find(" shadows soft"); at != std::string::npos; at = description.find(" shadows soft"))
-            description.erase(at, 13);
-        std::ofstream(entry.path(), std::ios::binary) << description;
-    }
-    PlayGameLegs("metal.txt", "metal", m_Folder.Child("Content"));
+    PlayGameLegs("metal.txt", "metal");
     const std::string kept = std::string(VOREL_PLAYTHROUGH_OUTPUT) + "/metal/";
     for (const std::string scene : { "title", "hub" })
     {
