@@ -69,7 +69,7 @@ fragment float4 deferredLightFragment(constant FGlobals_Type& FGlobals [[buffer(
 #endif
 #ifdef SHADOWS_DEPTH
     float4 shadow = FGlobals.vorel_WorldToShadow0 * float4(position, 1.0);
-    float lit = VorelShadowCompare(_ShadowMapTexture, sampler_ShadowMapTexture, shadow.xyz / shadow.w);
+    float lit = VorelShadowCompare(_ShadowMapTexture, shadow.xyz / shadow.w);
     attenuation *= mix(FGlobals._LightShadowData.x, 1.0, lit);
 #endif
     float3 light = VorelDiffuseLight(albedo, normal, toLight, FGlobals._LightColor.rgb, attenuation);

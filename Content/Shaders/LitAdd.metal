@@ -97,11 +97,11 @@ fragment float4 litAddFragment(constant FGlobals_Type& FGlobals [[buffer(0)]], L
     for (int y = -1; y <= 1; ++y)
     {
         for (int x = -1; x <= 1; ++x)
-            lit += VorelShadowCompare(_ShadowMapTexture, sampler_ShadowMapTexture, float3(coord.xy + float2(x, y) * texel, coord.z));
+            lit += VorelShadowCompare(_ShadowMapTexture, float3(coord.xy + float2(x, y) * texel, coord.z));
     }
     lit *= 1.0 / 9.0;
 #else
-    lit = VorelShadowCompare(_ShadowMapTexture, sampler_ShadowMapTexture, coord);
+    lit = VorelShadowCompare(_ShadowMapTexture, coord);
 #endif
     lit = mix(FGlobals._LightShadowData.x, 1.0, lit);
 #elif defined(SHADOWS_CUBE) && defined(SHADOWS_CUBE_RGBA)

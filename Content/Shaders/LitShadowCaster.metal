@@ -1,6 +1,7 @@
 // The lit surface's shadow-caster pass: depth only, from the light's view. The vertex moves in
 // along its normal by the normal bias (vorel_LightShadowBias.z, scaled by how far the surface
-// turns from the light) and back by the constant bias (x, in clip depth); directional maps
+// turns from the light) and back by the constant bias (x, in clip depth, its sign the device's:
+// negative here, where depth falls away from the light); directional maps
 // (y = 1) clamp what lies before the near plane onto it, so casters behind it still cast (the
 // device's clip depth runs reversed, from 1 at the near plane to 0). A point light's colour cube
 // map keeps, per texel, the nearest caster's distance to the light over its range
@@ -43,7 +44,7 @@ vertex ShadowCasterVaryings litShadowCasterVertex(constant VGlobals_Type& VGloba
     ShadowCasterVaryings output;
     output.POSITION0 = world.xyz;
     float4 clip = VGlobals.vorel_MatrixVP * world;
-    clip.z -= VGlobals.vorel_LightShadowBias.x * clip.w;
+    clip.z += VGlobals.vorel_LightShadowBias.x * clip.w;
     if (VGlobals.vorel_LightShadowBias.y != 0.0)
         clip.z = min(clip.z, clip.w);
     output.position = clip;

@@ -74,8 +74,9 @@ fragment float4 screenSpaceShadowsFragment(constant FGlobals_Type& FGlobals [[bu
     texture2d<float> _CameraDepthTexture [[texture(0)]], sampler sampler_CameraDepthTexture [[sampler(0)]],
     depth2d<float> _ShadowMapTexture [[texture(1)]], sampler sampler_ShadowMapTexture [[sampler(1)]])
 {
-    // The engine's -1..1 clip depth of the stored reversed one.
-    float depth = 1.0 - 2.0 * _CameraDepthTexture.sample(sampler_CameraDepthTexture, input.TEXCOORD0).r;
+    // _ZBufferParams describe the stored depth as it is; the quad's texture coordinates start at the
+    // bottom, the depth texture's rows at the top.
+    float depth = _CameraDepthTexture.sample(sampler_CameraDepthTexture, float2(input.TEXCOORD0.x, 1.0 - input.TEXCOORD0.y)).r;
     float linear01 = 1.0 / (FGlobals._ZBufferParams.x * depth + FGlobals._ZBufferParams.y);
     float3 view = input.TEXCOORD1 * linear01;
     float3 world = (FGlobals.vorel_CameraToWorld * float4(view, 1.0)).xyz;
@@ -92,11 +93,11 @@ fragment float4 screenSpaceShadowsFragment(constant FGlobals_Type& FGlobals [[bu
         for (int y = -1; y <= 1; ++y)
         {
             for (int x = -1; x <= 1; ++x)
-                lit += VorelShadowCompare(_ShadowMapTexture, sampler_ShadowMapTexture, float3(coord.xy + float2(x, y) * texel, coord.z));
+                lit += VorelShadowCompare(_ShadowMapTexture, float3(coord.xy + float2(x, y) * texel, coord.z));
         }
         lit /= 9.0;
 #else
-        lit = VorelShadowCompare(_ShadowMapTexture, sampler_ShadowMapTexture, coord);
+        lit = VorelShadowCompare(_ShadowMapTexture, coord);
 #endif
     }
     float shadow = mix(FGlobals._LightShadowData.x, 1.0, lit);

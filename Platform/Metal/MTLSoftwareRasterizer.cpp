@@ -314,6 +314,9 @@ std::shared_ptr<const MTLSoftwareQueuedDraw> MTLSoftwareRasterizer::Capture(cons
     state.stencilReference = encoder.frontStencilReference;
     state.backStencilReference = encoder.backStencilReference;
     state.depthClamp = encoder.depthClipMode == MTLDepthClipModeClamp;
+    state.depthBias = encoder.depthBias;
+    state.depthSlopeScale = encoder.depthSlopeScale;
+    state.depthBiasClamp = encoder.depthBiasClamp;
     std::copy(encoder.viewport, encoder.viewport + 6, state.viewport);
     std::copy(encoder.scissor, encoder.scissor + 4, state.scissor);
     state.cullMode = encoder.cullMode;
@@ -572,6 +575,7 @@ void MTLSoftwareRasterizer::RasterizeClipped(const ClipVertex* vertices)
         std::swap(window[1], window[2]);
         area = -area;
     }
+    m_DepthBias = DepthBiasOf(window);
 
     int64_t minX = std::min({window[0].x, window[1].x, window[2].x}), maxX = std::max({window[0].x, window[1].x, window[2].x});
     int64_t minY = std::min({window[0].y, window[1].y, window[2].y}), maxY = std::max({window[0].y, window[1].y, window[2].y});
@@ -607,10 +611,30 @@ void MTLSoftwareRasterizer::RasterizeClipped(const ClipVertex* vertices)
     }
 }
 
+double MTLSoftwareRasterizer::DepthBiasOf(const WindowVertex* window) const
+{
+    if (m_State.depthBias == 0.0f && m_State.depthSlopeScale == 0.0f)
+        return 0.0;
+    // The depth's gradient across the window, in depth per pixel.
+    const double ax = double(window[1].x - window[0].x) / kSubpixel, ay = double(window[1].y - window[0].y) / kSubpixel;
+    const double bx = double(window[2].x - window[0].x) / kSubpixel, by = double(window[2].y - window[0].y) / kSubpixel;
+    const double az = window[1].z - window[0].z, bz = window[2].z - window[0].z;
+    const double determinant = ax * by - bx * ay;
+    const double slopeX = (az * by - bz * ay) / determinant, slopeY = (ax * bz - bx * az) / determinant;
+    // One unit is the spacing of 32-bit floats (24 significant bits) at the largest depth.
+    int exponent = 0;
+    std::frexp(std::max({std::fabs(window[0].z), std::fabs(window[1].z), std::fabs(window[2].z)}), &exponent);
+    const double bias = double(m_State.depthSlopeScale) * std::max(std::fabs(slopeX), std::fabs(slopeY)) + double(m_State.depthBias) * std::ldexp(1.0, exponent - 24);
+    const double limit = m_State.depthBiasClamp;
+    if (limit > 0.0)
+        return std::min(bias, limit);
+    return limit < 0.0 ? std::max(bias, limit) : bias;
+}
+
 void MTLSoftwareRasterizer::ShadePixel(int64_t x, int64_t y, const WindowVertex* window, const double* weights, bool frontFacing)
 {
     const double nearest = std::min(m_Viewport[4], m_Viewport[5]), farthest = std::max(m_Viewport[4], m_Viewport[5]);
-    const double depth = std::clamp(weights[0] * window[0].z + weights[1] * window[1].z + weights[2] * window[2].z, nearest, farthest);
+    const double depth = std::clamp(weights[0] * window[0].z + weights[1] * window[1].z + weights[2] * window[2].z + m_DepthBias, nearest, farthest);
     double perspective[3];
     double sum = 0.0;
     for (int i = 0; i < 3; ++i)

@@ -97,6 +97,12 @@ struct MTLSoftwareDrawState
     uint32_t cullMode = 0;            // 0 none, 1 front, 2 back
     uint32_t frontFacingWinding = 0;  // 0 clockwise, 1 counter-clockwise (in window coordinates, y down)
     bool depthClamp = false;          // depth clamped to the depth range instead of clipped
+    // Added to each triangle's interpolated depth: depthBias units of the float depth's resolution
+    // at the triangle's largest depth plus depthSlopeScale times its steepest depth slope in
+    // window pixels, the sum limited to depthBiasClamp when that is not 0.
+    float depthBias = 0.0f;
+    float depthSlopeScale = 0.0f;
+    float depthBiasClamp = 0.0f;
 
     MTLSoftwareTarget colors[kMTLSoftwareMaxColorTargets];
     MTLSoftwareTarget depth;
@@ -133,7 +139,7 @@ struct MTLSoftwareQueuedDraw
 // Draws triangles as the GPU does: vertices through the vertex stage, clipped to the depth range
 // of the clip volume (unless depth is clamped), mapped through the viewport; pixels whose centre lies inside (edges by the
 // top-left rule, on 1/256-pixel positions) and inside the scissor and target are shaded with
-// perspective-correct varyings, then stencil- and depth-tested, blended and written under the
+// perspective-correct varyings and depth-biased, then stencil- and depth-tested, blended and written under the
 // write mask. Every sample of a covered pixel takes its value. Runs on the GPU's side, at commit.
 class MTLSoftwareRasterizer
 {
@@ -155,6 +161,7 @@ private:
     void RunVertex(uint32_t vertexId, uint32_t instanceId, ClipVertex& out) const;
     void DrawTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c);
     void RasterizeClipped(const ClipVertex* vertices);
+    double DepthBiasOf(const WindowVertex* window) const;
     void ShadePixel(int64_t x, int64_t y, const WindowVertex* window, const double* weights, bool frontFacing);
     bool DepthStencilTest(int64_t x, int64_t y, double depth, bool frontFacing);
     void WriteColors(int64_t x, int64_t y, const MTLSoftwareFragmentOut& out);
@@ -176,4 +183,5 @@ private:
     uint32_t m_VaryingCount;
     int64_t m_Bounds[4];  // pixels drawn: x0, y0, x1, y1 (exclusive)
     double m_Viewport[6];
+    double m_DepthBias = 0.0;  // of the triangle being rasterised
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -218,6 +219,36 @@ TEST_F(SoftwareRasterizerTest, FlatVaryingsTakeTheLastVertexAndFragmentDepthRepl
     float stored = 0.0f;
     std::memcpy(&stored, state.depth.texture->ImageBytes(0, 0, 0) + (1 * 8 + 6) * 4, 4);
     EXPECT_EQ(stored, 0.25f);
+}
+
+// A depth bias moves a triangle's depth by units of the float depth's spacing at its largest
+// depth plus a multiple of its steepest slope, limited by the clamp.
+TEST_F(SoftwareRasterizerTest, DepthBiasAddsConstantUnitsAndTheSlopeWithinTheClamp)
+{
+    SetDepthStencilTargets();
+    state.depthStencil.depthWrite = true;
+    // Depth runs from 0.25 at the left edge to 0.75 at the right: 1/16 a pixel; floats at
+    // 0.75 lie 2^-24 apart.
+    const float unit = std::ldexp(1.0f, -24);
+    struct Case
+    {
+        float bias, slopeScale, clamp;
+        double offset;
+    };
+    const Case cases[] = {{0, 0, 0, 0}, {-4, 0, 0, -4.0 * unit}, {0, 2, 0, 0.125}, {4, 2, 0.1f, 0.1f}, {0, -2, -0.05f, -0.05f}, {-4, 0.5f, 0, 0.03125 - 4.0 * unit}};
+    for (const Case& c : cases)
+    {
+        state.depthBias = c.bias;
+        state.depthSlopeScale = c.slopeScale;
+        state.depthBiasClamp = c.clamp;
+        Draw({At(-1, 1, 0.25f, kRed), At(1, 1, 0.75f, kRed), At(1, -1, 0.75f, kRed), At(-1, 1, 0.25f, kRed), At(1, -1, 0.75f, kRed), At(-1, -1, 0.25f, kRed)});
+        for (int x : {0, 5})
+        {
+            float stored = 0.0f;
+            std::memcpy(&stored, state.depth.texture->ImageBytes(0, 0, 0) + (2 * 8 + x) * 4, 4);
+            EXPECT_EQ(stored, float(0.25 + 0.5 * (x + 0.5) / 8.0 + c.offset)) << c.bias << " " << c.slopeScale << " " << c.clamp << " at " << x;
+        }
+    }
 }
 
 TEST_F(SoftwareRasterizerTest, DepthTestKeepsTheNearestSurfaceInEitherOrderWithinTheViewportDepthRange)
@@ -495,6 +526,19 @@ protected:
         return encoder;
     }
 
+    // A less depth test that writes, and a full-target quad at depth z.
+    void SetLessDepthTest(MTLRenderCommandEncoder& encoder)
+    {
+        MTLDepthStencilDescriptor less;
+        less.depthCompareFunction = MTLCompareFunctionLess;
+        less.depthWriteEnabled = true;
+        encoder.SetDepthStencilState(device.NewDepthStencilState(less));
+    }
+    std::shared_ptr<MTLBuffer> Quad(float z, const float (&rgba)[4])
+    {
+        return Vertices({At(-1, 1, z, rgba), At(1, 1, z, rgba), At(-1, -1, z, rgba), At(1, -1, z, rgba)});
+    }
+
     const uint8_t* Pixel(int x, int y) const { return color->ImageBytes(0, 0, 0) + (y * 8 + x) * 4; }
 
     MTLDevice device;
@@ -583,24 +627,40 @@ TEST_F(EncodedSoftwareDrawTest, BuffersPresentingAnUnseenDrawableLeaveTheirDraws
     EXPECT_EQ(layer.DrawablesPresented(), 2u);
 }
 
+// The encoder's depth bias reaches the draws after it: a coplanar quad drawn nearer by a unit
+// passes a less test against the first.
+TEST_F(EncodedSoftwareDrawTest, TheEncodersDepthBiasMovesTheDrawsAfterIt)
+{
+    for (const float bias : {0.0f, -1.0f})
+    {
+        std::shared_ptr<MTLCommandBuffer> commandBuffer = device.NewCommandQueue()->CommandBuffer();
+        std::shared_ptr<MTLRenderCommandEncoder> encoder = BeginPass(*commandBuffer);
+        encoder->SetRenderPipelineState(Pipeline("encodedVertex"));
+        SetLessDepthTest(*encoder);
+        encoder->SetVertexBuffer(Quad(0.5f, kRed), 0, 0);
+        encoder->DrawPrimitives(MTLPrimitiveTypeTriangleStrip, 0, 4, 1);
+        encoder->SetDepthBias(bias, 0.0f, 0.0f);
+        encoder->SetVertexBuffer(Quad(0.5f, kGreen), 0, 0);
+        encoder->DrawPrimitives(MTLPrimitiveTypeTriangleStrip, 0, 4, 1);
+        encoder->EndEncoding();
+        commandBuffer->Commit();
+        commandBuffer->WaitUntilCompleted();
+        EXPECT_EQ(Pixel(3, 3)[1], bias != 0.0f ? 255 : 0) << bias;
+    }
+}
+
 TEST_F(EncodedSoftwareDrawTest, DrawsReadTheDepthStencilStateScissorAndBuffersSetBeforeThem)
 {
     std::shared_ptr<MTLCommandBuffer> commandBuffer = device.NewCommandQueue()->CommandBuffer();
     std::shared_ptr<MTLRenderCommandEncoder> encoder = BeginPass(*commandBuffer);
     encoder->SetRenderPipelineState(Pipeline("encodedVertex"));
-    MTLDepthStencilDescriptor less;
-    less.depthCompareFunction = MTLCompareFunctionLess;
-    less.depthWriteEnabled = true;
-    encoder->SetDepthStencilState(device.NewDepthStencilState(less));
-    const auto quad = [&](float z, const float (&rgba)[4]) {
-        return Vertices({At(-1, 1, z, rgba), At(1, 1, z, rgba), At(-1, -1, z, rgba), At(1, -1, z, rgba)});
-    };
-    encoder->SetVertexBuffer(quad(0.25f, kRed), 0, 0);
+    SetLessDepthTest(*encoder);
+    encoder->SetVertexBuffer(Quad(0.25f, kRed), 0, 0);
     encoder->DrawPrimitives(MTLPrimitiveTypeTriangleStrip, 0, 4, 1);
     encoder->SetScissorRect(4, 0, 4, 8);
-    encoder->SetVertexBuffer(quad(0.75f, kGreen), 0, 0);
+    encoder->SetVertexBuffer(Quad(0.75f, kGreen), 0, 0);
     encoder->DrawPrimitives(MTLPrimitiveTypeTriangleStrip, 0, 4, 1);
-    encoder->SetVertexBuffer(quad(0.1f, kGreen), 0, 0);
+    encoder->SetVertexBuffer(Quad(0.1f, kGreen), 0, 0);
     encoder->DrawPrimitives(MTLPrimitiveTypeTriangleStrip, 0, 4, 1);
     encoder->EndEncoding();
     commandBuffer->Commit();

@@ -27,8 +27,7 @@ const char kScene[] =
     "object \"Green Sphere\" Sphere.fbx Green position 0 0.6 0.5\n"
     "object Behind Cube.fbx Green position 0 0.5 -20\n";
 
-// Where the title frame (750 x 1334) shows the lantern's flame, with room for its noise: each
-// launch emits the embers at random, so only here may two launches' frames differ.
+// Where the title frame (750 x 1334) shows the lantern's flame, with room for its noise.
 struct FrameBox
 {
     uint32_t left, top, right, bottom;
@@ -36,35 +35,18 @@ struct FrameBox
 };
 const FrameBox kTitleFlame = { 60, 330, 340, 640 };
 
-// The pixels outside the box in which two RGBA frames of one width differ at all.
-size_t PixelsDifferingOutside(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, uint32_t width, const FrameBox& box)
+// The box's pixels of an RGBA frame of that width, row by row.
+std::vector<uint8_t> Crop(const std::vector<uint8_t>& frame, uint32_t width, const FrameBox& box)
 {
-    size_t differing = 0;
-    for (size_t pixel = 0; pixel * 4 < a.size() && pixel * 4 < b.size(); ++pixel)
+    std::vector<uint8_t> pixels;
+    const size_t rowBytes = size_t(box.right - box.left) * 4;
+    for (uint32_t y = box.top; y < box.bottom; ++y)
     {
-        const bool outside = !box.Holds(uint32_t(pixel % width), uint32_t(pixel / width));
-        differing += outside && !std::equal(a.begin() + pixel * 4, a.begin() + pixel * 4 + 4, b.begin() + pixel * 4) ? 1 : 0;
+        const size_t start = (size_t(y) * width + box.left) * 4;
+        if (start + rowBytes <= frame.size())
+            pixels.insert(pixels.end(), frame.begin() + start, frame.begin() + start + rowBytes);
     }
-    return differing;
-}
-
-// The share of the pixels outside the box whose every channel differs by at most tolerance.
-double FrameAgreementOutside(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, uint32_t width, const FrameBox& box, int tolerance)
-{
-    if (a.size() != b.size() || a.empty())
-        return 0.0;
-    size_t outside = 0, agreeing = 0;
-    for (size_t pixel = 0; pixel * 4 < a.size(); ++pixel)
-    {
-        if (box.Holds(uint32_t(pixel % width), uint32_t(pixel / width)))
-            continue;
-        bool close = true;
-        for (size_t channel = 0; channel < 4; ++channel)
-            close = close && std::abs(int(a[pixel * 4 + channel]) - int(b[pixel * 4 + channel])) <= tolerance;
-        ++outside;
-        agreeing += close ? 1 : 0;
-    }
-    return outside == 0 ? 0.0 : double(agreeing) / double(outside);
+    return pixels;
 }
 
 // The box's ember-coloured pixels: red well above green and blue, as the flame's orange to red
@@ -286,13 +268,13 @@ TEST_F(Playthrough, MalformedLegsFileFailsBeforeAnyLaunch)
 class GamePlaythrough : public PlaythroughRun
 {
 protected:
-    // Plays the game's legs file on the Data folder of the game's content (or of the content
-    // folder given), once its title scene is in the build. The PNGs, logs and
-    // sandbox stay in the build tree's "playthrough" folder (in its subfolder when one is named:
-    // suites that run side by side keep their sandboxes apart) to be looked at.
-    void PlayGameLegs(const std::string& fileName, const std::string& subfolder = "", const std::string& content = VOREL_CONTENT_FOLDER)
+    // Plays the game's legs file on the Data folder of the game's content, once its title scene is
+    // in the build. The PNGs, logs and sandbox stay in the build tree's "playthrough" folder (in
+    // its subfolder when one is named: suites that run side by side keep their sandboxes apart) to
+    // be looked at.
+    void PlayGameLegs(const std::string& fileName, const std::string& subfolder = "")
     {
-        ASSERT_TRUE(BuildData(content));
+        ASSERT_TRUE(BuildData(VOREL_CONTENT_FOLDER));
         // The build settings in the global managers list the scenes by path.
         if (ReadWholeFile(m_Folder.Child("Data/globalgamemanagers")).find("Assets/Scenes/Title.scene") == std::string::npos)
             GTEST_SKIP() << "the Data folder has no Title scene yet: the game's legs wait for it";
@@ -321,26 +303,15 @@ class MetalPlaythrough : public GamePlaythrough
 {
 };
 
-// The title and the hub on the Metal device, its legs holding as on OpenGL ES; its frames agree
-// with the OpenGL ES ones (within 3/255 on all but a few edge pixels, which the two rasterisers
-// may cover differently) and with each other whether the device runs directly, through the
-// threaded client or on the render thread: the hub's bit for bit, the title's but for the
-// lantern's flame, whose particles each launch emits at random. The flame draws in every mode,
-// with at least half the embers OpenGL ES shows (its particles come from geometry jobs).
+// The title and the hub on the Metal device, the suns casting their shadows, its legs holding as
+// on OpenGL ES; its frames agree with the OpenGL ES ones (within 3/255 on all but a few edge
+// pixels, which the two rasterisers may cover differently) and with each other bit for bit
+// whether the device runs directly, through the threaded client or on the render thread. The
+// lantern's flame emits from a seed of its own, so its embers fall alike in every launch: it
+// draws on both devices, and its box agrees with OpenGL ES as the frames do.
 TEST_F(MetalPlaythrough, TitleAndHubFramesMatchOpenGLESInEveryDeviceMode)
 {
-    // The Metal device draws no real-time shadows yet: both devices play the game with its suns
-    // casting none.
-    namespace fs = std::filesystem;
-    fs::copy(VOREL_CONTENT_FOLDER, m_Folder.Child("Content"), fs::copy_options::recursive);
-    for (const auto& entry : fs::directory_iterator(m_Folder.Child("Content/Scenes")))
-    {
-        std::string description = ReadWholeFile(entry.path().string());
-        for (size_t at = description.find(" shadows soft"); at != std::string::npos; at = description.find(" shadows soft"))
-            description.erase(at, 13);
-        std::ofstream(entry.path(), std::ios::binary) << description;
-    }
-    PlayGameLegs("metal.txt", "metal", m_Folder.Child("Content"));
+    PlayGameLegs("metal.txt", "metal");
     const std::string kept = std::string(VOREL_PLAYTHROUGH_OUTPUT) + "/metal/";
     for (const std::string scene : { "title", "hub" })
     {
@@ -348,30 +319,22 @@ TEST_F(MetalPlaythrough, TitleAndHubFramesMatchOpenGLESInEveryDeviceMode)
         const std::vector<uint8_t> gles = DecodePlayerFramePng(kept + scene + "-gles.png", width, height);
         const std::vector<uint8_t> direct = DecodePlayerFramePng(kept + scene + "-metal-direct.png", width, height);
         ASSERT_FALSE(gles.empty()) << scene;
-        // The flame's embers fall where each launch's random draws put them: the title's frames
-        // are compared outside its box, the flame by its ember count below.
-        const double agreement = scene == "title" ? FrameAgreementOutside(gles, direct, width, kTitleFlame, 3) : FrameAgreement(gles, direct, 3);
+        const double agreement = FrameAgreement(gles, direct, 3);
         EXPECT_GE(agreement, 0.99) << scene;
         std::printf("%s: %.4f of the Metal frame's pixels agree with OpenGL ES within 3/255\n", scene.c_str(), agreement);
-        const size_t glesEmbers = scene == "title" ? EmberPixels(gles, width, kTitleFlame) : 0;
         if (scene == "title")
         {
-            EXPECT_GE(glesEmbers, 1000u) << "the flame on OpenGL ES";
-            EXPECT_GE(EmberPixels(direct, width, kTitleFlame) * 2, glesEmbers) << "the flame on Metal";
+            const double flame = FrameAgreement(Crop(gles, width, kTitleFlame), Crop(direct, width, kTitleFlame), 3);
+            EXPECT_GE(flame, 0.99) << "the flame";
+            EXPECT_GE(EmberPixels(gles, width, kTitleFlame), 1000u) << "the flame on OpenGL ES";
+            EXPECT_GE(EmberPixels(direct, width, kTitleFlame), 1000u) << "the flame on Metal";
+            std::printf("title: %.4f of the flame's box agrees, %zu ember pixels on Metal, %zu on OpenGL ES\n", flame,
+                EmberPixels(direct, width, kTitleFlame), EmberPixels(gles, width, kTitleFlame));
         }
         for (const char* mode : { "st", "mt" })
         {
             const std::vector<uint8_t> threaded = DecodePlayerFramePng(kept + scene + "-metal-" + mode + ".png", width, height);
-            if (scene == "hub")
-            {
-                EXPECT_TRUE(threaded == direct) << scene << " on Metal differs with force-gfx-" << mode;
-                continue;
-            }
-            ASSERT_EQ(threaded.size(), direct.size()) << mode;
-            EXPECT_EQ(PixelsDifferingOutside(threaded, direct, width, kTitleFlame), 0u) << scene << " on Metal with force-gfx-" << mode;
-            const size_t embers = EmberPixels(threaded, width, kTitleFlame);
-            EXPECT_GE(embers * 2, glesEmbers) << "the flame on Metal with force-gfx-" << mode;
-            std::printf("title: %zu ember pixels with force-gfx-%s, %zu on OpenGL ES\n", embers, mode, glesEmbers);
+            EXPECT_TRUE(threaded == direct) << scene << " on Metal differs with force-gfx-" << mode;
         }
     }
 }

@@ -344,7 +344,7 @@ void CascadeWeights(const MTLSoftwareStageResources& resources, const ScreenShad
 
 float ScreenShadow(const MTLSoftwareStageResources& resources, const ScreenShadowGlobals& globals, const ScreenShadowVaryings& varyings)
 {
-    const float depth = 1.0f - 2.0f * Sample(resources, 0, varyings.TEXCOORD0).x;
+    const float depth = Sample(resources, 0, { varyings.TEXCOORD0.x, 1.0f - varyings.TEXCOORD0.y }).x;
     const float linear01 = 1.0f / (globals._ZBufferParams.x * depth + globals._ZBufferParams.y);
     const float3 view = varyings.TEXCOORD1 * linear01;
     const float3 world = (globals.vorel_CameraToWorld * make4(view, 1.0f)).xyz();

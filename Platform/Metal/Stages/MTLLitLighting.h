@@ -26,9 +26,19 @@ inline float VorelSpotCookie(const MTLSoftwareStageResources& resources, uint32_
     return Sample(resources, cookie, fromAxis + float2 { 0.5f, 0.5f }).w;
 }
 
-// A reversed depth map's comparison at coord (uv, depth).
+// The sources' vorelShadowCompareSampler: linear, clamped to the edge, comparing greater-or-equal.
+inline MTLSamplerDescriptor ShadowCompareSampler()
+{
+    MTLSamplerDescriptor sampler;
+    sampler.minFilter = sampler.magFilter = MTLSamplerMinMagFilterLinear;
+    return sampler;
+}
+
+// A reversed depth map's comparison at coord (uv, depth) through the program's own comparison
+// sampler, the map's rows read turned over: it holds the world-to-shadow v at 1 - v.
 inline float VorelShadowCompare(const MTLSoftwareStageResources& resources, uint32_t map, float3 coord)
 {
-    return SampleCompare(resources, map, { coord.x, coord.y }, coord.z);
+    static const MTLSamplerDescriptor s_Sampler = ShadowCompareSampler();
+    return SampleCompare(resources, map, s_Sampler, { coord.x, 1.0f - coord.y }, coord.z);
 }
 }

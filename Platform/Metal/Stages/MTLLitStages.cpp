@@ -210,7 +210,7 @@ void RegisterShadowCasterStages()
         }
         out.POSITION0 = world.xyz();
         float4 clip = globals.vorel_MatrixVP * world;
-        clip.z -= bias.x * clip.w;
+        clip.z += bias.x * clip.w;
         if (bias.y != 0.0f)
             clip.z = std::min(clip.z, clip.w);
         out.position = clip;

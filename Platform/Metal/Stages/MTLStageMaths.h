@@ -142,11 +142,28 @@ inline float2 TextureSize(const MTLSoftwareStageResources& resources, uint32_t i
     resources.TextureSize(index, size);
     return { size[0], size[1] };
 }
-// depth.sample_compare(sampler, uv, reference) of a reversed depth map: 1 where the reference is
-// at least the stored depth (nearer the light or level with it), 0 where it lies behind.
-inline float SampleCompare(const MTLSoftwareStageResources& resources, uint32_t index, float2 uv, float reference)
+// depth.sample_compare(sampler, uv, reference) of a reversed depth map through a sampler comparing
+// greater-or-equal: 1 where the reference is at least the stored depth (nearer the light or level
+// with it), 0 where it lies behind. A linear sampler compares the four nearest texels and blends
+// the results, as comparison filtering does; blending the depths first would shade casters' edges.
+inline float SampleCompare(const MTLSoftwareStageResources& resources, uint32_t index, const MTLSamplerDescriptor& sampler, float2 uv, float reference)
 {
-    return reference >= Sample(resources, index, uv).x ? 1.0f : 0.0f;
+    MTLSamplerDescriptor nearest = sampler;
+    nearest.minFilter = nearest.magFilter = MTLSamplerMinMagFilterNearest;
+    const auto lit = [&](float u, float v) {
+        float rgba[4];
+        resources.Sample(index, nearest, u, v, rgba);
+        return reference >= rgba[0] ? 1.0f : 0.0f;
+    };
+    if (sampler.magFilter != MTLSamplerMinMagFilterLinear)
+        return lit(uv.x, uv.y);
+    const float2 size = TextureSize(resources, index);
+    const float x = uv.x * size.x - 0.5f, y = uv.y * size.y - 0.5f;
+    const float x0 = std::floor(x), y0 = std::floor(y);
+    const float fx = x - x0, fy = y - y0;
+    const float u0 = (x0 + 0.5f) / size.x, u1 = (x0 + 1.5f) / size.x;
+    const float v0 = (y0 + 0.5f) / size.y, v1 = (y0 + 1.5f) / size.y;
+    return mix(mix(lit(u0, v0), lit(u1, v0), fx), mix(lit(u0, v1), lit(u1, v1), fx), fy);
 }
 inline float SampleCompareCube(const MTLSoftwareStageResources& resources, uint32_t index, float3 direction, float reference)
 {

@@ -77,6 +77,8 @@ const FieldRow kMainRows[] = {
     { "moveWithTransform", FieldKind::kInt, PS_MAIN(moveWithTransform), kSpaces },
     { "scalingMode", FieldKind::kInt, PS_MAIN(scalingMode) },
     { "stopAction", FieldKind::kInt, PS_MAIN(stopAction) },
+    { "autoRandomSeed", FieldKind::kBool, PS_MAIN(autoRandomSeed) },
+    { "randomSeed", FieldKind::kInt, PS_MAIN(randomSeed) },
     { "startLifetime", FieldKind::kCurve, PS_MODULE(initial.startLifetime) },
     { "startSpeed", FieldKind::kCurve, PS_MODULE(initial.startSpeed) },
     { "startSize", FieldKind::kCurve, PS_MODULE(initial.startSize) },

@@ -77,6 +77,7 @@ TEST_F(ParticleSystemTextTest, ABlockWritesTheSystemAndRendererWithTheModulesItN
     ASSERT_TRUE(Read("empty Lantern position 1 2 3\n"
                      "particles Flame parent Lantern position 0 0.5 0\n"
                      "main lengthInSec 2 looping 1 playOnAwake 0 moveWithTransform world startLifetime between 0.5 1 startSpeed 0.4\n"
+                     "main autoRandomSeed 0 randomSeed 9041\n"
                      "main startSize 0.2 startColor 1 0.6 0.2 1 gravityModifier -0.1 maxNumParticles 80\n"
                      "emission rateOverTime 12 burst 0 20 1 0.01 burst 1 5 0 0.5\n"
                      "shape type cone angle 12 radius 0.05 m_Rotation -90 0 0\n"
@@ -106,6 +107,8 @@ TEST_F(ParticleSystemTextTest, ABlockWritesTheSystemAndRendererWithTheModulesItN
     EXPECT_TRUE(main.looping);
     EXPECT_FALSE(main.playOnAwake);
     EXPECT_EQ(main.moveWithTransform, kSimulationSpaceWorld);
+    EXPECT_FALSE(main.autoRandomSeed);
+    EXPECT_EQ(main.randomSeed, 9041u);
     ParticleSystemModules& modules = system->GetModules();
     EXPECT_EQ(modules.initial.startLifetime.GetMode(), kMinMaxCurveTwoScalars);
     EXPECT_EQ(modules.initial.startLifetime.minScalar, 0.5f);
