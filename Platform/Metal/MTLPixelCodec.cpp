@@ -45,6 +45,32 @@ void UnpackRGB10A2(const uint8_t* in, double channels[4])
         channels[i] = double((packed >> (10 * i)) & (i < 3 ? 0x3FFu : 0x3u));
 }
 
+// RGB9E5Float: three nine-bit mantissas from the low bits up and a five-bit exponent (bias 15)
+// they share, as the GI's irradiance is stored.
+void PackRGB9E5(const double rgb[3], uint8_t* out)
+{
+    const double largest = std::max({ rgb[0], rgb[1], rgb[2], 0.0 });
+    int exponent = largest > 0.0 ? std::max(-16, int(std::floor(std::log2(largest)))) + 16 : 0;
+    exponent = std::min(exponent, 31);
+    if (std::lround(largest / std::ldexp(1.0, exponent - 24)) > 511 && exponent < 31)
+        ++exponent;
+    const double step = std::ldexp(1.0, exponent - 24);
+    uint32_t packed = uint32_t(exponent) << 27;
+    for (int i = 0; i < 3; ++i)
+        packed |= uint32_t(std::clamp(std::lround(std::max(rgb[i], 0.0) / step), 0L, 511L)) << (9 * i);
+    std::memcpy(out, &packed, 4);
+}
+
+void UnpackRGB9E5(const uint8_t* in, double rgba[4])
+{
+    uint32_t packed = 0;
+    std::memcpy(&packed, in, 4);
+    const double step = std::ldexp(1.0, int(packed >> 27) - 24);
+    for (int i = 0; i < 3; ++i)
+        rgba[i] = double((packed >> (9 * i)) & 0x1FFu) * step;
+    rgba[3] = 1.0;
+}
+
 }
 
 float MTLHalfToFloat(uint16_t half)
@@ -114,6 +140,9 @@ bool MTLEncodePixel(uint32_t format, const double rgba[4], uint8_t* out)
             for (int i = 0; i < 4; ++i)
                 out[i] = ToUnorm8(c[i]);
             return true;
+        case MTLPixelFormatRGB9E5Float:
+            PackRGB9E5(c, out);
+            return true;
         case MTLPixelFormatRGB10A2Unorm:
         {
             double scaled[4];
@@ -177,6 +206,9 @@ bool MTLDecodePixelChannels(uint32_t format, const uint8_t* in, double rgba[4])
         case MTLPixelFormatRGB10A2Unorm:
             UnpackRGB10A2(in, rgba);
             return true;
+        case MTLPixelFormatRGB9E5Float:
+            UnpackRGB9E5(in, rgba);
+            return true;
         case MTLPixelFormatR16Float: case MTLPixelFormatRG16Float: case MTLPixelFormatRGBA16Float:
         {
             const int channels = format == MTLPixelFormatR16Float ? 1 : format == MTLPixelFormatRG16Float ? 2 : 4;
@@ -208,7 +240,7 @@ bool MTLDecodePixelChannels(uint32_t format, const uint8_t* in, double rgba[4])
 void MTLStorePixelChannels(uint32_t format, const double channels[4], uint8_t* out)
 {
     const uint32_t bytes = MTLPixelFormatBytesPerPixel(format);
-    if (IsMTLFloatPixelFormat(format))
+    if (IsMTLFloatPixelFormat(format) || format == MTLPixelFormatRGB9E5Float)
     {
         // Encode without the sRGB step: the values are already as stored.
         const double same[4] = {channels[0], channels[1], channels[2], channels[3]};
@@ -237,7 +269,7 @@ bool MTLDecodePixel(uint32_t format, const uint8_t* in, double rgba[4])
 {
     if (!MTLDecodePixelChannels(format, in, rgba))
         return false;
-    if (IsMTLFloatPixelFormat(format) || format == MTLPixelFormatStencil8)
+    if (IsMTLFloatPixelFormat(format) || format == MTLPixelFormatStencil8 || format == MTLPixelFormatRGB9E5Float)
         return true;
     if (format == MTLPixelFormatRGB10A2Unorm)
     {

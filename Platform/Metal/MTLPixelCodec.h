@@ -4,7 +4,8 @@
 
 // Pixels as the stand-in GPU reads and writes them: what a pass clears, a resolve averages, a
 // draw blends and a shader samples. Formats other than the 8-bit unsigned normalised, RGB10A2, 16-
-// and 32-bit float and depth/stencil ones the passes use are not written (false).
+// and 32-bit float, shared-exponent RGB9E5 and depth/stencil ones the passes use are not written
+// (false).
 
 float MTLHalfToFloat(uint16_t half);
 uint16_t MTLFloatToHalf(float value);

@@ -36,3 +36,21 @@ TEST(MTLPixelCodec, RGB10A2PixelsRoundTripInTenBitsAndAlphaInTwo)
     std::memcpy(&packed, resolved, 4);
     EXPECT_EQ(packed, 128u | 256u << 10 | 512u << 20 | 1u << 30);
 }
+
+// Shared-exponent RGB9E5 pixels, the GI's irradiance: three nine-bit mantissas and the exponent
+// they share (bias 15), read as floats with alpha 1.
+TEST(MTLPixelCodec, RGB9E5PixelsShareTheirLargestChannelsExponent)
+{
+    // 2 = 256 x 2^(17 - 15 - 9): exponent 17; 0.5 and 0.125 are 64 and 16 of its steps.
+    const double rgba[4] = { 2.0, 0.5, 0.125, 0.0 };
+    uint8_t stored[4] = {};
+    ASSERT_TRUE(MTLEncodePixel(MTLPixelFormatRGB9E5Float, rgba, stored));
+    uint32_t packed = 0;
+    std::memcpy(&packed, stored, 4);
+    EXPECT_EQ(packed, 256u | 64u << 9 | 16u << 18 | 17u << 27);
+    double read[4] = {};
+    ASSERT_TRUE(MTLDecodePixel(MTLPixelFormatRGB9E5Float, stored, read));
+    const double expected[4] = { 2.0, 0.5, 0.125, 1.0 };
+    for (int channel = 0; channel < 4; ++channel)
+        EXPECT_DOUBLE_EQ(read[channel], expected[channel]) << channel;
+}
