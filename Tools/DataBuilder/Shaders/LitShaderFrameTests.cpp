@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESTestFixture.h"
 #include "Runtime/GI/EnlightenRuntimeManager.h"
 #include "Runtime/Graphics/Images/Image.h"
+#include "Runtime/Graphics/Images/SharedExponentColor.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
@@ -29,7 +31,6 @@
 #include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Graphics/Textures/BuiltinTextures.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
-#include "Runtime/Math/Color/PackedColorRGBA.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/Resources/BuiltinResourceManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -49,12 +50,16 @@ namespace
 constexpr int32_t kFrameSize = 32;
 constexpr uint16_t kNoLightmap = 0xFFFF;
 
-// The real-time lightmap: a 4 x 4 RGBM texture (range 5), clamped, whose left half is dark and
-// whose right half holds kLightmapTexel. The box's faces have second texture coordinates from 0.4
-// to 0.6, which its layout (kBoxLightmapST) moves into the right half's inner columns (0.7 to 0.9
-// across), so that it reads kLightmapTexel however the texture is filtered; unmoved, or read from
-// a missing channel (0, 0, moved to 0.3), they would read the dark half or a blend.
-const uint8_t kLightmapTexel[4] = { 255, 128, 64, 13 };
+// The real-time lightmap: a 4 x 4 texture, clamped, whose left half is dark and whose right half
+// holds the light kLightmapLight, in either of the GI's encodings (kGIOutputRGBM: RGBM of range 5,
+// kGIOutputRGB9E5: shared exponents). The box's faces have second texture coordinates from 0.4 to
+// 0.6, which its layout (kBoxLightmapST) moves into the right half's inner columns (0.7 to 0.9
+// across), so that it reads that light however the texture is filtered; unmoved, or read from a
+// missing channel (0, 0, moved to 0.3), they would read the dark half or a blend.
+constexpr int32_t kGIOutputRGBM = 4;
+constexpr int32_t kGIOutputRGB9E5 = 22;
+const uint8_t kLightmapRGBM[4] = { 255, 128, 64, 13 };
+const Vector3f kLightmapLight(13.0f / 255.0f * 5.0f, 128.0f / 255.0f * 13.0f / 255.0f * 5.0f, 64.0f / 255.0f * 13.0f / 255.0f * 5.0f);
 const Vector4f kBoxLightmapST(1.0f, 1.0f, 0.3f, 0.0f);
 const float kBoxColor[3] = { 0.4f, 0.45f, 0.5f };
 
@@ -80,11 +85,20 @@ Mesh* MakeLightmappedCube()
     return mesh;
 }
 
-// The light a texel of the lightmap brings, decoded as the loops tell the shaders to.
-Vector3f DecodedLightmapTexel(const uint8_t texel[4], const Vector4f& decode)
+// The light the lightmap's texel holds, as the GI encoded it: RGBM's colour times alpha times 5, or
+// the shared-exponent value; brought to the colour space's power as the loops' decode values ask
+// (exponent).
+Vector3f LightmapTexelLight(int32_t outputFormat, float exponent)
 {
-    const float scale = decode.x * texel[3] / 255.0f;
-    return Vector3f(std::pow(scale * texel[0] / 255.0f, decode.y), std::pow(scale * texel[1] / 255.0f, decode.y), std::pow(scale * texel[2] / 255.0f, decode.y));
+    ColorRGBAf light;
+    if (outputFormat == kGIOutputRGB9E5)
+        light = UnpackRGB9E5(PackRGB9E5(kLightmapLight.x, kLightmapLight.y, kLightmapLight.z));
+    else
+    {
+        const float scale = kLightmapRGBM[3] / 255.0f * 5.0f;
+        light = ColorRGBAf(kLightmapRGBM[0] / 255.0f * scale, kLightmapRGBM[1] / 255.0f * scale, kLightmapRGBM[2] / 255.0f * scale, 1.0f);
+    }
+    return Vector3f(std::pow(light.r, exponent), std::pow(light.g, exponent), std::pow(light.b, exponent));
 }
 
 // Two boxes of "Vorel/Lit" side by side under flat ambient light and a sun, before a camera that
@@ -100,12 +114,12 @@ public:
             Destroy();
     }
 
-    // Call with ASSERT_NO_FATAL_FAILURE.
-    void Build()
+    // With the lightmap in the GI's output format (kGIOutputRGBM or kGIOutputRGB9E5). Call with
+    // ASSERT_NO_FATAL_FAILURE.
+    void Build(int32_t outputFormat)
     {
-        // The lightmap below is RGBM, as the GI writes it where the device cannot sample shared exponents.
         m_SavedOutputFormat = GetGIOutputTextureFormat();
-        SetGIOutputTextureFormat(4);
+        SetGIOutputTextureFormat(outputFormat);
         GetBuiltinResourceManager().RegisterBuiltinResources();
         CreateBuiltinTextures();
         m_Mapper = std::make_unique<ScopedManager<ScriptMapper, kScriptMapperSlot>>();
@@ -124,7 +138,7 @@ public:
         m_RenderSettings->Get().m_AmbientMode = kAmbientFlat;
         m_RenderSettings->Get().m_AmbientSkyColor = ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f);
 
-        ASSERT_NO_FATAL_FAILURE(MakeLightmap());
+        ASSERT_NO_FATAL_FAILURE(MakeLightmap(outputFormat));
         ASSERT_NO_FATAL_FAILURE(MakeCamera());
         AddSun();
         m_Cube = MakeLightmappedCube();
@@ -169,16 +183,22 @@ public:
     }
 
 private:
-    void MakeLightmap()
+    void MakeLightmap(int32_t outputFormat)
     {
         Texture2D* lightmap = static_cast<Texture2D*>(Object::Produce(&Texture2D::s_TypeRecord, &Texture2D::s_TypeRecord, 0, kMemTexture, kCreateObjectDefault));
         m_Objects.push_back(lightmap);
-        ASSERT_TRUE(lightmap->InitTexture(4, 4, kTexFormatRGBA32, 0, 1, -1, nullptr));
-        std::vector<PackedColorRGBA> texels(16, PackedColorRGBA(0, 0, 0, 0));
+        const bool sharedExponent = outputFormat == kGIOutputRGB9E5;
+        ASSERT_TRUE(lightmap->InitTexture(4, 4, sharedExponent ? kTexFormatRGB9E5 : kTexFormatRGBA32, 0, 1, -1, nullptr));
+        ImageReference pixels;
+        ASSERT_TRUE(lightmap->GetPixelsRaw(pixels, 0, 0));
+        const uint32_t lit = sharedExponent ? PackRGB9E5(kLightmapLight.x, kLightmapLight.y, kLightmapLight.z)
+                                            : uint32_t(kLightmapRGBM[0]) | uint32_t(kLightmapRGBM[1]) << 8 | uint32_t(kLightmapRGBM[2]) << 16 | uint32_t(kLightmapRGBM[3]) << 24;
         for (int32_t row = 0; row < 4; ++row)
-            for (int32_t column = 2; column < 4; ++column)
-                texels[size_t(row * 4 + column)] = PackedColorRGBA(kLightmapTexel[0], kLightmapTexel[1], kLightmapTexel[2], kLightmapTexel[3]);
-        lightmap->SetPixels32(0, texels.data(), int32_t(texels.size()));
+            for (int32_t column = 0; column < 4; ++column)
+            {
+                const uint32_t texel = column < 2 ? 0u : lit;
+                std::memcpy(pixels.GetRowPtr(row) + column * 4, &texel, 4);
+            }
         lightmap->SetColorSpaceFlag(0);
         lightmap->SetWrapMode(1);  // clamped, as the GI clamps its atlases
         lightmap->ApplyPixelChanges(false, false);
@@ -253,7 +273,8 @@ struct PathFrames
     Frame before;
     Frame lightmapped;
     Frame after;
-    Vector4f decode;  // the real-time lightmap's decode values while they were drawn
+    Vector4f decode;  // the real-time lightmap's decode values while they were drawn: y the colour space's power
+    int32_t outputFormat = 0;
 };
 
 struct DeviceFrames
@@ -262,20 +283,23 @@ struct DeviceFrames
     PathFrames deferred;
 };
 
-// Renders every frame the test compares on the current device, the deferred path first, before
-// any forward frame has drawn; empty when the device cannot draw the deferred path.
-void RenderDeviceFrames(DeviceFrames& frames)
+// Renders every frame the test compares on the current device with the lightmap in the output
+// format, the deferred path first, before any forward frame has drawn; empty when the device
+// cannot draw the deferred path or sample the format.
+void RenderDeviceFrames(int32_t outputFormat, DeviceFrames& frames)
 {
-    if (!GetGraphicsCaps().hasDeferredShading)
+    const bool sampled = outputFormat != kGIOutputRGB9E5 || GetGraphicsCaps().IsFormatSupported(73, 0, 0);  // 73: shared exponents
+    if (!GetGraphicsCaps().hasDeferredShading || !sampled)
         return;
     LitBoxesScene scene;
-    ASSERT_NO_FATAL_FAILURE(scene.Build());
+    ASSERT_NO_FATAL_FAILURE(scene.Build(outputFormat));
     for (auto [path, out] : { std::make_pair(kRenderingPathDeferred, &frames.deferred), std::make_pair(kRenderingPathForward, &frames.forward) })
     {
         out->before = scene.Render(path, false);
         out->lightmapped = scene.Render(path, true);
         out->after = scene.Render(path, false);
         out->decode = LightmapSettings::GetRealtimeLightmapDecodeValues();
+        out->outputFormat = outputFormat;
     }
     scene.Destroy();
 }
@@ -286,13 +310,14 @@ class CurrentGLESDevice : public CurrentGfxDeviceGLESFixture
 public:
     void TestBody() override {}
 
-    void Render(DeviceFrames& frames)
+    void Render(const std::vector<int32_t>& outputFormats, std::vector<DeviceFrames>& frames)
     {
         SetUp();
         if (m_Device != nullptr)
         {
             AllowTestRenderTextures();
-            RenderDeviceFrames(frames);
+            for (size_t index = 0; index < outputFormats.size(); ++index)
+                RenderDeviceFrames(outputFormats[index], frames[index]);
         }
         TearDown();
     }
@@ -302,16 +327,20 @@ class LitShaderFrames : public GfxDeviceMetalTest
 {
 protected:
     // OpenGL ES first: its device changes the process's caps, which its own scope restores.
-    void RenderBoth(DeviceFrames& gl, DeviceFrames& metal)
+    // The frames of each output format on both devices.
+    void RenderBoth(const std::vector<int32_t>& outputFormats, std::vector<DeviceFrames>& gl, std::vector<DeviceFrames>& metal)
     {
+        gl.resize(outputFormats.size());
+        metal.resize(outputFormats.size());
         {
             CurrentGLESDevice device;
-            device.Render(gl);
+            device.Render(outputFormats, gl);
         }
         EnableMetalSoftwareDraws(m_MTLDevice);
         MTLRegisterGameStages();
         Create();
-        RenderDeviceFrames(metal);
+        for (size_t index = 0; index < outputFormats.size(); ++index)
+            RenderDeviceFrames(outputFormats[index], metal[index]);
     }
 
     static int32_t Difference(const Frame& a, const Frame& b, size_t pixel)
@@ -329,7 +358,7 @@ protected:
     {
         ASSERT_EQ(frames.before.size(), size_t(kFrameSize * kFrameSize * 3)) << what;
         EXPECT_EQ(frames.after, frames.before) << what;
-        const Vector3f light = DecodedLightmapTexel(kLightmapTexel, frames.decode);
+        const Vector3f light = LightmapTexelLight(frames.outputFormat, frames.decode.y);
         const float expected[3] = { 255.0f * kBoxColor[0] * light.x, 255.0f * kBoxColor[1] * light.y, 255.0f * kBoxColor[2] * light.z };
         size_t boxPixels = 0, close = 0, changedElsewhere = 0;
         for (int32_t y = 0; y < kFrameSize; ++y)
@@ -369,22 +398,34 @@ protected:
 }
 
 // A renderer with a real-time lightmap draws the lit surface's variant that reads it: on the
-// forward and the deferred path, on OpenGL ES and on Metal, its pixels gain the box colour times
-// the lightmap's light at its layout, its neighbour without one keeps its pixels, and the frame
-// after the lightmap is gone is the frame before. Both devices draw the same frames.
+// forward and the deferred path, on OpenGL ES and on Metal, with the lightmap in either of the GI's
+// encodings, its pixels gain the box colour times the lightmap's light at its layout, its
+// neighbour without one keeps its pixels, and the frame after the lightmap is gone is the frame
+// before. Both devices draw the same frames.
 TEST_F(LitShaderFrames, RealtimeLightmapAddsItsLightOnBothPathsAndDevices)
 {
-    DeviceFrames gl, metal;
-    ASSERT_NO_FATAL_FAILURE(RenderBoth(gl, metal));
-    if (gl.forward.before.empty() || metal.forward.before.empty())
-        GTEST_SKIP() << "a device cannot draw the deferred path";
-    for (const auto& [name, frames] : { std::make_pair("OpenGL ES", &gl), std::make_pair("Metal", &metal) })
+    const std::vector<int32_t> outputFormats = { kGIOutputRGBM, kGIOutputRGB9E5 };
+    std::vector<DeviceFrames> gls, metals;
+    ASSERT_NO_FATAL_FAILURE(RenderBoth(outputFormats, gls, metals));
+    size_t compared = 0;
+    for (size_t index = 0; index < outputFormats.size(); ++index)
     {
-        ExpectLightmapContribution(frames->forward, (std::string(name) + " forward").c_str());
-        ExpectLightmapContribution(frames->deferred, (std::string(name) + " deferred").c_str());
+        SCOPED_TRACE(outputFormats[index] == kGIOutputRGBM ? "RGBM" : "shared exponents");
+        const DeviceFrames& gl = gls[index];
+        const DeviceFrames& metal = metals[index];
+        if (gl.forward.before.empty() || metal.forward.before.empty())
+            continue;
+        ++compared;
+        for (const auto& [name, frames] : { std::make_pair("OpenGL ES", &gl), std::make_pair("Metal", &metal) })
+        {
+            ExpectLightmapContribution(frames->forward, (std::string(name) + " forward").c_str());
+            ExpectLightmapContribution(frames->deferred, (std::string(name) + " deferred").c_str());
+        }
+        ExpectSameFrame(gl.forward.before, metal.forward.before, "forward without the lightmap");
+        ExpectSameFrame(gl.forward.lightmapped, metal.forward.lightmapped, "forward with the lightmap");
+        ExpectSameFrame(gl.deferred.before, metal.deferred.before, "deferred without the lightmap");
+        ExpectSameFrame(gl.deferred.lightmapped, metal.deferred.lightmapped, "deferred with the lightmap");
     }
-    ExpectSameFrame(gl.forward.before, metal.forward.before, "forward without the lightmap");
-    ExpectSameFrame(gl.forward.lightmapped, metal.forward.lightmapped, "forward with the lightmap");
-    ExpectSameFrame(gl.deferred.before, metal.deferred.before, "deferred without the lightmap");
-    ExpectSameFrame(gl.deferred.lightmapped, metal.deferred.lightmapped, "deferred with the lightmap");
+    if (compared == 0)
+        GTEST_SKIP() << "a device cannot draw the deferred path";
 }
