@@ -221,13 +221,13 @@ TEST_F(LitSceneFrame, LitProgramThatDoesNotCompileDrawsWithTheErrorShader)
         const uint8_t* pixel = frame.At(x, y);
         EXPECT_EQ(std::vector<uint8_t>(pixel, pixel + 3), (std::vector<uint8_t> { 255, 0, 255 })) << x << "," << y;
     }
-    // Every pass and both stage slots name the one broken text, and the shadow variants add their
-    // keywords' defines to it (the base pass's "SHADOWS_SCREEN", the additive pass's
-    // "SHADOWS_DEPTH", "SHADOWS_CUBE" or both "SHADOWS_CUBE" and "SHADOWS_CUBE_RGBA", each with
-    // and without "SHADOWS_SOFT" and with and without "SPOT"): each of the seventeen texts is
-    // compiled once and its message printed once, on the console's output and in the device's
-    // system log.
-    const size_t kBrokenTexts = 17;
+    // Every pass and both stage slots name the one broken text, and the variants add their
+    // keywords' defines to it (the base pass's "SHADOWS_SCREEN" and "DYNAMICLIGHTMAP_ON", each with
+    // and without the other, the additive pass's "SHADOWS_DEPTH", "SHADOWS_CUBE" or both
+    // "SHADOWS_CUBE" and "SHADOWS_CUBE_RGBA", each with and without "SHADOWS_SOFT" and with and
+    // without "SPOT"): each of the nineteen texts is compiled once and its message printed once,
+    // on the console's output and in the device's system log.
+    const size_t kBrokenTexts = 19;
     const std::string deviceLog = DeviceLog();
     for (const std::string& text : { log, deviceLog })
     {

@@ -4,7 +4,9 @@
 // with L = _WorldSpaceLightPos0.xyz, the direction towards the light. With SHADOWS_SCREEN the
 // light's term is scaled by the screen-space shadow mask at the pixel (drawn, as the target, with
 // _ProjectionParams.x's flip). With VOREL_PROBE_AMBIENT the ambient comes from the light probes
-// around the object instead of the flat colour.
+// around the object instead of the flat colour. With DYNAMICLIGHTMAP_ON the real-time GI's
+// indirect light, read from vorel_DynamicLightmap at the second texture coordinate laid out by
+// vorel_DynamicLightmapST, adds to the ambient.
 #ifdef VERTEX
 #version 300 es
 // Both lit passes compute the same depth, so the added light passes the equal-depth test.
@@ -18,6 +20,11 @@ out highp vec3 vs_NORMAL0;
 #ifdef SHADOWS_SCREEN
 out highp vec4 vs_SCREEN;
 #endif
+#ifdef DYNAMICLIGHTMAP_ON
+uniform highp vec4 vorel_DynamicLightmapST;
+in highp vec2 in_TEXCOORD1;
+out highp vec2 vs_TEXCOORD1;
+#endif
 void main()
 {
     // Normals go through the inverse transpose, so scaled objects keep them perpendicular.
@@ -25,6 +32,9 @@ void main()
     gl_Position = vorel_MatrixVP * (vorel_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0));
 #ifdef SHADOWS_SCREEN
     vs_SCREEN = gl_Position;
+#endif
+#ifdef DYNAMICLIGHTMAP_ON
+    vs_TEXCOORD1 = in_TEXCOORD1 * vorel_DynamicLightmapST.xy + vorel_DynamicLightmapST.zw;
 #endif
 }
 #endif
@@ -40,6 +50,11 @@ in highp vec3 vs_NORMAL0;
 uniform highp vec4 _ProjectionParams;
 uniform mediump sampler2D _ShadowMapTexture;
 in highp vec4 vs_SCREEN;
+#endif
+#ifdef DYNAMICLIGHTMAP_ON
+uniform mediump sampler2D vorel_DynamicLightmap;
+uniform mediump vec4 vorel_DynamicLightmap_HDR;
+in highp vec2 vs_TEXCOORD1;
 #endif
 layout(location = 0) out vec4 out_Color;
 #include "LitLighting.glslinc"
@@ -59,6 +74,9 @@ void main()
     vec3 ambient = VorelProbeAmbient(normal);
 #else
     vec3 ambient = vorel_AmbientSky.rgb;
+#endif
+#ifdef DYNAMICLIGHTMAP_ON
+    ambient += VorelDecodeRealtimeLightmap(texture(vorel_DynamicLightmap, vs_TEXCOORD1), vorel_DynamicLightmap_HDR);
 #endif
     out_Color = vec4(_Color.rgb * ambient + light, _Color.a);
 }

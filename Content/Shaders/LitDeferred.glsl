@@ -3,7 +3,8 @@
 // pass accumulates onto. Without VOREL_HDR_ON target 3 holds exp2(-light), so that lights multiply
 // into it and the resolve reads -log2 back. The ambient is the one the deferred loop stores for the
 // frame ("vorel_Ambient"), set before its first object draws, or with VOREL_PROBE_AMBIENT the light
-// probes' around the object.
+// probes' around the object; with DYNAMICLIGHTMAP_ON the real-time GI's indirect light from
+// vorel_DynamicLightmap adds to it, as in the forward base pass.
 #ifdef VERTEX
 #include "LitNormalVertex.glslinc"
 #endif
@@ -17,6 +18,12 @@ layout(location = 0) out vec4 out_Albedo;
 layout(location = 1) out vec4 out_Specular;
 layout(location = 2) out vec4 out_Normal;
 layout(location = 3) out vec4 out_Light;
+#ifdef DYNAMICLIGHTMAP_ON
+uniform mediump sampler2D vorel_DynamicLightmap;
+uniform mediump vec4 vorel_DynamicLightmap_HDR;
+in highp vec2 vs_TEXCOORD1;
+#endif
+#include "LitLighting.glslinc"
 #ifdef VOREL_PROBE_AMBIENT
 #include "ProbeAmbient.glslinc"
 #endif
@@ -24,10 +31,14 @@ void main()
 {
     vec3 normal = normalize(vs_NORMAL0);
 #ifdef VOREL_PROBE_AMBIENT
-    vec3 ambient = _Color.rgb * VorelProbeAmbient(normal);
+    vec3 ambientLight = VorelProbeAmbient(normal);
 #else
-    vec3 ambient = _Color.rgb * vorel_Ambient.rgb;
+    vec3 ambientLight = vorel_Ambient.rgb;
 #endif
+#ifdef DYNAMICLIGHTMAP_ON
+    ambientLight += VorelDecodeRealtimeLightmap(texture(vorel_DynamicLightmap, vs_TEXCOORD1), vorel_DynamicLightmap_HDR);
+#endif
+    vec3 ambient = _Color.rgb * ambientLight;
     out_Albedo = vec4(_Color.rgb, 1.0);
     out_Specular = vec4(0.0);
     out_Normal = vec4(0.5 + 0.5 * normal, 1.0);

@@ -1,14 +1,18 @@
 // The lit surface's G-buffer pass: its colour in target 0, no specular in target 1, the world
 // normal (0.5 + 0.5 n) in target 2 and the ambient light it receives in target 3, which the light
 // pass accumulates onto. Without VOREL_HDR_ON target 3 holds exp2(-light), so that lights multiply
-// into it and the resolve reads -log2 back.
+// into it and the resolve reads -log2 back. The ambient is the one the deferred loop stores for the
+// frame ("vorel_Ambient"); with DYNAMICLIGHTMAP_ON the real-time GI's indirect light from
+// vorel_DynamicLightmap adds to it, as in the forward base pass.
 #include <metal_stdlib>
 using namespace metal;
 #include "LitNormalVertex.metalinc"
+#include "LitLighting.metalinc"
 struct FGlobals_Type
 {
     float4 _Color;
-    float4 vorel_AmbientSky;
+    float4 vorel_Ambient;
+    float4 vorel_DynamicLightmap_HDR;
 };
 struct GBufferOutput
 {
@@ -17,10 +21,18 @@ struct GBufferOutput
     float4 normal [[color(2)]];
     float4 light [[color(3)]];
 };
-fragment GBufferOutput litDeferredFragment(constant FGlobals_Type& FGlobals [[buffer(0)]], LitNormalVaryings input [[stage_in]])
+fragment GBufferOutput litDeferredFragment(constant FGlobals_Type& FGlobals [[buffer(0)]], LitNormalVaryings input [[stage_in]]
+#ifdef DYNAMICLIGHTMAP_ON
+    , texture2d<float> vorel_DynamicLightmap [[texture(0)]], sampler samplervorel_DynamicLightmap [[sampler(0)]]
+#endif
+    )
 {
     float3 normal = normalize(input.NORMAL0);
-    float3 ambient = FGlobals._Color.rgb * FGlobals.vorel_AmbientSky.rgb;
+    float3 ambientLight = FGlobals.vorel_Ambient.rgb;
+#ifdef DYNAMICLIGHTMAP_ON
+    ambientLight += VorelDecodeRealtimeLightmap(vorel_DynamicLightmap.sample(samplervorel_DynamicLightmap, input.TEXCOORD1), FGlobals.vorel_DynamicLightmap_HDR);
+#endif
+    float3 ambient = FGlobals._Color.rgb * ambientLight;
     GBufferOutput output;
     output.albedo = float4(FGlobals._Color.rgb, 1.0);
     output.specular = float4(0.0);

@@ -25,6 +25,52 @@ double SRGBToLinear(double value)
     return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
 }
 
+// RGB10A2Unorm: red in the low ten bits, then green and blue, alpha in the top two; channels in
+// stored scale (0 to 1023, alpha 0 to 3).
+const double kRGB10A2Scale[4] = {1023.0, 1023.0, 1023.0, 3.0};
+
+void PackRGB10A2(const double channels[4], uint8_t* out)
+{
+    uint32_t packed = 0;
+    for (int i = 0; i < 4; ++i)
+        packed |= uint32_t(std::lround(std::clamp(channels[i], 0.0, kRGB10A2Scale[i]))) << (10 * i);
+    std::memcpy(out, &packed, 4);
+}
+
+void UnpackRGB10A2(const uint8_t* in, double channels[4])
+{
+    uint32_t packed = 0;
+    std::memcpy(&packed, in, 4);
+    for (int i = 0; i < 4; ++i)
+        channels[i] = double((packed >> (10 * i)) & (i < 3 ? 0x3FFu : 0x3u));
+}
+
+// RGB9E5Float: three nine-bit mantissas from the low bits up and a five-bit exponent (bias 15)
+// they share, as the GI's irradiance is stored.
+void PackRGB9E5(const double rgb[3], uint8_t* out)
+{
+    const double largest = std::max({ rgb[0], rgb[1], rgb[2], 0.0 });
+    int exponent = largest > 0.0 ? std::max(-16, int(std::floor(std::log2(largest)))) + 16 : 0;
+    exponent = std::min(exponent, 31);
+    if (std::lround(largest / std::ldexp(1.0, exponent - 24)) > 511 && exponent < 31)
+        ++exponent;
+    const double step = std::ldexp(1.0, exponent - 24);
+    uint32_t packed = uint32_t(exponent) << 27;
+    for (int i = 0; i < 3; ++i)
+        packed |= uint32_t(std::clamp(std::lround(std::max(rgb[i], 0.0) / step), 0L, 511L)) << (9 * i);
+    std::memcpy(out, &packed, 4);
+}
+
+void UnpackRGB9E5(const uint8_t* in, double rgba[4])
+{
+    uint32_t packed = 0;
+    std::memcpy(&packed, in, 4);
+    const double step = std::ldexp(1.0, int(packed >> 27) - 24);
+    for (int i = 0; i < 3; ++i)
+        rgba[i] = double((packed >> (9 * i)) & 0x1FFu) * step;
+    rgba[3] = 1.0;
+}
+
 }
 
 float MTLHalfToFloat(uint16_t half)
@@ -94,6 +140,17 @@ bool MTLEncodePixel(uint32_t format, const double rgba[4], uint8_t* out)
             for (int i = 0; i < 4; ++i)
                 out[i] = ToUnorm8(c[i]);
             return true;
+        case MTLPixelFormatRGB9E5Float:
+            PackRGB9E5(c, out);
+            return true;
+        case MTLPixelFormatRGB10A2Unorm:
+        {
+            double scaled[4];
+            for (int i = 0; i < 4; ++i)
+                scaled[i] = std::clamp(c[i], 0.0, 1.0) * kRGB10A2Scale[i];
+            PackRGB10A2(scaled, out);
+            return true;
+        }
         case MTLPixelFormatBGRA8Unorm: case MTLPixelFormatBGRA8Unorm_sRGB:
             out[0] = ToUnorm8(c[2]);
             out[1] = ToUnorm8(c[1]);
@@ -146,6 +203,12 @@ bool MTLDecodePixelChannels(uint32_t format, const uint8_t* in, double rgba[4])
             for (int i = 0; i < 4; ++i)
                 rgba[i] = in[i];
             return true;
+        case MTLPixelFormatRGB10A2Unorm:
+            UnpackRGB10A2(in, rgba);
+            return true;
+        case MTLPixelFormatRGB9E5Float:
+            UnpackRGB9E5(in, rgba);
+            return true;
         case MTLPixelFormatR16Float: case MTLPixelFormatRG16Float: case MTLPixelFormatRGBA16Float:
         {
             const int channels = format == MTLPixelFormatR16Float ? 1 : format == MTLPixelFormatRG16Float ? 2 : 4;
@@ -177,11 +240,16 @@ bool MTLDecodePixelChannels(uint32_t format, const uint8_t* in, double rgba[4])
 void MTLStorePixelChannels(uint32_t format, const double channels[4], uint8_t* out)
 {
     const uint32_t bytes = MTLPixelFormatBytesPerPixel(format);
-    if (IsMTLFloatPixelFormat(format))
+    if (IsMTLFloatPixelFormat(format) || format == MTLPixelFormatRGB9E5Float)
     {
         // Encode without the sRGB step: the values are already as stored.
         const double same[4] = {channels[0], channels[1], channels[2], channels[3]};
         MTLEncodePixel(format, same, out);
+        return;
+    }
+    if (format == MTLPixelFormatRGB10A2Unorm)
+    {
+        PackRGB10A2(channels, out);
         return;
     }
     const double* source = channels;
@@ -201,8 +269,14 @@ bool MTLDecodePixel(uint32_t format, const uint8_t* in, double rgba[4])
 {
     if (!MTLDecodePixelChannels(format, in, rgba))
         return false;
-    if (IsMTLFloatPixelFormat(format) || format == MTLPixelFormatStencil8)
+    if (IsMTLFloatPixelFormat(format) || format == MTLPixelFormatStencil8 || format == MTLPixelFormatRGB9E5Float)
         return true;
+    if (format == MTLPixelFormatRGB10A2Unorm)
+    {
+        for (int i = 0; i < 4; ++i)
+            rgba[i] /= kRGB10A2Scale[i];
+        return true;
+    }
     const int channels = format == MTLPixelFormatA8Unorm ? 0 : int(MTLPixelFormatBytesPerPixel(format));
     for (int i = 0; i < channels && i < 4; ++i)
         rgba[i] /= 255.0;

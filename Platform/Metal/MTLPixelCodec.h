@@ -3,8 +3,9 @@
 #include <cstdint>
 
 // Pixels as the stand-in GPU reads and writes them: what a pass clears, a resolve averages, a
-// draw blends and a shader samples. Formats other than the 8-bit unsigned normalised, 16- and
-// 32-bit float and depth/stencil ones the passes use are not written (false).
+// draw blends and a shader samples. Formats other than the 8-bit unsigned normalised, RGB10A2, 16-
+// and 32-bit float, shared-exponent RGB9E5 and depth/stencil ones the passes use are not written
+// (false).
 
 float MTLHalfToFloat(uint16_t half);
 uint16_t MTLFloatToHalf(float value);
@@ -16,7 +17,8 @@ bool IsMTLFloatPixelFormat(uint32_t format);
 // from linear, as the GPU does. Depth32Float takes rgba[0], Stencil8 rgba[0] as an integer.
 bool MTLEncodePixel(uint32_t format, const double rgba[4], uint8_t* out);
 // The channels of a pixel in stored order and scale (0 to 255 for 8-bit formats, no sRGB
-// decoding), for averaging samples; missing channels read 0 and a missing alpha 1.
+// decoding; 0 to 1023 and alpha 0 to 3 for RGB10A2), for averaging samples; missing channels
+// read 0 and a missing alpha 1.
 bool MTLDecodePixelChannels(uint32_t format, const uint8_t* in, double rgba[4]);
 // Stored-channel values back into the format, rounding unsigned bytes.
 void MTLStorePixelChannels(uint32_t format, const double channels[4], uint8_t* out);

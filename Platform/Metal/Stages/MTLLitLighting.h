@@ -41,4 +41,11 @@ inline float VorelShadowCompare(const MTLSoftwareStageResources& resources, uint
     static const MTLSamplerDescriptor s_Sampler = ShadowCompareSampler();
     return SampleCompare(resources, map, s_Sampler, { coord.x, 1.0f - coord.y }, coord.z);
 }
+
+// A texel of the real-time GI's lightmap as light: scaled by decode.x and its alpha, raised to
+// decode.y.
+inline float3 VorelDecodeRealtimeLightmap(float4 texel, float4 decode)
+{
+    return pow(texel.xyz() * (decode.x * texel.w), decode.y);
+}
 }

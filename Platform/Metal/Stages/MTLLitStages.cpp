@@ -21,11 +21,41 @@ float3 WorldNormal(const LitVertexGlobals& globals, const MTLSoftwareVertexIn& i
     return (make4(Attribute(in, 1).xyz(), 0.0f) * globals.vorel_WorldToObject).xyz();
 }
 
+// The vertex constants of the passes that read the real-time lightmap: the matrices, then its
+// layout.
+struct LightmappedVertexGlobals
+{
+    LitVertexGlobals matrices;
+    float4 vorel_DynamicLightmapST;
+};
+
+// With DYNAMICLIGHTMAP_ON, the real-time lightmap's texture coordinate: the second one (attribute
+// 5) laid out by vorel_DynamicLightmapST; else none.
+float2 DynamicLightmapCoordinate(const MTLSoftwareVertexIn& in)
+{
+    if (!in.resources->Defined("DYNAMICLIGHTMAP_ON"))
+        return {};
+    LightmappedVertexGlobals globals;
+    ReadConstants(*in.resources, 0, globals);
+    const float4 st = globals.vorel_DynamicLightmapST;
+    return Attribute(in, 5).xy() * st.xy() + st.zw();
+}
+
+// With DYNAMICLIGHTMAP_ON, the real-time GI's indirect light from the lightmap at texture index;
+// else none.
+float3 DynamicLightmapLight(const MTLSoftwareStageResources& resources, uint32_t texture, float2 coordinate, float4 decode)
+{
+    if (!resources.Defined("DYNAMICLIGHTMAP_ON"))
+        return {};
+    return VorelDecodeRealtimeLightmap(Sample(resources, texture, coordinate), decode);
+}
+
 struct LitBaseVaryings
 {
     float4 position;
     float3 NORMAL0;
     float4 SCREEN;
+    float2 TEXCOORD1;  // DYNAMICLIGHTMAP_ON
 };
 
 struct LitBaseGlobals
@@ -34,8 +64,11 @@ struct LitBaseGlobals
     float4 _LightColor0;
     float4 _WorldSpaceLightPos0;
     float4 vorel_AmbientSky;
+    float4 vorel_DynamicLightmap_HDR;
     float4 _ProjectionParams;  // SHADOWS_SCREEN
 };
+
+enum { kLitBaseDynamicLightmap = 1 };
 
 void RegisterLitBaseStages()
 {
@@ -45,6 +78,7 @@ void RegisterLitBaseStages()
         out.NORMAL0 = WorldNormal(globals, in);
         out.position = globals.vorel_MatrixVP * (globals.vorel_ObjectToWorld * make4(Attribute(in, 0).xyz(), 1.0f));
         out.SCREEN = out.position;
+        out.TEXCOORD1 = DynamicLightmapCoordinate(in);
     });
     RegisterFragment<LitBaseVaryings>("litBaseFragment", [](const MTLSoftwareFragmentIn& in, const LitBaseVaryings& varyings, MTLSoftwareFragmentOut& out) {
         LitBaseGlobals globals;
@@ -58,7 +92,9 @@ void RegisterLitBaseStages()
         }
         const float3 color = globals._Color.xyz();
         const float3 light = VorelDiffuseLight(color, normal, globals._WorldSpaceLightPos0.xyz(), globals._LightColor0.xyz(), shadow);
-        SetColor(out, 0, make4(color * globals.vorel_AmbientSky.xyz() + light, globals._Color.w));
+        const float3 ambient = globals.vorel_AmbientSky.xyz()
+            + DynamicLightmapLight(*in.resources, kLitBaseDynamicLightmap, varyings.TEXCOORD1, globals.vorel_DynamicLightmap_HDR);
+        SetColor(out, 0, make4(color * ambient + light, globals._Color.w));
         return true;
     });
 }
@@ -230,6 +266,7 @@ struct NormalVaryings
 {
     float4 position;
     float3 NORMAL0;
+    float2 TEXCOORD1;  // DYNAMICLIGHTMAP_ON
 };
 
 struct ColorAmbientGlobals
@@ -238,6 +275,15 @@ struct ColorAmbientGlobals
     float4 vorel_AmbientSky;
 };
 
+struct GBufferGlobals
+{
+    float4 _Color;
+    float4 vorel_Ambient;
+    float4 vorel_DynamicLightmap_HDR;
+};
+
+enum { kGBufferDynamicLightmap = 0 };
+
 void RegisterNormalPassStages()
 {
     RegisterVertex<NormalVaryings>("litNormalVertex", [](const MTLSoftwareVertexIn& in, NormalVaryings& out) {
@@ -245,12 +291,15 @@ void RegisterNormalPassStages()
         ReadConstants(*in.resources, 0, globals);
         out.NORMAL0 = WorldNormal(globals, in);
         out.position = globals.vorel_MatrixVP * (globals.vorel_ObjectToWorld * make4(Attribute(in, 0).xyz(), 1.0f));
+        out.TEXCOORD1 = DynamicLightmapCoordinate(in);
     });
     RegisterFragment<NormalVaryings>("litDeferredFragment", [](const MTLSoftwareFragmentIn& in, const NormalVaryings& varyings, MTLSoftwareFragmentOut& out) {
-        ColorAmbientGlobals globals;
+        GBufferGlobals globals;
         ReadConstants(*in.resources, 0, globals);
         const float3 normal = normalize(varyings.NORMAL0);
-        const float3 ambient = globals._Color.xyz() * globals.vorel_AmbientSky.xyz();
+        const float3 light = globals.vorel_Ambient.xyz()
+            + DynamicLightmapLight(*in.resources, kGBufferDynamicLightmap, varyings.TEXCOORD1, globals.vorel_DynamicLightmap_HDR);
+        const float3 ambient = globals._Color.xyz() * light;
         SetColor(out, 0, make4(globals._Color.xyz(), 1.0f));
         SetColor(out, 1, {});
         SetColor(out, 2, make4(normal * 0.5f + float3 { 0.5f, 0.5f, 0.5f }, 1.0f));

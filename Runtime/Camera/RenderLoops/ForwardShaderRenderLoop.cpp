@@ -455,6 +455,7 @@ struct AppliedDrawState
     const Tintrix::Pass* pass = nullptr;
     const NodeLightSetup* setup = nullptr;
     uint32_t customPropertiesHash = 0;
+    uint32_t lightmaps = 0;  // static index | real-time index << 16: their keywords and textures go with the pass
 };
 }
 
@@ -570,6 +571,10 @@ void ForwardShaderRenderLoop::RenderObjects(ForwardShaderRenderLoop& loop, const
     ShaderPassContext passContext;
     if (const ShaderPassContext* global = GetGlobalShaderPassContext())
         passContext.CopyFrom(*global);
+    // The lightmapped passes decode their lightmaps with these; the global sheet holds zeros.
+    const LightmapSettings* lightmaps = GetLightmapSettings();
+    SetLightmapDecodeValues(lightmaps != nullptr ? lightmaps->GetLightmapDecodeValues() : Vector4f(1, 1, 0, 0),
+        LightmapSettings::GetRealtimeLightmapDecodeValues(), passContext.properties);
     Camera* camera = loop.m_Context->m_Camera;
     if (camera != nullptr && loop.m_Shadows.IsActive())
     {
@@ -707,8 +712,9 @@ void ForwardShaderRenderLoop::DrawJob(GfxDeviceAsyncCommand::ArgScratch* jobScra
         const uint32_t stateWord = record.stateWord;
         const bool mirrored = (stateWord & kStateMirrored) != 0;
         const bool additive = lightMode == kShaderLightModeForwardAdd;
+        const uint32_t lightmaps = record.lightmapIndex | (static_cast<uint32_t>(record.lightmapIndexDynamic) << 16);
         const bool reuse = !additive && applied.valid && applied.stateWord == stateWord && applied.material == &material && applied.pass == draw.pass
-            && applied.customPropertiesHash == record.customPropertiesHash && SameLightSetup(*applied.setup, setup);
+            && applied.customPropertiesHash == record.customPropertiesHash && applied.lightmaps == lightmaps && SameLightSetup(*applied.setup, setup);
         if (!reuse)
         {
             batcher.Flush();
@@ -800,7 +806,7 @@ void ForwardShaderRenderLoop::DrawJob(GfxDeviceAsyncCommand::ArgScratch* jobScra
         if (loop.m_LightmapData != nullptr)
             SetupNodeLightmaps(*loop.m_LightmapData, record.lightmapIndex, record.lightmapIndexDynamic, keywords);
         batcher.ApplyPass(passContext, material, record.shader, *draw.pass, record.capabilityFlags, (draw.passFlags & kForwardMultiPass) != 0, &loop.m_GrabPasses);
-        applied = AppliedDrawState { true, stateWord, &material, draw.pass, &setup, record.customPropertiesHash };
+        applied = AppliedDrawState { true, stateWord, &material, draw.pass, &setup, record.customPropertiesHash, lightmaps };
         batcher.Add(BatchDrawEntry { record.nodeIndex, record.subMeshIndex });
     }
     batcher.Flush();

@@ -11,6 +11,7 @@
 #include "Runtime/Camera/Settings/RenderSettings.h"
 #include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GI/Enlighten/Update/GISystemTextures.h"
 #include "Runtime/Graphics/Textures/BuiltinTextures.h"
 #include "Runtime/Graphics/Images/Image.h"
 #include "Runtime/Graphics/Renderer.h"
@@ -236,8 +237,8 @@ Vector4f LightmapSettings::GetLightmapDecodeValues() const
 
 Vector4f LightmapSettings::GetRealtimeLightmapDecodeValues()
 {
-    // Without the GI kit there is no HDR real-time output.
-    const float range = 5.0f;
+    // Shared-exponent texels hold the light itself; RGBM ones a fraction of range 5.
+    const float range = IsGIOutputRGB9e5() ? 1.0f : 5.0f;
     return Vector4f(range, GetActiveColorSpace() == 0 ? 0.45454547f : 1.0f, 0.0f, 0.0f);
 }
 

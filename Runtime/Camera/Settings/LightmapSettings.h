@@ -105,7 +105,8 @@ public:
     void SetRealtimeLightmaps(const LightmapTextureIDs* table, int32_t count);
     // How shaders decode the first lightmap; the decode of encoding 0 without one.
     Vector4f GetLightmapDecodeValues() const;
-    // The real-time lightmaps' decode: their range, then the gamma exponent in gamma space.
+    // The real-time lightmaps' decode: their range (1 for the GI's shared-exponent output, 5 for
+    // RGBM), then the gamma exponent in gamma space.
     static Vector4f GetRealtimeLightmapDecodeValues();
 
     void RebuildLightmapTextureTable();

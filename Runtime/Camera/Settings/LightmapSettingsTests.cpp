@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
+#include "Runtime/GI/EnlightenRuntimeManager.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/Textures/BuiltinTextures.h"
@@ -24,6 +25,7 @@
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
+#include "Runtime/Testing/Managers/ScopedPlayerSettings.h"
 #include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
 #include "Runtime/Testing/TemporaryFolder.h"
 #include "Runtime/Transform/Transform.h"
@@ -377,6 +379,33 @@ TEST_F(NodeLightmapTest, AnUnresolvedLightmapBindsTheBlackTexture)
     EXPECT_EQ(BoundTexture("vorel_Lightmap"), GetBlackTextureID().m_ID);
     EXPECT_NE(GetBlackTextureID().m_ID, 0u);
     EXPECT_EQ(settings.Get().GetSharedData().m_HasShadowMask, 0);
+}
+
+// The real-time lightmaps decode as the GI writes them: shared-exponent texels are the light, RGBM
+// ones scale their colour by alpha times 5; in gamma space the light is raised to 1 / 2.2.
+TEST(LightmapDecode, RealtimeDecodeFollowsTheGIOutputFormatAndTheColourSpace)
+{
+    struct Case
+    {
+        int32_t outputFormat;
+        int32_t colorSpace;
+        Vector4f decode;
+    };
+    const Case cases[] = {
+        { 22, 0, Vector4f(1.0f, 0.45454547f, 0.0f, 0.0f) },
+        { 22, 1, Vector4f(1.0f, 1.0f, 0.0f, 0.0f) },
+        { 4, 0, Vector4f(5.0f, 0.45454547f, 0.0f, 0.0f) },
+        { 4, 1, Vector4f(5.0f, 1.0f, 0.0f, 0.0f) },
+    };
+    const int32_t saved = GetGIOutputTextureFormat();
+    for (const Case& c : cases)
+    {
+        ScopedPlayerSettings settings;
+        settings.Get().m_ActiveColorSpace = c.colorSpace;
+        SetGIOutputTextureFormat(c.outputFormat);
+        EXPECT_EQ(LightmapSettings::GetRealtimeLightmapDecodeValues(), c.decode) << c.outputFormat << " " << c.colorSpace;
+    }
+    SetGIOutputTextureFormat(saved);
 }
 
 TEST_F(LightmapSettingsTest, ScenesWithAnotherSkyboxAreReportedOnce)

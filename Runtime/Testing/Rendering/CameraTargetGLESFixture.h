@@ -25,6 +25,21 @@
 #include "Runtime/Testing/Objects/RecordingComponent.h"
 #include "Runtime/Testing/Rendering/BuiltinShaderGLESFixture.h"
 
+// Destroys a camera scene's game objects and objects, with the temporary targets its renders
+// took, on whatever device is current.
+inline void DestroyCameraScene(std::vector<GameObject*>& gameObjects, std::vector<Object*>& objects)
+{
+    RenderTexture::SetActive(nullptr);
+    GetRenderManager().SetCurrentCamera(nullptr);
+    for (GameObject* object : gameObjects)
+        DestroyObjectImmediate(object);
+    GetRenderBufferManager().ReleaseAll();
+    for (Object* object : objects)
+        Object::DestroySingleObject(object);
+    gameObjects.clear();
+    objects.clear();
+}
+
 class CameraTargetGLESFixture : public BuiltinShaderGLESFixture
 {
 protected:
@@ -57,15 +72,7 @@ protected:
     void TearDown() override
     {
         if (HasDevice())
-        {
-            RenderTexture::SetActive(nullptr);
-            GetRenderManager().SetCurrentCamera(nullptr);
-            for (GameObject* object : m_GameObjects)
-                DestroyObjectImmediate(object);
-            GetRenderBufferManager().ReleaseAll();
-            for (Object* object : m_Objects)
-                Object::DestroySingleObject(object);
-        }
+            DestroyCameraScene(m_GameObjects, m_Objects);
         m_Settings.reset();
         BuiltinShaderGLESFixture::TearDown();
     }

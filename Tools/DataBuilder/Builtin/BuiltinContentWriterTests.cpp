@@ -141,8 +141,8 @@ TEST(BuiltinShaderList, MalformedLinesAreRefusedWithTheirLine)
     }
 }
 
-// A pass whose program has no Metal twin, or one that does not build, stops the list at the
-// pass's line, naming the cause.
+// A pass whose program has no Metal twin, or one that does not build in one of its keyword
+// variants, stops the list at the pass's line, naming the cause and the variant's keywords.
 TEST(BuiltinShaderList, PassWithoutAWorkingMetalProgramIsRefusedAtItsLine)
 {
     const struct
@@ -155,10 +155,12 @@ TEST(BuiltinShaderList, PassWithoutAWorkingMetalProgramIsRefusedAtItsLine)
         { "#error not yet\n", "List.txt:2: Bare.metal: program_source:1: error: not yet" },
         { "struct F_Type { float3 a; };\nvertex float4 v() { return float4(0.0); }\nfragment float4 f(constant F_Type& F [[buffer(0)]]) { return float4(0.0); }\n",
             "List.txt:2: Bare.metal: f: the member \"float3 a\" of F_Type" },
+        { "vertex float4 v() { return float4(0.0); }\nfragment float4 f(\n#ifdef LIT_ON\ntexture2d<float> map [[texture(0)]]\n#endif\n) { return float4(0.0); }\n",
+            "List.txt:2: Bare.metal (LIT_ON): f: the texture map has no sampler samplermap" },
     };
     for (const auto& test : cases)
     {
-        ShaderListFolder list("shader 5 Test/A\npass - Bare.glsl\n");
+        ShaderListFolder list("shader 5 Test/A\npass - Bare.glsl keyword LIT_ON\n");
         list.folder.WriteFile("Bare.glsl", kProgram);
         if (test.metal != nullptr)
             list.folder.WriteFile("Bare.metal", test.metal);

@@ -212,21 +212,91 @@ void AddMetalVariant(SerializedPass& pass, int slot, uint32_t programType, uint3
     pass.m_Programs[slot].m_SubPrograms.push_back(subProgram);
 }
 
-// The pass's Metal twin, read beside its program and built once with the pass's defines, so that
-// a missing or broken one stops the build at its list line.
+// What one "keyword" entry lets a variant have: none of it, or one of its "|"-separated
+// alternatives, each one keyword or several joined by "+".
+std::vector<std::vector<std::string> > KeywordChoices(const std::string& entry)
+{
+    std::vector<std::vector<std::string> > choices(1);
+    std::istringstream alternatives(entry);
+    std::string alternative;
+    while (std::getline(alternatives, alternative, '|'))
+    {
+        choices.emplace_back();
+        std::istringstream names(alternative);
+        std::string name;
+        while (std::getline(names, name, '+'))
+            choices.back().push_back(name);
+    }
+    return choices;
+}
+
+// The keywords each variant of the entries enables, one variant per combination of their
+// choices; the first entry varies fastest, so plain keywords count through the variants as bits do.
+std::vector<std::vector<std::string> > KeywordVariants(const std::vector<std::string>& keywords)
+{
+    std::vector<std::vector<std::vector<std::string> > > choices;
+    uint32_t combinations = 1;
+    for (const std::string& keyword : keywords)
+    {
+        choices.push_back(KeywordChoices(keyword));
+        combinations *= static_cast<uint32_t>(choices.back().size());
+    }
+    std::vector<std::vector<std::string> > variants;
+    for (uint32_t combination = 0; combination < combinations; ++combination)
+    {
+        std::vector<std::string> enabled;
+        uint32_t rest = combination;
+        for (const std::vector<std::vector<std::string> >& choice : choices)
+        {
+            const std::vector<std::string>& picked = choice[rest % choice.size()];
+            rest /= static_cast<uint32_t>(choice.size());
+            enabled.insert(enabled.end(), picked.begin(), picked.end());
+        }
+        variants.push_back(enabled);
+    }
+    return variants;
+}
+
+std::string MetalTwinName(const std::string& program)
+{
+    return program.substr(0, program.rfind('.')) + ".metal";
+}
+
+// The pass's Metal twin, read beside its program, so that a missing one stops the build at its
+// list line.
 bool ReadMetalTwin(const std::string& folder, const std::string& program, BuiltinShaderPass& pass, std::string& cause)
 {
-    const size_t dot = program.rfind('.');
-    const std::string name = program.substr(0, dot) + ".metal";
+    const std::string name = MetalTwinName(program);
     if (!ReadText(folder + "/" + name, pass.metalProgram) || !ExpandIncludes(folder, pass.metalProgram))
     {
         cause = "the pass's program " + program + " has no Metal program " + name;
         return false;
     }
-    MetalProgramEntries entries;
-    if (!MakeMetalProgramEntries(pass.metalProgram, pass.defines, {}, entries, cause))
+    return true;
+}
+
+std::vector<std::vector<std::string> > PassKeywordVariants(const BuiltinShaderDescription& shader, const BuiltinShaderPass& pass)
+{
+    std::vector<std::string> keywords = shader.keywords;
+    keywords.insert(keywords.end(), pass.keywords.begin(), pass.keywords.end());
+    return KeywordVariants(keywords);
+}
+
+// Every keyword variant of the pass's Metal twin builds, as the stored shader will hold each;
+// else the cause, naming the variant's keywords.
+bool CheckMetalVariants(const BuiltinShaderDescription& shader, const BuiltinShaderPass& pass, std::string& cause)
+{
+    for (const std::vector<std::string>& enabled : PassKeywordVariants(shader, pass))
     {
-        cause = name + ": " + cause;
+        std::vector<std::string> defined = pass.defines;
+        defined.insert(defined.end(), enabled.begin(), enabled.end());
+        MetalProgramEntries entries;
+        if (MakeMetalProgramEntries(pass.metalProgram, defined, enabled, entries, cause))
+            continue;
+        std::string variant;
+        for (const std::string& keyword : enabled)
+            variant += (variant.empty() ? " (" : " ") + keyword;
+        cause = (variant.empty() ? std::string() : variant + ")") + ": " + cause;
         return false;
     }
     return true;
@@ -277,6 +347,15 @@ bool ExpandIncludes(const std::string& folder, std::string& program)
 
 bool ReadBuiltinShaderList(const std::string& folder, const std::string& listName, std::vector<BuiltinShaderDescription>& shaders, std::string& error)
 {
+    // Where each pass was read: its shader, its index there, its line and its program file.
+    struct PassLine
+    {
+        size_t shader;
+        size_t pass;
+        int32_t line;
+        std::string program;
+    };
+    std::vector<PassLine> passLines;
     std::ifstream list(folder + "/" + listName);
     if (!list)
     {
@@ -347,10 +426,21 @@ bool ReadBuiltinShaderList(const std::string& folder, const std::string& listNam
                 return false;
             }
             shaders.back().passes.push_back(pass);
+            passLines.push_back({ shaders.size() - 1, shaders.back().passes.size() - 1, int32_t(lines.LineNumber()), program });
         }
         if (!read)
         {
             error = folder + "/" + listName + ":" + std::to_string(lines.LineNumber()) + ": cannot read \"" + line + "\"";
+            return false;
+        }
+    }
+    // Checked once the shader's own keywords are all read: they vary every pass.
+    for (const PassLine& at : passLines)
+    {
+        std::string cause;
+        if (!CheckMetalVariants(shaders[at.shader], shaders[at.shader].passes[at.pass], cause))
+        {
+            error = folder + "/" + listName + ":" + std::to_string(at.line) + ": " + MetalTwinName(at.program) + cause;
             return false;
         }
     }
@@ -359,25 +449,8 @@ bool ReadBuiltinShaderList(const std::string& folder, const std::string& listNam
 
 namespace
 {
-// What one "keyword" entry lets a variant have: none of it, or one of its "|"-separated
-// alternatives, each one keyword or several joined by "+".
-std::vector<std::vector<std::string> > KeywordChoices(const std::string& entry)
-{
-    std::vector<std::vector<std::string> > choices(1);
-    std::istringstream alternatives(entry);
-    std::string alternative;
-    while (std::getline(alternatives, alternative, '|'))
-    {
-        choices.emplace_back();
-        std::istringstream names(alternative);
-        std::string name;
-        while (std::getline(names, name, '+'))
-            choices.back().push_back(name);
-    }
-    return choices;
-}
-
-// The Metal twin's vertex and fragment entries of one variant, when the pass has a twin.
+// The Metal twin's vertex and fragment entries of one variant, when the pass has a twin (the list
+// reader has refused every pass with a variant that does not build).
 void AddMetalVariants(const std::string& program, const std::vector<std::string>& defined, const std::vector<std::string>& enabled, SerializedPass& pass,
     std::vector<std::vector<uint8_t> >& metalEntries)
 {
@@ -415,27 +488,9 @@ void FillBuiltinShaderSource(const BuiltinShaderDescription& description, Serial
     for (const BuiltinShaderPass& passDescription : description.passes)
     {
         SerializedPass pass = MakePass(passDescription);
-        std::vector<std::string> keywords = description.keywords;
-        keywords.insert(keywords.end(), passDescription.keywords.begin(), passDescription.keywords.end());
-        std::vector<std::vector<std::vector<std::string> > > choices;
-        uint32_t combinations = 1;
-        for (const std::string& keyword : keywords)
-        {
-            choices.push_back(KeywordChoices(keyword));
-            combinations *= static_cast<uint32_t>(choices.back().size());
-        }
         std::vector<std::pair<std::vector<std::string>, std::vector<std::string> > > metalVariants;
-        // The first entry varies fastest: plain keywords count through the variants as bits do.
-        for (uint32_t combination = 0; combination < combinations; ++combination)
+        for (const std::vector<std::string>& enabled : PassKeywordVariants(description, passDescription))
         {
-            std::vector<std::string> enabled;
-            uint32_t rest = combination;
-            for (const std::vector<std::vector<std::string> >& choice : choices)
-            {
-                const std::vector<std::string>& picked = choice[rest % choice.size()];
-                rest /= static_cast<uint32_t>(choice.size());
-                enabled.insert(enabled.end(), picked.begin(), picked.end());
-            }
             ShaderBlobEntry entry;
             entry.programType = kBuiltinShaderProgramTypeGLES3;
             entry.keywords = enabled;

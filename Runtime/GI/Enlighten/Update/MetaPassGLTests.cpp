@@ -24,7 +24,8 @@ namespace
 {
 const std::string kShaderFolder = std::string(VOREL_CONTENT_FOLDER) + "/Shaders";
 
-// The project's "Standard" shader on the OpenGL ES device and one lightmapped quad renderer.
+// The project's "Standard" and "Vorel/Lit" shaders on the OpenGL ES device and one lightmapped quad
+// renderer.
 class MetaPassGLTest : public BuiltinShaderGLESFixture
 {
 protected:
@@ -34,8 +35,8 @@ protected:
         if (m_Device == nullptr || IsSkipped())
             return;
         std::vector<BuiltinShaderDescription> descriptions
-            = LoadedBuiltinShaders::FromList(kShaderFolder, [](const std::string& name) { return name == "Standard"; });
-        ASSERT_EQ(descriptions.size(), 1u);
+            = LoadedBuiltinShaders::FromList(kShaderFolder, [](const std::string& name) { return name == "Standard" || name == "Vorel/Lit"; });
+        ASSERT_EQ(descriptions.size(), 2u);
         ASSERT_NO_FATAL_FAILURE(m_Shaders.Load(descriptions));
         m_Mesh = CreateLightmappedQuad();
         m_GameObject = MakeGameObject("Quad");
@@ -55,9 +56,9 @@ protected:
         BuiltinShaderGLESFixture::TearDown();
     }
 
-    Material* UseMaterial(const ColorRGBAf& colour, const ColorRGBAf& emission, uint32_t flags)
+    Material* UseMaterial(const ColorRGBAf& colour, const ColorRGBAf& emission, uint32_t flags, const char* shader = "Standard")
     {
-        Material* material = Material::CreateMaterial(ScriptMapper::FindShader("Standard"), 0);
+        Material* material = Material::CreateMaterial(ScriptMapper::FindShader(shader), 0);
         material->SetColor(InternGIPropertyName("_Color"), colour);
         material->SetColor(InternGIPropertyName("_EmissionColor"), emission);
         material->SetTextureProperty(InternGIPropertyName("_MainTex"), GetWhiteTexture());
@@ -113,6 +114,24 @@ TEST_F(MetaPassGLTest, StandardWritesItsColourAsAlbedoAndItsEmissionOnlyWhenReal
     ASSERT_TRUE(RenderEmission(4, 4, &entry, 1, emission.data(), 1, 1, nullptr));
     EXPECT_EQ(HalfToFloat(emission[1]), 0.0f);
     EXPECT_EQ(HalfToFloat(emission[3]), 1.0f);
+}
+
+// The scenes' lit surface gives the GI its own colour, not the default material's white.
+TEST_F(MetaPassGLTest, LitSurfaceWritesItsColourAsAlbedo)
+{
+    if (!HasDevice())
+        GTEST_SKIP();
+    UseMaterial(ColorRGBAf(0.2f, 0.6f, 0.4f, 1), ColorRGBAf(0, 0, 0, 1), 0, "Vorel/Lit");
+    EXPECT_GE(GetMetaPassIndex(*m_Materials.back()), 0);
+    const MetaPassRendererEntry entry = Entry();
+    std::vector<uint8_t> albedo(2 * 2 * 4, 0);
+    ASSERT_TRUE(RenderAlbedo(4, 4, &entry, 1, albedo.data(), 1, 1, nullptr));
+    for (int32_t texel = 0; texel < 4; ++texel)
+    {
+        EXPECT_NEAR(albedo[size_t(texel) * 4], 51, 3) << texel;
+        EXPECT_NEAR(albedo[size_t(texel) * 4 + 1], 153, 3) << texel;
+        EXPECT_NEAR(albedo[size_t(texel) * 4 + 2], 102, 3) << texel;
+    }
 }
 
 TEST_F(MetaPassGLTest, AMaterialWithoutMetaPassFallsBackToStandard)
