@@ -537,6 +537,28 @@ TEST_F(SceneFrames, DeferredCaveLooksAsTheForwardPathDrawsIt)
     EXPECT_GT(int32_t(*brightest) - int32_t(*darkest), 64);
 }
 
+// The cave's lamps reach its walls through real-time GI: the frame with the scene's GI differs
+// from the one of the scene without its gi line where the walls show (the rows above the cave
+// floor's far edge), and is the lighter there; the log holds no GI error.
+TEST_F(SceneFrames, TheCaveWallsShowTheLampsThroughRealtimeGI)
+{
+    const std::vector<uint8_t> lit = SceneFrame("Stage09", kCaveLegs, "gi", "", "");
+    const std::vector<uint8_t> unlit = SceneFrame("Stage09", kCaveLegs, "nogi", "\ngi Cave ", "\n# gi Cave ");
+    ASSERT_EQ(lit.size(), size_t(750 * 1334 * 4));
+    ASSERT_EQ(lit.size(), unlit.size());
+    const size_t walls = size_t(750) * 330 * 4;
+    const std::vector<uint8_t> litWalls(lit.begin(), lit.begin() + walls);
+    const std::vector<uint8_t> unlitWalls(unlit.begin(), unlit.begin() + walls);
+    EXPECT_LT(FrameAgreement(litWalls, unlitWalls, 3), 0.9);
+    uint64_t litSum = 0, unlitSum = 0;
+    for (size_t at = 0; at < walls; ++at)
+    {
+        litSum += at % 4 == 3 ? 0 : lit[at];
+        unlitSum += at % 4 == 3 ? 0 : unlit[at];
+    }
+    EXPECT_GT(litSum, unlitSum);
+}
+
 // The cave without its GI system's core file: the scene loads and is drawn lit by its lamps,
 // without GI, and the log says once that the file could not be opened and the system not loaded.
 TEST_F(SceneFrames, ACaveWhoseGIDataFileIsMissingIsLitWithoutGIAndSaysSoOnce)
