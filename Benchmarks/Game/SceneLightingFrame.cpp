@@ -5,8 +5,9 @@
 // the figure is the scene's median frame as the harness prints it ("playthrough scene ... median
 // frame"), 750 x 1334 on the machine's OpenGL ES. The content without lighting is this content
 // with the game's shadows line, the lights' shadows, the floors' nocast, the cave camera's path,
-// the important lamps and the light-probe and reflection-probe lines taken out. Limits: the hub within 1.5x, the cave
-// within 2x of the unlit frame. Repetitions interleave, so that load weighs on both alike.
+// the important lamps and the light-probe, reflection-probe and GI lines taken out. Limits: the hub within 1.5x, the cave
+// within 2x of the unlit frame. Beside them the cave as it stands against the same content without its real-time GI
+// (its gi line taken out): within 2x. Repetitions interleave, so that load weighs on both alike.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -34,6 +35,21 @@ void WriteText(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
+bool IsGILine(const std::string& line)
+{
+    return line.rfind("gi ", 0) == 0;
+}
+
+// A scene description without its gi line.
+std::string WithoutGI(const std::string& text)
+{
+    std::istringstream lines(text);
+    std::string line, kept;
+    while (std::getline(lines, line))
+        kept += IsGILine(line) ? std::string() : line + "\n";
+    return kept;
+}
+
 // One scene description or the game file without its lighting.
 std::string WithoutLighting(const std::string& text)
 {
@@ -42,7 +58,7 @@ std::string WithoutLighting(const std::string& text)
     while (std::getline(lines, line))
     {
         const bool lightingLine = line.rfind("shadows ", 0) == 0 || line.rfind("lightprobes ", 0) == 0 || line.rfind("reflectionprobe", 0) == 0
-            || (line.rfind("light ", 0) == 0 && line.find(" important") != std::string::npos);
+            || IsGILine(line) || (line.rfind("light ", 0) == 0 && line.find(" important") != std::string::npos);
         if (lightingLine)
             continue;
         for (const char* key : { " shadows soft", " shadows hard", " path 3", " nocast" })
@@ -74,9 +90,13 @@ struct LightingBundles
             if (entry.path().extension() == ".txt" && entry.path().filename() != "README.md")
                 WriteText(entry.path().string(), WithoutLighting(ReadText(entry.path().string())));
         }
+        const std::string withoutGI = folder.Child("NoGIContent");
+        fs::copy(VOREL_CONTENT_FOLDER, withoutGI, fs::copy_options::recursive);
+        WriteText(withoutGI + "/Scenes/Stage09.txt", WithoutGI(ReadText(withoutGI + "/Scenes/Stage09.txt")));
         const std::string build = std::string("'") + VOREL_DATABUILDER_PATH + "' ";
         written = std::system((build + "'" VOREL_CONTENT_FOLDER "' '" + folder.Child("LitData") + "' > /dev/null 2>&1").c_str()) == 0
-            && std::system((build + "'" + unlit + "' '" + folder.Child("UnlitData") + "' > /dev/null 2>&1").c_str()) == 0;
+            && std::system((build + "'" + unlit + "' '" + folder.Child("UnlitData") + "' > /dev/null 2>&1").c_str()) == 0
+            && std::system((build + "'" + withoutGI + "' '" + folder.Child("NoGIData") + "' > /dev/null 2>&1").c_str()) == 0;
     }
 };
 
@@ -124,14 +144,14 @@ double MedianFrame(const std::string& data, const char* scene, bool cave)
     return pclose(pipe) == 0 ? median : -1.0;
 }
 
-void SceneFrame(benchmark::State& state, const char* scene, bool cave, bool lit)
+void SceneFrame(benchmark::State& state, const char* scene, bool cave, const char* dataName)
 {
     if (!Bundles().written)
     {
         state.SkipWithError("the data builder could not write the Data folders");
         return;
     }
-    const std::string data = Bundles().folder.Child(lit ? "LitData" : "UnlitData");
+    const std::string data = Bundles().folder.Child(dataName);
     for (auto _ : state)
     {
         const double milliseconds = MedianFrame(data, scene, cave);
@@ -144,19 +164,22 @@ void SceneFrame(benchmark::State& state, const char* scene, bool cave, bool lit)
     }
 }
 
-void HubUnlit(benchmark::State& state) { SceneFrame(state, "Stage03", false, false); }
-void HubLit(benchmark::State& state) { SceneFrame(state, "Stage03", false, true); }
-void CaveUnlit(benchmark::State& state) { SceneFrame(state, "Stage09", true, false); }
-void CaveLit(benchmark::State& state) { SceneFrame(state, "Stage09", true, true); }
+void HubUnlit(benchmark::State& state) { SceneFrame(state, "Stage03", false, "UnlitData"); }
+void HubLit(benchmark::State& state) { SceneFrame(state, "Stage03", false, "LitData"); }
+void CaveUnlit(benchmark::State& state) { SceneFrame(state, "Stage09", true, "UnlitData"); }
+void CaveLit(benchmark::State& state) { SceneFrame(state, "Stage09", true, "LitData"); }
+void CaveWithoutGI(benchmark::State& state) { SceneFrame(state, "Stage09", true, "NoGIData"); }
 BENCHMARK(HubUnlit)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(HubLit)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(CaveUnlit)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(CaveLit)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(CaveWithoutGI)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void PrintLimits(const MedianCollector& times)
 {
     times.PrintRatioWithinLimit("the hub's drawn frame, lit vs without lighting", "HubUnlit/iterations:1/manual_time", "HubLit/iterations:1/manual_time", 1.5);
     times.PrintRatioWithinLimit("the cave's drawn frame, lit vs without lighting", "CaveUnlit/iterations:1/manual_time", "CaveLit/iterations:1/manual_time", 2.0);
+    times.PrintRatioWithinLimit("the cave's drawn frame, with real-time GI vs without", "CaveWithoutGI/iterations:1/manual_time", "CaveLit/iterations:1/manual_time", 2.0);
 }
 }
 

@@ -11,6 +11,7 @@
 #include "Platform/GIKit/MultithreadCpuWorker.h"
 #include "Platform/iOS/System/MachTime.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Runtime/Camera/Settings/RenderSettings.h"
@@ -52,6 +53,9 @@ protected:
     {
         if (!IsEnlightenRuntimeCreated())
             CreateEnlightenRuntime();
+        // The test's scene goes at the end; the engine's own manager is kept out of it.
+        m_SavedGI = GetIEnlighten();
+        SetIEnlighten(nullptr);
         SetGIOutputTextureFormat(4);
         m_LiveAtStart = GeoLiveAllocationCount();
         m_Scene = GetSceneManager().CreateScene();
@@ -71,6 +75,7 @@ protected:
         DeleteObjectWithLabel(m_Manager, kMemGI);
         Object::DestroySingleObject(m_Probes);
         GetSceneManager().UnloadScene(m_Scene);
+        SetIEnlighten(m_SavedGI);
         SetGIOutputTextureFormat(m_SavedFormat);
         EXPECT_EQ(GeoLiveAllocationCount(), m_LiveAtStart);
     }
@@ -122,6 +127,7 @@ protected:
     TemporaryFolder m_Folder;
     ScopedManager<LightmapSettings, kLightmapSettingsSlot> m_Lightmaps;
     int32_t m_SavedFormat;
+    IEnlighten* m_SavedGI = nullptr;
     int64_t m_LiveAtStart = 0;
     VorelScene* m_Scene = nullptr;
     core::string m_GIFolder;

@@ -275,7 +275,7 @@ bool WriteScenes(DataFolderWriter& writer, const std::string& content, const std
         std::string error;
         StoryScene scene { std::filesystem::path(scenes[index].path).stem().string(), content + "/" + scenes[index].description, {} };
         if (!scenes[index].description.empty()
-            && !AddSceneText(writer, buildIndex, scene.path, builtin, level, made, error, &shared, &earlier, &scene.record))
+            && !AddSceneText(writer, buildIndex, scene.path, builtin, level, made, error, &shared, &earlier, &scene.record, scenes[index].path))
         {
             std::fprintf(stderr, "vorel-databuilder: %s\n", error.c_str());
             return false;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -492,8 +493,10 @@ protected:
     }
 
     // The frame the legs draw of the scene, its description's first occurrence of from replaced by
-    // to (none when from is empty); empty, with the failure added, when the build or the play fails.
-    std::vector<uint8_t> SceneFrame(const char* scene, const char* legsText, const std::string& name, const std::string& from, const std::string& to)
+    // to (none when from is empty), the built Data folder changed by changeData when given; empty,
+    // with the failure added, when the build or the play fails.
+    std::vector<uint8_t> SceneFrame(const char* scene, const char* legsText, const std::string& name, const std::string& from, const std::string& to,
+        const std::function<void(const std::string& data)>& changeData = nullptr)
     {
         const std::string file = std::string("Content/Scenes/") + scene + ".txt";
         const std::string original = ReadWholeFile(std::string(VOREL_CONTENT_FOLDER) + "/Scenes/" + scene + ".txt");
@@ -509,6 +512,8 @@ protected:
         m_Folder.WriteFile(file, original);
         if (!built)
             return ADD_FAILURE() << "the data builder failed", std::vector<uint8_t>();
+        if (changeData)
+            changeData(m_Folder.Child("Data"));
         std::string output;
         const std::string legs = m_Folder.WriteFile(name + ".txt", legsText);
         if (Play(legs, output, m_Folder.Child(name)) != 0)
@@ -529,6 +534,48 @@ TEST_F(SceneFrames, DeferredCaveLooksAsTheForwardPathDrawsIt)
     EXPECT_EQ(FrameAgreement(deferred, forward, 8), 1.0);
     // The lamps light the cave: its pixels are not all of one shade.
     const auto [darkest, brightest] = std::minmax_element(deferred.begin(), deferred.end());
+    EXPECT_GT(int32_t(*brightest) - int32_t(*darkest), 64);
+}
+
+// The cave's lamps reach its walls through real-time GI: the frame with the scene's GI differs
+// from the one of the scene without its gi line where the walls show (the rows above the cave
+// floor's far edge), and is the lighter there; the log holds no GI error.
+TEST_F(SceneFrames, TheCaveWallsShowTheLampsThroughRealtimeGI)
+{
+    const std::vector<uint8_t> lit = SceneFrame("Stage09", kCaveLegs, "gi", "", "");
+    const std::vector<uint8_t> unlit = SceneFrame("Stage09", kCaveLegs, "nogi", "\ngi Cave ", "\n# gi Cave ");
+    ASSERT_EQ(lit.size(), size_t(750 * 1334 * 4));
+    ASSERT_EQ(lit.size(), unlit.size());
+    const size_t walls = size_t(750) * 330 * 4;
+    const std::vector<uint8_t> litWalls(lit.begin(), lit.begin() + walls);
+    const std::vector<uint8_t> unlitWalls(unlit.begin(), unlit.begin() + walls);
+    EXPECT_LT(FrameAgreement(litWalls, unlitWalls, 3), 0.9);
+    uint64_t litSum = 0, unlitSum = 0;
+    for (size_t at = 0; at < walls; ++at)
+    {
+        litSum += at % 4 == 3 ? 0 : lit[at];
+        unlitSum += at % 4 == 3 ? 0 : unlit[at];
+    }
+    EXPECT_GT(litSum, unlitSum);
+}
+
+// The cave without its GI system's core file: the scene loads and is drawn lit by its lamps,
+// without GI, and the log says once that the file could not be opened and the system not loaded.
+TEST_F(SceneFrames, ACaveWhoseGIDataFileIsMissingIsLitWithoutGIAndSaysSoOnce)
+{
+    size_t removed = 0;
+    const auto removeCore = [&removed](const std::string& data) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(data + "/Assets/Scenes/GI/Stage09"))
+            removed += entry.path().string().ends_with(".rsc.neo") && std::filesystem::remove(entry.path()) ? 1 : 0;
+    };
+    std::string legs = kCaveLegs;
+    legs.replace(legs.find("  expect no-log GI\n"), std::string::npos,
+        "  expect log-once Failed opening GI file at relative path\n"
+        "  expect log-once Failed loading Enlighten system data for hash\n");
+    const std::vector<uint8_t> frame = SceneFrame("Stage09", legs.c_str(), "missing", "", "", removeCore);
+    EXPECT_EQ(removed, 1u);
+    ASSERT_FALSE(frame.empty());
+    const auto [darkest, brightest] = std::minmax_element(frame.begin(), frame.end());
     EXPECT_GT(int32_t(*brightest) - int32_t(*darkest), 64);
 }
 

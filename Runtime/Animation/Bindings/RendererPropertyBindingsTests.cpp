@@ -24,6 +24,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/Objects/NullAnimation.h"
+#include "Runtime/Testing/Objects/NullEnlighten.h"
 #include "Runtime/Testing/Objects/RecordingComponent.h"
 
 namespace
@@ -189,7 +190,7 @@ TEST_F(RendererBindingsTest, MaterialPropertyWritesGoToTheRenderersOwnSheetAndRe
 namespace
 {
 // Real-time GI that records the emission colours it is sent.
-class EmissionRecordingGI : public ::IEnlighten
+class EmissionRecordingGI : public NullEnlighten
 {
 public:
     bool UpdateRendererEmission(BaseRenderer* renderer, const float colour[4]) override
@@ -197,19 +198,6 @@ public:
         calls.push_back({ renderer, ColorRGBAf(colour[0], colour[1], colour[2], colour[3]) });
         return true;
     }
-    bool RequestAlbedoUpdate(int32_t) override { return false; }
-    void LoadSceneGI(int32_t, int32_t) override {}
-    void SyncSceneGI(int32_t, bool, const char*) override {}
-    bool PreloadSceneGIData(int32_t, int32_t, LightmapSettings*) override { return true; }
-    void RequestAlbedoUpdateForAllSystems() override {}
-    void InvalidateEnvironment() override {}
-    void BeginSceneLoad() override {}
-    void EmptyHook() override {}
-    bool AreSystemsDataReady() override { return true; }
-    bool GetBlockingUpdates() override { return false; }
-    void SetBlockingUpdates(bool) override {}
-    int32_t GetEnvironmentResolution() override { return 8; }
-    bool SetEnvironmentData(const float*, int32_t) override { return false; }
 
     std::vector<std::pair<BaseRenderer*, ColorRGBAf>> calls;
 };

@@ -20,6 +20,7 @@
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/Objects/NullEnlighten.h"
 #include "Runtime/Testing/Objects/RecordingComponent.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Runtime/Testing/Rendering/TextureTestDevice.h"
@@ -28,23 +29,10 @@
 namespace
 {
 // Real-time GI whose data readiness the test sets.
-class ReadinessGI : public IEnlighten
+class ReadinessGI : public NullEnlighten
 {
 public:
-    bool UpdateRendererEmission(BaseRenderer*, const float*) override { return false; }
-    bool RequestAlbedoUpdate(int32_t) override { return false; }
-    void LoadSceneGI(int32_t, int32_t) override {}
-    void SyncSceneGI(int32_t, bool, const char*) override {}
-    bool PreloadSceneGIData(int32_t, int32_t, LightmapSettings*) override { return true; }
-    void RequestAlbedoUpdateForAllSystems() override {}
-    void InvalidateEnvironment() override {}
-    void BeginSceneLoad() override {}
-    void EmptyHook() override {}
     bool AreSystemsDataReady() override { return ready; }
-    bool GetBlockingUpdates() override { return false; }
-    void SetBlockingUpdates(bool) override {}
-    int32_t GetEnvironmentResolution() override { return 0; }
-    bool SetEnvironmentData(const float*, int32_t) override { return false; }
     bool ready = false;
 };
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Runtime/BaseClasses/Registration/ClassRegistration.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/BaseClasses/GameObjectWalk.h"
 #include "Runtime/BaseClasses/Managers/ManagerContext.h"
@@ -12,6 +13,7 @@
 #include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GI/Enlighten/Update/GISystemTextures.h"
+#include "Runtime/GI/IEnlighten.h"
 #include "Runtime/Graphics/Textures/BuiltinTextures.h"
 #include "Runtime/Graphics/Images/Image.h"
 #include "Runtime/Graphics/Renderer.h"
@@ -326,6 +328,16 @@ void LightmapSettings::CopyFrom(LightmapSettings& other)
     GetWritableSharedData().m_RealtimeLightmapTextures = other.GetSharedData().m_RealtimeLightmapTextures;
 }
 
+namespace
+{
+// Real-time GI takes the scene's systems and probe sets once its lighting data is current.
+void LoadSceneGI(int32_t sceneHandle, int32_t loadMode)
+{
+    if (IEnlighten* gi = GetIEnlighten())
+        gi->LoadSceneGI(sceneHandle, loadMode);
+}
+}
+
 void LightmapSettings::OnSceneLoaded(VorelScene* scene, int32_t loadMode)
 {
     if (scene == nullptr)
@@ -339,7 +351,10 @@ void LightmapSettings::OnSceneLoaded(VorelScene* scene, int32_t loadMode)
     if (loadMode == kLoadSceneSingle || loadMode == kLoadSceneFirstScene)
     {
         if (current != nullptr)
+        {
             current->InitializeSceneRanges(handle);
+            LoadSceneGI(handle, loadMode);
+        }
         return;
     }
     const bool additive = loadMode == kLoadSceneAdditive || loadMode == 5;
@@ -388,6 +403,7 @@ void LightmapSettings::OnSceneLoaded(VorelScene* scene, int32_t loadMode)
     }
     if (loaded->GetLightProbes() != nullptr)
         current->m_LightProbes = loaded->m_LightProbes;
+    LoadSceneGI(handle, loadMode);
 }
 
 void LightmapSettings::OnSceneUnloaded(VorelScene* scene)
@@ -409,6 +425,9 @@ void LightmapSettings::OnSceneUnloaded(VorelScene* scene)
         const int32_t firstMoved = static_cast<int32_t>(static_cast<uint32_t>(packed));
         if (firstMoved >= 0)
             realtimeShift = { static_cast<int32_t>(static_cast<uint32_t>(packed >> 32)), firstMoved };
+        // Real-time GI keeps only what the remaining mapping lists; all of it is cached.
+        if (IEnlighten* gi = GetIEnlighten())
+            gi->SyncSceneGI(handle, false, "");
     }
     const LightmapIndexShift staticShift = current->RemoveSceneLightmaps(handle);
     if (staticShift.amount == 0 && realtimeShift.amount == 0)

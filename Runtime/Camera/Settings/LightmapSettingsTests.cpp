@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Runtime/Camera/Settings/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -24,6 +25,7 @@
 #include "Runtime/Shaders/ShaderKeyword.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/Objects/NullEnlighten.h"
 #include "Runtime/Testing/Managers/ScopedManager.h"
 #include "Runtime/Testing/Managers/ScopedPlayerSettings.h"
 #include "Runtime/Testing/Serialization/SerializationTestUtilities.h"
@@ -431,4 +433,54 @@ TEST_F(LightmapSettingsTest, ScenesWithAnotherSkyboxAreReportedOnce)
     registry->Unregister(502);
     for (Object* object : std::initializer_list<Object*> { other, sky, otherSky, otherLightmaps })
         Object::DestroySingleObject(object);
+}
+
+namespace
+{
+// Real-time GI that records the scene calls the lighting hooks make.
+class SceneCallsGI : public NullEnlighten
+{
+public:
+    void LoadSceneGI(int32_t handle, int32_t mode) override { calls.push_back("load " + std::to_string(handle) + " " + std::to_string(mode)); }
+    void SyncSceneGI(int32_t handle, bool single, const char* folder) override
+    {
+        calls.push_back("sync " + std::to_string(handle) + (single ? " single " : " all ") + "'" + folder + "'");
+    }
+    std::vector<std::string> calls;
+};
+
+void AddOneGISystem(LightmapSettings& settings)
+{
+    EnlightenSceneMapping& mapping = settings.GetEnlightenSceneMapping();
+    mapping.m_Systems.push_back(EnlightenSystemInformation {});
+    mapping.m_SystemAtlases.push_back(EnlightenSystemAtlasInformation { 64, Hash128 {}, 0 });
+}
+}
+
+// A scene whose lighting data becomes current hands it to real-time GI (the additive one for its
+// own systems, by its load mode); unloading a scene that brought GI systems syncs GI with what
+// the remaining mapping lists.
+TEST_F(LightmapSettingsTest, LoadsAndUnloadsReachRealtimeGI)
+{
+    IEnlighten* previous = GetIEnlighten();
+    SceneCallsGI gi;
+    SetIEnlighten(&gi);
+    {
+        TestScene first(601, 0, 0xFFFF, &Current());
+        AddOneGISystem(Current());
+        LightmapSettings::OnSceneLoaded(&first.scene, kLoadSceneSingle);
+        TestScene second(602, 0, 0xFFFF);
+        AddOneGISystem(*second.settings);
+        LightmapSettings::OnSceneLoaded(&second.scene, kLoadSceneAdditive);
+        second.DestroyRenderer();
+        LightmapSettings::OnSceneUnloaded(&second.scene);
+        // A scene without systems of its own leaves GI as it is when it goes.
+        TestScene third(603, 0, 0xFFFF);
+        LightmapSettings::OnSceneLoaded(&third.scene, kLoadSceneAdditive);
+        third.DestroyRenderer();
+        LightmapSettings::OnSceneUnloaded(&third.scene);
+    }
+    SetIEnlighten(previous);
+    const std::vector<std::string> expected { "load 601 0", "load 602 1", "sync 602 all ''", "load 603 1" };
+    EXPECT_EQ(gi.calls, expected);
 }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include "Runtime/GI/EnlightenRuntimeManager.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Math/Color/PackedColorRGBA.h"
 #include "Runtime/SerializedData/PersistentManager.h"
@@ -117,9 +119,12 @@ void BuiltinContent::MakeSpotCookie()
 
 bool AddSceneText(const DataFolderWriter& writer, int32_t buildIndex, const std::string& descriptionPath, const BuiltinContent& builtin,
     std::vector<DataFolderObject>& level, std::vector<Object*>& made, std::string& error, std::vector<DataFolderObject>* shared,
-    SceneTextSharedAssets* earlier, SceneTextRecord* record)
+    SceneTextSharedAssets* earlier, SceneTextRecord* record, const std::string& scenePath)
 {
     SceneTextFile file;
+    // The player finds a scene's GI data in the scene's GI folder under its Data folder.
+    if (!scenePath.empty())
+        file.giFolder = std::filesystem::absolute(writer.PathOf(GetSceneGIFolder(core::string(scenePath.c_str())).c_str())).string();
     file.levelPath = writer.PathOf(DataFolderWriter::LevelName(buildIndex));
     if (shared != nullptr)
         file.sharedAssetsPath = writer.PathOf(DataFolderWriter::SharedAssetsName(buildIndex));

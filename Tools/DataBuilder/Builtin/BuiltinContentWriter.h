@@ -58,7 +58,8 @@ private:
 // to shared, bound to the level's shared-assets file, when given (else to the level, which takes no
 // prefab); their samples are written beside them. earlier, when given, holds what the earlier
 // scenes keep in their shared assets, which the description may refer to, and receives what this
-// one keeps there. record, when given, receives what the description names.
+// one keeps there. record, when given, receives what the description names. scenePath, when given,
+// is the scene's path in the build, beside which its real-time GI data goes.
 bool AddSceneText(const DataFolderWriter& writer, int32_t buildIndex, const std::string& descriptionPath, const BuiltinContent& builtin,
     std::vector<DataFolderObject>& level, std::vector<Object*>& made, std::string& error, std::vector<DataFolderObject>* shared = nullptr,
-    SceneTextSharedAssets* earlier = nullptr, SceneTextRecord* record = nullptr);
+    SceneTextSharedAssets* earlier = nullptr, SceneTextRecord* record = nullptr, const std::string& scenePath = std::string());

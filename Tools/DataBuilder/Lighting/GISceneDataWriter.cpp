@@ -18,6 +18,23 @@ Hash128 GuidHash(const Geo::GeoGuid& guid)
 }
 }
 
+GISystemLayout MakeUpFacingGISystemLayout(Geo::GeoGuid guid, int32_t width, int32_t height, int32_t pointCount)
+{
+    GISystemLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.points.assign(size_t(pointCount) * Enlighten::kSamplePointFloats, 0.0f);
+    for (int32_t point = 0; point < pointCount; ++point)
+        layout.points[size_t(point) * Enlighten::kSamplePointFloats + 4] = 1.0f;
+    layout.texelPoints.resize(size_t(width) * size_t(height));
+    for (size_t texel = 0; texel < layout.texelPoints.size(); ++texel)
+        layout.texelPoints[texel] = pointCount > 0 ? int32_t(texel % size_t(pointCount)) : -1;
+    layout.clusterTexels.assign(4, 0);
+    layout.clusterGuids.assign(1, guid);
+    layout.chartIds.assign(size_t(width) * size_t(height), 1);
+    return layout;
+}
+
 bool WriteGISceneData(const GISceneSource& source, const core::string& giFolder)
 {
     for (const GISceneSource::System& system : source.systems)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "Platform/GIKit/GIKitBlocks.h"
@@ -12,34 +13,56 @@
 
 struct LightProbeData;
 
-// A GI system made in code: width x height output texels over pointCount sample points (texel
-// i sees point i mod pointCount, all facing up), every piece over storage of its own, the RGBX
-// texels numbering the texels.
+// Where a GI system's output texels look, as the stand-in kit reads it: per texel (rows from the
+// first) its sample point (-1 uncovered) and its material cluster; per sample point six floats
+// (position, normal); per cluster the texel of the half-size albedo texture that stands for it
+// and the GUID of its material; per texel of the meta pass's image (the output size) its chart.
+struct GISystemLayout
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<float> points;
+    std::vector<int32_t> texelPoints;
+    std::vector<int32_t> texelClusters;  // empty: every texel in cluster 0
+    std::vector<int32_t> clusterTexels;  // x, y per cluster
+    std::vector<Geo::GeoGuid> clusterGuids;
+    std::vector<uint32_t> chartIds;
+};
+
+// width x height texels over pointCount sample points at the origin, all facing up (texel i sees
+// point i mod pointCount), two clusters at albedo texel (0, 0), every texel in chart 1.
+GISystemLayout MakeUpFacingGISystemLayout(Geo::GeoGuid guid, int32_t width, int32_t height, int32_t pointCount);
+
+// A GI system made in code from its layout, every piece over storage of its own, the RGBX texels
+// numbering the texels.
 struct GISystemSource
 {
     GISystemSource(Geo::GeoGuid guid, int32_t width, int32_t height, int32_t pointCount)
-        : points(size_t(pointCount) * Enlighten::kSamplePointFloats, 0.0f), texelPoints(size_t(width) * size_t(height)),
-          clusters(2 * Enlighten::kClusterMaterialBytes, 0), chartIds(size_t(width) * size_t(height), 1), rgbx(Geo::GeoRGBXTexture::Create())
+        : GISystemSource(guid, MakeUpFacingGISystemLayout(guid, width, height, pointCount))
     {
-        for (int32_t point = 0; point < pointCount; ++point)
-            points[size_t(point) * Enlighten::kSamplePointFloats + 4] = 1.0f;
-        for (size_t texel = 0; texel < texelPoints.size(); ++texel)
-            texelPoints[texel] = pointCount > 0 ? int32_t(texel % size_t(pointCount)) : -1;
+    }
+    GISystemSource(Geo::GeoGuid guid, GISystemLayout source)
+        : layout(std::move(source)), clusters(layout.clusterTexels.size() / 2 * Enlighten::kClusterMaterialBytes, 0), rgbx(Geo::GeoRGBXTexture::Create())
+    {
+        for (size_t cluster = 0; cluster * 2 + 1 < layout.clusterTexels.size(); ++cluster)
+            std::memcpy(&clusters[cluster * Enlighten::kClusterMaterialBytes], &layout.clusterTexels[cluster * 2], 2 * sizeof(int32_t));
         workspace.guid = guid;
-        Enlighten::SetBorrowedBlock(workspace.m_InputWorkspacePrecomp, points.data(), int32_t(points.size() * sizeof(float)), 4);
+        Enlighten::SetBorrowedBlock(workspace.m_InputWorkspacePrecomp, layout.points.data(), int32_t(layout.points.size() * sizeof(float)), 4);
         core.guid = guid;
-        core.m_MetaData.outputWidth = width;
-        core.m_MetaData.outputHeight = height;
-        Enlighten::SetBorrowedBlock(core.m_RadiosityPrecomp, texelPoints.data(), int32_t(texelPoints.size() * 4), 1);
+        core.m_MetaData.outputWidth = layout.width;
+        core.m_MetaData.outputHeight = layout.height;
+        Enlighten::SetBorrowedBlock(core.m_RadiosityPrecomp, layout.texelPoints.data(), int32_t(layout.texelPoints.size() * 4), 1);
+        if (!layout.texelClusters.empty())
+            Enlighten::SetBorrowedBlock(core.m_ThirdBlock, layout.texelClusters.data(), int32_t(layout.texelClusters.size() * 4), 3);
         material.guid = guid;
         Enlighten::SetBorrowedBlock(material.m_ClusterMaterials, clusters.data(), int32_t(clusters.size()), 6);
-        Enlighten::SetBorrowedBlock(material.m_MaterialGuids, &workspace.guid, 16, 8);
-        rgbx->Resize(width, height);
-        for (int32_t texel = 0; texel < width * height; ++texel)
+        Enlighten::SetBorrowedBlock(material.m_MaterialGuids, layout.clusterGuids.data(), int32_t(layout.clusterGuids.size() * sizeof(Geo::GeoGuid)), 8);
+        rgbx->Resize(layout.width, layout.height);
+        for (int32_t texel = 0; texel < layout.width * layout.height; ++texel)
             rgbx->GetTexels()[texel] = 0xff000000u | uint32_t(texel);
-        chartMap.width = width;
-        chartMap.height = height;
-        chartMap.values = chartIds.data();
+        chartMap.width = layout.width;
+        chartMap.height = layout.height;
+        chartMap.values = layout.chartIds.data();
         std::memset(visibility, 0x5a, sizeof(visibility));
     }
     ~GISystemSource() { rgbx->Destroy(); }
@@ -59,10 +82,8 @@ struct GISystemSource
         return files;
     }
 
-    std::vector<float> points;
-    std::vector<int32_t> texelPoints;
-    std::vector<uint8_t> clusters;
-    std::vector<uint32_t> chartIds;
+    GISystemLayout layout;
+    std::vector<uint8_t> clusters;  // the clusters' material records
     Enlighten::InputWorkspace workspace;
     Enlighten::RadSystemCore core;
     Enlighten::ClusterAlbedoWorkspaceMaterialData material;

@@ -71,11 +71,13 @@ bool ReadGridFloat(std::istringstream& words, float& value)
 
 bool SceneLightingText::Reads(const std::string& kind)
 {
-    return kind == "lightprobes" || kind == "reflectionprobe";
+    return kind == "lightprobes" || kind == "reflectionprobe" || kind == "gi";
 }
 
 bool SceneLightingText::ReadLine(const std::string& kind, std::istringstream& words, int32_t line, std::string& cause)
 {
+    if (kind == "gi")
+        return m_GI.ReadLine(words, line, cause);
     return kind == "lightprobes" ? ReadLightProbes(words, line, cause) : ReadReflectionProbe(words, cause);
 }
 
@@ -133,6 +135,9 @@ LightProbes* SceneLightingText::BakeProbes(std::string& cause) const
     std::vector<Light*> lights;
     ColorRGBAf ambient;
     GatherLighting(*m_Scene.level, lights, ambient);
+    // A GI probe set receives the environment from real-time GI: baked, it would count twice.
+    if (m_GI.HasSystem())
+        ambient = ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f);
     LightProbeData grid;
     BuildProbeGrid(grid, m_Side, m_Spacing);
     // The inner cells hold offsets alone; the outer cells are fitted to the probes where they lie.
@@ -144,6 +149,9 @@ LightProbes* SceneLightingText::BakeProbes(std::string& cause) const
     source.positions.assign(grid.m_Positions.begin(), grid.m_Positions.end());
     source.tetrahedra.assign(grid.m_Tetrahedralization.m_Tetrahedra.begin(), grid.m_Tetrahedralization.m_Tetrahedra.end());
     source.hullRays.assign(grid.m_Tetrahedralization.m_HullRays.begin(), grid.m_Tetrahedralization.m_HullRays.end());
+    // With a GI system the probes are one GI probe set, known by its data hash.
+    if (m_GI.HasSystem())
+        source.probeSets.push_back(ProbeSetIndex { m_GI.GetProbeSetHash(m_Scene.giFolder), 0, int32_t(source.positions.size()) });
     for (const Vector3f& position : source.positions)
     {
         source.coefficients.emplace_back();
@@ -152,26 +160,48 @@ LightProbes* SceneLightingText::BakeProbes(std::string& cause) const
     return static_cast<LightProbes*>(m_Scene.produce([&](InstanceID id) { return CreateLightProbes(source, cause, id); }));
 }
 
-// The level's lightmap settings refer to the baked probes.
-bool SceneLightingText::Finish(std::string& error)
+LightmapSettings* SceneLightingText::ProduceLightmapSettings() const
 {
-    if (m_ProbesLine == 0)
-        return true;
-    std::string cause;
-    LightProbes* probes = BakeProbes(cause);
-    LightmapSettings* settings = probes == nullptr ? nullptr : static_cast<LightmapSettings*>(m_Scene.produce([](InstanceID id) {
+    return static_cast<LightmapSettings*>(m_Scene.produce([](InstanceID id) {
         Object* made = Object::Produce(&LightmapSettings::s_TypeRecord, &LightmapSettings::s_TypeRecord, id, kMemBaseObject, kCreateObjectDefault);
         if (made != nullptr)
             made->Reset();
         return made;
     }));
+}
+
+// The GI system's data files and its mapping in the settings, over the probes when there are any.
+bool SceneLightingText::FinishGI(LightmapSettings& settings, const LightProbes* probes, std::string& error) const
+{
+    SceneGITextScene scene;
+    scene.level = m_Scene.level;
+    scene.giFolder = m_Scene.giFolder;
+    scene.boxMesh = m_Scene.boxMesh;
+    if (probes != nullptr)
+        scene.probePositions.assign(probes->m_Data.m_Positions.begin(), probes->m_Data.m_Positions.end());
+    std::string cause;
+    if (m_GI.Finish(scene, m_Scene.produce, settings.GetEnlightenSceneMapping(), cause))
+        return true;
+    error = std::to_string(m_GI.GetLine()) + ": " + cause;
+    return false;
+}
+
+// The level's lightmap settings refer to the baked probes and map the GI system.
+bool SceneLightingText::Finish(std::string& error)
+{
+    if (m_ProbesLine == 0 && !m_GI.HasSystem())
+        return true;
+    std::string cause;
+    LightProbes* probes = m_ProbesLine == 0 ? nullptr : BakeProbes(cause);
+    LightmapSettings* settings = m_ProbesLine != 0 && probes == nullptr ? nullptr : ProduceLightmapSettings();
     if (settings == nullptr)
     {
-        error = std::to_string(m_ProbesLine) + ": " + (cause.empty() ? "cannot make the lightmap settings" : cause);
+        error = std::to_string(m_ProbesLine != 0 ? m_ProbesLine : m_GI.GetLine()) + ": " + (cause.empty() ? "cannot make the lightmap settings" : cause);
         return false;
     }
-    settings->m_LightProbes = PPtr<LightProbes>(probes->GetInstanceID());
-    return true;
+    if (probes != nullptr)
+        settings->m_LightProbes = PPtr<LightProbes>(probes->GetInstanceID());
+    return !m_GI.HasSystem() || FinishGI(*settings, probes, error);
 }
 
 void BakeLightProbe(const Vector3f& position, const ColorRGBAf& ambient, const std::vector<Light*>& lights, SphericalHarmonicsL2& sh)

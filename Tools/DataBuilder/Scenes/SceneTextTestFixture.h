@@ -23,6 +23,7 @@ protected:
         m_References.defaultResourcesPath = kBuiltinResourcesBindingPath;
         SceneTextFile file;
         file.levelPath = m_Folder.Child("level0");
+        file.giFolder = m_GIFolder;
         return ReadSceneText(m_Folder.WriteFile("Scene.txt", text), m_References, file, m_Objects, m_Error);
     }
 
@@ -39,6 +40,7 @@ protected:
     }
 
     TemporaryFolder m_Folder;
+    std::string m_GIFolder = m_Folder.Child("GI/Scene");  // where a gi line's data files go
     SceneTextReferences m_References;
     SceneTextObjects m_Objects;
     std::string m_Error;

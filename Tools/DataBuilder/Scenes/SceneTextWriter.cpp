@@ -222,7 +222,8 @@ public:
         , m_Streamed(objects.streamed)
         , m_Record(objects.record)
         , m_Particles(ParticleScene())
-        , m_Lighting({ [this](const std::function<Object*(InstanceID)>& make) { return ProduceLevelObject(make); }, [this]() { return m_Current; }, &objects.level })
+        , m_Lighting({ [this](const std::function<Object*(InstanceID)>& make) { return ProduceLevelObject(make); }, [this]() { return m_Current; }, &objects.level,
+              file.giFolder, DefaultResourceID(FindPrimitiveMeshID("Cube.fbx")) })
     {
     }
 
@@ -572,6 +573,8 @@ private:
                 light->SetShadowStrength(values[0]);
             else if (key == "important")
                 read = MakeImportant(*light);
+            else if (key == "bounce" && (read = ReadFloats(words, values, 1) && values[0] >= 0.0f))
+                light->GetWritableLightData().bounceIntensity = values[0];
             if (!read)
                 return false;
         }
@@ -1514,7 +1517,7 @@ private:
     std::vector<int64_t> m_ActorLocalIDs;    // its clips' and its own local ids
     ParticleSystemText m_Particles;          // the particles block being read, if any
     CharacterRigText m_Rigs;                 // the skinned figures' rigs read so far
-    SceneLightingText m_Lighting;            // the level's light probes and reflection probes
+    SceneLightingText m_Lighting;            // the level's light probes, reflection probes and GI system
 };
 }
 

@@ -44,6 +44,7 @@ struct SceneTextFile
     std::string streamedName; // the file the level's textures stream their mips from, as the player opens it
     std::string sharedAssetsPath;  // where clips, mixers and prefabs go, from local id 2 on; the level itself when empty
     const SceneTextSharedAssets* earlier = nullptr;  // the earlier scenes' shared assets; may be null
+    std::string giFolder;     // where the scene's real-time GI data files go; empty: the scene has none
 };
 
 struct SceneTextObjects

@@ -25,7 +25,6 @@
 #include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/Camera/Settings/LightmapSettings.h"
 #include "Runtime/File/FileSystem.h"
-#include "Runtime/GI/IEnlighten.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Jobs/JobTestHelpers.h"
 #include "Runtime/Misc/Settings/BuildSettings.h"
@@ -45,6 +44,7 @@
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/Managed/ManagedTestClasses.h"
+#include "Runtime/Testing/Objects/NullEnlighten.h"
 #include "Runtime/Testing/Objects/RecordingComponent.h"
 #include "Runtime/Testing/ScopedCurrentDirectory.h"
 #include "Runtime/Testing/TemporaryFolder.h"
@@ -610,13 +610,9 @@ namespace
 {
 // Real-time GI that counts a scene load's calls and reports the scene's GI data cached from a
 // given call on.
-class PreloadingGI : public IEnlighten
+class PreloadingGI : public NullEnlighten
 {
 public:
-    bool UpdateRendererEmission(BaseRenderer*, const float*) override { return false; }
-    bool RequestAlbedoUpdate(int32_t) override { return false; }
-    void LoadSceneGI(int32_t, int32_t) override {}
-    void SyncSceneGI(int32_t, bool, const char*) override {}
     bool PreloadSceneGIData(int32_t budget, int32_t, LightmapSettings* settings) override
     {
         ++preloads;
@@ -624,15 +620,7 @@ public:
         offeredSettings = settings != nullptr;
         return preloads >= cachedAtCall;
     }
-    void RequestAlbedoUpdateForAllSystems() override {}
-    void InvalidateEnvironment() override {}
     void BeginSceneLoad() override { ++begun; }
-    void EmptyHook() override {}
-    bool AreSystemsDataReady() override { return true; }
-    bool GetBlockingUpdates() override { return false; }
-    void SetBlockingUpdates(bool) override {}
-    int32_t GetEnvironmentResolution() override { return 8; }
-    bool SetEnvironmentData(const float*, int32_t) override { return false; }
 
     int32_t cachedAtCall = 1;
     std::atomic<int32_t> begun { 0 };
