@@ -538,8 +538,8 @@ TEST_F(SceneFrames, DeferredCaveLooksAsTheForwardPathDrawsIt)
 }
 
 // The cave's deferred camera on the Metal device draws the frame OpenGL ES draws, within 3 of 255 on
-// 99 % of the pixels: the camera's intermediate reaches the screen the right way up, and the
-// probe-lit player takes its probes' light on both devices.
+// 99.5 % of the pixels: the camera's intermediate reaches the screen the right way up, and the
+// probe-lit player (about 1 % of the frame) takes its probes' light on both devices.
 TEST_F(SceneFrames, DeferredCaveOnMetalLooksAsOnOpenGLES)
 {
     std::string legs = kCaveLegs;
@@ -555,7 +555,7 @@ TEST_F(SceneFrames, DeferredCaveOnMetalLooksAsOnOpenGLES)
     const std::vector<uint8_t> metal = DecodePlayerFramePng(m_Folder.Child("cave/metal.png"), width, height);
     ASSERT_FALSE(gles.empty());
     const double agreement = FrameAgreement(gles, metal, 3);
-    EXPECT_GE(agreement, 0.99);
+    EXPECT_GE(agreement, 0.995);
     std::printf("cave: %.4f of the Metal frame's pixels agree with OpenGL ES within 3/255\n", agreement);
 }
 

@@ -3,6 +3,8 @@
 // light through LitLighting.metalinc.
 #include "Platform/Metal/Stages/MTLGameStages.h"
 
+#include <cstddef>
+
 #include "Platform/Metal/Stages/MTLLitLighting.h"
 
 namespace mtlstage
@@ -50,6 +52,17 @@ float3 DynamicLightmapLight(const MTLSoftwareStageResources& resources, uint32_t
     return VorelDecodeRealtimeLightmap(Sample(resources, texture, coordinate), decode);
 }
 
+// The ambient light of a pass whose fragment constants end with the probes' harmonics under
+// VOREL_PROBE_AMBIENT, from byte probeOffset: theirs along the normal, else flat.
+float3 PassAmbient(const MTLSoftwareStageResources& resources, size_t probeOffset, float3 normal, float3 flat)
+{
+    if (!resources.Defined("VOREL_PROBE_AMBIENT"))
+        return flat;
+    VorelProbeSH sh;
+    ReadConstantsAt(resources, 0, probeOffset, sh);
+    return VorelProbeAmbient(normal, sh);
+}
+
 struct LitBaseVaryings
 {
     float4 position;
@@ -67,6 +80,11 @@ struct LitBaseGlobals
     float4 vorel_DynamicLightmap_HDR;
     float4 _ProjectionParams;  // SHADOWS_SCREEN
 };
+// Where the probes' harmonics follow: after _ProjectionParams only when SHADOWS_SCREEN has it.
+size_t LitBaseProbeOffset(const MTLSoftwareStageResources& resources)
+{
+    return offsetof(LitBaseGlobals, _ProjectionParams) + (resources.Defined("SHADOWS_SCREEN") ? sizeof(float4) : 0);
+}
 
 enum { kLitBaseDynamicLightmap = 1 };
 
@@ -92,7 +110,7 @@ void RegisterLitBaseStages()
         }
         const float3 color = globals._Color.xyz();
         const float3 light = VorelDiffuseLight(color, normal, globals._WorldSpaceLightPos0.xyz(), globals._LightColor0.xyz(), shadow);
-        const float3 ambient = globals.vorel_AmbientSky.xyz()
+        const float3 ambient = PassAmbient(*in.resources, LitBaseProbeOffset(*in.resources), normal, globals.vorel_AmbientSky.xyz())
             + DynamicLightmapLight(*in.resources, kLitBaseDynamicLightmap, varyings.TEXCOORD1, globals.vorel_DynamicLightmap_HDR);
         SetColor(out, 0, make4(color * ambient + light, globals._Color.w));
         return true;
@@ -297,7 +315,7 @@ void RegisterNormalPassStages()
         GBufferGlobals globals;
         ReadConstants(*in.resources, 0, globals);
         const float3 normal = normalize(varyings.NORMAL0);
-        const float3 light = globals.vorel_Ambient.xyz()
+        const float3 light = PassAmbient(*in.resources, sizeof(GBufferGlobals), normal, globals.vorel_Ambient.xyz())
             + DynamicLightmapLight(*in.resources, kGBufferDynamicLightmap, varyings.TEXCOORD1, globals.vorel_DynamicLightmap_HDR);
         const float3 ambient = globals._Color.xyz() * light;
         SetColor(out, 0, make4(globals._Color.xyz(), 1.0f));

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -114,9 +115,10 @@ public:
             Destroy();
     }
 
-    // With the lightmap in the GI's output format (kGIOutputRGBM or kGIOutputRGB9E5). Call with
-    // ASSERT_NO_FATAL_FAILURE.
-    void Build(int32_t outputFormat)
+    // With the lightmap in the GI's output format (kGIOutputRGBM or kGIOutputRGB9E5), the boxes of
+    // the named lit shader; with trilight, the ambient's sky, equator and ground of three colours.
+    // Call with ASSERT_NO_FATAL_FAILURE.
+    void Build(int32_t outputFormat, const char* shaderName = "Vorel/Lit", bool trilight = false)
     {
         m_SavedOutputFormat = GetGIOutputTextureFormat();
         SetGIOutputTextureFormat(outputFormat);
@@ -129,21 +131,24 @@ public:
         m_Quality = std::make_unique<ScopedManager<QualitySettings, kQualitySettingsSlot>>();
         m_Quality->Get().Reset();
         ASSERT_NO_FATAL_FAILURE(m_Shaders.Load(LoadedBuiltinShaders::FromList(VOREL_CONTENT_FOLDER "/Shaders", [](const std::string& name) {
-            return name == "Vorel/Lit" || name == "Hidden/Internal-DeferredShading" || name == "Hidden/Internal-StencilWrite" || name == "Hidden/Internal-Clear"
+            return name == "Vorel/Lit" || name == "Vorel/ProbeLit" || name == "Hidden/Internal-DeferredShading" || name == "Hidden/Internal-StencilWrite" || name == "Hidden/Internal-Clear"
                 || name == "Hidden/Internal-DeferredReflections" || name == "Hidden/Internal-CombineDepthNormals" || name == "Hidden/InternalErrorShader";
         })));
         GraphicsSettings& graphics = m_Graphics->Get();
         graphics.GetBuiltinShaderSettings(kBuiltinShaderDeferred).m_Shader = PPtr<Shader>(ScriptMapper::FindShader("Hidden/Internal-DeferredShading"));
         graphics.GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections).m_Shader = PPtr<Shader>(ScriptMapper::FindShader("Hidden/Internal-DeferredReflections"));
-        m_RenderSettings->Get().m_AmbientMode = kAmbientFlat;
-        m_RenderSettings->Get().m_AmbientSkyColor = ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f);
+        RenderSettings& ambient = m_RenderSettings->Get();
+        ambient.m_AmbientMode = trilight ? kAmbientTrilight : kAmbientFlat;
+        ambient.m_AmbientSkyColor = trilight ? ColorRGBAf(0.45f, 0.1f, 0.1f, 1.0f) : ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f);
+        ambient.m_AmbientEquatorColor = ColorRGBAf(0.1f, 0.4f, 0.1f, 1.0f);
+        ambient.m_AmbientGroundColor = ColorRGBAf(0.1f, 0.1f, 0.5f, 1.0f);
 
         ASSERT_NO_FATAL_FAILURE(MakeLightmap(outputFormat));
         ASSERT_NO_FATAL_FAILURE(MakeCamera());
         AddSun();
         m_Cube = MakeLightmappedCube();
         m_Objects.push_back(m_Cube);
-        Material* material = Material::CreateMaterial(ScriptMapper::FindShader("Vorel/Lit"), 0);
+        Material* material = Material::CreateMaterial(ScriptMapper::FindShader(shaderName), 0);
         ASSERT_NE(material, nullptr);
         m_Objects.push_back(material);
         FastPropertyName color;
@@ -310,14 +315,13 @@ class CurrentGLESDevice : public CurrentGfxDeviceGLESFixture
 public:
     void TestBody() override {}
 
-    void Render(const std::vector<int32_t>& outputFormats, std::vector<DeviceFrames>& frames)
+    void Run(const std::function<void()>& render)
     {
         SetUp();
         if (m_Device != nullptr)
         {
             AllowTestRenderTextures();
-            for (size_t index = 0; index < outputFormats.size(); ++index)
-                RenderDeviceFrames(outputFormats[index], frames[index]);
+            render();
         }
         TearDown();
     }
@@ -326,21 +330,29 @@ public:
 class LitShaderFrames : public GfxDeviceMetalTest
 {
 protected:
-    // OpenGL ES first: its device changes the process's caps, which its own scope restores.
+    // Runs render on OpenGL ES, then on Metal (the argument says which). OpenGL ES first: its
+    // device changes the process's caps, which its own scope restores.
+    void OnBothDevices(const std::function<void(bool metal)>& render)
+    {
+        {
+            CurrentGLESDevice device;
+            device.Run([&render] { render(false); });
+        }
+        EnableMetalSoftwareDraws(m_MTLDevice);
+        MTLRegisterGameStages();
+        Create();
+        render(true);
+    }
+
     // The frames of each output format on both devices.
     void RenderBoth(const std::vector<int32_t>& outputFormats, std::vector<DeviceFrames>& gl, std::vector<DeviceFrames>& metal)
     {
         gl.resize(outputFormats.size());
         metal.resize(outputFormats.size());
-        {
-            CurrentGLESDevice device;
-            device.Render(outputFormats, gl);
-        }
-        EnableMetalSoftwareDraws(m_MTLDevice);
-        MTLRegisterGameStages();
-        Create();
-        for (size_t index = 0; index < outputFormats.size(); ++index)
-            RenderDeviceFrames(outputFormats[index], metal[index]);
+        OnBothDevices([&](bool onMetal) {
+            for (size_t index = 0; index < outputFormats.size(); ++index)
+                RenderDeviceFrames(outputFormats[index], (onMetal ? metal : gl)[index]);
+        });
     }
 
     static int32_t Difference(const Frame& a, const Frame& b, size_t pixel)
@@ -428,4 +440,37 @@ TEST_F(LitShaderFrames, RealtimeLightmapAddsItsLightOnBothPathsAndDevices)
     }
     if (compared == 0)
         GTEST_SKIP() << "a device cannot draw the deferred path";
+}
+
+// The probe-lit surface takes its ambient from the probes' harmonics, here the trilight ambient's
+// (a red sky, a green equator, a blue ground), where the lit surface takes the flat sky colour:
+// on both paths the boxes look otherwise than the lit ones, and Metal draws what OpenGL ES draws.
+TEST_F(LitShaderFrames, ProbeLitSurfaceTakesTheProbesAmbientOnBothPathsAndDevices)
+{
+    // Per device and path: the lit boxes, then the probe-lit ones.
+    std::vector<Frame> frames[2];
+    OnBothDevices([&frames](bool onMetal) {
+        if (!GetGraphicsCaps().hasDeferredShading)
+            return;
+        for (const char* shader : { "Vorel/Lit", "Vorel/ProbeLit" })
+        {
+            LitBoxesScene scene;
+            ASSERT_NO_FATAL_FAILURE(scene.Build(kGIOutputRGBM, shader, true));
+            for (int32_t path : { kRenderingPathForward, kRenderingPathDeferred })
+                frames[onMetal ? 1 : 0].push_back(scene.Render(path, false));
+            scene.Destroy();
+        }
+    });
+    if (frames[0].empty() || frames[1].empty())
+        GTEST_SKIP() << "a device cannot draw the deferred path";
+    const char* names[4] = { "lit forward", "lit deferred", "probe-lit forward", "probe-lit deferred" };
+    for (size_t index = 0; index < 4; ++index)
+        ExpectSameFrame(frames[0][index], frames[1][index], names[index]);
+    for (size_t path = 0; path < 2; ++path)
+    {
+        size_t changed = 0;
+        for (size_t pixel = 0; pixel < frames[0][path].size() / 3; ++pixel)
+            changed += Difference(frames[0][path], frames[0][path + 2], pixel) > 8 ? 1 : 0;
+        EXPECT_GT(changed, size_t(kFrameSize * kFrameSize / 5)) << names[path + 2];
+    }
 }
