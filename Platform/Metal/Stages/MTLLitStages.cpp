@@ -43,23 +43,27 @@ float2 DynamicLightmapCoordinate(const MTLSoftwareVertexIn& in)
     return Attribute(in, 5).xy() * st.xy() + st.zw();
 }
 
-// With DYNAMICLIGHTMAP_ON, the real-time GI's indirect light from the lightmap at texture index;
-// else none.
-float3 DynamicLightmapLight(const MTLSoftwareStageResources& resources, uint32_t texture, float2 coordinate, float4 decode)
+// Where a pass's fragment constants hold its ambient inputs: the real-time lightmap's texture
+// index and decode values, the byte offset of the probes' harmonics (under VOREL_PROBE_AMBIENT) and
+// the flat ambient.
+struct AmbientInputs
 {
-    if (!resources.Defined("DYNAMICLIGHTMAP_ON"))
-        return {};
-    return VorelDecodeRealtimeLightmap(Sample(resources, texture, coordinate), decode);
-}
+    uint32_t lightmapTexture;
+    float4 lightmapDecode;
+    size_t probeOffset;
+    float3 flat;
+};
 
-// The ambient light of a pass whose fragment constants end with the probes' harmonics under
-// VOREL_PROBE_AMBIENT, from byte probeOffset: theirs along the normal, else flat.
-float3 PassAmbient(const MTLSoftwareStageResources& resources, size_t probeOffset, float3 normal, float3 flat)
+// The ambient light of a pass: with DYNAMICLIGHTMAP_ON the real-time GI's indirect light (its solve
+// holds the environment's light), with VOREL_PROBE_AMBIENT the probes' along the normal, else flat.
+float3 PassAmbient(const MTLSoftwareStageResources& resources, const AmbientInputs& inputs, float2 lightmapCoordinate, float3 normal)
 {
+    if (resources.Defined("DYNAMICLIGHTMAP_ON"))
+        return VorelDecodeRealtimeLightmap(Sample(resources, inputs.lightmapTexture, lightmapCoordinate), inputs.lightmapDecode);
     if (!resources.Defined("VOREL_PROBE_AMBIENT"))
-        return flat;
+        return inputs.flat;
     VorelProbeSH sh;
-    ReadConstantsAt(resources, 0, probeOffset, sh);
+    ReadConstantsAt(resources, 0, inputs.probeOffset, sh);
     return VorelProbeAmbient(normal, sh);
 }
 
@@ -110,8 +114,8 @@ void RegisterLitBaseStages()
         }
         const float3 color = globals._Color.xyz();
         const float3 light = VorelDiffuseLight(color, normal, globals._WorldSpaceLightPos0.xyz(), globals._LightColor0.xyz(), shadow);
-        const float3 ambient = PassAmbient(*in.resources, LitBaseProbeOffset(*in.resources), normal, globals.vorel_AmbientSky.xyz())
-            + DynamicLightmapLight(*in.resources, kLitBaseDynamicLightmap, varyings.TEXCOORD1, globals.vorel_DynamicLightmap_HDR);
+        const AmbientInputs inputs { kLitBaseDynamicLightmap, globals.vorel_DynamicLightmap_HDR, LitBaseProbeOffset(*in.resources), globals.vorel_AmbientSky.xyz() };
+        const float3 ambient = PassAmbient(*in.resources, inputs, varyings.TEXCOORD1, normal);
         SetColor(out, 0, make4(color * ambient + light, globals._Color.w));
         return true;
     });
@@ -315,8 +319,8 @@ void RegisterNormalPassStages()
         GBufferGlobals globals;
         ReadConstants(*in.resources, 0, globals);
         const float3 normal = normalize(varyings.NORMAL0);
-        const float3 light = PassAmbient(*in.resources, sizeof(GBufferGlobals), normal, globals.vorel_Ambient.xyz())
-            + DynamicLightmapLight(*in.resources, kGBufferDynamicLightmap, varyings.TEXCOORD1, globals.vorel_DynamicLightmap_HDR);
+        const AmbientInputs inputs { kGBufferDynamicLightmap, globals.vorel_DynamicLightmap_HDR, sizeof(GBufferGlobals), globals.vorel_Ambient.xyz() };
+        const float3 light = PassAmbient(*in.resources, inputs, varyings.TEXCOORD1, normal);
         const float3 ambient = globals._Color.xyz() * light;
         SetColor(out, 0, make4(globals._Color.xyz(), 1.0f));
         SetColor(out, 1, {});

@@ -32,6 +32,7 @@
 #include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Graphics/Textures/BuiltinTextures.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Math/Color/ColorSpaceConversion.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/Resources/BuiltinResourceManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -63,6 +64,8 @@ const uint8_t kLightmapRGBM[4] = { 255, 128, 64, 13 };
 const Vector3f kLightmapLight(13.0f / 255.0f * 5.0f, 128.0f / 255.0f * 13.0f / 255.0f * 5.0f, 64.0f / 255.0f * 13.0f / 255.0f * 5.0f);
 const Vector4f kBoxLightmapST(1.0f, 1.0f, 0.3f, 0.0f);
 const float kBoxColor[3] = { 0.4f, 0.45f, 0.5f };
+// The flat ambient's grey, as the project's colour space gives it to the programs.
+constexpr float kFlatAmbient = 0.2f;
 
 // One RGB frame, first row the bottom.
 using Frame = std::vector<uint8_t>;
@@ -139,7 +142,7 @@ public:
         graphics.GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections).m_Shader = PPtr<Shader>(ScriptMapper::FindShader("Hidden/Internal-DeferredReflections"));
         RenderSettings& ambient = m_RenderSettings->Get();
         ambient.m_AmbientMode = trilight ? kAmbientTrilight : kAmbientFlat;
-        ambient.m_AmbientSkyColor = trilight ? ColorRGBAf(0.45f, 0.1f, 0.1f, 1.0f) : ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f);
+        ambient.m_AmbientSkyColor = trilight ? ColorRGBAf(0.45f, 0.1f, 0.1f, 1.0f) : ColorRGBAf(kFlatAmbient, kFlatAmbient, kFlatAmbient, 1.0f);
         ambient.m_AmbientEquatorColor = ColorRGBAf(0.1f, 0.4f, 0.1f, 1.0f);
         ambient.m_AmbientGroundColor = ColorRGBAf(0.1f, 0.1f, 0.5f, 1.0f);
 
@@ -279,6 +282,7 @@ struct PathFrames
     Frame lightmapped;
     Frame after;
     Vector4f decode;  // the real-time lightmap's decode values while they were drawn: y the colour space's power
+    float ambient = 0.0f;  // the flat ambient the programs were given
     int32_t outputFormat = 0;
 };
 
@@ -304,6 +308,7 @@ void RenderDeviceFrames(int32_t outputFormat, DeviceFrames& frames)
         out->lightmapped = scene.Render(path, true);
         out->after = scene.Render(path, false);
         out->decode = LightmapSettings::GetRealtimeLightmapDecodeValues();
+        out->ambient = GetActiveColorSpace() == 1 ? GammaToLinearSpace(kFlatAmbient) : kFlatAmbient;
         out->outputFormat = outputFormat;
     }
     scene.Destroy();
@@ -363,15 +368,17 @@ protected:
         return difference;
     }
 
-    // The lightmapped frame brightens the left box's pixels by the box's colour times the decoded
-    // texel (within 3 of 255 on 99 % of them) and leaves every other pixel as it was; the frame
-    // without the lightmap drawn after it is the one before, to the bit.
+    // The lightmapped frame lights the left box's pixels with the decoded texel in place of the flat
+    // ambient, by the box's colour times their difference (within 3 of 255 on 99 % of them), and
+    // leaves every other pixel as it was; the frame without the lightmap drawn after it is the one
+    // before, to the bit.
     static void ExpectLightmapContribution(const PathFrames& frames, const char* what)
     {
         ASSERT_EQ(frames.before.size(), size_t(kFrameSize * kFrameSize * 3)) << what;
         EXPECT_EQ(frames.after, frames.before) << what;
         const Vector3f light = LightmapTexelLight(frames.outputFormat, frames.decode.y);
-        const float expected[3] = { 255.0f * kBoxColor[0] * light.x, 255.0f * kBoxColor[1] * light.y, 255.0f * kBoxColor[2] * light.z };
+        const float ambient = frames.ambient;
+        const float expected[3] = { 255.0f * kBoxColor[0] * (light.x - ambient), 255.0f * kBoxColor[1] * (light.y - ambient), 255.0f * kBoxColor[2] * (light.z - ambient) };
         size_t boxPixels = 0, close = 0, changedElsewhere = 0;
         for (int32_t y = 0; y < kFrameSize; ++y)
             for (int32_t x = 0; x < kFrameSize; ++x)
@@ -411,10 +418,10 @@ protected:
 
 // A renderer with a real-time lightmap draws the lit surface's variant that reads it: on the
 // forward and the deferred path, on OpenGL ES and on Metal, with the lightmap in either of the GI's
-// encodings, its pixels gain the box colour times the lightmap's light at its layout, its
-// neighbour without one keeps its pixels, and the frame after the lightmap is gone is the frame
-// before. Both devices draw the same frames.
-TEST_F(LitShaderFrames, RealtimeLightmapAddsItsLightOnBothPathsAndDevices)
+// encodings, the lightmap's light at its layout is its ambient, which the GI's solve holds (the
+// flat ambient is not added again); its neighbour without one keeps its pixels, and the frame after
+// the lightmap is gone is the frame before. Both devices draw the same frames.
+TEST_F(LitShaderFrames, RealtimeLightmapIsTheAmbientOnBothPathsAndDevices)
 {
     const std::vector<int32_t> outputFormats = { kGIOutputRGBM, kGIOutputRGB9E5 };
     std::vector<DeviceFrames> gls, metals;
