@@ -294,7 +294,7 @@ struct NormalVaryings
 struct ColorAmbientGlobals
 {
     float4 _Color;
-    float4 vorel_AmbientSky;
+    float4 vorel_Ambient;
 };
 
 struct GBufferGlobals
@@ -339,7 +339,7 @@ void RegisterNormalPassStages()
         const float2 uv = varyings.position.xy() / TextureSize(*in.resources, 0);
         const float3 stored = Sample(*in.resources, 0, uv).xyz();
         const float3 light = in.resources->Defined("VOREL_HDR_ON") ? stored : -log2(max(stored, float3 { 1.0f / 65536.0f, 1.0f / 65536.0f, 1.0f / 65536.0f }));
-        SetColor(out, 0, make4(globals._Color.xyz() * (globals.vorel_AmbientSky.xyz() + light), globals._Color.w));
+        SetColor(out, 0, make4(globals._Color.xyz() * (globals.vorel_Ambient.xyz() + light), globals._Color.w));
         return true;
     });
 }

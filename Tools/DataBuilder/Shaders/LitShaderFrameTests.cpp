@@ -43,6 +43,7 @@
 #include "Runtime/Testing/Rendering/CameraTargetGLESFixture.h"
 #include "Runtime/Testing/Rendering/LoadedBuiltinShaders.h"
 #include "Runtime/Testing/Rendering/MetalBuiltinShaderStages.h"
+#include "Runtime/Testing/Rendering/ScopedGraphicsCaps.h"
 #include "Runtime/Testing/Rendering/TextureTestDevice.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DataBuilder/Builtin/PrimitiveMeshWriter.h"
@@ -135,11 +136,13 @@ public:
         m_Quality->Get().Reset();
         ASSERT_NO_FATAL_FAILURE(m_Shaders.Load(LoadedBuiltinShaders::FromList(VOREL_CONTENT_FOLDER "/Shaders", [](const std::string& name) {
             return name == "Vorel/Lit" || name == "Vorel/ProbeLit" || name == "Hidden/Internal-DeferredShading" || name == "Hidden/Internal-StencilWrite" || name == "Hidden/Internal-Clear"
-                || name == "Hidden/Internal-DeferredReflections" || name == "Hidden/Internal-CombineDepthNormals" || name == "Hidden/InternalErrorShader";
+                || name == "Hidden/Internal-DeferredReflections" || name == "Hidden/Internal-CombineDepthNormals" || name == "Hidden/InternalErrorShader"
+                || name == "Hidden/Internal-PrePassLighting";
         })));
         GraphicsSettings& graphics = m_Graphics->Get();
         graphics.GetBuiltinShaderSettings(kBuiltinShaderDeferred).m_Shader = PPtr<Shader>(ScriptMapper::FindShader("Hidden/Internal-DeferredShading"));
         graphics.GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections).m_Shader = PPtr<Shader>(ScriptMapper::FindShader("Hidden/Internal-DeferredReflections"));
+        graphics.GetBuiltinShaderSettings(kBuiltinShaderLegacyDeferred).m_Shader = PPtr<Shader>(ScriptMapper::FindShader("Hidden/Internal-PrePassLighting"));
         RenderSettings& ambient = m_RenderSettings->Get();
         ambient.m_AmbientMode = trilight ? kAmbientTrilight : kAmbientFlat;
         ambient.m_AmbientSkyColor = trilight ? ColorRGBAf(0.45f, 0.1f, 0.1f, 1.0f) : ColorRGBAf(kFlatAmbient, kFlatAmbient, kFlatAmbient, 1.0f);
@@ -480,4 +483,30 @@ TEST_F(LitShaderFrames, ProbeLitSurfaceTakesTheProbesAmbientOnBothPathsAndDevice
             changed += Difference(frames[0][path], frames[0][path + 2], pixel) > 8 ? 1 : 0;
         EXPECT_GT(changed, size_t(kFrameSize * kFrameSize / 5)) << names[path + 2];
     }
+}
+
+// The light pre-pass's final pass takes the ambient the pre-pass loop stores for the frame, on
+// Metal as on OpenGL ES: drawn before any forward frame (which sets the scene's other ambient
+// constants), the pre-pass frame of the lit boxes is the same on both devices, and lights the
+// boxes as the deferred path does. The Metal device leaves the pre-pass out of its caps; the test
+// turns it on to draw the Metal programs.
+TEST_F(LitShaderFrames, LightPrePassFinalTakesTheFramesAmbientOnBothDevices)
+{
+    // Per device: the pre-pass frame, then the deferred one.
+    std::vector<Frame> frames[2];
+    OnBothDevices([&frames](bool onMetal) {
+        ScopedCaps caps;
+        GetGraphicsCaps().hasLightPrePass = GetGraphicsCaps().hasDeferredShading;
+        if (!GetGraphicsCaps().hasLightPrePass)
+            return;
+        LitBoxesScene scene;
+        ASSERT_NO_FATAL_FAILURE(scene.Build(kGIOutputRGBM));
+        for (int32_t path : { kRenderingPathLightBuffer, kRenderingPathDeferred })
+            frames[onMetal ? 1 : 0].push_back(scene.Render(path, false));
+        scene.Destroy();
+    });
+    if (frames[0].empty() || frames[1].empty())
+        GTEST_SKIP() << "a device cannot draw the light pre-pass";
+    ExpectSameFrame(frames[0][0], frames[1][0], "light pre-pass");
+    ExpectSameFrame(frames[0][0], frames[0][1], "light pre-pass against deferred on OpenGL ES");
 }
