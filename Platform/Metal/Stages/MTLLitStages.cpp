@@ -291,10 +291,11 @@ struct NormalVaryings
     float2 TEXCOORD1;  // DYNAMICLIGHTMAP_ON
 };
 
-struct ColorAmbientGlobals
+struct PrePassFinalGlobals
 {
     float4 _Color;
     float4 vorel_Ambient;
+    float4 vorel_DynamicLightmap_HDR;
 };
 
 struct GBufferGlobals
@@ -304,7 +305,7 @@ struct GBufferGlobals
     float4 vorel_DynamicLightmap_HDR;
 };
 
-enum { kGBufferDynamicLightmap = 0 };
+enum { kGBufferDynamicLightmap = 0, kPrePassFinalDynamicLightmap = 1 };
 
 void RegisterNormalPassStages()
 {
@@ -333,13 +334,15 @@ void RegisterNormalPassStages()
         SetColor(out, 0, make4(normalize(varyings.NORMAL0) * 0.5f + float3 { 0.5f, 0.5f, 0.5f }, 0.0f));
         return true;
     });
-    RegisterFragment<PositionVaryings>("litPrePassFinalFragment", [](const MTLSoftwareFragmentIn& in, const PositionVaryings& varyings, MTLSoftwareFragmentOut& out) {
-        ColorAmbientGlobals globals;
+    RegisterFragment<NormalVaryings>("litPrePassFinalFragment", [](const MTLSoftwareFragmentIn& in, const NormalVaryings& varyings, MTLSoftwareFragmentOut& out) {
+        PrePassFinalGlobals globals;
         ReadConstants(*in.resources, 0, globals);
         const float2 uv = varyings.position.xy() / TextureSize(*in.resources, 0);
         const float3 stored = Sample(*in.resources, 0, uv).xyz();
         const float3 light = in.resources->Defined("VOREL_HDR_ON") ? stored : -log2(max(stored, float3 { 1.0f / 65536.0f, 1.0f / 65536.0f, 1.0f / 65536.0f }));
-        SetColor(out, 0, make4(globals._Color.xyz() * (globals.vorel_Ambient.xyz() + light), globals._Color.w));
+        const AmbientInputs inputs { kPrePassFinalDynamicLightmap, globals.vorel_DynamicLightmap_HDR, sizeof(PrePassFinalGlobals), globals.vorel_Ambient.xyz() };
+        const float3 ambient = PassAmbient(*in.resources, inputs, varyings.TEXCOORD1, normalize(varyings.NORMAL0));
+        SetColor(out, 0, make4(globals._Color.xyz() * (ambient + light), globals._Color.w));
         return true;
     });
 }

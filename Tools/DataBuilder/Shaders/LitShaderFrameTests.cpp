@@ -486,13 +486,14 @@ TEST_F(LitShaderFrames, ProbeLitSurfaceTakesTheProbesAmbientOnBothPathsAndDevice
 }
 
 // The light pre-pass's final pass takes the ambient the pre-pass loop stores for the frame, on
-// Metal as on OpenGL ES: drawn before any forward frame (which sets the scene's other ambient
-// constants), the pre-pass frame of the lit boxes is the same on both devices, and lights the
+// Metal as on OpenGL ES, or with a real-time lightmap the lightmap's light: drawn before any
+// forward frame (which sets the scene's other ambient constants), the pre-pass frames of the lit
+// boxes, the left one without and with the lightmap, are the same on both devices and light the
 // boxes as the deferred path does. The Metal device leaves the pre-pass out of its caps; the test
 // turns it on to draw the Metal programs.
-TEST_F(LitShaderFrames, LightPrePassFinalTakesTheFramesAmbientOnBothDevices)
+TEST_F(LitShaderFrames, LightPrePassFinalTakesTheFramesAmbientOrTheLightmapOnBothDevices)
 {
-    // Per device: the pre-pass frame, then the deferred one.
+    // Per device: the pre-pass frames without and with the lightmap, then the deferred ones.
     std::vector<Frame> frames[2];
     OnBothDevices([&frames](bool onMetal) {
         ScopedCaps caps;
@@ -502,11 +503,15 @@ TEST_F(LitShaderFrames, LightPrePassFinalTakesTheFramesAmbientOnBothDevices)
         LitBoxesScene scene;
         ASSERT_NO_FATAL_FAILURE(scene.Build(kGIOutputRGBM));
         for (int32_t path : { kRenderingPathLightBuffer, kRenderingPathDeferred })
-            frames[onMetal ? 1 : 0].push_back(scene.Render(path, false));
+            for (bool lightmapped : { false, true })
+                frames[onMetal ? 1 : 0].push_back(scene.Render(path, lightmapped));
         scene.Destroy();
     });
     if (frames[0].empty() || frames[1].empty())
         GTEST_SKIP() << "a device cannot draw the light pre-pass";
     ExpectSameFrame(frames[0][0], frames[1][0], "light pre-pass");
-    ExpectSameFrame(frames[0][0], frames[0][1], "light pre-pass against deferred on OpenGL ES");
+    ExpectSameFrame(frames[0][1], frames[1][1], "light pre-pass with the lightmap");
+    ExpectSameFrame(frames[0][0], frames[0][2], "light pre-pass against deferred on OpenGL ES");
+    ExpectSameFrame(frames[0][1], frames[0][3], "light pre-pass against deferred with the lightmap on OpenGL ES");
+    EXPECT_NE(frames[0][1], frames[0][0]) << "the lightmap changes the pre-pass frame";
 }
