@@ -6,7 +6,7 @@
 // _ProjectionParams.x's flip). With VOREL_PROBE_AMBIENT the ambient comes from the light probes
 // around the object instead of the flat colour. With DYNAMICLIGHTMAP_ON the real-time GI's
 // indirect light, read from vorel_DynamicLightmap at the second texture coordinate laid out by
-// vorel_DynamicLightmapST, adds to the ambient.
+// vorel_DynamicLightmapST, is the ambient: the GI's solve already holds the environment's light.
 #ifdef VERTEX
 #version 300 es
 // Both lit passes compute the same depth, so the added light passes the equal-depth test.
@@ -70,13 +70,12 @@ void main()
     shadow = texture(_ShadowMapTexture, vec2(0.5 + 0.5 * ndc.x, 0.5 + 0.5 * ndc.y * _ProjectionParams.x)).r;
 #endif
     vec3 light = VorelDiffuseLight(_Color.rgb, normal, _WorldSpaceLightPos0.xyz, _LightColor0.rgb, shadow);
-#ifdef VOREL_PROBE_AMBIENT
+#if defined(DYNAMICLIGHTMAP_ON)
+    vec3 ambient = VorelDecodeRealtimeLightmap(texture(vorel_DynamicLightmap, vs_TEXCOORD1), vorel_DynamicLightmap_HDR);
+#elif defined(VOREL_PROBE_AMBIENT)
     vec3 ambient = VorelProbeAmbient(normal);
 #else
     vec3 ambient = vorel_AmbientSky.rgb;
-#endif
-#ifdef DYNAMICLIGHTMAP_ON
-    ambient += VorelDecodeRealtimeLightmap(texture(vorel_DynamicLightmap, vs_TEXCOORD1), vorel_DynamicLightmap_HDR);
 #endif
     out_Color = vec4(_Color.rgb * ambient + light, _Color.a);
 }

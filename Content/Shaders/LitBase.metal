@@ -3,9 +3,10 @@
 //   colour = _Color.rgb * (vorel_AmbientSky.rgb + _LightColor0.rgb * max(0, dot(N, L)))
 // with L = _WorldSpaceLightPos0.xyz, the direction towards the light. With SHADOWS_SCREEN the
 // light's term is scaled by the screen-space shadow mask at the pixel (drawn, as the target, with
-// _ProjectionParams.x's flip). With DYNAMICLIGHTMAP_ON the real-time GI's indirect light, read
-// from vorel_DynamicLightmap at the second texture coordinate laid out by vorel_DynamicLightmapST,
-// adds to the ambient.
+// _ProjectionParams.x's flip). With VOREL_PROBE_AMBIENT the ambient comes from the light probes
+// around the object instead of the flat colour. With DYNAMICLIGHTMAP_ON the real-time GI's
+// indirect light, read from vorel_DynamicLightmap at the second texture coordinate laid out by
+// vorel_DynamicLightmapST, is the ambient: the GI's solve already holds the environment's light.
 #include <metal_stdlib>
 using namespace metal;
 struct VGlobals_Type
@@ -24,6 +25,15 @@ struct FGlobals_Type
     float4 vorel_DynamicLightmap_HDR;
 #ifdef SHADOWS_SCREEN
     float4 _ProjectionParams;
+#endif
+#ifdef VOREL_PROBE_AMBIENT
+    float4 vorel_SHAr;
+    float4 vorel_SHAg;
+    float4 vorel_SHAb;
+    float4 vorel_SHBr;
+    float4 vorel_SHBg;
+    float4 vorel_SHBb;
+    float4 vorel_SHC;
 #endif
 };
 struct LitBaseInput
@@ -44,6 +54,9 @@ struct LitBaseVaryings
 #endif
 };
 #include "LitLighting.metalinc"
+#ifdef VOREL_PROBE_AMBIENT
+#include "ProbeAmbient.metalinc"
+#endif
 vertex LitBaseVaryings litBaseVertex(constant VGlobals_Type& VGlobals [[buffer(0)]], LitBaseInput input [[stage_in]])
 {
     LitBaseVaryings output;
@@ -72,9 +85,12 @@ fragment float4 litBaseFragment(constant FGlobals_Type& FGlobals [[buffer(0)]], 
     shadow = _ShadowMapTexture.sample(sampler_ShadowMapTexture, float2(0.5 + 0.5 * ndc.x, 0.5 - 0.5 * ndc.y * FGlobals._ProjectionParams.x)).r;
 #endif
     float3 light = VorelDiffuseLight(FGlobals._Color.rgb, normal, FGlobals._WorldSpaceLightPos0.xyz, FGlobals._LightColor0.rgb, shadow);
+#if defined(DYNAMICLIGHTMAP_ON)
+    float3 ambient = VorelDecodeRealtimeLightmap(vorel_DynamicLightmap.sample(samplervorel_DynamicLightmap, input.TEXCOORD1), FGlobals.vorel_DynamicLightmap_HDR);
+#elif defined(VOREL_PROBE_AMBIENT)
+    float3 ambient = VorelProbeAmbient(normal, FGlobals.vorel_SHAr, FGlobals.vorel_SHAg, FGlobals.vorel_SHAb, FGlobals.vorel_SHBr, FGlobals.vorel_SHBg, FGlobals.vorel_SHBb, FGlobals.vorel_SHC);
+#else
     float3 ambient = FGlobals.vorel_AmbientSky.rgb;
-#ifdef DYNAMICLIGHTMAP_ON
-    ambient += VorelDecodeRealtimeLightmap(vorel_DynamicLightmap.sample(samplervorel_DynamicLightmap, input.TEXCOORD1), FGlobals.vorel_DynamicLightmap_HDR);
 #endif
     return float4(FGlobals._Color.rgb * ambient + light, FGlobals._Color.a);
 }

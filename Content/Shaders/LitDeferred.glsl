@@ -4,7 +4,8 @@
 // into it and the resolve reads -log2 back. The ambient is the one the deferred loop stores for the
 // frame ("vorel_Ambient"), set before its first object draws, or with VOREL_PROBE_AMBIENT the light
 // probes' around the object; with DYNAMICLIGHTMAP_ON the real-time GI's indirect light from
-// vorel_DynamicLightmap adds to it, as in the forward base pass.
+// vorel_DynamicLightmap takes its place, as in the forward base pass (the GI's solve already holds
+// the environment's light).
 #ifdef VERTEX
 #include "LitNormalVertex.glslinc"
 #endif
@@ -30,13 +31,12 @@ in highp vec2 vs_TEXCOORD1;
 void main()
 {
     vec3 normal = normalize(vs_NORMAL0);
-#ifdef VOREL_PROBE_AMBIENT
+#if defined(DYNAMICLIGHTMAP_ON)
+    vec3 ambientLight = VorelDecodeRealtimeLightmap(texture(vorel_DynamicLightmap, vs_TEXCOORD1), vorel_DynamicLightmap_HDR);
+#elif defined(VOREL_PROBE_AMBIENT)
     vec3 ambientLight = VorelProbeAmbient(normal);
 #else
     vec3 ambientLight = vorel_Ambient.rgb;
-#endif
-#ifdef DYNAMICLIGHTMAP_ON
-    ambientLight += VorelDecodeRealtimeLightmap(texture(vorel_DynamicLightmap, vs_TEXCOORD1), vorel_DynamicLightmap_HDR);
 #endif
     vec3 ambient = _Color.rgb * ambientLight;
     out_Albedo = vec4(_Color.rgb, 1.0);

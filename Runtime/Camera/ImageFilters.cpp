@@ -109,6 +109,16 @@ void SetBlitRenderTarget(RenderTexture* destination, int32_t depthSlice, uint32_
     RenderTexture::SetActive(created, 0, cubeFace, sliced ? depthSlice : 0, bindFlags);
 }
 
+// Whether the quad reads the source's rows the other way up: a texture rendered with the inverted
+// projection says so by its negative texel height; where the texture origin is at the top, every
+// render texture holds its top row first, which the quad's bottom-up coordinates would turn over.
+bool IsRenderedUpsideDown(const Texture& source)
+{
+    if (source.GetTexelSize().y < 0.0f)
+        return true;
+    return GetGraphicsCaps().usesTopTextureOrigin && source.IsDerivedFrom(&RenderTexture::s_TypeRecord);
+}
+
 // Writes the unit quad over the source's valid area; false when no vertex memory can be had.
 bool WriteBlitQuad(GfxDevice& device, const Texture* source, DynamicVBOChunkHandle& chunk)
 {
@@ -121,7 +131,7 @@ bool WriteBlitQuad(GfxDevice& device, const Texture* source, DynamicVBOChunkHand
             area.width = static_cast<float>(source->GetDataWidth()) / static_cast<float>(source->GetGPUWidth());
             area.height = static_cast<float>(source->GetDataHeight()) / static_cast<float>(source->GetGPUHeight());
         }
-        flipped = source->GetTexelSize().y < 0.0f;
+        flipped = IsRenderedUpsideDown(*source);
     }
     return GraphicsHelper::FillBlitQuad(device, flipped, area, chunk);
 }

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTextures/RenderTexture.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -133,6 +134,47 @@ TEST_F(ImageFiltersTest, BlitDrawsEveryPassOfTheCopyShaderAsAUnitQuadAndRestores
     }
     EXPECT_EQ(m_Device->GetProjectionMatrix().Get(0, 0), projection.Get(0, 0));
     EXPECT_TRUE(m_Device->GetWireframe());
+}
+
+// The quad reads the source's rows the other way up for a render texture rendered upside down
+// (its negative texel height) and, where the texture origin is at the top, for every render
+// texture, whose first row is its top; an uploaded texture's rows run bottom-up on every device.
+TEST_F(ImageFiltersTest, TheQuadTurnsOverRenderTexturesWhoseRowsRunTheOtherWay)
+{
+    Register("Hidden/BlitCopy", 1);
+    Texture2D* uploaded = static_cast<Texture2D*>(Object::Produce(&Texture2D::s_TypeRecord, &Texture2D::s_TypeRecord, 0, kMemTexture, kCreateObjectDefault));
+    m_Objects.push_back(uploaded);
+    ASSERT_TRUE(uploaded->InitTexture(4, 4, kTexFormatRGBA32, 0));
+    struct Case
+    {
+        const char* name;
+        bool topOrigin;
+        bool renderTexture;
+        bool upsideDown;
+        bool flipped;
+    };
+    const Case cases[] = {
+        { "render texture, bottom origin", false, true, false, false },
+        { "render texture rendered upside down, bottom origin", false, true, true, true },
+        { "render texture, top origin", true, true, false, true },
+        { "uploaded texture, top origin", true, false, false, false },
+        { "uploaded texture, bottom origin", false, false, false, false },
+    };
+    for (const Case& c : cases)
+    {
+        ScopedCaps caps;
+        GetGraphicsCaps().usesTopTextureOrigin = c.topOrigin;
+        RenderTexture* rendered = MakeTexture(0);
+        rendered->FlipTexelSizeY(!c.upsideDown);
+        Texture* source = c.renderTexture ? static_cast<Texture*>(rendered) : uploaded;
+        m_Device->draws.clear();
+        ImageFilters::Blit(m_Context, source, nullptr, 0, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f), ImageFilters::kBlitSetTarget);
+        ASSERT_EQ(m_Device->draws.size(), 1u) << c.name;
+        // The first vertex lies at the bottom left of the target.
+        EXPECT_FLOAT_EQ(m_Device->draws[0].Vertex(0)[4], c.flipped ? 1.0f : 0.0f) << c.name;
+        EXPECT_FLOAT_EQ(m_Device->draws[0].Vertex(1)[4], c.flipped ? 0.0f : 1.0f) << c.name;
+    }
+    CollectBlitMaterials();
 }
 
 TEST_F(ImageFiltersTest, BlitOfATextureOntoItselfOrWithABadPassDrawsNothing)

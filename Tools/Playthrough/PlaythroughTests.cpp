@@ -537,6 +537,28 @@ TEST_F(SceneFrames, DeferredCaveLooksAsTheForwardPathDrawsIt)
     EXPECT_GT(int32_t(*brightest) - int32_t(*darkest), 64);
 }
 
+// The cave's deferred camera on the Metal device draws the frame OpenGL ES draws, within 3 of 255 on
+// 99.5 % of the pixels: the camera's intermediate reaches the screen the right way up, and the
+// probe-lit player (about 1 % of the frame) takes its probes' light on both devices.
+TEST_F(SceneFrames, DeferredCaveOnMetalLooksAsOnOpenGLES)
+{
+    std::string legs = kCaveLegs;
+    legs.replace(legs.find("png frame.png"), 13, "png gles.png");
+    std::string metalLegs = legs;
+    metalLegs.replace(metalLegs.find("launch fresh"), 12, "launch fresh metal force-gfx-direct");
+    metalLegs.replace(metalLegs.find("png gles.png"), 12, "png metal.png");
+    ASSERT_TRUE(BuildData(m_Folder.Child("Content")));
+    std::string output;
+    ASSERT_EQ(Play(m_Folder.WriteFile("cave.txt", legs + "\n" + metalLegs), output, m_Folder.Child("cave")), 0) << output;
+    uint32_t width = 0, height = 0;
+    const std::vector<uint8_t> gles = DecodePlayerFramePng(m_Folder.Child("cave/gles.png"), width, height);
+    const std::vector<uint8_t> metal = DecodePlayerFramePng(m_Folder.Child("cave/metal.png"), width, height);
+    ASSERT_FALSE(gles.empty());
+    const double agreement = FrameAgreement(gles, metal, 3);
+    EXPECT_GE(agreement, 0.995);
+    std::printf("cave: %.4f of the Metal frame's pixels agree with OpenGL ES within 3/255\n", agreement);
+}
+
 // The cave's lamps reach its walls through real-time GI: the frame with the scene's GI differs
 // from the one of the scene without its gi line where the walls show (the rows above the cave
 // floor's far edge), and is the lighter there; the log holds no GI error.

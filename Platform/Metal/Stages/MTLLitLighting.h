@@ -42,6 +42,29 @@ inline float VorelShadowCompare(const MTLSoftwareStageResources& resources, uint
     return SampleCompare(resources, map, s_Sampler, { coord.x, 1.0f - coord.y }, coord.z);
 }
 
+// The seven constants of the light probes' order-2 spherical harmonics (vorel_SHAr ... vorel_SHC).
+struct VorelProbeSH
+{
+    float4 vorel_SHAr;
+    float4 vorel_SHAg;
+    float4 vorel_SHAb;
+    float4 vorel_SHBr;
+    float4 vorel_SHBg;
+    float4 vorel_SHBb;
+    float4 vorel_SHC;
+};
+
+// The twin of ProbeAmbient.metalinc: the probes' ambient light along the unit world normal n.
+inline float3 VorelProbeAmbient(float3 n, const VorelProbeSH& sh)
+{
+    const float4 linear = make4(n, 1.0f);
+    float3 light { dot(sh.vorel_SHAr, linear), dot(sh.vorel_SHAg, linear), dot(sh.vorel_SHAb, linear) };
+    const float4 quadratic = float4 { n.x, n.y, n.z, n.z } * float4 { n.y, n.z, n.z, n.x };
+    light = light + float3 { dot(sh.vorel_SHBr, quadratic), dot(sh.vorel_SHBg, quadratic), dot(sh.vorel_SHBb, quadratic) };
+    light = light + sh.vorel_SHC.xyz() * (n.x * n.x - n.y * n.y);
+    return max(light, float3 { 0.0f, 0.0f, 0.0f });
+}
+
 // A texel of the real-time GI's lightmap as light: scaled by decode.x and its alpha, raised to
 // decode.y.
 inline float3 VorelDecodeRealtimeLightmap(float4 texel, float4 decode)

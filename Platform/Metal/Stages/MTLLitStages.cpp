@@ -3,6 +3,8 @@
 // light through LitLighting.metalinc.
 #include "Platform/Metal/Stages/MTLGameStages.h"
 
+#include <cstddef>
+
 #include "Platform/Metal/Stages/MTLLitLighting.h"
 
 namespace mtlstage
@@ -41,13 +43,28 @@ float2 DynamicLightmapCoordinate(const MTLSoftwareVertexIn& in)
     return Attribute(in, 5).xy() * st.xy() + st.zw();
 }
 
-// With DYNAMICLIGHTMAP_ON, the real-time GI's indirect light from the lightmap at texture index;
-// else none.
-float3 DynamicLightmapLight(const MTLSoftwareStageResources& resources, uint32_t texture, float2 coordinate, float4 decode)
+// Where a pass's fragment constants hold its ambient inputs: the real-time lightmap's texture
+// index and decode values, the byte offset of the probes' harmonics (under VOREL_PROBE_AMBIENT) and
+// the flat ambient.
+struct AmbientInputs
 {
-    if (!resources.Defined("DYNAMICLIGHTMAP_ON"))
-        return {};
-    return VorelDecodeRealtimeLightmap(Sample(resources, texture, coordinate), decode);
+    uint32_t lightmapTexture;
+    float4 lightmapDecode;
+    size_t probeOffset;
+    float3 flat;
+};
+
+// The ambient light of a pass: with DYNAMICLIGHTMAP_ON the real-time GI's indirect light (its solve
+// holds the environment's light), with VOREL_PROBE_AMBIENT the probes' along the normal, else flat.
+float3 PassAmbient(const MTLSoftwareStageResources& resources, const AmbientInputs& inputs, float2 lightmapCoordinate, float3 normal)
+{
+    if (resources.Defined("DYNAMICLIGHTMAP_ON"))
+        return VorelDecodeRealtimeLightmap(Sample(resources, inputs.lightmapTexture, lightmapCoordinate), inputs.lightmapDecode);
+    if (!resources.Defined("VOREL_PROBE_AMBIENT"))
+        return inputs.flat;
+    VorelProbeSH sh;
+    ReadConstantsAt(resources, 0, inputs.probeOffset, sh);
+    return VorelProbeAmbient(normal, sh);
 }
 
 struct LitBaseVaryings
@@ -67,6 +84,11 @@ struct LitBaseGlobals
     float4 vorel_DynamicLightmap_HDR;
     float4 _ProjectionParams;  // SHADOWS_SCREEN
 };
+// Where the probes' harmonics follow: after _ProjectionParams only when SHADOWS_SCREEN has it.
+size_t LitBaseProbeOffset(const MTLSoftwareStageResources& resources)
+{
+    return offsetof(LitBaseGlobals, _ProjectionParams) + (resources.Defined("SHADOWS_SCREEN") ? sizeof(float4) : 0);
+}
 
 enum { kLitBaseDynamicLightmap = 1 };
 
@@ -92,8 +114,8 @@ void RegisterLitBaseStages()
         }
         const float3 color = globals._Color.xyz();
         const float3 light = VorelDiffuseLight(color, normal, globals._WorldSpaceLightPos0.xyz(), globals._LightColor0.xyz(), shadow);
-        const float3 ambient = globals.vorel_AmbientSky.xyz()
-            + DynamicLightmapLight(*in.resources, kLitBaseDynamicLightmap, varyings.TEXCOORD1, globals.vorel_DynamicLightmap_HDR);
+        const AmbientInputs inputs { kLitBaseDynamicLightmap, globals.vorel_DynamicLightmap_HDR, LitBaseProbeOffset(*in.resources), globals.vorel_AmbientSky.xyz() };
+        const float3 ambient = PassAmbient(*in.resources, inputs, varyings.TEXCOORD1, normal);
         SetColor(out, 0, make4(color * ambient + light, globals._Color.w));
         return true;
     });
@@ -269,10 +291,11 @@ struct NormalVaryings
     float2 TEXCOORD1;  // DYNAMICLIGHTMAP_ON
 };
 
-struct ColorAmbientGlobals
+struct PrePassFinalGlobals
 {
     float4 _Color;
-    float4 vorel_AmbientSky;
+    float4 vorel_Ambient;
+    float4 vorel_DynamicLightmap_HDR;
 };
 
 struct GBufferGlobals
@@ -282,7 +305,7 @@ struct GBufferGlobals
     float4 vorel_DynamicLightmap_HDR;
 };
 
-enum { kGBufferDynamicLightmap = 0 };
+enum { kGBufferDynamicLightmap = 0, kPrePassFinalDynamicLightmap = 1 };
 
 void RegisterNormalPassStages()
 {
@@ -297,8 +320,8 @@ void RegisterNormalPassStages()
         GBufferGlobals globals;
         ReadConstants(*in.resources, 0, globals);
         const float3 normal = normalize(varyings.NORMAL0);
-        const float3 light = globals.vorel_Ambient.xyz()
-            + DynamicLightmapLight(*in.resources, kGBufferDynamicLightmap, varyings.TEXCOORD1, globals.vorel_DynamicLightmap_HDR);
+        const AmbientInputs inputs { kGBufferDynamicLightmap, globals.vorel_DynamicLightmap_HDR, sizeof(GBufferGlobals), globals.vorel_Ambient.xyz() };
+        const float3 light = PassAmbient(*in.resources, inputs, varyings.TEXCOORD1, normal);
         const float3 ambient = globals._Color.xyz() * light;
         SetColor(out, 0, make4(globals._Color.xyz(), 1.0f));
         SetColor(out, 1, {});
@@ -311,13 +334,15 @@ void RegisterNormalPassStages()
         SetColor(out, 0, make4(normalize(varyings.NORMAL0) * 0.5f + float3 { 0.5f, 0.5f, 0.5f }, 0.0f));
         return true;
     });
-    RegisterFragment<PositionVaryings>("litPrePassFinalFragment", [](const MTLSoftwareFragmentIn& in, const PositionVaryings& varyings, MTLSoftwareFragmentOut& out) {
-        ColorAmbientGlobals globals;
+    RegisterFragment<NormalVaryings>("litPrePassFinalFragment", [](const MTLSoftwareFragmentIn& in, const NormalVaryings& varyings, MTLSoftwareFragmentOut& out) {
+        PrePassFinalGlobals globals;
         ReadConstants(*in.resources, 0, globals);
         const float2 uv = varyings.position.xy() / TextureSize(*in.resources, 0);
         const float3 stored = Sample(*in.resources, 0, uv).xyz();
         const float3 light = in.resources->Defined("VOREL_HDR_ON") ? stored : -log2(max(stored, float3 { 1.0f / 65536.0f, 1.0f / 65536.0f, 1.0f / 65536.0f }));
-        SetColor(out, 0, make4(globals._Color.xyz() * (globals.vorel_AmbientSky.xyz() + light), globals._Color.w));
+        const AmbientInputs inputs { kPrePassFinalDynamicLightmap, globals.vorel_DynamicLightmap_HDR, sizeof(PrePassFinalGlobals), globals.vorel_Ambient.xyz() };
+        const float3 ambient = PassAmbient(*in.resources, inputs, varyings.TEXCOORD1, normalize(varyings.NORMAL0));
+        SetColor(out, 0, make4(globals._Color.xyz() * (ambient + light), globals._Color.w));
         return true;
     });
 }

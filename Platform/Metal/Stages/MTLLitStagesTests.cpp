@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "Platform/Metal/MTLBuffer.h"
 #include "Platform/Metal/MTLTexture.h"
@@ -99,5 +102,51 @@ TEST(MTLLitStages, TheShadowCasterAddsTheConstantBiasAndClampsBeforeTheNearPlane
         vertex->stage(in, out);
         EXPECT_FLOAT_EQ(out.position[2], c.clipZ) << c.z << " bias " << c.bias.x << ", " << c.bias.y;
         EXPECT_FLOAT_EQ(out.position[3], 1.0f);
+    }
+}
+
+// With VOREL_PROBE_AMBIENT the forward base pass takes its ambient from the probes' harmonics,
+// which follow the constants the variant has (after _ProjectionParams only with SHADOWS_SCREEN),
+// instead of the flat sky colour.
+TEST(MTLLitStages, TheProbeAmbientVariantReadsTheHarmonicsAfterTheVariantsOwnConstants)
+{
+    MTLRegisterGameStages();
+    const auto fragment = MTLSoftwareStages::FindFragment("litBaseFragment");
+    ASSERT_NE(fragment, nullptr);
+    const VorelProbeSH sh = { { 0, 0, 0, 0.3f }, { 0, 0, 0, 0.2f }, { 0, 0, 0, 0.1f }, {}, {}, {}, {} };
+    const float4 flatSky = { 0.9f, 0.9f, 0.9f, 1.0f };
+    struct Case
+    {
+        std::vector<std::string> defines;
+        float3 ambient;
+    };
+    const Case cases[] = {
+        { { "VOREL_PROBE_AMBIENT" }, { 0.3f, 0.2f, 0.1f } },
+        { { "SHADOWS_SCREEN", "VOREL_PROBE_AMBIENT" }, { 0.3f, 0.2f, 0.1f } },
+        { {}, { 0.9f, 0.9f, 0.9f } },
+    };
+    for (const Case& c : cases)
+    {
+        const bool shadows = std::find(c.defines.begin(), c.defines.end(), "SHADOWS_SCREEN") != c.defines.end();
+        // _Color, _LightColor0 (none), _WorldSpaceLightPos0, vorel_AmbientSky, the lightmap's
+        // decode values, _ProjectionParams with SHADOWS_SCREEN, then the harmonics.
+        std::vector<float4> constants = { { 1, 1, 1, 1 }, {}, { 0, 1, 0, 0 }, flatSky, {} };
+        if (shadows)
+            constants.push_back({ 1, 0, 0, 0 });
+        const float4* harmonics = &sh.vorel_SHAr;
+        constants.insert(constants.end(), harmonics, harmonics + 7);
+        MTLSoftwareStageResources resources;
+        resources.buffers[0] = ConstantBuffer(constants.data(), constants.size() * sizeof(float4));
+        resources.defines = std::make_shared<const std::vector<std::string>>(c.defines);
+        // NORMAL0, SCREEN, TEXCOORD1.
+        const float varyings[9] = { 0, 1, 0, 0, 0, 0, 1, 0, 0 };
+        MTLSoftwareFragmentIn in = {};
+        in.varyings = varyings;
+        in.resources = &resources;
+        MTLSoftwareFragmentOut out = {};
+        ASSERT_TRUE((*fragment)(in, out));
+        EXPECT_NEAR(out.colors[0][0], c.ambient.x, 1e-5f) << c.defines.size();
+        EXPECT_NEAR(out.colors[0][1], c.ambient.y, 1e-5f) << c.defines.size();
+        EXPECT_NEAR(out.colors[0][2], c.ambient.z, 1e-5f) << c.defines.size();
     }
 }

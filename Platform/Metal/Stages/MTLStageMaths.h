@@ -109,17 +109,28 @@ inline float4 Attribute(const MTLSoftwareVertexIn& in, uint32_t index)
 }
 inline float3 Position(const float4& v) { return v.xyz(); }
 
-// The constant buffer at index as the struct T its Metal struct matches (members a variant leaves
-// out of the buffer's end read as zero); false, leaving out zeroed, when none is bound.
+// The constants from byte offset of the buffer at index as the struct T, for members that follow
+// ones a variant may leave out (bytes past the buffer's end read as zero); false, leaving out
+// zeroed, when none is bound.
 template <class T>
-bool ReadConstants(const MTLSoftwareStageResources& resources, uint32_t index, T& out)
+bool ReadConstantsAt(const MTLSoftwareStageResources& resources, uint32_t index, size_t offset, T& out)
 {
     out = T {};
     const uint8_t* bytes = resources.Buffer(index);
     if (bytes == nullptr)
         return false;
-    std::memcpy(static_cast<void*>(&out), bytes, std::min<size_t>(sizeof(T), resources.BufferLength(index)));
+    const size_t length = resources.BufferLength(index);
+    if (offset < length)
+        std::memcpy(static_cast<void*>(&out), bytes + offset, std::min<size_t>(sizeof(T), length - offset));
     return true;
+}
+
+// The constant buffer at index as the struct T its Metal struct matches (members a variant leaves
+// out of the buffer's end read as zero); false, leaving out zeroed, when none is bound.
+template <class T>
+bool ReadConstants(const MTLSoftwareStageResources& resources, uint32_t index, T& out)
+{
+    return ReadConstantsAt(resources, index, 0, out);
 }
 
 // texture.sample(sampler, uv) with the texture and sampler at index.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "Runtime/Graphics/RenderTextures/RenderTexture.h"
 #include "Runtime/Graphics/Textures/BuiltinTextures.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Math/Color/ColorSpaceConversion.h"
 #include "Runtime/Misc/ComponentDependencies.h"
 #include "Runtime/Misc/Resources/BuiltinResourceManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -41,6 +43,7 @@
 #include "Runtime/Testing/Rendering/CameraTargetGLESFixture.h"
 #include "Runtime/Testing/Rendering/LoadedBuiltinShaders.h"
 #include "Runtime/Testing/Rendering/MetalBuiltinShaderStages.h"
+#include "Runtime/Testing/Rendering/ScopedGraphicsCaps.h"
 #include "Runtime/Testing/Rendering/TextureTestDevice.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DataBuilder/Builtin/PrimitiveMeshWriter.h"
@@ -62,6 +65,8 @@ const uint8_t kLightmapRGBM[4] = { 255, 128, 64, 13 };
 const Vector3f kLightmapLight(13.0f / 255.0f * 5.0f, 128.0f / 255.0f * 13.0f / 255.0f * 5.0f, 64.0f / 255.0f * 13.0f / 255.0f * 5.0f);
 const Vector4f kBoxLightmapST(1.0f, 1.0f, 0.3f, 0.0f);
 const float kBoxColor[3] = { 0.4f, 0.45f, 0.5f };
+// The flat ambient's grey, as the project's colour space gives it to the programs.
+constexpr float kFlatAmbient = 0.2f;
 
 // One RGB frame, first row the bottom.
 using Frame = std::vector<uint8_t>;
@@ -114,9 +119,10 @@ public:
             Destroy();
     }
 
-    // With the lightmap in the GI's output format (kGIOutputRGBM or kGIOutputRGB9E5). Call with
-    // ASSERT_NO_FATAL_FAILURE.
-    void Build(int32_t outputFormat)
+    // With the lightmap in the GI's output format (kGIOutputRGBM or kGIOutputRGB9E5), the boxes of
+    // the named lit shader; with trilight, the ambient's sky, equator and ground of three colours.
+    // Call with ASSERT_NO_FATAL_FAILURE.
+    void Build(int32_t outputFormat, const char* shaderName = "Vorel/Lit", bool trilight = false)
     {
         m_SavedOutputFormat = GetGIOutputTextureFormat();
         SetGIOutputTextureFormat(outputFormat);
@@ -129,21 +135,26 @@ public:
         m_Quality = std::make_unique<ScopedManager<QualitySettings, kQualitySettingsSlot>>();
         m_Quality->Get().Reset();
         ASSERT_NO_FATAL_FAILURE(m_Shaders.Load(LoadedBuiltinShaders::FromList(VOREL_CONTENT_FOLDER "/Shaders", [](const std::string& name) {
-            return name == "Vorel/Lit" || name == "Hidden/Internal-DeferredShading" || name == "Hidden/Internal-StencilWrite" || name == "Hidden/Internal-Clear"
-                || name == "Hidden/Internal-DeferredReflections" || name == "Hidden/Internal-CombineDepthNormals" || name == "Hidden/InternalErrorShader";
+            return name == "Vorel/Lit" || name == "Vorel/ProbeLit" || name == "Hidden/Internal-DeferredShading" || name == "Hidden/Internal-StencilWrite" || name == "Hidden/Internal-Clear"
+                || name == "Hidden/Internal-DeferredReflections" || name == "Hidden/Internal-CombineDepthNormals" || name == "Hidden/InternalErrorShader"
+                || name == "Hidden/Internal-PrePassLighting";
         })));
         GraphicsSettings& graphics = m_Graphics->Get();
         graphics.GetBuiltinShaderSettings(kBuiltinShaderDeferred).m_Shader = PPtr<Shader>(ScriptMapper::FindShader("Hidden/Internal-DeferredShading"));
         graphics.GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections).m_Shader = PPtr<Shader>(ScriptMapper::FindShader("Hidden/Internal-DeferredReflections"));
-        m_RenderSettings->Get().m_AmbientMode = kAmbientFlat;
-        m_RenderSettings->Get().m_AmbientSkyColor = ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f);
+        graphics.GetBuiltinShaderSettings(kBuiltinShaderLegacyDeferred).m_Shader = PPtr<Shader>(ScriptMapper::FindShader("Hidden/Internal-PrePassLighting"));
+        RenderSettings& ambient = m_RenderSettings->Get();
+        ambient.m_AmbientMode = trilight ? kAmbientTrilight : kAmbientFlat;
+        ambient.m_AmbientSkyColor = trilight ? ColorRGBAf(0.45f, 0.1f, 0.1f, 1.0f) : ColorRGBAf(kFlatAmbient, kFlatAmbient, kFlatAmbient, 1.0f);
+        ambient.m_AmbientEquatorColor = ColorRGBAf(0.1f, 0.4f, 0.1f, 1.0f);
+        ambient.m_AmbientGroundColor = ColorRGBAf(0.1f, 0.1f, 0.5f, 1.0f);
 
         ASSERT_NO_FATAL_FAILURE(MakeLightmap(outputFormat));
         ASSERT_NO_FATAL_FAILURE(MakeCamera());
         AddSun();
         m_Cube = MakeLightmappedCube();
         m_Objects.push_back(m_Cube);
-        Material* material = Material::CreateMaterial(ScriptMapper::FindShader("Vorel/Lit"), 0);
+        Material* material = Material::CreateMaterial(ScriptMapper::FindShader(shaderName), 0);
         ASSERT_NE(material, nullptr);
         m_Objects.push_back(material);
         FastPropertyName color;
@@ -274,6 +285,7 @@ struct PathFrames
     Frame lightmapped;
     Frame after;
     Vector4f decode;  // the real-time lightmap's decode values while they were drawn: y the colour space's power
+    float ambient = 0.0f;  // the flat ambient the programs were given
     int32_t outputFormat = 0;
 };
 
@@ -299,6 +311,7 @@ void RenderDeviceFrames(int32_t outputFormat, DeviceFrames& frames)
         out->lightmapped = scene.Render(path, true);
         out->after = scene.Render(path, false);
         out->decode = LightmapSettings::GetRealtimeLightmapDecodeValues();
+        out->ambient = GetActiveColorSpace() == 1 ? GammaToLinearSpace(kFlatAmbient) : kFlatAmbient;
         out->outputFormat = outputFormat;
     }
     scene.Destroy();
@@ -310,14 +323,13 @@ class CurrentGLESDevice : public CurrentGfxDeviceGLESFixture
 public:
     void TestBody() override {}
 
-    void Render(const std::vector<int32_t>& outputFormats, std::vector<DeviceFrames>& frames)
+    void Run(const std::function<void()>& render)
     {
         SetUp();
         if (m_Device != nullptr)
         {
             AllowTestRenderTextures();
-            for (size_t index = 0; index < outputFormats.size(); ++index)
-                RenderDeviceFrames(outputFormats[index], frames[index]);
+            render();
         }
         TearDown();
     }
@@ -326,21 +338,29 @@ public:
 class LitShaderFrames : public GfxDeviceMetalTest
 {
 protected:
-    // OpenGL ES first: its device changes the process's caps, which its own scope restores.
+    // Runs render on OpenGL ES, then on Metal (the argument says which). OpenGL ES first: its
+    // device changes the process's caps, which its own scope restores.
+    void OnBothDevices(const std::function<void(bool metal)>& render)
+    {
+        {
+            CurrentGLESDevice device;
+            device.Run([&render] { render(false); });
+        }
+        EnableMetalSoftwareDraws(m_MTLDevice);
+        MTLRegisterGameStages();
+        Create();
+        render(true);
+    }
+
     // The frames of each output format on both devices.
     void RenderBoth(const std::vector<int32_t>& outputFormats, std::vector<DeviceFrames>& gl, std::vector<DeviceFrames>& metal)
     {
         gl.resize(outputFormats.size());
         metal.resize(outputFormats.size());
-        {
-            CurrentGLESDevice device;
-            device.Render(outputFormats, gl);
-        }
-        EnableMetalSoftwareDraws(m_MTLDevice);
-        MTLRegisterGameStages();
-        Create();
-        for (size_t index = 0; index < outputFormats.size(); ++index)
-            RenderDeviceFrames(outputFormats[index], metal[index]);
+        OnBothDevices([&](bool onMetal) {
+            for (size_t index = 0; index < outputFormats.size(); ++index)
+                RenderDeviceFrames(outputFormats[index], (onMetal ? metal : gl)[index]);
+        });
     }
 
     static int32_t Difference(const Frame& a, const Frame& b, size_t pixel)
@@ -351,15 +371,17 @@ protected:
         return difference;
     }
 
-    // The lightmapped frame brightens the left box's pixels by the box's colour times the decoded
-    // texel (within 3 of 255 on 99 % of them) and leaves every other pixel as it was; the frame
-    // without the lightmap drawn after it is the one before, to the bit.
+    // The lightmapped frame lights the left box's pixels with the decoded texel in place of the flat
+    // ambient, by the box's colour times their difference (within 3 of 255 on 99 % of them), and
+    // leaves every other pixel as it was; the frame without the lightmap drawn after it is the one
+    // before, to the bit.
     static void ExpectLightmapContribution(const PathFrames& frames, const char* what)
     {
         ASSERT_EQ(frames.before.size(), size_t(kFrameSize * kFrameSize * 3)) << what;
         EXPECT_EQ(frames.after, frames.before) << what;
         const Vector3f light = LightmapTexelLight(frames.outputFormat, frames.decode.y);
-        const float expected[3] = { 255.0f * kBoxColor[0] * light.x, 255.0f * kBoxColor[1] * light.y, 255.0f * kBoxColor[2] * light.z };
+        const float ambient = frames.ambient;
+        const float expected[3] = { 255.0f * kBoxColor[0] * (light.x - ambient), 255.0f * kBoxColor[1] * (light.y - ambient), 255.0f * kBoxColor[2] * (light.z - ambient) };
         size_t boxPixels = 0, close = 0, changedElsewhere = 0;
         for (int32_t y = 0; y < kFrameSize; ++y)
             for (int32_t x = 0; x < kFrameSize; ++x)
@@ -399,10 +421,10 @@ protected:
 
 // A renderer with a real-time lightmap draws the lit surface's variant that reads it: on the
 // forward and the deferred path, on OpenGL ES and on Metal, with the lightmap in either of the GI's
-// encodings, its pixels gain the box colour times the lightmap's light at its layout, its
-// neighbour without one keeps its pixels, and the frame after the lightmap is gone is the frame
-// before. Both devices draw the same frames.
-TEST_F(LitShaderFrames, RealtimeLightmapAddsItsLightOnBothPathsAndDevices)
+// encodings, the lightmap's light at its layout is its ambient, which the GI's solve holds (the
+// flat ambient is not added again); its neighbour without one keeps its pixels, and the frame after
+// the lightmap is gone is the frame before. Both devices draw the same frames.
+TEST_F(LitShaderFrames, RealtimeLightmapIsTheAmbientOnBothPathsAndDevices)
 {
     const std::vector<int32_t> outputFormats = { kGIOutputRGBM, kGIOutputRGB9E5 };
     std::vector<DeviceFrames> gls, metals;
@@ -428,4 +450,68 @@ TEST_F(LitShaderFrames, RealtimeLightmapAddsItsLightOnBothPathsAndDevices)
     }
     if (compared == 0)
         GTEST_SKIP() << "a device cannot draw the deferred path";
+}
+
+// The probe-lit surface takes its ambient from the probes' harmonics, here the trilight ambient's
+// (a red sky, a green equator, a blue ground), where the lit surface takes the flat sky colour:
+// on both paths the boxes look otherwise than the lit ones, and Metal draws what OpenGL ES draws.
+TEST_F(LitShaderFrames, ProbeLitSurfaceTakesTheProbesAmbientOnBothPathsAndDevices)
+{
+    // Per device and path: the lit boxes, then the probe-lit ones.
+    std::vector<Frame> frames[2];
+    OnBothDevices([&frames](bool onMetal) {
+        if (!GetGraphicsCaps().hasDeferredShading)
+            return;
+        for (const char* shader : { "Vorel/Lit", "Vorel/ProbeLit" })
+        {
+            LitBoxesScene scene;
+            ASSERT_NO_FATAL_FAILURE(scene.Build(kGIOutputRGBM, shader, true));
+            for (int32_t path : { kRenderingPathForward, kRenderingPathDeferred })
+                frames[onMetal ? 1 : 0].push_back(scene.Render(path, false));
+            scene.Destroy();
+        }
+    });
+    if (frames[0].empty() || frames[1].empty())
+        GTEST_SKIP() << "a device cannot draw the deferred path";
+    const char* names[4] = { "lit forward", "lit deferred", "probe-lit forward", "probe-lit deferred" };
+    for (size_t index = 0; index < 4; ++index)
+        ExpectSameFrame(frames[0][index], frames[1][index], names[index]);
+    for (size_t path = 0; path < 2; ++path)
+    {
+        size_t changed = 0;
+        for (size_t pixel = 0; pixel < frames[0][path].size() / 3; ++pixel)
+            changed += Difference(frames[0][path], frames[0][path + 2], pixel) > 8 ? 1 : 0;
+        EXPECT_GT(changed, size_t(kFrameSize * kFrameSize / 5)) << names[path + 2];
+    }
+}
+
+// The light pre-pass's final pass takes the ambient the pre-pass loop stores for the frame, on
+// Metal as on OpenGL ES, or with a real-time lightmap the lightmap's light: drawn before any
+// forward frame (which sets the scene's other ambient constants), the pre-pass frames of the lit
+// boxes, the left one without and with the lightmap, are the same on both devices and light the
+// boxes as the deferred path does. The Metal device leaves the pre-pass out of its caps; the test
+// turns it on to draw the Metal programs.
+TEST_F(LitShaderFrames, LightPrePassFinalTakesTheFramesAmbientOrTheLightmapOnBothDevices)
+{
+    // Per device: the pre-pass frames without and with the lightmap, then the deferred ones.
+    std::vector<Frame> frames[2];
+    OnBothDevices([&frames](bool onMetal) {
+        ScopedCaps caps;
+        GetGraphicsCaps().hasLightPrePass = GetGraphicsCaps().hasDeferredShading;
+        if (!GetGraphicsCaps().hasLightPrePass)
+            return;
+        LitBoxesScene scene;
+        ASSERT_NO_FATAL_FAILURE(scene.Build(kGIOutputRGBM));
+        for (int32_t path : { kRenderingPathLightBuffer, kRenderingPathDeferred })
+            for (bool lightmapped : { false, true })
+                frames[onMetal ? 1 : 0].push_back(scene.Render(path, lightmapped));
+        scene.Destroy();
+    });
+    if (frames[0].empty() || frames[1].empty())
+        GTEST_SKIP() << "a device cannot draw the light pre-pass";
+    ExpectSameFrame(frames[0][0], frames[1][0], "light pre-pass");
+    ExpectSameFrame(frames[0][1], frames[1][1], "light pre-pass with the lightmap");
+    ExpectSameFrame(frames[0][0], frames[0][2], "light pre-pass against deferred on OpenGL ES");
+    ExpectSameFrame(frames[0][1], frames[0][3], "light pre-pass against deferred with the lightmap on OpenGL ES");
+    EXPECT_NE(frames[0][1], frames[0][0]) << "the lightmap changes the pre-pass frame";
 }
