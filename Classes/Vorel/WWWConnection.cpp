@@ -324,10 +324,11 @@ void WWWDestroyConnection(VorelWWWConnectionDelegate* connection)
         return;
     std::shared_ptr<NSURLConnection> urlConnection = connection->Connection();
     connection->Cleanup();
-    // The transport frees what the delegate reports to once this returns: a report still being
-    // delivered on another thread is waited for.
+    // The transport frees what the delegate reports to once this returns, and the engine may end
+    // soon after: a report still being delivered on another thread, and the connection's own
+    // thread, are waited for.
     if (urlConnection != nullptr && !urlConnection->CancelAndWait(kDeliveryWaitSeconds))
-        NSLog("WWWDestroyConnection: a report still being delivered after %.0f seconds; the connection is let go without it", kDeliveryWaitSeconds);
+        NSLog("WWWDestroyConnection: the connection still ran after %.0f seconds; it is let go without waiting further", kDeliveryWaitSeconds);
     // The delegate may live on until its connection has let go of it.
     std::shared_ptr<VorelWWWConnectionDelegate> released = std::move(connection->callerReference);
 }

@@ -636,6 +636,9 @@ struct NSURLConnection::Private
         if (outcome.kind == Outcome::Failed)
             Deliver(connection, [&](NSURLConnectionDelegate& delegate) { delegate.DidFailWithError(connection, outcome.error); });
         connection.m_Delegate.reset();
+        std::lock_guard<std::mutex> lock(connection.m_CallLock);
+        connection.m_Running = false;
+        connection.m_CallEnded.notify_all();
     }
 
     // One request sent and its response read.
@@ -1129,6 +1132,10 @@ void NSURLConnection::Start()
 {
     if (m_Started.exchange(true) || m_Delegate == nullptr)
         return;
+    {
+        std::lock_guard<std::mutex> lock(m_CallLock);
+        m_Running = true;
+    }
     ConnectionThreads().AddOperation([self = shared_from_this()] { Private::Run(self); });
 }
 
@@ -1149,7 +1156,7 @@ bool NSURLConnection::CancelAndWait(double timeoutSeconds)
     Cancel();
     std::unique_lock<std::mutex> lock(m_CallLock);
     const std::thread::id self = std::this_thread::get_id();
-    return m_CallEnded.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), [&] { return m_CallsInProgress == 0 || m_CallingThread == self; });
+    return m_CallEnded.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), [&] { return (m_CallsInProgress == 0 && !m_Running) || m_CallingThread == self; });
 }
 
 void NSURLConnection::SetHostResolver(HostResolver resolver)
