@@ -3,6 +3,7 @@
 #   VOREL_TEST_EXECUTABLE   the test binary
 #   VOREL_TEST_SUITES_FILE  the CTest file to write
 #   VOREL_TEST_LABELS       entries "Suite=label"
+#   VOREL_TEST_TIMEOUT      each suite's time limit in seconds
 execute_process(
   COMMAND "${VOREL_TEST_EXECUTABLE}" --gtest_list_tests
   OUTPUT_VARIABLE listing
@@ -36,7 +37,7 @@ foreach(line IN LISTS lines)
     endif()
   endforeach()
   string(APPEND content "add_test([==[${suite}]==] [==[${VOREL_TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n")
-  string(APPEND content "set_tests_properties([==[${suite}]==] PROPERTIES TIMEOUT 300")
+  string(APPEND content "set_tests_properties([==[${suite}]==] PROPERTIES TIMEOUT ${VOREL_TEST_TIMEOUT}")
   if(labels)
     list(JOIN labels "\\;" joined)
     string(APPEND content " LABELS \"${joined}\"")

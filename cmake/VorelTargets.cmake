@@ -84,6 +84,13 @@ function(vorel_add_test_binary name main_source library)
 
   # Labels are declared by the folders, which the top level adds before its test binaries.
   get_property(labels GLOBAL PROPERTY VOREL_TEST_LABELS)
+  # A suite's time limit; the sanitizers slow every suite down, the thread sanitizer most.
+  set(timeout 300)
+  if(VOREL_SANITIZE MATCHES "thread")
+    set(timeout 1200)
+  elseif(VOREL_SANITIZE)
+    set(timeout 600)
+  endif()
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
   set(suites_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
   file(GENERATE OUTPUT "${include_file}" CONTENT
@@ -93,6 +100,7 @@ function(vorel_add_test_binary name main_source library)
     set(VOREL_TEST_EXECUTABLE \"$<TARGET_FILE:${name}>\")
     set(VOREL_TEST_SUITES_FILE \"${suites_file}\")
     set(VOREL_TEST_LABELS \"${labels}\")
+    set(VOREL_TEST_TIMEOUT \"${timeout}\")
     include(\"${CMAKE_SOURCE_DIR}/cmake/VorelListTestSuites.cmake\")
   endif()
   include(\"${suites_file}\")

@@ -18,6 +18,8 @@ const char* const kDefaultDelegateClassName = "VorelWWWConnectionDelegate";
 // Accepts any server's certificate without evaluating it.
 const char* const kSelfSignedCertDelegateClassName = "VorelWWWConnectionSelfSignedCertDelegate";
 const size_t kUploadChunkBytes = 1024;
+// How long destroying a connection waits for a report in progress.
+const double kDeliveryWaitSeconds = 10.0;
 
 std::string s_DelegateClassName = kDefaultDelegateClassName;
 std::once_flag s_OperationQueueOnce;
@@ -320,7 +322,13 @@ void WWWDestroyConnection(VorelWWWConnectionDelegate* connection)
 {
     if (connection == nullptr)
         return;
+    std::shared_ptr<NSURLConnection> urlConnection = connection->Connection();
     connection->Cleanup();
+    // The transport frees what the delegate reports to once this returns, and the engine may end
+    // soon after: a report still being delivered on another thread, and the connection's own
+    // thread, are waited for.
+    if (urlConnection != nullptr && !urlConnection->CancelAndWait(kDeliveryWaitSeconds))
+        NSLog("WWWDestroyConnection: the connection still ran after %.0f seconds; it is let go without waiting further", kDeliveryWaitSeconds);
     // The delegate may live on until its connection has let go of it.
     std::shared_ptr<VorelWWWConnectionDelegate> released = std::move(connection->callerReference);
 }

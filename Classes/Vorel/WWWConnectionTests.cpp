@@ -27,6 +27,7 @@
 #include "Platform/iOS/Network/NSURLConnection.h"
 #include "Platform/iOS/Network/SecTrust.h"
 #include "Platform/iOS/System/DeviceLogCapture.h"
+#include "Runtime/Jobs/JobTestHelpers.h"
 #include "Runtime/Testing/Network/LoopbackServer.h"
 #include "Runtime/Testing/WaitUntil.h"
 
@@ -659,4 +660,103 @@ TEST_F(WWWConnectionTests, LargeBodyArrivesWholeAndInOrderBeforeFinished)
         EXPECT_EQ(std::count(events.begin(), events.end(), "finished"), 1) << reply.substr(0, 60);
         EXPECT_TRUE(transport.data == body) << reply.substr(0, 60) << ": " << transport.data.size() << " of " << body.size() << " bytes";
     }
+}
+
+namespace
+{
+// A transport whose finished report stays in progress until the test lets it go (at most the
+// wait bound), then marks that it returned.
+class LingeringTransport : public RecordingTransport
+{
+public:
+    void OnFinished() override
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_InReport = true;
+        m_Changed.notify_all();
+        m_Changed.wait_for(lock, kWaitBound, [&] { return m_LetGo; });
+        returned.store(true);
+    }
+    bool WaitInReport()
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        return m_Changed.wait_for(lock, kWaitBound, [&] { return m_InReport; });
+    }
+    void LetGo()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_LetGo = true;
+        m_Changed.notify_all();
+    }
+    std::atomic<bool> returned { false };
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    bool m_InReport = false;
+    bool m_LetGo = false;
+};
+}
+
+// The transport frees what its connection reports to once the connection is destroyed, so the
+// destruction waits for a report still being delivered, on a machine with no idle core.
+TEST_F(WWWConnectionTests, DestroyingAConnectionWaitsForTheReportInProgress)
+{
+    JobTestHelpers::BusyThreads busy;
+    LoopbackServer server([](const LoopbackServer::Request&) { return Reply("HTTP/1.1 200 OK", "", "done"); });
+    for (int round = 0; round < 3; ++round)
+    {
+        LingeringTransport transport;
+        VorelWWWConnectionDelegate* connection = WWWCreateConnection(&transport, "GET", nullptr, server.Url("/linger").c_str());
+        ASSERT_NE(connection, nullptr);
+        WWWStartConnection(connection, nullptr, 0, nullptr, kTimeoutSeconds, false);
+        ASSERT_TRUE(transport.WaitInReport()) << round;
+        std::atomic<bool> destroyed { false };
+        bool returnedFirst = false;
+        std::thread destroyer([&] {
+            WWWDestroyConnection(connection);
+            returnedFirst = transport.returned.load();
+            destroyed.store(true);
+        });
+        // A destruction that did not wait would be over long before this.
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        while (!destroyed.load() && std::chrono::steady_clock::now() < bound)
+            std::this_thread::yield();
+        transport.LetGo();
+        destroyer.join();
+        EXPECT_TRUE(returnedFirst) << round;
+    }
+}
+
+// A delegate call that cancels its own connection and waits returns at once: it cannot wait for
+// itself. Nothing is reported after the cancel.
+TEST_F(WWWConnectionTests, AReportThatCancelsItsOwnConnectionAndWaitsGoesOn)
+{
+    LoopbackServer server([](const LoopbackServer::Request&) { return Reply("HTTP/1.1 200 OK", "", "body"); });
+    struct SelfCancelling : NSURLConnectionDelegate
+    {
+        std::atomic<bool> waited { false };
+        std::atomic<bool> waitedInTime { false };
+        std::atomic<int32_t> reportsAfter { 0 };
+        void DidReceiveResponse(NSURLConnection& connection, const NSHTTPURLResponse&) override
+        {
+            waitedInTime.store(connection.CancelAndWait(5.0));
+            waited.store(true);
+        }
+        void DidReceiveData(NSURLConnection&, const uint8_t*, size_t) override { ++reportsAfter; }
+        void DidFinishLoading(NSURLConnection&) override { ++reportsAfter; }
+    };
+    std::shared_ptr<SelfCancelling> delegate = std::make_shared<SelfCancelling>();
+    NSMutableURLRequest request;
+    ASSERT_TRUE(NSURLFromString(server.Url("/self"), request.url));
+    NSOperationQueue queue("com.vorel.test.SelfCancelling", 1);
+    std::shared_ptr<NSURLConnection> connection = NSURLConnection::Create(request, delegate);
+    connection->SetDelegateQueue(&queue);
+    connection->Start();
+    ASSERT_TRUE(WaitUntil([&] { return delegate->waited.load(); }));
+    EXPECT_TRUE(delegate->waitedInTime.load());
+    EXPECT_TRUE(connection->CancelAndWait(5.0));
+    // The queue goes with the test: the connection's thread lets go of the connection first.
+    EXPECT_TRUE(WaitUntil([&] { return connection.use_count() == 1; }));
+    EXPECT_EQ(delegate->reportsAfter.load(), 0);
 }

@@ -92,7 +92,7 @@ bool DataProducer::StartSession(const core::string& headerText, int32_t entriesP
     if (state == kStateSessionRunning)
         return true;
     SetHeader(headerText);
-    m_EntriesPerBlock = entriesPerBlock;
+    m_EntriesPerBlock.store(entriesPerBlock);
     m_FlushSeconds = flushSeconds;
     m_TimerArmed.store(0);
     m_TimerBlock.store(0);
@@ -213,7 +213,7 @@ void DataProducer::AddEntry(EventEntry* entry)
         block->AddEntry(entry);
         block->AssignId();
         block->dirty = 1;
-        bool full = int64_t(block->entries.size()) >= int64_t(m_EntriesPerBlock);
+        bool full = int64_t(block->entries.size()) >= int64_t(m_EntriesPerBlock.load());
         if (InSession())
         {
             if (entry->flags & kEventSendBlockNow)

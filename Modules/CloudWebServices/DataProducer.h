@@ -81,7 +81,9 @@ private:
     bool InSession() const;
 
     std::atomic<uint32_t> m_State { kStateOff };
-    int32_t m_EntriesPerBlock = 0;
+    // Set by a session's start on the main thread while adds of an earlier session may still run
+    // on the scheduler thread, which reads it.
+    std::atomic<int32_t> m_EntriesPerBlock { 0 };
     int32_t m_FlushSeconds = 0;
     core::string m_HeaderText;
     std::recursive_mutex m_Lock;  // guards the header text

@@ -13,6 +13,7 @@
 #include "Modules/VorelAnalytics/UserCustomEvent.h"
 #include "Modules/VorelAnalytics/VorelConnectService.h"
 #include "Modules/VorelConnect/VorelConnectSettings.h"
+#include "Modules/VorelWebRequest/VorelWebRequestManager.h"
 #include "Platform/iOS/Host/HostConfiguration.h"
 #include "Platform/iOS/Network/NSURLConnection.h"
 #include "Platform/iOS/System/Uptime.h"
@@ -121,6 +122,7 @@ protected:
         SetTimestampWallClock(FixedWallClock);
         GetApplicationInfo().bundleVersion = "1.0";
         m_ServiceWasUp = GetVorelConnectServicePtr() != nullptr;
+        m_RequestsBefore = GetVorelWebRequestManager().GetLiveRequestCount();
         CreateVorelConnectService();
     }
     void TearDown() override
@@ -191,6 +193,13 @@ protected:
             GetPersistentManager().UnloadStream(assets.c_str(), true);
         }
         delete m_WebServices;
+        m_WebServices = nullptr;
+        // The run's requests end on the background workers, which read the web transport's calls
+        // that the next test installs again.
+        EXPECT_TRUE(WaitUntil([&] {
+            Pump();
+            return GetVorelWebRequestManager().GetLiveRequestCount() <= m_RequestsBefore;
+        }));
     }
     void Pump()
     {
@@ -241,6 +250,7 @@ protected:
     Object* m_PreviousSettings = nullptr;
     VorelAnalytics* m_Client = nullptr;
     bool m_ServiceWasUp = false;
+    size_t m_RequestsBefore = 0;           // live web requests when the test began
 };
 }
 

@@ -20,6 +20,7 @@
 #include "PlatformDependent/iPhonePlayer/WWWTransportCallbacks.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
+#include "Runtime/Jobs/JobTestHelpers.h"
 #include "Runtime/Testing/Network/LoopbackServer.h"
 #include "Runtime/Testing/Managed/ManagedModuleFixture.h"
 #include "Runtime/Testing/WaitUntil.h"
@@ -132,6 +133,29 @@ TEST_F(WebRequestOverURLConnection, GetCollectsTheBodyAndCompletesOnceOnTheMainT
     EXPECT_EQ(CountingAsyncOperation::s_CompletionsOffMainThread.load(), 0);
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_FALSE(server.Requests()[0].Header("X-Vorel-Version").empty());
+}
+
+// Each request goes as soon as it is done, on a machine with no idle core: its transport and
+// hops are freed while the connection that finished the last hop may still be returning from
+// that report, which destroying the connection waits for.
+TEST_F(WebRequestOverURLConnection, RequestsFreedAsSoonAsTheyAreDoneOnABusyMachine)
+{
+    JobTestHelpers::BusyThreads busy;
+    LoopbackServer server([](const LoopbackServer::Request&) { return Reply("200 OK", "", "ok"); });
+    for (int32_t round = 0; round < 20; ++round)
+    {
+        VorelWebRequest* request = VorelWebRequest::Create();
+        request->SetUrl(server.Url("/quick").c_str());
+        RecordingDownloadHandler* handler = CreateRecordingDownloadHandler();
+        request->SetDownloadHandler(handler);
+        handler->Release();
+        const bool finished = RunToCompletion(*request);
+        EXPECT_TRUE(finished) << round;
+        EXPECT_EQ(Download(request).Body(), "ok") << round;
+        request->Release();
+        if (!finished)
+            return;
+    }
 }
 
 TEST_F(WebRequestOverURLConnection, UploadsGoWithTheirContentTypeAndFoldedHeadersOnOneLine)

@@ -311,6 +311,12 @@ void VorelWebRequest::Abort()
         m_DownloadHandler->OnAbort();
 }
 
+void VorelWebRequest::ReleaseConnectionAtShutdown()
+{
+    if (VorelWebRequestTransport* transport = LoadTransport())
+        transport->ReleaseConnection();
+}
+
 void VorelWebRequest::ScheduleRunSteps()
 {
     GetBackgroundJobQueue()->ScheduleJob(RunSteps, this, JobFence(), kJobScheduleDefault);

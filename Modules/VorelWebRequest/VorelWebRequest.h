@@ -114,6 +114,10 @@ public:
 
     // An asynchronous transport finished its hop; its callback thread.
     void OnTransportDone(int32_t transportError);
+    // At shutdown, after Abort: lets the transport's connection go, which waits for a report the
+    // connection may still be delivering on another thread (one that schedules the next step on
+    // the background queue, which the shutdown destroys later).
+    void ReleaseConnectionAtShutdown();
 
 private:
     VorelWebRequest();

@@ -69,8 +69,10 @@ void VorelWebRequestManager::Shutdown()
     live = m_Requests;
     for (VorelWebRequest* request : live)
     {
-        if (request->GetState() == kWebRequestStateInProgress)
-            request->Abort();
+        if (request->GetState() != kWebRequestStateInProgress)
+            continue;
+        request->Abort();
+        request->ReleaseConnectionAtShutdown();
     }
     m_Initialized = 0;
 }

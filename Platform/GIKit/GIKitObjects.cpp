@@ -27,7 +27,7 @@ BaseSystem::BaseSystem(Geo::GeoGuid guid, int32_t inputLightingPrecisionHint)
 
 BaseSystem::~BaseSystem()
 {
-    GeoFree(m_InputLighting, "InputLighting");
+    GeoFree(m_InputLighting.load(), "InputLighting");
 }
 
 void BaseSystem::Release()
@@ -49,18 +49,20 @@ bool BaseSystem::ConsumeUpdate()
 bool BaseSystem::PrepareInputLighting(uint32_t samplePointCount)
 {
     const uint32_t bytes = samplePointCount * 3u * static_cast<uint32_t>(sizeof(float));
-    if (m_InputLighting != nullptr && bytes == m_InputLightingBytes)
+    float* current = m_InputLighting.load();
+    if (current != nullptr && bytes == m_InputLightingBytes)
         return true;
-    GeoFree(m_InputLighting, "InputLighting");
-    m_InputLighting = nullptr;
+    m_InputLighting.store(nullptr);
+    GeoFree(current, "InputLighting");
     m_InputLightingBytes = 0;
     if (bytes == 0)
         return true;
-    m_InputLighting = static_cast<float*>(GeoAlloc(bytes, 16, "InputLighting"));
-    if (m_InputLighting == nullptr)
+    float* made = static_cast<float*>(GeoAlloc(bytes, 16, "InputLighting"));
+    if (made == nullptr)
         return false;
-    std::memset(m_InputLighting, 0, bytes);
+    std::memset(made, 0, bytes);
     m_InputLightingBytes = bytes;
+    m_InputLighting.store(made, std::memory_order_release);
     return true;
 }
 

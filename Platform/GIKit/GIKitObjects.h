@@ -38,9 +38,10 @@ public:
     // Counts one solve; false when the counter says the system rests.
     bool ConsumeUpdate();
 
-    // Null until an input lighting pass ran; three floats (RGB) per sample point.
-    const float* GetInputLightingBuffer() const { return m_InputLighting; }
-    float* GetInputLightingBuffer() { return m_InputLighting; }
+    // Null until an input lighting pass ran; three floats (RGB) per sample point. The worker that
+    // lights the system sets it; any thread may ask whether it is there.
+    const float* GetInputLightingBuffer() const { return m_InputLighting.load(std::memory_order_acquire); }
+    float* GetInputLightingBuffer() { return m_InputLighting.load(std::memory_order_acquire); }
     uint32_t GetInputLightingBufferSize() const { return m_InputLightingBytes; }
     // False (logged) when the buffer cannot be allocated.
     bool PrepareInputLighting(uint32_t samplePointCount);
@@ -67,7 +68,7 @@ private:
     SystemAlbedoData m_Albedo;
     const InputWorkspace* m_Workspace = nullptr;
     SolutionSpace* m_SolutionSpace = nullptr;  // null until set
-    float* m_InputLighting = nullptr;  // kit block, RGB per sample point, m_InputLightingBytes long
+    std::atomic<float*> m_InputLighting { nullptr };  // kit block, RGB per sample point, m_InputLightingBytes long
     uint32_t m_InputLightingBytes = 0;
     int32_t m_UpdateCounter = kUpdateAlways;
     int32_t m_PrecisionHint;

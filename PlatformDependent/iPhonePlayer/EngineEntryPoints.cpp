@@ -26,6 +26,7 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/NativeInputSystem.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/EngineRuntime.h"
 #include "Runtime/Misc/Player.h"
@@ -282,6 +283,8 @@ void ShutdownEngine()
     if (takeOver)
         GetGfxDevice().ReleaseThreadOwnership();
     DestroyGfxDevice();
+    // Left by the quit while the device's render thread could still use them.
+    ShutdownJobQueues();
     CleanupEngineRuntime();
 }
 

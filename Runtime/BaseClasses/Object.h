@@ -68,9 +68,11 @@ public:
     // How many objects have left the id map so far: while it stays the same, every id keeps the
     // object it mapped to, so a walk that saw its objects mapped need not look each up again.
     static uint64_t GetRemovedFromMapsCount();
-    // The object-creation lock comes last in the lock order, after the persistent manager's main
-    // and integration mutexes: whoever holds it (a destruction's listeners and clean-up among
-    // them) must not take those, so must not read or look for awaiting objects.
+    // The lock order: the persistent manager's main mutex, its integration mutex, this
+    // object-creation lock, then the graphics device's geometry-job mutex. Whoever holds this
+    // lock (a destruction's listeners and clean-up among them) must not take the persistent
+    // manager's, so must not read or look for awaiting objects; it may end geometry jobs, since
+    // no job runs or is waited for under the geometry-job mutex.
     static void LockObjectCreation();
     static void UnlockObjectCreation();
 

@@ -19,6 +19,7 @@
 #include "Runtime/Graphics/Textures/Texture2DArray.h"
 #include "Runtime/Graphics/Textures/Texture3D.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Jobs/JobTestHelpers.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Managers/ScopedReadManager.h"
 #include "Runtime/Testing/Rendering/TextureTestDevice.h"
@@ -29,22 +30,6 @@
 namespace
 {
 const uint64_t kStreamOffset = 12;
-
-// Job workers for the scope when asked and no job queue runs yet.
-struct ScopedJobQueue
-{
-    explicit ScopedJobQueue(int32_t count) : workers(GetJobQueue() == nullptr ? count : 0)
-    {
-        if (workers != 0)
-            CreateJobQueue("Vorel Job System", "Worker Thread", workers);
-    }
-    ~ScopedJobQueue()
-    {
-        if (workers != 0)
-            DestroyJobQueue();
-    }
-    int32_t workers;
-};
 
 // A mipmapped 32 x 32 RGBA32 texture whose levels live in a file after a few other bytes; byte i of
 // the chain is i % 251.
@@ -216,7 +201,7 @@ TEST_F(AsyncUploadManagerTest, StreamedDataThatDoesNotFitTheDeviceGoesUpScaledAn
     // none.
     for (int32_t workers : {0, 2})
     {
-        ScopedJobQueue jobQueue(workers);
+        JobTestHelpers::ScopedJobQueue jobQueue(workers);
         ScopedTexture<Texture2D> texture;
         ASSERT_TRUE(texture->InitTexture(100, 100, kTexFormatRGBA32, Texture2D::kMipmapMask));
         ASSERT_EQ(texture->GetMipmapCount(), 8);
@@ -667,7 +652,7 @@ TEST_F(AsyncUploadRingTest, ARequestThatFindsNoRoomHoldsBackTheRequestsBehindIt)
 
 TEST_F(AsyncUploadRingTest, ThirtyTwoReadSlotsAreUsedInTurnAndAThirtyThirdReadWaitsForOne)
 {
-    ScopedJobQueue jobQueue(2);
+    JobTestHelpers::ScopedJobQueue jobQueue(2);
     g_ReleaseJob = false;
     struct Release
     {

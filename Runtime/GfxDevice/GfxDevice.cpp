@@ -1048,18 +1048,24 @@ void GfxDevice::DrawBuffersIndirect(GfxBuffer*, const VertexStreamSource*, int32
 void GfxDevice::ScheduleGeometryJobs(GfxGeometryJobFunc job, const GeometryJobInstruction* instructions, int32_t count)
 {
     JobBatch batch(kJobScheduleDefault, 64);
-    ScopedMutexLock lock(m_GeometryJobMutex);
     for (int32_t i = 0; i < count; ++i)
     {
         const GeometryJobInstruction& instruction = instructions[i];
-        GeometryJobSlot& slot = GeometryJobSlotFor(instruction.handle);
         GeometryJobOutput& output = *instruction.output;
         output = GeometryJobOutput();
-        output.vertexData = MapGeometryRange(instruction.vertexBuffer, instruction.vertexOffset, instruction.vertexSize, slot.vertexBuffer, slot.vertexBytes);
-        output.vertexSize = instruction.vertexBuffer != nullptr ? instruction.vertexSize : 0;
-        output.indexData = MapGeometryRange(instruction.indexBuffer, instruction.indexOffset, instruction.indexSize, slot.indexBuffer, slot.indexBytes);
-        output.indexSize = instruction.indexBuffer != nullptr ? instruction.indexSize : 0;
-        batch.AddJobAfter(slot.fence, job, &output, JobFence());
+        JobFence fence;
+        {
+            ScopedMutexLock lock(m_GeometryJobMutex);
+            GeometryJobSlot& slot = GeometryJobSlotFor(instruction.handle);
+            fence = slot.fence;
+            output.vertexData = MapGeometryRange(instruction.vertexBuffer, instruction.vertexOffset, instruction.vertexSize, slot.vertexBuffer, slot.vertexBytes);
+            output.vertexSize = instruction.vertexBuffer != nullptr ? instruction.vertexSize : 0;
+            output.indexData = MapGeometryRange(instruction.indexBuffer, instruction.indexOffset, instruction.indexSize, slot.indexBuffer, slot.indexBytes);
+            output.indexSize = instruction.indexBuffer != nullptr ? instruction.indexSize : 0;
+        }
+        // Outside the lock: adding completes the slot's earlier job and may run the new one here.
+        batch.AddJobAfter(fence, job, &output, JobFence());
+        StoreGeometryJobFence(instruction.handle, fence);
     }
 }
 
@@ -1076,11 +1082,23 @@ void* GfxDevice::MapGeometryRange(GfxBuffer* buffer, uint32_t offset, uint32_t s
     return data;
 }
 
-void GfxDevice::FinishGeometryJobSlot(uint32_t index)
+GfxDevice::GeometryJobSlot GfxDevice::TakeGeometryJobSlot(uint32_t index)
 {
     if (index >= m_GeometryJobSlots.size())
-        return;
-    GeometryJobSlot& slot = m_GeometryJobSlots[index];
+        return GeometryJobSlot();
+    GeometryJobSlot taken = m_GeometryJobSlots[index];
+    m_GeometryJobSlots[index] = GeometryJobSlot();
+    return taken;
+}
+
+void GfxDevice::StoreGeometryJobFence(uint32_t handle, const JobFence& fence)
+{
+    ScopedMutexLock lock(m_GeometryJobMutex);
+    GeometryJobSlotFor(handle).fence = fence;
+}
+
+void GfxDevice::FinishGeometryJob(GeometryJobSlot& slot)
+{
     if (slot.fence.group != nullptr)
         CompleteJobFence(slot.fence);
     if (slot.vertexBuffer != nullptr)
@@ -1107,28 +1125,33 @@ GfxDevice::GeometryJobSlot& GfxDevice::GeometryJobSlotFor(uint32_t handle)
 void GfxDevice::ScheduleBufferFillJobs(GfxGeometryJobFunc job, GfxBufferFillCompletion completion, const BufferFillJobInstruction* instructions, int32_t count)
 {
     JobBatch batch(kJobScheduleDefault, 64);
-    ScopedMutexLock lock(m_GeometryJobMutex);
     for (int32_t i = 0; i < count; ++i)
     {
         const BufferFillJobInstruction& instruction = instructions[i];
-        GeometryJobSlot& slot = GeometryJobSlotFor(instruction.handle);
         BufferFillJobOutput& output = *instruction.output;
         output = BufferFillJobOutput();
-        if (instruction.target != nullptr && instruction.size > 0)
+        JobFence fence;
         {
-            void* memory = AllocateWithLabel(instruction.size, 16, kMemTempJobAlloc, 0, __FILE__, __LINE__);
-            if (memory != nullptr)
+            ScopedMutexLock lock(m_GeometryJobMutex);
+            GeometryJobSlot& slot = GeometryJobSlotFor(instruction.handle);
+            fence = slot.fence;
+            if (instruction.target != nullptr && instruction.size > 0)
             {
-                slot.fillTarget = instruction.target;
-                slot.fillMemory = memory;
-                slot.fillSize = instruction.size;
-                output.data = memory;
-                output.size = instruction.size;
+                void* memory = AllocateWithLabel(instruction.size, 16, kMemTempJobAlloc, 0, __FILE__, __LINE__);
+                if (memory != nullptr)
+                {
+                    slot.fillTarget = instruction.target;
+                    slot.fillMemory = memory;
+                    slot.fillSize = instruction.size;
+                    output.data = memory;
+                    output.size = instruction.size;
+                }
             }
         }
-        batch.AddJobAfter(slot.fence, job, &output, JobFence());
+        batch.AddJobAfter(fence, job, &output, JobFence());
+        StoreGeometryJobFence(instruction.handle, fence);
         if (completion != nullptr)
-            completion(slot.fence);
+            completion(fence);
     }
 }
 
@@ -1198,15 +1221,24 @@ void GfxDevice::FinishDynamicVBOGeometryJob()
 
 void GfxDevice::EndGeometryJob(uint32_t handle)
 {
-    ScopedMutexLock lock(m_GeometryJobMutex);
-    if (FreeGeometryJobHandle(handle))
-        FinishGeometryJobSlot(handle & VersionedIndexAllocator::kIndexMask);
+    GeometryJobSlot finished;
+    {
+        ScopedMutexLock lock(m_GeometryJobMutex);
+        if (!FreeGeometryJobHandle(handle))
+            return;
+        finished = TakeGeometryJobSlot(handle & VersionedIndexAllocator::kIndexMask);
+    }
+    FinishGeometryJob(finished);
 }
 
 void GfxDevice::EndGeometryJobSlot(uint32_t handle)
 {
-    ScopedMutexLock lock(m_GeometryJobMutex);
-    FinishGeometryJobSlot(handle & VersionedIndexAllocator::kIndexMask);
+    GeometryJobSlot finished;
+    {
+        ScopedMutexLock lock(m_GeometryJobMutex);
+        finished = TakeGeometryJobSlot(handle & VersionedIndexAllocator::kIndexMask);
+    }
+    FinishGeometryJob(finished);
 }
 
 bool GfxDevice::FreeGeometryJobHandle(uint32_t handle)
@@ -1224,11 +1256,20 @@ void GfxDevice::ResetGeometryJobHandles()
 
 void GfxDevice::EndGeometryJobFrame()
 {
-    ScopedMutexLock lock(m_GeometryJobMutex);
-    for (uint32_t index = 0; index < m_GeometryJobSlots.size(); ++index)
-        FinishGeometryJobSlot(index);
+    dynamic_array<GeometryJobSlot> finished(kMemTempAlloc);
+    {
+        ScopedMutexLock lock(m_GeometryJobMutex);
+        for (uint32_t index = 0; index < m_GeometryJobSlots.size(); ++index)
+        {
+            const GeometryJobSlot& slot = m_GeometryJobSlots[index];
+            if (slot.fence.group != nullptr || slot.vertexBuffer != nullptr || slot.indexBuffer != nullptr || slot.fillMemory != nullptr)
+                finished.push_back(TakeGeometryJobSlot(index));
+        }
+        m_GeometryJobHandles.RebuildFreeList();
+    }
+    for (GeometryJobSlot& slot : finished)
+        FinishGeometryJob(slot);
     FinishDynamicVBOGeometryJob();
-    m_GeometryJobHandles.RebuildFreeList();
 }
 
 void GfxDevice::SyncPendingGfxJobs()

@@ -826,9 +826,16 @@ private:
     void FinishDynamicVBOGeometryJob();
     // Maps the range for a job; a slot remembers only what was mapped. Null without a buffer.
     void* MapGeometryRange(GfxBuffer* buffer, uint32_t offset, uint32_t size, GfxBuffer*& mappedBuffer, uint32_t& mappedBytes);
-    void FinishGeometryJobSlot(uint32_t index);
+    // Under the geometry-job mutex: the slot's record, leaving it empty (empty past the array).
+    GeometryJobSlot TakeGeometryJobSlot(uint32_t index);
+    void StoreGeometryJobFence(uint32_t handle, const JobFence& fence);
+    // Outside the mutex: completes a taken slot's job, ends its buffer writes and empties it.
+    void FinishGeometryJob(GeometryJobSlot& slot);
     // The handle's slot; the slot array grows to at least 128 slots.
     GeometryJobSlot& GeometryJobSlotFor(uint32_t handle);
+    // Guards the slots and the handle allocator. It comes after the object-creation lock in the
+    // lock order and is the last lock of all: no job runs or is waited for while it is held,
+    // since a job may take the creation lock (a canvas batch looks its objects up).
     Mutex m_GeometryJobMutex;
     dynamic_array<GeometryJobSlot> m_GeometryJobSlots;
     DynamicVBOGeometryJob m_DynamicVBOGeometryJob;

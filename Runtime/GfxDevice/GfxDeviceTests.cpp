@@ -11,6 +11,7 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
+#include "Runtime/Jobs/JobTestHelpers.h"
 #include "Runtime/GfxDevice/GfxThreadSharedRecord.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/NativeObjectTable.h"
@@ -26,6 +27,7 @@
 #include "Runtime/Testing/Rendering/ComputeUploadDevice.h"
 #include "Runtime/Testing/Rendering/DrawRecordingDevice.h"
 #include "Runtime/Testing/Rendering/ScopedGraphicsCaps.h"
+#include "Runtime/Testing/WaitUntil.h"
 
 TEST(GfxDevice, InitializingADeviceMakesItCurrentAndRunsTheCreatedList)
 {
@@ -1114,6 +1116,71 @@ TEST(GfxDevice, BufferFillJobsReachTheirTargetWhenTheHandleEnds)
     EXPECT_EQ(device.uploads[0].bytes, std::vector<uint8_t>(24, 24));
     device.EndGeometryJobFrame();
     EXPECT_EQ(device.uploads.size(), 1u);
+}
+
+namespace
+{
+// A geometry job that, once the main thread is ending geometry jobs, has another thread end a
+// second handle and waits for that (at most ten seconds): were the device's geometry lock held
+// while the end waits for this job, the other thread could not take it.
+struct EndWhileWaited
+{
+    GfxDevice* device = nullptr;
+    uint32_t other = 0;
+    std::atomic<bool> ending = false;
+    std::atomic<bool> otherEnded = false;
+    bool endedInTime = false;
+    std::thread helper;
+};
+EndWhileWaited* s_EndWhileWaited = nullptr;
+
+void EndAnotherHandle(void*)
+{
+    EndWhileWaited& state = *s_EndWhileWaited;
+    WaitUntil([&] { return state.ending.load(); });
+    state.helper = std::thread([&state] {
+        state.device->EndGeometryJob(state.other);
+        state.otherEnded.store(true);
+    });
+    state.endedInTime = WaitUntil([&] { return state.otherEnded.load(); });
+}
+
+void NoGeometry(void*)
+{
+}
+}
+
+// A job may run anything, a canvas batch's object look-ups under the object-creation lock among
+// them, so ending jobs (one handle or the frame's) waits for them outside the device's lock.
+TEST(GfxDevice, EndingGeometryJobsWaitsForThemWithoutHoldingTheGeometryLock)
+{
+    JobTestHelpers::ScopedJobQueue queue(2);
+    ASSERT_GT(GetJobWorkerCount(), 0);
+    for (const bool wholeFrame : { false, true })
+    {
+        GfxDeviceNull device;
+        EndWhileWaited state;
+        state.device = &device;
+        s_EndWhileWaited = &state;
+        GeometryJobOutput outputs[2];
+        GeometryJobInstruction waiting;
+        waiting.handle = device.AllocateGeometryJobHandle();
+        waiting.output = &outputs[0];
+        GeometryJobInstruction other;
+        other.handle = state.other = device.AllocateGeometryJobHandle();
+        other.output = &outputs[1];
+        device.ScheduleGeometryJobs(NoGeometry, &other, 1);
+        device.ScheduleGeometryJobs(EndAnotherHandle, &waiting, 1);
+        state.ending.store(true);
+        if (wholeFrame)
+            device.EndGeometryJobFrame();
+        else
+            device.EndGeometryJob(waiting.handle);
+        if (state.helper.joinable())
+            state.helper.join();
+        EXPECT_TRUE(state.endedInTime) << (wholeFrame ? "frame" : "handle");
+        s_EndWhileWaited = nullptr;
+    }
 }
 
 namespace

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Threads/ThreadUtility.h"
 
 // Small jobs the job tests share.
@@ -59,6 +60,24 @@ inline void ReportThread(void* report)
     pthread_getname_np(pthread_self(), where->name, sizeof(where->name));
     where->done.store(true);
 }
+
+// Job workers for the scope when asked and no job queue runs yet.
+struct ScopedJobQueue
+{
+    explicit ScopedJobQueue(int32_t count) : workers(GetJobQueue() == nullptr ? count : 0)
+    {
+        if (workers != 0)
+            CreateJobQueue("Vorel Job System", "Worker Thread", workers);
+    }
+    ~ScopedJobQueue()
+    {
+        if (workers != 0)
+            DestroyJobQueue();
+    }
+    ScopedJobQueue(const ScopedJobQueue&) = delete;
+    ScopedJobQueue& operator=(const ScopedJobQueue&) = delete;
+    int32_t workers;
+};
 
 // One busy thread per processor at the scheduler's lowest priority while it lives: no core is
 // ever idle, as on a phone that shares its cores, so a worker that sleeps wakes onto a busy core.

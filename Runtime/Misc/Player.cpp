@@ -173,7 +173,10 @@ void ReleaseEngineServices()
     CleanupAsyncReadManager();
     if (GetScriptingDomain() != nullptr)
         MonoManager::ShutdownScriptingRuntime();
-    ShutdownJobQueues();
+    // A device's render thread may use the job queues and their pools until the device goes: its
+    // shutdown destroys them after the device then.
+    if (!IsGfxDevice())
+        ShutdownJobQueues();
     DestroySceneManager();
     ClearTypeIDRemaps();
 }

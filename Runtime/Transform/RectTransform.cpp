@@ -1,6 +1,5 @@
 #include "Runtime/Transform/RectTransform.h"
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -358,9 +357,10 @@ void RectTransform::UpdateIfTransformChanged(bool sendMessage)
 {
     if (s_UpdateDepth > 1 || s_ChangeSystem < 0 || m_TransformData.hierarchy == nullptr)
         return;
+    // The access waits for the hierarchy's jobs, the dispatchers that set the masks among them:
+    // their writes are seen here, and no job touches the masks while they are walked.
     TransformHierarchy& h = *GetTransformAccess().hierarchy;
     const uint64_t bit = ChangeSystemBit();
-    std::atomic_thread_fence(std::memory_order_acquire);
 
     // The highest ancestor of an unbroken chain of changed parents.
     int32_t top = static_cast<int32_t>(m_TransformData.index);
@@ -378,7 +378,6 @@ void RectTransform::UpdateIfTransformChanged(bool sendMessage)
         if (RectTransform* rect = AsRectTransform(h.transforms[slot]))
             changed.push_back(rect);
     }
-    std::atomic_thread_fence(std::memory_order_release);
 
     for (RectTransform* rect : changed)
         rect->SyncAnchoredPositionFromLocalPosition(sendMessage);

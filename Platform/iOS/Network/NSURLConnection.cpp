@@ -558,6 +558,27 @@ struct NSURLConnection::Private
     static Outcome Fail(int64_t error) { return { Outcome::Failed, error }; }
     static Outcome Ended() { return { Outcome::Ended, 0 }; }
 
+    // Makes one delegate call unless the connection is cancelled, counted as in progress while
+    // it runs (see CancelAndWait).
+    template<class Call>
+    static void CallDelegate(NSURLConnection& connection, Call& call)
+    {
+        {
+            std::lock_guard<std::mutex> lock(connection.m_CallLock);
+            if (connection.m_Cancelled)
+                return;
+            ++connection.m_CallsInProgress;
+            connection.m_CallingThread = std::this_thread::get_id();
+        }
+        call(*connection.m_Delegate);
+        std::lock_guard<std::mutex> lock(connection.m_CallLock);
+        if (--connection.m_CallsInProgress == 0)
+        {
+            connection.m_CallingThread = std::thread::id();
+            connection.m_CallEnded.notify_all();
+        }
+    }
+
     // Runs a delegate call on the delegate queue and waits for it; false once cancelled.
     template<class Call>
     static bool Deliver(NSURLConnection& connection, Call call)
@@ -566,13 +587,12 @@ struct NSURLConnection::Private
             return false;
         if (connection.m_Queue == nullptr)
         {
-            call(*connection.m_Delegate);
+            CallDelegate(connection, call);
             return !connection.m_Cancelled;
         }
         std::binary_semaphore* delivered = &DeliveredSignal();
         connection.m_Queue->AddOperation([&connection, &call, delivered] {
-            if (!connection.m_Cancelled)
-                call(*connection.m_Delegate);
+            CallDelegate(connection, call);
             delivered->release();
         });
         delivered->acquire();
@@ -616,6 +636,9 @@ struct NSURLConnection::Private
         if (outcome.kind == Outcome::Failed)
             Deliver(connection, [&](NSURLConnectionDelegate& delegate) { delegate.DidFailWithError(connection, outcome.error); });
         connection.m_Delegate.reset();
+        std::lock_guard<std::mutex> lock(connection.m_CallLock);
+        connection.m_Running = false;
+        connection.m_CallEnded.notify_all();
     }
 
     // One request sent and its response read.
@@ -927,8 +950,8 @@ struct NSURLConnection::Private
                 size_t bytes = 0;
                 for (const BodyBlock& block : blocks)
                 {
-                    if (!connection.m_Cancelled)
-                        connection.m_Delegate->DidReceiveData(connection, block.bytes.get(), block.size);
+                    auto call = [&](NSURLConnectionDelegate& delegate) { delegate.DidReceiveData(connection, block.bytes.get(), block.size); };
+                    CallDelegate(connection, call);
                     bytes += block.size;
                 }
                 std::lock_guard<std::mutex> lock(pipe.lock);
@@ -1109,15 +1132,31 @@ void NSURLConnection::Start()
 {
     if (m_Started.exchange(true) || m_Delegate == nullptr)
         return;
+    {
+        std::lock_guard<std::mutex> lock(m_CallLock);
+        m_Running = true;
+    }
     ConnectionThreads().AddOperation([self = shared_from_this()] { Private::Run(self); });
 }
 
 void NSURLConnection::Cancel()
 {
-    m_Cancelled = true;
+    {
+        // Under the call lock, so that a delegate call either is counted already or sees the flag.
+        std::lock_guard<std::mutex> lock(m_CallLock);
+        m_Cancelled = true;
+    }
     const uint64_t one = 1;
     if (m_WakeFd >= 0 && write(m_WakeFd, &one, sizeof(one)) < 0)
         return;
+}
+
+bool NSURLConnection::CancelAndWait(double timeoutSeconds)
+{
+    Cancel();
+    std::unique_lock<std::mutex> lock(m_CallLock);
+    const std::thread::id self = std::this_thread::get_id();
+    return m_CallEnded.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), [&] { return (m_CallsInProgress == 0 && !m_Running) || m_CallingThread == self; });
 }
 
 void NSURLConnection::SetHostResolver(HostResolver resolver)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -124,8 +126,13 @@ public:
     // Before the start.
     void SetDelegateQueue(NSOperationQueue* queue) { m_Queue = queue; }
     void Start();
-    // Any thread, at any time; nothing more is reported afterwards.
+    // Any thread, at any time; no delegate call begins afterwards.
     void Cancel();
+    // Cancels, then waits (at most timeoutSeconds) until no delegate call is in progress and the
+    // connection's thread has let go of it, so that once it returns nothing of the connection
+    // runs and what the delegate reports to may go. A delegate call cancelling its own connection
+    // does not wait for itself. False when the bound passed first.
+    bool CancelAndWait(double timeoutSeconds);
 
     // Resolves host names; the system's resolver unless set. Answers false when the host is unknown.
     typedef bool (*HostResolver)(const std::string& host, int32_t port, std::vector<sockaddr_storage>& addresses);
@@ -142,5 +149,12 @@ private:
     NSOperationQueue* m_Queue = nullptr;
     std::atomic<bool> m_Started { false };
     std::atomic<bool> m_Cancelled { false };
+    // Delegate calls in progress and the thread making them (one at a time), and whether the
+    // connection's thread is still loading, under m_CallLock.
+    std::mutex m_CallLock;
+    std::condition_variable m_CallEnded;
+    int32_t m_CallsInProgress = 0;
+    std::thread::id m_CallingThread;
+    bool m_Running = false;
     int m_WakeFd = -1;  // signalled by Cancel to interrupt a wait on the network
 };

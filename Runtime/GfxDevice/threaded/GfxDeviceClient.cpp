@@ -113,9 +113,9 @@ RenderSurfaceBase* GfxDeviceClient::PrepareRealSurface(ClientSurfaceRecord& reco
     return CopyIntoRealSurface(record, record);
 }
 
-RenderSurfaceBase* GfxDeviceClient::PrepareQueuedRealSurface(ClientSurfaceRecord& record)
+RenderSurfaceBase* GfxDeviceClient::PrepareQueuedRealSurface(ClientSurfaceRecord& record, const RenderSurfaceBase& queued)
 {
-    return CopyIntoRealSurface(record, record.queued);
+    return CopyIntoRealSurface(record, queued);
 }
 
 namespace
@@ -993,9 +993,9 @@ bool GfxDeviceClient::CreateRenderSurfacePlatform(RenderSurfaceBase* surface, in
     m_RealDevice->EnsureResolveTextureID(surface);
     if (m_Serialize)
     {
-        record->queued = static_cast<const RenderSurfaceBase&>(*record);
         m_Writer.WriteCommand(command);
         m_Writer.WriteRecord(GfxCmdRenderSurfacePlatform{ uint32_t(format), 0, reinterpret_cast<uintptr_t>(record) });
+        m_Writer.WriteRecord(static_cast<const RenderSurfaceBase&>(*record));
         m_Writer.Publish();
         return true;
     }

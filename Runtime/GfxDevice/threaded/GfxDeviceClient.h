@@ -35,9 +35,6 @@ public:
         RenderSurfaceBase* realSurface = nullptr;   // the real device's record, null until made
         int32_t wrapperValue = 0;
         int32_t usageMark = 0;                      // 0 none, 1 cleared, 2 drawn to, 3 replaced while marked
-        // The description as of the last create or alias command queued for the render thread,
-        // which copies this one into the real record: the client goes on changing its own.
-        RenderSurfaceBase queued;
     };
     // The write a BeginBufferWrite opened on the client; all zero when none is open.
     struct BufferWriteRecord
@@ -76,8 +73,10 @@ public:
     // Copies the client record's description into its real record before the real device makes
     // the surface; null when there is no real record.
     static RenderSurfaceBase* PrepareRealSurface(ClientSurfaceRecord& record);
-    // The render thread's form, for a queued command: copies the description queued with it.
-    static RenderSurfaceBase* PrepareQueuedRealSurface(ClientSurfaceRecord& record);
+    // The render thread's form, for a queued create or alias command: copies the description the
+    // command carries, since the client goes on changing its record. The client's record is the
+    // client's alone: the render thread only reads its real record and resolve link.
+    static RenderSurfaceBase* PrepareQueuedRealSurface(ClientSurfaceRecord& record, const RenderSurfaceBase& queued);
     // Replaces the client records of a set-up by their real records, each real record resolving
     // into its client's resolve target; an entry without a real record becomes the real back
     // buffer of its kind.
@@ -352,7 +351,7 @@ public:
     static RenderSurfaceBase*& RealSurfaceSlot(RenderSurfaceBase*& surface);
     // PrepareRealSurface for any surface: null stays null and a real record is its own.
     static RenderSurfaceBase* PrepareRealSurfaceOf(RenderSurfaceBase* surface);
-    static RenderSurfaceBase* PrepareQueuedRealSurfaceOf(RenderSurfaceBase* surface);
+    static RenderSurfaceBase* PrepareQueuedRealSurfaceOf(RenderSurfaceBase* surface, const RenderSurfaceBase& queued);
     // Points the back-buffer records at the real device's present back-buffer surfaces.
     static void AdoptBackBuffers(GfxDevice& realDevice, RenderSurfaceBase* color, RenderSurfaceBase* depth);
 

@@ -73,11 +73,11 @@ RenderSurfaceBase* GfxDeviceClient::PrepareRealSurfaceOf(RenderSurfaceBase* surf
     return PrepareRealSurface(*static_cast<ClientSurface*>(surface));
 }
 
-RenderSurfaceBase* GfxDeviceClient::PrepareQueuedRealSurfaceOf(RenderSurfaceBase* surface)
+RenderSurfaceBase* GfxDeviceClient::PrepareQueuedRealSurfaceOf(RenderSurfaceBase* surface, const RenderSurfaceBase& queued)
 {
     if (surface == nullptr || !surface->isClientRecord)
         return surface;
-    return PrepareQueuedRealSurface(*static_cast<ClientSurface*>(surface));
+    return PrepareQueuedRealSurface(*static_cast<ClientSurface*>(surface), queued);
 }
 
 void GfxDeviceClient::AdoptBackBuffers(GfxDevice& realDevice, RenderSurfaceBase* color, RenderSurfaceBase* depth)
@@ -174,13 +174,10 @@ void GfxDeviceClient::AliasRenderSurfacePlatform(RenderSurfaceBase* surface, Tex
 {
     if (m_Serialize)
     {
-        if (surface != nullptr && surface->isClientRecord)
-        {
-            ClientSurface& record = *static_cast<ClientSurface*>(surface);
-            record.queued = static_cast<const RenderSurfaceBase&>(record);
-        }
         WriteSurfaceCommand(kGfxCommandAliasRenderSurfacePlatform, surface);
         m_Writer.WriteU32(previous.m_ID);
+        // The description as of this command travels with it, as with a create.
+        m_Writer.WriteRecord(surface != nullptr ? *surface : RenderSurfaceBase());
         return;
     }
     if (RenderSurfaceBase* real = PrepareRealSurfaceOf(surface))

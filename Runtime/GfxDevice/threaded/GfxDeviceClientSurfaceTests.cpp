@@ -3,20 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/DynamicScaleSurfaceRegistry.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/Graphics/Images/Image.h"
 #include "Runtime/Strings/StringUtility.h"
 #include "Runtime/Testing/LogRecorder.h"
+#include "Runtime/Testing/WaitUntil.h"
 
 namespace
 {
@@ -390,7 +394,7 @@ TEST(GfxDeviceClientSurface, EachCommandTakesTheItemsOfItsLayout)
         { "SamplingA", [&] { client.SetRenderSurfaceSamplingA(surface, 1, 2, true, 0.5f); }, 8 + 8 + 16 },
         { "SamplingB", [&] { client.SetRenderSurfaceSamplingB(surface, true, 1, 2, true, 0.5f); }, 8 + 8 + 20 },
         { "DynamicScale", [&] { client.UpdateDynamicScaleSurface(surface, 0.5f, 0.5f); }, 8 + 8 + 8 },
-        { "Alias", [&] { client.AliasRenderSurfacePlatform(surface, TextureID{ 3 }); }, 8 + 8 + 4 },
+        { "Alias", [&] { client.AliasRenderSurfacePlatform(surface, TextureID{ 3 }); }, 8 + 8 + 4 + 4 + int32_t(sizeof(RenderSurfaceBase)) },
         { "Discard", [&] { client.DiscardContents(surface); }, 8 + 8 },
         { "Discard null", [&] { client.DiscardContents(none); }, 0 },
         { "ResolveColor", [&] { client.ResolveColorSurface(surface, nullptr); }, 8 + 16 },
@@ -440,6 +444,71 @@ TEST(GfxDeviceClientSurface, EachCommandTakesTheItemsOfItsLayout)
     client.DeleteBuffer(buffer);
     client.DestroyRenderSurface(surface);
     client.DestroyRenderSurface(other);
+}
+
+namespace
+{
+// A logging device whose platform surface creation waits until the test lets it go (at most ten
+// seconds), and may fail.
+class HeldCreationDevice : public SurfaceLogDevice
+{
+public:
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format) override
+    {
+        WaitUntil([&] { return letGo.load(); });
+        return !failCreation && SurfaceLogDevice::CreateColorRenderSurfacePlatform(surface, format);
+    }
+    std::atomic<bool> letGo = false;
+    bool failCreation = false;
+};
+
+struct HeldCreationClient
+{
+    explicit HeldCreationClient(bool failCreation) : client(true, int32_t(SurfaceClientFixture::kStreamSize))
+    {
+        real.failCreation = failCreation;
+        client.SetRealDevice(&real);
+        client.GetWorker()->StartThread();
+    }
+    HeldCreationDevice real;
+    GfxDeviceClient client;
+};
+}
+
+// While the render thread is still busy with a surface's creation, the client aliases the record
+// twice, changing it in between: each command makes the surface from the description of its time.
+TEST(GfxDeviceClientSurface, QueuedCreateAndAliasCommandsCarryTheDescriptionOfTheirTime)
+{
+    HeldCreationClient fixture(false);
+    RenderSurfaceBase* surface = fixture.client.CreateRenderColorSurface(TextureID{ 70 }, 8, 8, 1, 1, 2, 8, 0);
+    surface->textureID = TextureID{ 71 };
+    fixture.client.AliasRenderSurfacePlatform(surface, TextureID{ 70 });
+    surface->textureID = TextureID{ 72 };
+    surface->width = 16;
+    fixture.client.AliasRenderSurfacePlatform(surface, TextureID{ 71 });
+    fixture.real.letGo.store(true);
+    fixture.client.FinishRendering();
+    std::vector<std::string> aliases;
+    std::copy_if(fixture.real.log.begin(), fixture.real.log.end(), std::back_inserter(aliases), [](const std::string& line) { return line.rfind("Alias", 0) == 0; });
+    EXPECT_EQ(aliases, (std::vector<std::string>{ "Alias surface#0 71 70 8x8 client=0", "Alias surface#0 72 71 16x8 client=0" }));
+    fixture.client.DestroyRenderSurface(surface);
+}
+
+// A creation that fails on the render thread marks only the real record: the client's flags,
+// which the dynamic-scale registry follows, stay as the client made them, so a surface
+// registered when it was made leaves the registry when it is destroyed.
+TEST(GfxDeviceClientSurface, ASurfaceWhoseCreationFailsOnTheRenderThreadLeavesTheRegistryWhenDestroyed)
+{
+    EnsureDynamicScaleSurfaceRegistry();
+    HeldCreationClient fixture(true);
+    RenderSurfaceBase* surface = fixture.client.CreateRenderColorSurface(TextureID{ 80 }, 8, 8, 1, 1, 2, 8, kSurfaceDynamicScale);
+    const RenderSurfaceBase* made = surface;
+    EXPECT_TRUE(GetDynamicScaleSurfaceRegistry().IsRegistered(made));
+    fixture.real.letGo.store(true);
+    fixture.client.FinishRendering();
+    EXPECT_EQ(surface->flags & kSurfaceCreateFailed, 0u);
+    fixture.client.DestroyRenderSurface(surface);
+    EXPECT_FALSE(GetDynamicScaleSurfaceRegistry().IsRegistered(made));
 }
 
 TEST(GfxDeviceClientSurface, UploadsCopiesNamesAndWaitsRefuseARecordingSurfaceCommandsReplay)

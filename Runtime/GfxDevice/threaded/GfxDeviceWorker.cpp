@@ -565,16 +565,16 @@ void GfxDeviceWorker::RunSetRenderTargetsImpl(GfxCommandReader& reader)
 void GfxDeviceWorker::CreateRenderSurfacePlatform(GfxCommandReader& reader, bool color)
 {
     const GfxCmdRenderSurfacePlatform record = reader.ReadRecord<GfxCmdRenderSurfacePlatform>();
+    const RenderSurfaceBase queued = reader.ReadRecord<RenderSurfaceBase>();
     ClientSurface* client = reinterpret_cast<ClientSurface*>(uintptr_t(record.surface));
-    if (RenderSurfaceBase* real = GfxDeviceClient::PrepareQueuedRealSurface(*client))
+    if (RenderSurfaceBase* real = GfxDeviceClient::PrepareQueuedRealSurface(*client, queued))
     {
         const bool created = color ? m_Device->CreateColorRenderSurfacePlatform(real, int32_t(record.format))
                                    : m_Device->CreateDepthRenderSurfacePlatform(real, int32_t(record.format));
+        // Only the real record is marked: the client's flags are the client's (the dynamic-scale
+        // registry follows them), and its call answered already.
         if (!created)
-        {
             real->flags |= kSurfaceCreateFailed;
-            client->flags |= kSurfaceCreateFailed;
-        }
     }
     reader.Publish();
 }

@@ -72,8 +72,10 @@ void GfxDeviceWorker::RunUpdateDynamicScaleSurface(GfxCommandReader& reader)
 
 void GfxDeviceWorker::RunAliasRenderSurfacePlatform(GfxCommandReader& reader)
 {
-    RenderSurfaceBase* real = GfxDeviceClient::PrepareQueuedRealSurfaceOf(reader.ReadPointer<RenderSurfaceBase>());
+    RenderSurfaceBase* surface = reader.ReadPointer<RenderSurfaceBase>();
     const TextureID previous{ reader.ReadU32() };
+    const RenderSurfaceBase queued = reader.ReadRecord<RenderSurfaceBase>();
+    RenderSurfaceBase* real = GfxDeviceClient::PrepareQueuedRealSurfaceOf(surface, queued);
     if (real != nullptr)
         m_Device->AliasRenderSurfacePlatform(real, previous);
 }

@@ -119,7 +119,7 @@ TEST(GfxDeviceWorker, BufferWritesPastTheBufferEndAreRefusedAndStillConsumed)
     }
 }
 
-TEST(GfxDeviceWorker, AFailedSurfaceCreationMarksTheClientAndTheRealRecord)
+TEST(GfxDeviceWorker, AFailedSurfaceCreationMarksTheRealRecordAndLeavesTheClientsToTheClient)
 {
     WorkerFixture fixture;
     fixture.device.failSurfaces = true;
@@ -128,15 +128,15 @@ TEST(GfxDeviceWorker, AFailedSurfaceCreationMarksTheClientAndTheRealRecord)
     record.colorSurface = true;
     record.width = record.height = 16;
     record.realSurface = fixture.device.AllocRenderSurface(true);
-    // The client queues the description with the command; the render thread copies that.
-    record.queued = static_cast<const RenderSurfaceBase&>(record);
-    record.width = 32;
+    // The command carries the description as the client queued it; the render thread copies that.
     fixture.writer.WriteCommand(kGfxCommandCreateColorRenderSurfacePlatform);
     fixture.writer.WriteRecord(GfxCmdRenderSurfacePlatform{ 8, 0, reinterpret_cast<uintptr_t>(&record) });
+    fixture.writer.WriteRecord(static_cast<const RenderSurfaceBase&>(record));
+    record.width = 32;
     fixture.writer.WriteCommand(kGfxCommandEndOfList);
     fixture.writer.Publish();
     fixture.worker.Run(&fixture.stream);
-    EXPECT_NE(record.flags & kSurfaceCreateFailed, 0u);
+    EXPECT_EQ(record.flags & kSurfaceCreateFailed, 0u);
     EXPECT_NE(record.realSurface->flags & kSurfaceCreateFailed, 0u);
     EXPECT_FALSE(record.realSurface->isClientRecord);
     EXPECT_EQ(record.realSurface->width, 16);

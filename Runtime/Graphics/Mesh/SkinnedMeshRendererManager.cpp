@@ -362,9 +362,9 @@ void SkinnedMeshRendererManager::SetRootInterest(int32_t rootID, TransformHierar
 
 void SkinnedMeshRendererManager::InsertRecord(int32_t slot, SkinnedHierarchyRecord* record)
 {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // The transform jobs that read the slots are scheduled after the rebuild that stores it,
+    // which publishes the record to them.
     m_Records[slot] = record;
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     const int32_t bucket = BucketOf(record->rootID);
     bool rootKnown = false;
     for (int32_t other = m_Buckets[bucket]; other != -1 && !rootKnown; other = m_NextInBucket[other])

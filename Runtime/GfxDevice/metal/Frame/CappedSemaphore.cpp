@@ -35,9 +35,10 @@ void CappedSemaphore::WaitForSignal()
         if (m_Count.compare_exchange_weak(oldCount, oldCount - 1, std::memory_order_seq_cst))
             break;
     }
+    // What the signaller wrote before its signal is seen: through the count's exchange when
+    // there was a signal to take, else through the semaphore's wait.
     if (oldCount <= 0)
         m_Semaphore.Wait();
-    std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
 void CappedSemaphore::MarkDestroyed()

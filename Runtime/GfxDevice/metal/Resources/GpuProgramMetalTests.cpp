@@ -317,7 +317,7 @@ TEST_F(GpuProgramMetalShaderTest, ASourceThatDoesNotCompileIsLoggedOnceByShaderA
 
     Shader* broken = LoadOnePassShader("Test/Broken", "FORWARDBASE", "#error nope\nfragment half4 fs_main() { return 1; }\n");
     ASSERT_EQ(CompilerErrorLines(log), 1u);
-    const RecordedLogEntry& line = log.OfType(kLogTypeError).at(0);
+    const RecordedLogEntry line = log.OfType(kLogTypeError).at(0);
     EXPECT_EQ(line.message, "Metal: shader 'Test/Broken' pass 'FORWARDBASE': the fragment program 'fs_main' does not compile: program_source:1: error: nope");
     EXPECT_FALSE(broken->HasOwnRuntime());
     EXPECT_EQ(broken->GetRuntime(), GetDefaultRuntimeShader());

@@ -29,6 +29,8 @@
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Jobs/BackgroundJobQueue.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/Settings/BuildSettings.h"
 #include "Runtime/Misc/EngineRuntime.h"
 #include "Runtime/Misc/PlayerLoop/FramePresentation.h"
@@ -525,8 +527,14 @@ TEST(EngineEntryPoints, DISABLED_ChildQuitInsideAFrame)
         },
         nullptr, nullptr });
     GetGlobalCallbacks().applicationQuit.Register([] { s_Calls += "player-quit "; });
+    // A device's render thread may use the job queues until the device is gone.
+    struct EndingDevice : GfxDeviceNull
+    {
+        EndingDevice() : GfxDeviceNull(false) {}
+        ~EndingDevice() override { s_Calls += GetJobQueue() != nullptr && GetBackgroundJobQueue() != nullptr ? "device-with-jobs " : "device-without-jobs "; }
+    };
     if (!IsGfxDevice())
-        InitializeGfxDevice(NewObjectWithLabel<GfxDeviceNull>(kMemGfxDevice, false));
+        InitializeGfxDevice(NewObjectWithLabel<EndingDevice>(kMemGfxDevice));
     if (GetInputManager() == nullptr)
         SetManagerInContext(kInputManagerSlot, ProduceManager(kInputManagerSlot));
     InputManager* input = GetInputManager();
@@ -552,8 +560,8 @@ TEST(EngineEntryPoints, QuitInsideAFrameShutsDownThenQuitsOrStopsTheFrameClock)
         const char* calls;
     };
     const Case cases[] = {
-        { false, "shell calls: player-quit surfaces quit \n" },
-        { true, "shell calls: player-quit surfaces link \n" },
+        { false, "shell calls: player-quit surfaces device-with-jobs quit \n" },
+        { true, "shell calls: player-quit surfaces device-with-jobs link \n" },
     };
     for (const Case& c : cases)
     {
