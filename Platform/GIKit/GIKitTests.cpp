@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/GIKit/GIKitSolver.h"
@@ -241,7 +242,11 @@ public:
     int32_t GetRowPitch() const override { return m_Width * 4; }
     int32_t GetSlicePitch() const override { return 0; }
     int32_t GetLevelCount() const override { return 1; }
-    void OnUpdateResolved() override { ++resolved; }
+    void OnUpdateResolved() override
+    {
+        ++resolved;
+        resolvedOffItsThread |= std::this_thread::get_id() != m_Thread;
+    }
     void OnUpdateResolvedForLevel() override {}
     void OnUpdatePending() override {}
     void OnUpdatePendingForLevel() override {}
@@ -249,8 +254,10 @@ public:
 
     std::vector<uint8_t> texels;
     int32_t resolved = 0;
+    bool resolvedOffItsThread = false;
 
 private:
+    std::thread::id m_Thread = std::this_thread::get_id();
     int32_t m_Code;
     int32_t m_Width;
 };
@@ -306,12 +313,15 @@ TEST_F(GIKitTest, SystemsSolveTheEnvironmentAndLightsIntoTheirTexturesAtTheCommi
         system->SetSystemEnvironmentId(environmentId);
         ASSERT_TRUE(manager.QueueAddSystem(system));
 
-        manager.RunUpdateStep();
-        manager.QueueFlushAndWait();
-        EXPECT_EQ(irradiance.resolved, 0) << "written before the main thread's commit";
-        manager.RunUpdateStep();
-        manager.QueueFlushAndWait();
-        ASSERT_EQ(irradiance.resolved, 1);
+        // The worker's first pass is committed by the step that queued it, if it finished in time,
+        // or by the next: never by the worker itself.
+        for (int32_t step = 0; step < 2; ++step)
+        {
+            manager.RunUpdateStep();
+            manager.QueueFlushAndWait();
+        }
+        ASSERT_GE(irradiance.resolved, 1);
+        EXPECT_FALSE(irradiance.resolvedOffItsThread) << "written outside the main thread's commit";
         const float tolerance = format == 5 ? 4e-3f : 2e-2f;
         for (int32_t texel = 0; texel < 3; ++texel)
         {
