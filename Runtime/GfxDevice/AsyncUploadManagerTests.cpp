@@ -742,8 +742,18 @@ TEST_F(AsyncUploadRingTest, RequestsQueuedFromSeveralThreadsAtOnceEachCompleteOn
     }
     for (Thread& thread : threads)
         thread.Join(false);
+    // On a busy machine a thread may queue only after the frames above have let the ring go, so
+    // the ring's absence alone does not say the work is done: frames run until every request
+    // queued here has completed and the ring is gone again.
+    const auto allCompleted = [&work]() {
+        for (size_t t = 0; t < kThreads; ++t)
+            for (size_t i = 0; i < kPerThread; ++i)
+                if (!AsyncUploadManager::HasCompleted(work[t].records[i], work[t].fences[i]))
+                    return false;
+        return true;
+    };
     std::set<std::pair<const AsyncUploadRecord*, uint64_t>> handles;
-    for (int32_t frame = 0; frame < 20000 && AsyncUploadManager::GetRingBuffer() != nullptr; ++frame)
+    for (int32_t frame = 0; frame < 20000 && (!allCompleted() || AsyncUploadManager::GetRingBuffer() != nullptr); ++frame)
     {
         Device().AsyncResourceUpload(1000, 1);
         SleepForSeconds(0.0001);

@@ -50,8 +50,9 @@ TEST(MTLDeferredStages, ScreenSpaceShadowsRebuildThePointFromTheStoredDepthWhere
 
     for (const float v : { 0.25f, 0.75f })
     {
-        // TEXCOORD0, then TEXCOORD1: the ray to the far plane straight ahead.
-        const float varyings[5] = { 0.5f, v, 0.0f, 0.0f, farPlane };
+        // TEXCOORD0, then TEXCOORD1: the ray to the far plane straight ahead; the stage reads
+        // its varyings' tail padding too, as the rasteriser hands it over.
+        const float varyings[8] = { 0.5f, v, 0.0f, 0.0f, farPlane };
         MTLSoftwareFragmentIn in = {};
         in.varyings = varyings;
         in.resources = &resources;

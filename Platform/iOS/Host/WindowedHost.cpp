@@ -119,18 +119,29 @@ int DisplayRefreshRate(SDL_Window* window)
     return mode.refresh_rate > 0 ? mode.refresh_rate : 60;
 }
 
-// Waits for events, handing each on, until deadline; false when one closes the window.
-bool HandleEventsUntil(WindowedHostEvents& events, std::chrono::steady_clock::time_point deadline)
+// The next event, waited for until deadline; once it has passed, only one already queued, so that
+// ticks that run late still have the events between them handled (a frame to draw, a close).
+bool NextEventUntil(SDL_Event& event, std::chrono::steady_clock::time_point deadline)
 {
     for (;;)
     {
         const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline || HasApplicationEnded())
-            return true;
+        if (now >= deadline)
+            return SDL_PollEvent(&event) == 1;
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(wait.count())) == 1)
+            return true;
+    }
+}
+
+// Hands on events until deadline and those queued by then; false when one closes the window.
+bool HandleEventsUntil(WindowedHostEvents& events, std::chrono::steady_clock::time_point deadline)
+{
+    for (;;)
+    {
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, static_cast<int>(wait.count())) == 0)
-            continue;
+        if (HasApplicationEnded() || !NextEventUntil(event, deadline))
+            return true;
         if (s_Window.frameEvent != 0 && event.type == s_Window.frameEvent)
         {
             DrawPendingFrame();

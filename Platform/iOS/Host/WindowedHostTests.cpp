@@ -360,6 +360,8 @@ struct SmokeRun
 {
     std::chrono::steady_clock::time_point start;
     bool presentOnRenderThread = false;  // each tick presents from another thread, as a threaded renderer does
+    std::chrono::milliseconds tickTime { 0 };  // how long each tick runs on after presenting
+    bool everyRefresh = false;  // the link fires on every refresh rather than at 30 frames per second
     bool drawnOffTheMainThread = false;  // a frame presented elsewhere was drawn before the main thread took it
     int frames = 0;
     bool quitPushed = false;
@@ -395,6 +397,7 @@ void SmokeTick()
     {
         PresentHostFrame(4, 2, std::move(pixels));
     }
+    std::this_thread::sleep_for(s_Smoke.tickTime);
     if (!s_Smoke.quitPushed && std::chrono::steady_clock::now() - s_Smoke.start >= std::chrono::seconds(2))
     {
         s_Smoke.quitPushed = true;
@@ -416,7 +419,10 @@ const UIApplicationDelegate kSmokeDelegate = {
         PerformAfterDelay([] {
             s_Smoke.start = std::chrono::steady_clock::now();
             s_SmokeLink = new CADisplayLink(SmokeTick);
-            s_SmokeLink->SetPreferredFramesPerSecond(30);
+            if (s_Smoke.everyRefresh)
+                s_SmokeLink->SetFrameInterval(1);
+            else
+                s_SmokeLink->SetPreferredFramesPerSecond(30);
             s_SmokeLink->AddToRunLoop();
         }, 0.0);
     },
@@ -473,11 +479,15 @@ private:
 };
 
 // Plays the smoke application in a window until its tick closes it; its exit status.
-int PlaySmokeWindowed(bool presentOnRenderThread)
+// A late run has each tick fire on every refresh and last longer than a refresh, as on a busy
+// machine: the next tick is due as soon as one ends.
+int PlaySmokeWindowed(bool presentOnRenderThread, bool late = false)
 {
     s_Journal.clear();
     s_Smoke = {};
     s_Smoke.presentOnRenderThread = presentOnRenderThread;
+    s_Smoke.everyRefresh = late;
+    s_Smoke.tickTime = std::chrono::milliseconds(late ? 40 : 0);
     const char* arguments[] = { "vorel-player", "-windowed" };
     return UIApplicationMain(2, arguments, kSmokeDelegate);
 }
@@ -512,12 +522,16 @@ TEST(WindowedHostSmoke, FramesPresentedOnARenderThreadAreDrawnOnTheMainThread)
     VirtualDesktop desktop;
     ASSERT_TRUE(desktop.Started()) << "Xvfb did not start";
 
-    EXPECT_EQ(PlaySmokeWindowed(true), 0);
-    EXPECT_GE(s_Smoke.frames, 1);
-    EXPECT_FALSE(s_Smoke.drawnOffTheMainThread);
-    // The main thread drew each one before the next tick presented again.
-    EXPECT_EQ(HostWindowShownFrameCount(), static_cast<uint64_t>(s_Smoke.frames));
-    EXPECT_EQ(GetPresentedHostFrame().rgba[0], static_cast<uint8_t>(s_Smoke.frames));
+    // Ticks that end in time, and ticks that end after the next one is due.
+    for (const bool late : { false, true })
+    {
+        EXPECT_EQ(PlaySmokeWindowed(true, late), 0) << late;
+        EXPECT_GE(s_Smoke.frames, 1) << late;
+        EXPECT_FALSE(s_Smoke.drawnOffTheMainThread) << late;
+        // The main thread drew each one before the next tick presented again.
+        EXPECT_EQ(HostWindowShownFrameCount(), static_cast<uint64_t>(s_Smoke.frames)) << late;
+        EXPECT_EQ(GetPresentedHostFrame().rgba[0], static_cast<uint8_t>(s_Smoke.frames)) << late;
+    }
 }
 }
 
