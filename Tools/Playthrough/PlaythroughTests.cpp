@@ -89,12 +89,22 @@ std::vector<std::string> PngsTheLegsWrite(const std::string& legs)
 class PlaythroughRun : public testing::Test
 {
 protected:
-    // Builds the Data folder from the content folder; false when the builder fails.
+    // Builds the test's own Data folder from the content folder, the one the test plays; false
+    // when the builder fails.
     bool BuildData(const std::string& content)
     {
-        std::filesystem::create_directories(m_Folder.Child("Data"));
-        const std::string build = std::string("'") + VOREL_DATABUILDER_PATH + "' '" + content + "' '" + m_Folder.Child("Data") + "' > /dev/null";
-        return std::system(build.c_str()) == 0;
+        m_Data = m_Folder.Child("Data");
+        return BuildDataFolder(content, m_Data);
+    }
+
+    // Plays the Data folder of the game's content as it stands, built once in the test process
+    // and shared by its tests: launches only read it (each writes to its own output folder).
+    bool UseGameData()
+    {
+        static const TemporaryFolder s_Folder;
+        static const bool s_Built = BuildDataFolder(VOREL_CONTENT_FOLDER, s_Folder.Child("Data"));
+        m_Data = s_Folder.Child("Data");
+        return s_Built;
     }
 
     bool BuildSampleData()
@@ -110,7 +120,7 @@ protected:
     int Play(const std::string& legsPath, std::string& output, const std::string& outputFolder = "")
     {
         const std::string outputPath = m_Folder.Child("harness.txt");
-        const std::string run = "env LP_NUM_THREADS=2 '" + std::string(VOREL_PLAYTHROUGH_PATH) + "' '" + legsPath + "' '" + m_Folder.Child("Data") + "' '" +
+        const std::string run = "env LP_NUM_THREADS=2 '" + std::string(VOREL_PLAYTHROUGH_PATH) + "' '" + legsPath + "' '" + m_Data + "' '" +
             (outputFolder.empty() ? m_Folder.Child("out") : outputFolder) + "' > '" + outputPath + "' 2>&1 < /dev/null";
         const int status = std::system(run.c_str());
         output = ReadWholeFile(outputPath);
@@ -118,6 +128,16 @@ protected:
     }
 
     TemporaryFolder m_Folder;
+    // The Data folder the launches play.
+    std::string m_Data = m_Folder.Child("Data");
+
+private:
+    static bool BuildDataFolder(const std::string& content, const std::string& data)
+    {
+        std::filesystem::create_directories(data);
+        const std::string build = std::string("'") + VOREL_DATABUILDER_PATH + "' '" + content + "' '" + data + "' > /dev/null";
+        return std::system(build.c_str()) == 0;
+    }
 };
 }
 
@@ -275,9 +295,9 @@ protected:
     // be looked at.
     void PlayGameLegs(const std::string& fileName, const std::string& subfolder = "")
     {
-        ASSERT_TRUE(BuildData(VOREL_CONTENT_FOLDER));
+        ASSERT_TRUE(UseGameData());
         // The build settings in the global managers list the scenes by path.
-        if (ReadWholeFile(m_Folder.Child("Data/globalgamemanagers")).find("Assets/Scenes/Title.scene") == std::string::npos)
+        if (ReadWholeFile(m_Data + "/globalgamemanagers").find("Assets/Scenes/Title.scene") == std::string::npos)
             GTEST_SKIP() << "the Data folder has no Title scene yet: the game's legs wait for it";
         std::string output;
         const std::string kept = std::string(VOREL_PLAYTHROUGH_OUTPUT) + (subfolder.empty() ? "" : "/" + subfolder);
@@ -379,7 +399,7 @@ class MainPlaythrough : public PlaythroughRun
 // host ends the game. Its PNGs, logs and sandbox stay in the build tree's "playthrough/main".
 TEST_F(MainPlaythrough, EverySceneFromANewInstallHomeToTheHub)
 {
-    ASSERT_TRUE(BuildData(VOREL_CONTENT_FOLDER));
+    ASSERT_TRUE(UseGameData());
     std::string output;
     const std::string kept = std::string(VOREL_PLAYTHROUGH_OUTPUT) + "/main";
     const std::string legs = std::string(VOREL_CONTENT_FOLDER) + "/Playthrough/main.txt";
@@ -437,7 +457,7 @@ class ScenePlaythroughs : public PlaythroughRun, public testing::WithParamInterf
 
 TEST_P(ScenePlaythroughs, SceneLegsHold)
 {
-    ASSERT_TRUE(BuildData(VOREL_CONTENT_FOLDER));
+    ASSERT_TRUE(UseGameData());
     std::string output;
     EXPECT_EQ(Play(std::string(VOREL_CONTENT_FOLDER) + "/Playthrough/scenes/" + GetParam() + ".txt", output), 0) << output;
 }
@@ -487,39 +507,45 @@ const char kLampRoomLegs[] =
 class SceneFrames : public PlaythroughRun
 {
 protected:
-    void SetUp() override
-    {
-        std::filesystem::copy(VOREL_CONTENT_FOLDER, m_Folder.Child("Content"), std::filesystem::copy_options::recursive);
-    }
-
     // The frame the legs draw of the scene, its description's first occurrence of from replaced by
-    // to (none when from is empty), the built Data folder changed by changeData when given; empty,
-    // with the failure added, when the build or the play fails.
+    // to (none when from is empty: the game's Data folder as it stands), the built Data folder
+    // changed by changeData when given; empty, with the failure added, when the build or the play
+    // fails.
     std::vector<uint8_t> SceneFrame(const char* scene, const char* legsText, const std::string& name, const std::string& from, const std::string& to,
         const std::function<void(const std::string& data)>& changeData = nullptr)
     {
-        const std::string file = std::string("Content/Scenes/") + scene + ".txt";
-        const std::string original = ReadWholeFile(std::string(VOREL_CONTENT_FOLDER) + "/Scenes/" + scene + ".txt");
-        std::string description = original;
-        const size_t at = from.empty() ? std::string::npos : description.find(from);
-        if (!from.empty() && at == std::string::npos)
-            return ADD_FAILURE() << scene << "'s description lacks " << from, std::vector<uint8_t>();
-        if (at != std::string::npos)
-            description.replace(at, from.size(), to);
-        m_Folder.WriteFile(file, description);
-        std::filesystem::remove_all(m_Folder.Child("Data"));
-        const bool built = BuildData(m_Folder.Child("Content"));
-        m_Folder.WriteFile(file, original);
+        const bool built = from.empty() && !changeData ? UseGameData() : BuildChangedData(scene, from, to);
         if (!built)
             return ADD_FAILURE() << "the data builder failed", std::vector<uint8_t>();
         if (changeData)
-            changeData(m_Folder.Child("Data"));
+            changeData(m_Data);
         std::string output;
         const std::string legs = m_Folder.WriteFile(name + ".txt", legsText);
         if (Play(legs, output, m_Folder.Child(name)) != 0)
             return ADD_FAILURE() << output, std::vector<uint8_t>();
         uint32_t width = 0, height = 0;
         return DecodePlayerFramePng(m_Folder.Child(name + "/frame.png"), width, height);
+    }
+
+    // Builds the test's own Data folder from the content with the scene's description changed as
+    // SceneFrame gives; false, with the failure added, when it cannot.
+    bool BuildChangedData(const char* scene, const std::string& from, const std::string& to)
+    {
+        if (!std::filesystem::exists(m_Folder.Child("Content")))
+            std::filesystem::copy(VOREL_CONTENT_FOLDER, m_Folder.Child("Content"), std::filesystem::copy_options::recursive);
+        const std::string file = std::string("Content/Scenes/") + scene + ".txt";
+        const std::string original = ReadWholeFile(std::string(VOREL_CONTENT_FOLDER) + "/Scenes/" + scene + ".txt");
+        std::string description = original;
+        const size_t at = from.empty() ? std::string::npos : description.find(from);
+        if (!from.empty() && at == std::string::npos)
+            return ADD_FAILURE() << scene << "'s description lacks " << from, false;
+        if (at != std::string::npos)
+            description.replace(at, from.size(), to);
+        m_Folder.WriteFile(file, description);
+        std::filesystem::remove_all(m_Folder.Child("Data"));
+        const bool built = BuildData(m_Folder.Child("Content"));
+        m_Folder.WriteFile(file, original);
+        return built;
     }
 };
 
@@ -547,7 +573,7 @@ TEST_F(SceneFrames, DeferredCaveOnMetalLooksAsOnOpenGLES)
     std::string metalLegs = legs;
     metalLegs.replace(metalLegs.find("launch fresh"), 12, "launch fresh metal force-gfx-direct");
     metalLegs.replace(metalLegs.find("png gles.png"), 12, "png metal.png");
-    ASSERT_TRUE(BuildData(m_Folder.Child("Content")));
+    ASSERT_TRUE(UseGameData());
     std::string output;
     ASSERT_EQ(Play(m_Folder.WriteFile("cave.txt", legs + "\n" + metalLegs), output, m_Folder.Child("cave")), 0) << output;
     uint32_t width = 0, height = 0;
