@@ -44,26 +44,25 @@ int64_t AddressTexel(int64_t texel, int64_t size, uint32_t mode)
     }
 }
 
-// One level and slice of a texture as a sampler reads it.
-struct SampledImage
+MTLSoftwareTexels TexelsOf(const MTLTexture& texture, uint64_t level, uint64_t slice)
 {
-    const MTLTexture& texture;
-    uint64_t level;
-    uint64_t slice;
-};
+    MTLSoftwareTexels texels;
+    texels.bytes = texture.ImageBytes(level, slice, 0);
+    texels.width = int64_t(texture.LevelWidth(level));
+    texels.height = int64_t(texture.LevelHeight(level));
+    texels.texelBytes = uint64_t(MTLPixelFormatBytesPerPixel(texture.PixelFormat())) * texture.SampleCount();
+    texels.pixelFormat = texture.PixelFormat();
+    return texels;
+}
+}
 
-bool ReadTexel(const SampledImage& image, int64_t x, int64_t y, const MTLSamplerDescriptor& sampler, double rgba[4])
+bool MTLSoftwareTexels::Read(int64_t x, int64_t y, const MTLSamplerDescriptor& sampler, double rgba[4]) const
 {
-    const MTLTexture& texture = image.texture;
-    const int64_t width = int64_t(texture.LevelWidth(image.level)), height = int64_t(texture.LevelHeight(image.level));
+    if (bytes == nullptr || texelBytes == 0)
+        return false;
     x = AddressTexel(x, width, sampler.sAddressMode);
     y = AddressTexel(y, height, sampler.tAddressMode);
-    const uint8_t* bytes = texture.ImageBytes(image.level, image.slice, 0);
-    const uint32_t pixelBytes = MTLPixelFormatBytesPerPixel(texture.PixelFormat());
-    if (bytes == nullptr || pixelBytes == 0)
-        return false;
-    return MTLDecodePixel(texture.PixelFormat(), bytes + (uint64_t(y) * uint64_t(width) + uint64_t(x)) * pixelBytes * texture.SampleCount(), rgba);
-}
+    return MTLDecodePixel(pixelFormat, bytes + (uint64_t(y) * uint64_t(width) + uint64_t(x)) * texelBytes, rgba);
 }
 
 const uint8_t* MTLSoftwareStageResources::Buffer(uint32_t index) const
@@ -87,10 +86,9 @@ uint64_t MTLSoftwareStageResources::BufferLength(uint32_t index) const
 
 namespace
 {
-void SampleImage(const SampledImage& image, const MTLSamplerDescriptor& sampler, float u, float v, float rgba[4])
+void SampleImage(const MTLSoftwareTexels& texels, const MTLSamplerDescriptor& sampler, float u, float v, float rgba[4])
 {
-    const MTLTexture* texture = &image.texture;
-    const double x = double(u) * double(texture->LevelWidth(image.level)), y = double(v) * double(texture->LevelHeight(image.level));
+    const double x = double(u) * double(texels.width), y = double(v) * double(texels.height);
     double sum[4] = {};
     if (sampler.magFilter == MTLSamplerMinMagFilterLinear)
     {
@@ -101,13 +99,13 @@ void SampleImage(const SampledImage& image, const MTLSamplerDescriptor& sampler,
         for (int corner = 0; corner < 4; ++corner)
         {
             double texel[4];
-            if (!ReadTexel(image, x0 + (corner & 1), y0 + (corner >> 1), sampler, texel))
+            if (!texels.Read(x0 + (corner & 1), y0 + (corner >> 1), sampler, texel))
                 return;
             for (int c = 0; c < 4; ++c)
                 sum[c] += weights[corner] * texel[c];
         }
     }
-    else if (!ReadTexel(image, int64_t(std::floor(x)), int64_t(std::floor(y)), sampler, sum))
+    else if (!texels.Read(int64_t(std::floor(x)), int64_t(std::floor(y)), sampler, sum))
     {
         return;
     }
@@ -163,7 +161,7 @@ void MTLSoftwareStageResources::Sample(uint32_t textureIndex, const MTLSamplerDe
     rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0.0f;
     const MTLTexture* texture = textureIndex < kMTLSoftwareMaxTextures ? textures[textureIndex].get() : nullptr;
     if (texture != nullptr)
-        SampleImage({*texture, 0, 0}, sampler, u, v, rgba);
+        SampleImage(TexelsOf(*texture, 0, 0), sampler, u, v, rgba);
 }
 
 void MTLSoftwareStageResources::SampleLevel(uint32_t textureIndex, uint32_t samplerIndex, float u, float v, uint32_t slice, uint32_t level,
@@ -173,7 +171,7 @@ void MTLSoftwareStageResources::SampleLevel(uint32_t textureIndex, uint32_t samp
     const MTLTexture* texture = textureIndex < kMTLSoftwareMaxTextures ? textures[textureIndex].get() : nullptr;
     if (texture == nullptr || level >= texture->MipmapLevelCount() || slice >= texture->SliceCount())
         return;
-    SampleImage({*texture, level, slice}, SamplerAt(*this, samplerIndex), u, v, rgba);
+    SampleImage(TexelsOf(*texture, level, slice), SamplerAt(*this, samplerIndex), u, v, rgba);
 }
 
 void MTLSoftwareStageResources::SampleCube(uint32_t textureIndex, uint32_t samplerIndex, const float direction[3], float level, float rgba[4]) const
@@ -181,6 +179,12 @@ void MTLSoftwareStageResources::SampleCube(uint32_t textureIndex, uint32_t sampl
     float u = 0.0f, v = 0.0f;
     const uint32_t face = CubeFace(direction, u, v);
     SampleLevel(textureIndex, samplerIndex, u, v, face, level > 0.0f ? uint32_t(level) : 0u, rgba);
+}
+
+MTLSoftwareTexels MTLSoftwareStageResources::Texels(uint32_t textureIndex) const
+{
+    const MTLTexture* texture = textureIndex < kMTLSoftwareMaxTextures ? textures[textureIndex].get() : nullptr;
+    return texture != nullptr ? TexelsOf(*texture, 0, 0) : MTLSoftwareTexels();
 }
 
 void MTLSoftwareStageResources::TextureSize(uint32_t textureIndex, float size[2]) const

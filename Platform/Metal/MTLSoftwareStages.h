@@ -21,6 +21,22 @@ enum : uint32_t
     kMTLSoftwareMaxColorTargets = 8,
 };
 
+// One level and slice of a bound texture laid out once, for stages that read texel after texel
+// (a comparison's footprint): its layout is looked up once, not for every texel.
+struct MTLSoftwareTexels
+{
+    const uint8_t* bytes = nullptr;
+    int64_t width = 1;
+    int64_t height = 1;
+    // Bytes from one texel to the next, all of its samples.
+    uint64_t texelBytes = 0;
+    uint32_t pixelFormat = 0;
+
+    // Linear RGBA of texel (x, y), the coordinates addressed as the sampler describes; false,
+    // with rgba left alone, when the texture cannot be read.
+    bool Read(int64_t x, int64_t y, const MTLSamplerDescriptor& sampler, double rgba[4]) const;
+};
+
 // What one stage of a draw can read besides its inputs: the buffers, textures and samplers bound
 // to that stage when the draw was encoded (the contents are read when the GPU runs it).
 struct MTLSoftwareStageResources
@@ -47,6 +63,8 @@ struct MTLSoftwareStageResources
     // A cube texture (or the six slices of any texture) along direction, from the face the
     // direction leaves through, at the level (rounded down).
     void SampleCube(uint32_t textureIndex, uint32_t samplerIndex, const float direction[3], float level, float rgba[4]) const;
+    // The texels of the texture's first level and slice; none to read when none is bound.
+    MTLSoftwareTexels Texels(uint32_t textureIndex) const;
     // Width and height of the texture's first level; 1 by 1 when none is bound.
     void TextureSize(uint32_t textureIndex, float size[2]) const;
     // The function was compiled with NAME defined (its library's `#define` lines).

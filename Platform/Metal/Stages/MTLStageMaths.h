@@ -159,22 +159,20 @@ inline float2 TextureSize(const MTLSoftwareStageResources& resources, uint32_t i
 // the results, as comparison filtering does; blending the depths first would shade casters' edges.
 inline float SampleCompare(const MTLSoftwareStageResources& resources, uint32_t index, const MTLSamplerDescriptor& sampler, float2 uv, float reference)
 {
-    MTLSamplerDescriptor nearest = sampler;
-    nearest.minFilter = nearest.magFilter = MTLSamplerMinMagFilterNearest;
-    const auto lit = [&](float u, float v) {
-        float rgba[4];
-        resources.Sample(index, nearest, u, v, rgba);
-        return reference >= rgba[0] ? 1.0f : 0.0f;
+    const MTLSoftwareTexels texels = resources.Texels(index);
+    // A texture that cannot be read holds depth 0.
+    const auto lit = [&](int64_t x, int64_t y) {
+        double rgba[4] = {};
+        texels.Read(x, y, sampler, rgba);
+        return reference >= float(rgba[0]) ? 1.0f : 0.0f;
     };
     if (sampler.magFilter != MTLSamplerMinMagFilterLinear)
-        return lit(uv.x, uv.y);
-    const float2 size = TextureSize(resources, index);
-    const float x = uv.x * size.x - 0.5f, y = uv.y * size.y - 0.5f;
+        return lit(int64_t(std::floor(double(uv.x) * double(texels.width))), int64_t(std::floor(double(uv.y) * double(texels.height))));
+    const float x = uv.x * float(texels.width) - 0.5f, y = uv.y * float(texels.height) - 0.5f;
     const float x0 = std::floor(x), y0 = std::floor(y);
     const float fx = x - x0, fy = y - y0;
-    const float u0 = (x0 + 0.5f) / size.x, u1 = (x0 + 1.5f) / size.x;
-    const float v0 = (y0 + 0.5f) / size.y, v1 = (y0 + 1.5f) / size.y;
-    return mix(mix(lit(u0, v0), lit(u1, v0), fx), mix(lit(u0, v1), lit(u1, v1), fx), fy);
+    const int64_t left = int64_t(x0), top = int64_t(y0);
+    return mix(mix(lit(left, top), lit(left + 1, top), fx), mix(lit(left, top + 1), lit(left + 1, top + 1), fx), fy);
 }
 inline float SampleCompareCube(const MTLSoftwareStageResources& resources, uint32_t index, float3 direction, float reference)
 {
