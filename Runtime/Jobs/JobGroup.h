@@ -78,9 +78,12 @@ inline void StoreNodeWord(void** word, void* value)
     __atomic_store_n(word, value, __ATOMIC_RELAXED);
 }
 
+// Released: a late reader may reach the next node through this link alone (the group queue's
+// read-ahead does, acquiring it), and must then find the node, and the group on it, as the linking
+// thread left them, even when that thread has only just allocated them.
 inline void StoreNodeLink(AtomicNode* node, AtomicNode* next)
 {
-    __atomic_store_n(&node->next, next, __ATOMIC_RELAXED);
+    __atomic_store_n(&node->next, next, __ATOMIC_RELEASE);
 }
 
 // Asks for the line of a record about to be written, in a state that allows writing, so that

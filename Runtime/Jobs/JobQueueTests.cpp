@@ -172,6 +172,62 @@ TEST(JobQueue, ShutdownNowRetiresAbandonedWorkSoEveryFenceIsDone)
     EXPECT_EQ(ran.load(), 0);
 }
 
+// A worker that lost a race for the group queue's front reads ahead through a link of a node that
+// may since have been recycled and batched again, with nothing but that link ordering what it
+// reads. So the link a batch writes must carry over the next node and its group as the batching
+// thread left them, also when that thread has only just allocated them: here a thread started
+// before the batch is built, and handed its first node without any ordering, walks its links.
+TEST(JobQueue, ALinkBetweenBatchedGroupsCarriesTheNextNodeAndItsGroupToWhoeverReadsIt)
+{
+    // More groups than the pools hold at this point, so that most are allocated here and now.
+    const int32_t kGroups = 256;
+    PrivateQueue worker(1);
+    const JobFence root = worker.queue.GetRootFence();
+    std::atomic<AtomicNode*> handedOver = nullptr;
+    std::atomic<int32_t> carried = 0;
+    std::thread reader([&]() {
+        AtomicNode* node = nullptr;
+        if (!WaitUntil([&]() { return (node = handedOver.load(std::memory_order_relaxed)) != nullptr; }))
+            return;
+        for (int32_t link = 1; link < kGroups; ++link)
+        {
+            AtomicNode* next = nullptr;
+            if (!WaitUntil([&]() { return (next = __atomic_load_n(&node->next, __ATOMIC_ACQUIRE)) != nullptr; }))
+                return;
+            JobGroup* group = static_cast<JobGroup*>(__atomic_load_n(&next->data[0], __ATOMIC_RELAXED));
+            if (group == nullptr || group->node != next)
+                return;
+            carried.fetch_add(1, std::memory_order_relaxed);
+            node = next;
+        }
+    });
+
+    std::atomic<int> ran = 0;
+    JobGroup* first = nullptr;
+    JobGroup* last = nullptr;
+    JobFence fences[kGroups] = {};
+    for (int32_t index = 0; index < kGroups; ++index)
+    {
+        JobGroup* group = worker.queue.CreateJob(Increment, &ran, root.group, root.tag, last);
+        EXPECT_NE(group, nullptr);
+        if (group == nullptr)
+            break;
+        last = group;
+        first = first != nullptr ? first : last;
+        fences[index] = JobQueue::GetGroupFence(last);
+    }
+    if (first != nullptr)
+        handedOver.store(first->node, std::memory_order_relaxed);
+    reader.join();
+    EXPECT_EQ(carried.load(), kGroups - 1);
+
+    if (first != nullptr)
+        worker.queue.PublishBatch(first, last);
+    for (const JobFence& fence : fences)
+        ASSERT_TRUE(WaitUntil([&]() { return IsJobFenceDone(fence); }));
+    EXPECT_EQ(ran.load(), kGroups);
+}
+
 enum PublishForm
 {
     kOneParallelGroup,      // one group of four jobs through the group queue

@@ -7,7 +7,9 @@ void AtomicStack::PushChain(AtomicNode* first, AtomicNode* last)
     TaggedPointer top = m_Head.LoadGuess();
     do
     {
-        __atomic_store_n(&last->next, static_cast<AtomicNode*>(top.pointer), __ATOMIC_RELAXED);
+        // Released: a late reader that reaches the node below through this link alone, acquiring
+        // it, finds that node as its own pusher left it.
+        __atomic_store_n(&last->next, static_cast<AtomicNode*>(top.pointer), __ATOMIC_RELEASE);
     }
     while (!m_Head.CompareExchange(top, { first, top.tag + 1 }));
 }

@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/Testing/WaitUntil.h"
 #include "Runtime/Threads/AtomicStack.h"
 
 namespace
@@ -110,5 +111,40 @@ TEST(AtomicStack, ConcurrentPopsAndPushesKeepEveryNodeExactlyOnce)
         seen[intptr_t(node->data[0])]++;
     EXPECT_EQ(length, kNodeCount);
     EXPECT_EQ(seen, std::vector<int>(kNodeCount, 1));
+    DestroyAtomicStack(stack);
+}
+
+// A late reader may reach a node through the link of the node pushed after it, with nothing but
+// that link ordering what it reads (the job pools' read-ahead does). The link must carry the node
+// below as its pusher left it: here a thread started before the nodes exist, and handed the top
+// without any ordering, walks the links and reads each node's words.
+TEST(AtomicStack, ALinkCarriesTheNodeBelowAsItsPusherLeftIt)
+{
+    const int kNodes = 64;
+    AtomicStack* stack = CreateAtomicStack();
+    std::atomic<AtomicNode*> handedOver = nullptr;
+    std::atomic<int> carried = 0;
+    std::thread reader([&]() {
+        AtomicNode* node = nullptr;
+        if (!WaitUntil([&]() { return (node = handedOver.load(std::memory_order_relaxed)) != nullptr; }))
+            return;
+        for (AtomicNode* next; (next = __atomic_load_n(&node->next, __ATOMIC_ACQUIRE)) != nullptr; node = next)
+        {
+            if (next->data[0] != next)
+                return;
+            carried.fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+
+    std::vector<AtomicNode> nodes(kNodes);
+    for (AtomicNode& node : nodes)
+    {
+        node.data[0] = &node;
+        stack->Push(&node);
+    }
+    handedOver.store(&nodes.back(), std::memory_order_relaxed);
+    reader.join();
+    EXPECT_EQ(carried.load(), kNodes - 1);
+    EXPECT_EQ(stack->PopAll(), &nodes.back());
     DestroyAtomicStack(stack);
 }

@@ -28,6 +28,18 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#if defined(__SANITIZE_THREAD__)
+#define ORVANE_THREAD_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ORVANE_THREAD_CHECKED 1
+#endif
+#endif
+
+#if defined(ORVANE_THREAD_CHECKED)
+#include <csignal>
+#endif
+
 namespace
 {
 constexpr size_t kInitialHeapBytes = 32u << 20;
@@ -169,6 +181,16 @@ void OrvaneCollectorInitialize()
 {
     if (s_Running.load(std::memory_order_acquire))
         return;
+#if defined(ORVANE_THREAD_CHECKED)
+    // The collector stops every registered thread with one signal and lets it go with another,
+    // which reaches the thread while it waits in the stop handler. The thread sanitizer holds a
+    // signal back until the thread leaves its current call, and runs what it held back with every
+    // signal blocked; a release signal held back inside that leaves the thread with every signal
+    // blocked for good, so the next stop never reaches it and the collector gives up ("Signals
+    // delivery fails constantly"). A release signal of the kind the sanitizer hands over at once
+    // is never held back. Nothing else here raises or handles this one.
+    GC_set_thr_restart_signal(SIGSYS);
+#endif
     GC_set_all_interior_pointers(1);
     GC_set_finalize_on_demand(1);
     GC_set_finalizer_notifier(&NotifyFinalizers);

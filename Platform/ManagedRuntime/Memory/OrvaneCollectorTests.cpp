@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -130,6 +136,82 @@ TEST_F(OrvaneCollectorTests, AttachedWorkerStackReferences_Survive)
     worker.join();
     EXPECT_TRUE(survived);
     EXPECT_NE(orvane_thread_current(), nullptr);
+}
+
+// The signals the calling thread blocks.
+sigset_t BlockedSignals()
+{
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+    return blocked;
+}
+
+bool SameSignals(const sigset_t& first, const sigset_t& second)
+{
+    for (int signal = 1; signal < NSIG; ++signal)
+    {
+        if (sigismember(&first, signal) != sigismember(&second, signal))
+            return false;
+    }
+    return true;
+}
+
+// Stands in for a registered engine thread at work: it computes in stretches with no call in
+// between, and after each looks whether it still blocks only the signals it started with, so
+// that the collector's stop signal can still reach it.
+struct ComputingThread
+{
+    std::atomic<bool> stop = false;
+    std::atomic<int> rounds = 0;
+    std::atomic<int> roundsWithSignalsBlocked = 0;
+
+    void Run()
+    {
+        OrvaneRegisterCurrentThread();
+        const sigset_t initial = BlockedSignals();
+        volatile uint64_t sink = 0;
+        while (!stop.load(std::memory_order_relaxed))
+        {
+            for (uint64_t step = 0; step < 200000; ++step)
+                sink = sink + step;
+            if (!SameSignals(BlockedSignals(), initial))
+                roundsWithSignalsBlocked.fetch_add(1);
+            rounds.fetch_add(1);
+        }
+    }
+
+    // Whether the thread finished `more` rounds within a bound far beyond any normal wait.
+    bool WaitForRounds(int more)
+    {
+        const int target = rounds.load() + more;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (rounds.load() < target)
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::yield();
+        }
+        return true;
+    }
+};
+
+// A registered thread that a collection stops in the middle of its work, away from any blocking
+// call, comes out of the stop blocking what it blocked before, so every later collection can stop
+// it too (otherwise the collector waits for it in vain and aborts).
+TEST_F(OrvaneCollectorTests, ThreadStoppedWhileComputing_CanBeStoppedAgain)
+{
+    ComputingThread computing;
+    std::thread worker([&] { computing.Run(); });
+    EXPECT_TRUE(computing.WaitForRounds(1));
+    for (int collection = 0; collection < 5 && computing.roundsWithSignalsBlocked.load() == 0; ++collection)
+    {
+        orvane_gc_collect();
+        EXPECT_TRUE(computing.WaitForRounds(2)) << "collection " << collection;
+    }
+    computing.stop.store(true);
+    worker.join();
+    EXPECT_EQ(computing.roundsWithSignalsBlocked.load(), 0);
 }
 
 TEST_F(OrvaneCollectorTests, SuppressFinalize_KeepsTheFinalizerFromRunning)
