@@ -527,6 +527,16 @@ protected:
         return DecodePlayerFramePng(m_Folder.Child(name + "/frame.png"), width, height);
     }
 
+    // The cave as the game's Data folder draws it on OpenGL ES, played once in the test process for
+    // the tests that compare with it: launches are seeded, so each would draw this same frame.
+    const std::vector<uint8_t>& CaveAsItStands()
+    {
+        static std::vector<uint8_t> s_Frame;
+        if (s_Frame.empty())
+            s_Frame = SceneFrame("Stage09", kCaveLegs, "cave", "", "");
+        return s_Frame;
+    }
+
     // Builds the test's own Data folder from the content with the scene's description changed as
     // SceneFrame gives; false, with the failure added, when it cannot.
     bool BuildChangedData(const char* scene, const std::string& from, const std::string& to)
@@ -553,7 +563,7 @@ protected:
 // 3 of 255 on 99 % of the pixels, within 8 everywhere.
 TEST_F(SceneFrames, DeferredCaveLooksAsTheForwardPathDrawsIt)
 {
-    const std::vector<uint8_t> deferred = SceneFrame("Stage09", kCaveLegs, "deferred", "", "");
+    const std::vector<uint8_t>& deferred = CaveAsItStands();
     const std::vector<uint8_t> forward = SceneFrame("Stage09", kCaveLegs, "forward", " path 3\n", " path 1\n");
     ASSERT_FALSE(deferred.empty());
     EXPECT_GE(FrameAgreement(deferred, forward, 3), 0.99);
@@ -568,17 +578,10 @@ TEST_F(SceneFrames, DeferredCaveLooksAsTheForwardPathDrawsIt)
 // probe-lit player (about 1 % of the frame) takes its probes' light on both devices.
 TEST_F(SceneFrames, DeferredCaveOnMetalLooksAsOnOpenGLES)
 {
-    std::string legs = kCaveLegs;
-    legs.replace(legs.find("png frame.png"), 13, "png gles.png");
-    std::string metalLegs = legs;
+    std::string metalLegs = kCaveLegs;
     metalLegs.replace(metalLegs.find("launch fresh"), 12, "launch fresh metal force-gfx-direct");
-    metalLegs.replace(metalLegs.find("png gles.png"), 12, "png metal.png");
-    ASSERT_TRUE(UseGameData());
-    std::string output;
-    ASSERT_EQ(Play(m_Folder.WriteFile("cave.txt", legs + "\n" + metalLegs), output, m_Folder.Child("cave")), 0) << output;
-    uint32_t width = 0, height = 0;
-    const std::vector<uint8_t> gles = DecodePlayerFramePng(m_Folder.Child("cave/gles.png"), width, height);
-    const std::vector<uint8_t> metal = DecodePlayerFramePng(m_Folder.Child("cave/metal.png"), width, height);
+    const std::vector<uint8_t>& gles = CaveAsItStands();
+    const std::vector<uint8_t> metal = SceneFrame("Stage09", metalLegs.c_str(), "metal", "", "");
     ASSERT_FALSE(gles.empty());
     const double agreement = FrameAgreement(gles, metal, 3);
     EXPECT_GE(agreement, 0.995);
@@ -590,7 +593,7 @@ TEST_F(SceneFrames, DeferredCaveOnMetalLooksAsOnOpenGLES)
 // floor's far edge), and is the lighter there; the log holds no GI error.
 TEST_F(SceneFrames, TheCaveWallsShowTheLampsThroughRealtimeGI)
 {
-    const std::vector<uint8_t> lit = SceneFrame("Stage09", kCaveLegs, "gi", "", "");
+    const std::vector<uint8_t>& lit = CaveAsItStands();
     const std::vector<uint8_t> unlit = SceneFrame("Stage09", kCaveLegs, "nogi", "\ngi Cave ", "\n# gi Cave ");
     ASSERT_EQ(lit.size(), size_t(750 * 1334 * 4));
     ASSERT_EQ(lit.size(), unlit.size());
