@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -768,33 +767,13 @@ TEST_F(WWWConnectionTests, AReportThatCancelsItsOwnConnectionAndWaitsGoesOn)
 
 namespace
 {
-// The threads of the process, by id.
-std::set<std::string> ThreadIds()
-{
-    std::set<std::string> ids;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error))
-        ids.insert(entry.path().filename().string());
-    return ids;
-}
-
 std::set<std::string> s_ThreadsBeforeTheRequest;
 
-// The child's last exit handler: exits with the number of threads started since the request
-// began that are still there, after a bounded wait for joined ones to leave the thread list.
+// The child's last exit handler: exits with the number of threads started since then that are
+// still there.
 void ExitWithTheThreadsLeft()
 {
-    size_t left = 0;
-    for (const auto start = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - start < kWaitBound;)
-    {
-        const std::set<std::string> now = ThreadIds();
-        left = std::count_if(now.begin(), now.end(), [](const std::string& id) { return s_ThreadsBeforeTheRequest.count(id) == 0; });
-        if (left == 0)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    std::fflush(stdout);
-    _exit(static_cast<int>(std::min<size_t>(left, 100)));
+    ExitWithThreadsStartedSince(s_ThreadsBeforeTheRequest, kWaitBound);
 }
 }
 
@@ -812,7 +791,7 @@ TEST_F(WWWConnectionTests, DISABLED_ChildEndsWithARequestInProgress)
     ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
     ASSERT_EQ(listen(listener, 4), 0);
     ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
-    s_ThreadsBeforeTheRequest = ThreadIds();
+    s_ThreadsBeforeTheRequest = ProcessThreadIds();
     // Registered before the connection threads exist, so it runs after their end.
     std::atexit(ExitWithTheThreadsLeft);
     RecordingTransport* transport = new RecordingTransport();
