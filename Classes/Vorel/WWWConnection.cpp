@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "PlatformDependent/iPhonePlayer/WWWTransportCallbacks.h"
 #include "Platform/iOS/Foundation/AssertionHandler.h"
@@ -20,16 +21,26 @@ const char* const kSelfSignedCertDelegateClassName = "VorelWWWConnectionSelfSign
 const size_t kUploadChunkBytes = 1024;
 // How long destroying a connection waits for a report in progress.
 const double kDeliveryWaitSeconds = 10.0;
+// How long the process's end waits for the report threads.
+const double kExitWaitSeconds = 10.0;
 
 std::string s_DelegateClassName = kDefaultDelegateClassName;
 std::once_flag s_OperationQueueOnce;
 std::atomic<NSOperationQueue*> s_OperationQueue { nullptr };
 
+// The report threads end with the process: none runs past its end.
+void EndOperationQueue()
+{
+    if (!s_OperationQueue.load()->Stop(kExitWaitSeconds))
+        NSLog("WWW connections: a report thread still ran %.0f seconds after the process began to end; it is left to end on its own", kExitWaitSeconds);
+}
+
 NSOperationQueue* SharedOperationQueue()
 {
     std::call_once(s_OperationQueueOnce, [] {
-        // Lives as long as the process: connections may still report while it ends.
+        // Never destroyed: connections may still report while the process ends.
         s_OperationQueue = new NSOperationQueue("com.vorel.player.WebOperationQueue", 5 * GetHostProcessorCount());
+        std::atexit(EndOperationQueue);
     });
     return s_OperationQueue;
 }

@@ -7,15 +7,18 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -28,6 +31,7 @@
 #include "Platform/iOS/Network/SecTrust.h"
 #include "Platform/iOS/System/DeviceLogCapture.h"
 #include "Runtime/Jobs/JobTestHelpers.h"
+#include "Runtime/Testing/ChildProcess.h"
 #include "Runtime/Testing/Network/LoopbackServer.h"
 #include "Runtime/Testing/WaitUntil.h"
 
@@ -759,4 +763,52 @@ TEST_F(WWWConnectionTests, AReportThatCancelsItsOwnConnectionAndWaitsGoesOn)
     // The queue goes with the test: the connection's thread lets go of the connection first.
     EXPECT_TRUE(WaitUntil([&] { return connection.use_count() == 1; }));
     EXPECT_EQ(delegate->reportsAfter.load(), 0);
+}
+
+namespace
+{
+std::set<std::string> s_ThreadsBeforeTheRequest;
+
+// The child's last exit handler: exits with the number of threads started since then that are
+// still there.
+void ExitWithTheThreadsLeft()
+{
+    ExitWithThreadsStartedSince(s_ThreadsBeforeTheRequest, kWaitBound);
+}
+}
+
+// The child of the test below: a request whose server never answers is in progress when the
+// process ends (the socket listens and never accepts).
+TEST_F(WWWConnectionTests, DISABLED_ChildEndsWithARequestInProgress)
+{
+    if (!IsChildTestProcess())
+        return;
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof(address);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    s_ThreadsBeforeTheRequest = ProcessThreadIds();
+    // Registered before the connection threads exist, so it runs after their end.
+    std::atexit(ExitWithTheThreadsLeft);
+    RecordingTransport* transport = new RecordingTransport();
+    VorelWWWConnectionDelegate* connection = WWWCreateConnection(transport, "GET", nullptr, ("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/never").c_str());
+    ASSERT_NE(connection, nullptr);
+    WWWStartConnection(connection, nullptr, 0, nullptr, 60, false);
+    pollfd pending = { listener, POLLIN, 0 };
+    ASSERT_EQ(poll(&pending, 1, static_cast<int>(std::chrono::milliseconds(kWaitBound).count())), 1);
+    std::exit(0);
+}
+
+// The process ends with a request in progress on a machine with no idle core: the request is
+// cancelled, and its connection thread and report thread are gone before the exit handlers
+// registered earlier run (the leak check at the end of a sanitized run is one of them).
+TEST_F(WWWConnectionTests, TheProcessEndsNoConnectionThreadStillRunning)
+{
+    JobTestHelpers::BusyThreads busy;
+    const ChildProcessResult child = RunTestInChildProcess("WWWConnectionTests.DISABLED_ChildEndsWithARequestInProgress");
+    EXPECT_EQ(child.exitCode, 0) << "threads left: " << child.exitCode << "\n" << child.output;
 }

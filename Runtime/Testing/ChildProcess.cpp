@@ -1,7 +1,10 @@
 #include "Runtime/Testing/ChildProcess.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <thread>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,4 +75,28 @@ ChildProcessResult RunTestInChildProcess(const char* testFullName, std::initiali
     else if (WIFSIGNALED(status))
         result.signal = WTERMSIG(status);
     return result;
+}
+
+std::set<std::string> ProcessThreadIds()
+{
+    std::set<std::string> ids;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error))
+        ids.insert(entry.path().filename().string());
+    return ids;
+}
+
+void ExitWithThreadsStartedSince(const std::set<std::string>& before, std::chrono::seconds bound)
+{
+    size_t left = 0;
+    for (const auto start = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - start < bound;)
+    {
+        const std::set<std::string> now = ProcessThreadIds();
+        left = std::count_if(now.begin(), now.end(), [&](const std::string& id) { return before.count(id) == 0; });
+        if (left == 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::fflush(stdout);
+    _exit(static_cast<int>(std::min<size_t>(left, 100)));
 }

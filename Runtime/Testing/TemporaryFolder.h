@@ -7,7 +7,7 @@
 #include <string>
 
 // A fresh folder under the system's temporary folder, removed with everything in it when the
-// object goes.
+// object goes, unless it was kept.
 class TemporaryFolder
 {
 public:
@@ -21,7 +21,7 @@ public:
     ~TemporaryFolder()
     {
         std::error_code ignored;
-        if (!m_Path.empty())
+        if (!m_Path.empty() && !m_Kept)
             std::filesystem::remove_all(m_Path, ignored);
     }
 
@@ -29,6 +29,9 @@ public:
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
 
     const std::string& Path() const { return m_Path; }
+    // Leaves the folder and everything in it in place when the object goes: what a failed test
+    // wrote stays at the paths its messages name.
+    void Keep() { m_Kept = true; }
     std::string Child(const std::string& relativePath) const { return m_Path + "/" + relativePath; }
 
     // Writes a file (and its missing folders) below the folder; returns its full path.
@@ -56,4 +59,5 @@ public:
 
 private:
     std::string m_Path;
+    bool m_Kept = false;
 };

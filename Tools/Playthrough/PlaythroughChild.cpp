@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -26,9 +27,11 @@
 #include "Platform/iOS/Foundation/UserDefaults.h"
 #include "Platform/iOS/System/Uptime.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/BaseClasses/Managers/TagManager.h"
+#include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
@@ -135,6 +138,22 @@ void PrepareDataWithTestConnectSettings(const char* bundlePath)
     // The web services manager that sends what analytics queues comes with the Data folder.
     SetManagerInContext(kVorelConnectSettingsSlot, CreateTestConnectSettings(s_ConfigUrl, s_EventsUrl));
 }
+
+// The collector serves on a thread of its own, which allocates through the engine's memory
+// manager. The first of the engine runtime's static clean-ups stops it: by then the quit has sent
+// what analytics sends, and the memory manager is not yet torn down.
+PlaythroughCollector* s_Collector = nullptr;
+bool s_CollectorStoppedBeforeTeardown = false;
+
+void StopCollectorBeforeTeardown(void*)
+{
+    if (s_Collector == nullptr)
+        return;
+    s_CollectorStoppedBeforeTeardown = GetMemoryManager().IsReady();
+    s_Collector->Stop();
+}
+
+StaticInitRegistration s_CollectorStop(nullptr, StopCollectorBeforeTeardown, std::numeric_limits<int32_t>::max());
 
 // A frame draws only when a PNG is to be written of it.
 void PlayerLoopFrame()
@@ -1050,6 +1069,7 @@ int RunPlaythroughLaunch(const PlaythroughLaunch& launch, const PlaythroughChild
     InterceptInternalCall("VorelEngine.Audio.AudioMixerSnapshot::TransitionTo(System.Single)", s_EngineTransitionTo, &RecordTransitionTo);
 
     PlaythroughCollector collector;
+    s_Collector = &collector;
     s_ConfigUrl = collector.ConfigUrl();
     s_EventsUrl = collector.EventsUrl();
     ShellEngineCalls calls = GetShellEngineCalls();
@@ -1065,9 +1085,15 @@ int RunPlaythroughLaunch(const PlaythroughLaunch& launch, const PlaythroughChild
     SendBecomeActive();
     RunMainRunLoopTurn();
     LaunchRunner runner(launch, options, collector);
-    const int status = runner.Run();
+    int status = runner.Run();
     if (!runner.Terminated())
         SendTerminate();
+    s_Collector = nullptr;
     SetConsoleOutputHook(nullptr);
+    if (!s_CollectorStoppedBeforeTeardown)
+    {
+        std::printf("%s%s:%d: the analytics collector still served when the engine tore its memory manager down\n", kResultPrefix, options.legsFileName.c_str(), launch.line);
+        status = 1;
+    }
     return status;
 }

@@ -49,6 +49,11 @@ PlaythroughCollector::PlaythroughCollector()
 
 PlaythroughCollector::~PlaythroughCollector() = default;
 
+void PlaythroughCollector::Stop()
+{
+    m_Server->Stop();
+}
+
 std::string PlaythroughCollector::ConfigUrl() const
 {
     return m_Server->Url(kConfigPath);

@@ -22,6 +22,11 @@ public:
     PlaythroughCollector(const PlaythroughCollector&) = delete;
     PlaythroughCollector& operator=(const PlaythroughCollector&) = delete;
 
+    // Stops serving: a request being served is answered first, later ones are refused; what came
+    // stays readable. Its thread allocates through the engine's memory manager, so it is stopped
+    // before the engine tears that down.
+    void Stop();
+
     std::string ConfigUrl() const;
     std::string EventsUrl() const;
     // Requests of either kind received so far.

@@ -5,15 +5,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
+#include "Runtime/Jobs/JobTestHelpers.h"
 #include "Tools/Playthrough/PlaythroughCollector.h"
 
 namespace
 {
-// Posts body to the collector's url as a client would and reads the whole answer.
-std::string Post(const std::string& url, const std::string& body)
+// A socket connected to the collector's url; -1 when the connection is refused.
+int Connect(const std::string& url)
 {
     const size_t portStart = url.find(':', 7) + 1;
     const size_t pathStart = url.find('/', portStart);
@@ -23,8 +25,19 @@ std::string Post(const std::string& url, const std::string& body)
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::string answer;
     if (connect(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
+        return socketFd;
+    close(socketFd);
+    return -1;
+}
+
+// Posts body to the collector's url as a client would and reads the whole answer.
+std::string Post(const std::string& url, const std::string& body)
+{
+    const size_t pathStart = url.find('/', url.find(':', 7));
+    const int socketFd = Connect(url);
+    std::string answer;
+    if (socketFd >= 0)
     {
         const std::string request = "POST " + url.substr(pathStart) + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(body.size()) +
             "\r\nConnection: close\r\n\r\n" + body;
@@ -35,9 +48,12 @@ std::string Post(const std::string& url, const std::string& body)
                 answer.append(buffer, static_cast<size_t>(count));
         }
     }
-    close(socketFd);
+    if (socketFd >= 0)
+        close(socketFd);
     return answer;
 }
+
+const char kStory16Batch[] = "{\"common\":{}}\n{\"type\":\"analytics.custom.v1\",\"msg\":{\"name\":\"story_16\",\"custom_params\":{}}}\n";
 }
 
 // The configuration asks for every event at once; of an events batch (a header line, then one
@@ -68,4 +84,27 @@ TEST(PlaythroughCollector, KeepsTheCustomEventsOfEachBatchInOrder)
     };
     for (const auto& testCase : cases)
         EXPECT_EQ(PlaythroughCollector::HasParameter(events[0], testCase.parameter), testCase.held) << testCase.parameter;
+}
+
+// Stopping lets the connection being served end within the server's bounded waits, even a
+// client that connected and sends nothing, on a machine with no idle core; later requests are
+// refused, and what came before stays readable.
+TEST(PlaythroughCollector, StopEndsServingAndKeepsWhatCame)
+{
+    JobTestHelpers::BusyThreads busy;
+    PlaythroughCollector collector;
+    Post(collector.EventsUrl(), kStory16Batch);
+    const int stalled = Connect(collector.EventsUrl());
+    ASSERT_GE(stalled, 0);
+    const auto start = std::chrono::steady_clock::now();
+    collector.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    close(stalled);
+
+    EXPECT_EQ(Connect(collector.EventsUrl()), -1);
+    EXPECT_EQ(Post(collector.EventsUrl(), kStory16Batch), "");
+    const std::vector<PlaythroughCollector::Event> events = collector.CustomEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].name, "story_16");
+    EXPECT_EQ(collector.RequestCount(), 1);
 }

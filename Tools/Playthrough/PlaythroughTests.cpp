@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Testing/ChildProcess.h"
 #include "Runtime/Testing/Player/PlayerFramePng.h"
 #include "Runtime/Testing/Player/SampleGameFile.h"
 #include "Runtime/Testing/TemporaryFolder.h"
@@ -127,6 +128,17 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // A failed test keeps its folder: the legs, the harness's output folders with each launch's
+    // log, PNGs and sandbox, and a Data folder of its own stay at the paths its messages name.
+    void TearDown() override
+    {
+        if (!HasFailure())
+            return;
+        m_Folder.Keep();
+        std::printf("%s%s\n", kKeptFolderNote, m_Folder.Path().c_str());
+    }
+
+    static constexpr const char* kKeptFolderNote = "the failed test's folder is kept: ";
     TemporaryFolder m_Folder;
     // The Data folder the launches play.
     std::string m_Data = m_Folder.Child("Data");
@@ -274,6 +286,38 @@ TEST_F(Playthrough, KilledLaunchEndsAsExpectedAndItsChecksCount)
          })
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
     EXPECT_NE(output.find("playthrough failed"), std::string::npos) << output;
+}
+
+// The child of the test below: a launch on a Data folder without global managers fails at its
+// start-up, and so does the test.
+TEST_F(Playthrough, DISABLED_ChildLaunchThatFails)
+{
+    if (!IsChildTestProcess())
+        return;
+    std::filesystem::create_directories(m_Folder.Child("Data"));
+    const std::string legs = m_Folder.WriteFile("legs.txt", "launch fresh\nleg start\n  wait 0.1\n  expect scene Title\n");
+    std::string output;
+    EXPECT_EQ(Play(legs, output), 0) << output;
+}
+
+// A failed test keeps its folder: the failed launch's log is still where the harness's message
+// names it, below the folder the test names as kept.
+TEST_F(Playthrough, AFailedTestKeepsTheLaunchLogItsMessageNames)
+{
+    const ChildProcessResult child = RunTestInChildProcess("Playthrough.DISABLED_ChildLaunchThatFails");
+    EXPECT_NE(child.exitCode, 0) << child.output;
+    const auto lineAfter = [&](const std::string& marker) {
+        const size_t at = child.output.find(marker);
+        return at == std::string::npos ? std::string() : child.output.substr(at + marker.size(), child.output.find('\n', at) - at - marker.size());
+    };
+    const std::string log = lineAfter("failed (exit 1); its log: ");
+    const std::string kept = lineAfter(kKeptFolderNote);
+    ASSERT_EQ(kept.rfind((std::filesystem::temp_directory_path() / "vorel-test-").string(), 0), 0u) << child.output;
+    EXPECT_EQ(log, kept + "/out/launch1.log") << child.output;
+    EXPECT_NE(ReadWholeFile(log).find("No GlobalGameManagers file was found"), std::string::npos) << log;
+    EXPECT_TRUE(std::filesystem::is_directory(kept + "/out/sandbox")) << kept;
+    std::error_code ignored;
+    std::filesystem::remove_all(kept, ignored);
 }
 
 // A malformed legs file stops the harness before any player starts.

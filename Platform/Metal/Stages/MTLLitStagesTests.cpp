@@ -138,8 +138,9 @@ TEST(MTLLitStages, TheProbeAmbientVariantReadsTheHarmonicsAfterTheVariantsOwnCon
         MTLSoftwareStageResources resources;
         resources.buffers[0] = ConstantBuffer(constants.data(), constants.size() * sizeof(float4));
         resources.defines = std::make_shared<const std::vector<std::string>>(c.defines);
-        // NORMAL0, SCREEN, TEXCOORD1.
-        const float varyings[9] = { 0, 1, 0, 0, 0, 0, 1, 0, 0 };
+        // NORMAL0, SCREEN, TEXCOORD1; the stage reads its varyings' padding too, as the
+        // rasteriser hands it over.
+        const float varyings[12] = { 0, 1, 0, 0, 0, 0, 1, 0, 0 };
         MTLSoftwareFragmentIn in = {};
         in.varyings = varyings;
         in.resources = &resources;

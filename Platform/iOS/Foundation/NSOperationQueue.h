@@ -18,6 +18,12 @@ public:
     // Runs the operations still queued, then ends its threads.
     ~NSOperationQueue();
 
+    // Ends the queue's threads once they have run the operations still queued, waiting at most
+    // timeoutSeconds; when the bound passes first, answers false and leaves the threads to end
+    // on their own (the destructor waits for them). Operations added afterwards run at once on
+    // the adding thread.
+    bool Stop(double timeoutSeconds);
+
     NSOperationQueue(const NSOperationQueue&) = delete;
     NSOperationQueue& operator=(const NSOperationQueue&) = delete;
 
@@ -33,8 +39,10 @@ private:
     const int32_t m_MaxConcurrentOperationCount;
     std::mutex m_Mutex;
     std::condition_variable m_Added;
+    std::condition_variable m_ThreadEnded;
     std::deque<std::function<void()>> m_Operations;
     std::vector<std::thread> m_Threads;  // grows on demand up to the maximum count
     int32_t m_IdleThreads = 0;
+    int32_t m_EndedThreads = 0;
     bool m_Stopping = false;
 };

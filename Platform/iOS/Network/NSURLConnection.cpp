@@ -4,12 +4,14 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <memory>
 #include <mutex>
 #include <semaphore>
 #include <thread>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -26,6 +28,7 @@
 #include <mbedtls/net_sockets.h>
 #include <mbedtls/ssl.h>
 
+#include "Platform/iOS/Foundation/Foundation.h"
 #include "Platform/iOS/Foundation/NSOperationQueue.h"
 #include "Platform/iOS/Host/HostConfiguration.h"
 #include "Platform/iOS/Network/BoundStreamPair.h"
@@ -36,13 +39,65 @@ const char* const NSURLAuthenticationMethodHTTPBasic = "NSURLAuthenticationMetho
 
 namespace
 {
+// How long the process's end waits for the connection threads once it has cancelled what they
+// load.
+const double kExitWaitSeconds = 10.0;
+
+// Connections started and not yet ended, for the process's end to cancel.
+std::mutex s_LiveMutex;
+std::vector<std::weak_ptr<NSURLConnection>>* s_LiveConnections = nullptr;
+
+void EndConnectionThreads();
+
 // The connection threads, shared by every connection: a started connection waits for one when
 // all are busy, so any number of requests started at once runs on a bounded set of threads.
-// Never destroyed, so the process's exit does not wait for a connection still in progress.
+// Never destroyed (a thread left running at the process's end still uses it); the threads end
+// with the process, before its exit handlers registered earlier run.
 NSOperationQueue& ConnectionThreads()
 {
-    static NSOperationQueue* threads = new NSOperationQueue("com.vorel.player.URLConnectionThreads", std::clamp(4 * GetHostProcessorCount(), 16, 64));
+    static NSOperationQueue* threads = [] {
+        NSOperationQueue* queue = new NSOperationQueue("com.vorel.player.URLConnectionThreads", std::clamp(4 * GetHostProcessorCount(), 16, 64));
+        std::atexit(EndConnectionThreads);
+        return queue;
+    }();
     return *threads;
+}
+
+void AddLiveConnection(const std::shared_ptr<NSURLConnection>& connection)
+{
+    std::lock_guard<std::mutex> lock(s_LiveMutex);
+    if (s_LiveConnections == nullptr)
+        s_LiveConnections = new std::vector<std::weak_ptr<NSURLConnection>>();
+    s_LiveConnections->push_back(connection);
+}
+
+// Drops the connection and those already gone, without taking a reference to any.
+void RemoveLiveConnection(const std::shared_ptr<NSURLConnection>& connection)
+{
+    std::lock_guard<std::mutex> lock(s_LiveMutex);
+    std::erase_if(*s_LiveConnections, [&](const std::weak_ptr<NSURLConnection>& live) {
+        return live.expired() || (!live.owner_before(connection) && !connection.owner_before(live));
+    });
+}
+
+// No connection thread runs past the process's end: what they load is cancelled (no delegate
+// call begins afterwards) and the threads are waited for, within the bound.
+void EndConnectionThreads()
+{
+    std::vector<std::shared_ptr<NSURLConnection>> live;
+    {
+        std::lock_guard<std::mutex> lock(s_LiveMutex);
+        for (size_t index = 0; s_LiveConnections != nullptr && index < s_LiveConnections->size(); ++index)
+        {
+            if (std::shared_ptr<NSURLConnection> held = (*s_LiveConnections)[index].lock())
+                live.push_back(std::move(held));
+        }
+    }
+    for (const std::shared_ptr<NSURLConnection>& connection : live)
+        connection->Cancel();
+    live.clear();
+    if (!ConnectionThreads().Stop(kExitWaitSeconds))
+        NSLog("URL connections: a connection thread still ran %.0f seconds after the process began to end; it is left to end on its own", kExitWaitSeconds);
 }
 
 // Wakes a connection thread once when its delegate call has run on the delegate queue. It lives
@@ -636,6 +691,7 @@ struct NSURLConnection::Private
         if (outcome.kind == Outcome::Failed)
             Deliver(connection, [&](NSURLConnectionDelegate& delegate) { delegate.DidFailWithError(connection, outcome.error); });
         connection.m_Delegate.reset();
+        RemoveLiveConnection(self);
         std::lock_guard<std::mutex> lock(connection.m_CallLock);
         connection.m_Running = false;
         connection.m_CallEnded.notify_all();
@@ -1136,6 +1192,7 @@ void NSURLConnection::Start()
         std::lock_guard<std::mutex> lock(m_CallLock);
         m_Running = true;
     }
+    AddLiveConnection(shared_from_this());
     ConnectionThreads().AddOperation([self = shared_from_this()] { Private::Run(self); });
 }
 

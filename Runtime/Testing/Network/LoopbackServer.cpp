@@ -435,6 +435,11 @@ LoopbackServer::LoopbackServer(Handler handler, const TestCertificates* certific
 
 LoopbackServer::~LoopbackServer()
 {
+    Stop();
+}
+
+void LoopbackServer::Stop()
+{
     if (m_Thread.joinable())
     {
         const uint64_t one = 1;
@@ -445,7 +450,10 @@ LoopbackServer::~LoopbackServer()
     }
     if (m_Wake >= 0)
         close(m_Wake);
-    close(m_Listener);
+    if (m_Listener >= 0)
+        close(m_Listener);
+    m_Wake = -1;
+    m_Listener = -1;
 }
 
 std::string LoopbackServer::Url(const char* path) const

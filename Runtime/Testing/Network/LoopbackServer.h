@@ -55,6 +55,10 @@ public:
     explicit LoopbackServer(Handler handler, const TestCertificates* certificates = nullptr);
     ~LoopbackServer();
 
+    // Ends the serving thread and waits for it: a connection being served is finished first
+    // (within its bounded waits), later ones are refused. What was received stays readable.
+    void Stop();
+
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
