@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
+#include "Runtime/Allocator/SanitizerDefaults.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Argv.h"
@@ -10,7 +11,7 @@
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __asan_default_options()
 {
-    return "allocator_may_return_null=1";
+    return "allocator_may_return_null=1:" VOREL_ASAN_DEFAULT_OPTIONS;
 }
 #endif
 #if defined(__SANITIZE_THREAD__)

@@ -3,8 +3,15 @@
 #include <new>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/SanitizerDefaults.h"
 
 #if defined(__SANITIZE_ADDRESS__)
+// Weak, so that a test binary's own defaults, which include these, take its place.
+extern "C" __attribute__((weak)) const char* __asan_default_options()
+{
+    return VOREL_ASAN_DEFAULT_OPTIONS;
+}
+
 // Two system libraries lose a few blocks of their own: the font library while it reads the
 // machine's configuration the first time (the font stand-in matches through it), and the message
 // bus library while the windowed host's window library starts. Neither has frame pointers, so
