@@ -1,6 +1,7 @@
 #include "Classes/AppController.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <iterator>
 #include <utility>
@@ -41,12 +42,14 @@ struct AppControllerState
 {
     bool engineStarted = false;
     bool startScheduled = false;
-    bool resignedActive = false;
     bool pausedWhenResigned = false;
     std::function<void()> quitHandler;
 };
 
 AppControllerState s_App;
+// Written by the main thread, read also by the thread that presents (the render thread when the
+// device is threaded): a resigned application presents nothing.
+std::atomic<bool> s_ResignedActive = false;
 
 const ShellEngineCalls kEngineCalls = {
     PrepareEngineData,
@@ -211,7 +214,7 @@ void DidBecomeActive()
         s_App.startScheduled = true;
         PerformAfterDelay(StartVorel, 0.0);
     }
-    s_App.resignedActive = false;
+    s_ResignedActive.store(false, std::memory_order_relaxed);
 }
 
 // The scripts see "OnApplicationPause" inside one more regular frame before the engine pauses.
@@ -230,7 +233,7 @@ void WillResignActive()
             s_Engine.vorelPause(1);
         }
     }
-    s_App.resignedActive = true;
+    s_ResignedActive.store(true, std::memory_order_relaxed);
 }
 
 void DidEnterBackground()
@@ -340,7 +343,7 @@ const UIApplicationDelegate& GetAppControllerDelegate()
 
 void QuitApplication()
 {
-    s_App.resignedActive = true;
+    s_ResignedActive.store(true, std::memory_order_relaxed);
     if (s_App.quitHandler)
     {
         s_App.quitHandler();
@@ -371,12 +374,13 @@ void SetEngineStarted()
 
 bool IsResignedActive()
 {
-    return s_App.resignedActive;
+    return s_ResignedActive.load(std::memory_order_relaxed);
 }
 
 void ResetAppController()
 {
     s_App = AppControllerState();
+    s_ResignedActive.store(false, std::memory_order_relaxed);
     s_Engine = kEngineCalls;
     ResetAppControllerRendering();
     ResetAppControllerViewHandling();

@@ -1,5 +1,6 @@
 #include "Classes/AppControllerRendering.h"
 
+#include <atomic>
 #include <dlfcn.h>
 #include <memory>
 
@@ -40,10 +41,12 @@ struct RenderingState
     RunLoopMode touchPumpMode = kRunLoopDefaultMode;
     double touchPumpDate = 0.0;       // always past after the first use, so the pump never waits
     bool gfxInited = false;       // set by the engine's graphics-ready notification
-    bool suppressPresent = false;
 };
 
 RenderingState s_Rendering;
+// Set by the main thread around frames that are rendered but not shown, read by the thread that
+// presents: the render thread when the device is threaded. Nothing else travels with it.
+std::atomic<bool> s_SuppressPresent = false;
 void (*s_AfterPresentEntry)() = nullptr;
 
 // The display surfaces can now be built: the capability flags are read once and every surface
@@ -235,17 +238,17 @@ void RunEngineFrame()
 
 void SetSuppressPresent(bool suppress)
 {
-    s_Rendering.suppressPresent = suppress;
+    s_SuppressPresent.store(suppress, std::memory_order_relaxed);
 }
 
 bool IsPresentSuppressed()
 {
-    return s_Rendering.suppressPresent;
+    return s_SuppressPresent.load(std::memory_order_relaxed);
 }
 
 void VorelNotifyPresent(const VorelFrameStats&)
 {
-    if (s_Rendering.suppressPresent || IsResignedActive())
+    if (IsPresentSuppressed() || IsResignedActive())
         return;
     DisplayManager& displays = DisplayManager::Instance();
     if (s_Rendering.api != kShellRenderingAPIMetal)
@@ -346,6 +349,7 @@ void ResetAppControllerRendering()
     if (s_Rendering.api == kShellRenderingAPIOpenGLES2 || s_Rendering.api == kShellRenderingAPIOpenGLES3)
         SetMainGLESContext(nullptr);
     s_Rendering = RenderingState();
+    s_SuppressPresent.store(false, std::memory_order_relaxed);
     s_AfterPresentEntry = nullptr;
     s_Probes = kPlatformProbes;
 }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Classes/AppControllerRendering.h"
@@ -333,6 +335,29 @@ TEST_F(AppControllerTest, QuitRunsTheHandlerAndLeavesLaterTicksIdle)
     EXPECT_FALSE(HasApplicationEnded());
     RunDisplayLinkFrames(2);
     EXPECT_TRUE(s_Engine.journal.empty());
+}
+
+// With a threaded device the render thread presents, reading the flags that hold a frame back
+// while the main thread sets them. Resigned throughout, so nothing is shown.
+TEST_F(AppControllerTest, APresentOnTheRenderThreadReadsTheFlagsTheMainThreadSets)
+{
+    StartEngine();
+    SetQuitHandler([] {});
+    QuitApplication();
+    std::atomic<bool> stop = false;
+    std::thread presenter([&] {
+        while (!stop.load(std::memory_order_relaxed))
+            VorelNotifyPresent(VorelFrameStats {});
+    });
+    for (int i = 0; i < 2000; ++i)
+    {
+        SetSuppressPresent(i % 2 == 0);
+        QuitApplication();
+    }
+    stop = true;
+    presenter.join();
+    EXPECT_TRUE(IsResignedActive());
+    EXPECT_FALSE(IsPresentSuppressed());
 }
 
 TEST_F(AppControllerTest, QuitWithoutHandlerEndsTheApplicationWithStatusZero)
