@@ -11,7 +11,6 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -765,18 +764,6 @@ TEST_F(WWWConnectionTests, AReportThatCancelsItsOwnConnectionAndWaitsGoesOn)
     EXPECT_EQ(delegate->reportsAfter.load(), 0);
 }
 
-namespace
-{
-std::set<std::string> s_ThreadsBeforeTheRequest;
-
-// The child's last exit handler: exits with the number of threads started since then that are
-// still there.
-void ExitWithTheThreadsLeft()
-{
-    ExitWithThreadsStartedSince(s_ThreadsBeforeTheRequest, kWaitBound);
-}
-}
-
 // The child of the test below: a request whose server never answers is in progress when the
 // process ends (the socket listens and never accepts).
 TEST_F(WWWConnectionTests, DISABLED_ChildEndsWithARequestInProgress)
@@ -791,9 +778,8 @@ TEST_F(WWWConnectionTests, DISABLED_ChildEndsWithARequestInProgress)
     ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
     ASSERT_EQ(listen(listener, 4), 0);
     ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
-    s_ThreadsBeforeTheRequest = ProcessThreadIds();
-    // Registered before the connection threads exist, so it runs after their end.
-    std::atexit(ExitWithTheThreadsLeft);
+    // Before the connection threads exist, so it counts them after their end.
+    ExitWithTheThreadsStartedFromNowLeft(kWaitBound);
     RecordingTransport* transport = new RecordingTransport();
     VorelWWWConnectionDelegate* connection = WWWCreateConnection(transport, "GET", nullptr, ("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/never").c_str());
     ASSERT_NE(connection, nullptr);

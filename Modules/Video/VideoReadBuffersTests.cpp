@@ -5,8 +5,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <set>
-#include <string>
 #include <thread>
 
 #include "Platform/iOS/System/Dispatch.h"
@@ -15,15 +13,6 @@
 namespace
 {
 const std::chrono::seconds kWaitBound(10);
-
-std::set<std::string> s_ThreadsBeforeTheBuffers;
-
-// The child's last exit handler: exits with the number of threads started since then that are
-// still there.
-void ExitWithTheThreadsLeft()
-{
-    ExitWithThreadsStartedSince(s_ThreadsBeforeTheBuffers, kWaitBound);
-}
 }
 
 // The child of the test below: an idle buffer keeps the trim timer ticking on its thread, and a
@@ -32,9 +21,8 @@ TEST(VideoReadBuffers, DISABLED_ChildEndsWithTheTrimTimerRunning)
 {
     if (!IsChildTestProcess())
         return;
-    s_ThreadsBeforeTheBuffers = ProcessThreadIds();
-    // Registered before dispatch's own exit handler, so it runs after it.
-    std::atexit(ExitWithTheThreadsLeft);
+    // Before dispatch's own exit handler, so it counts the threads after that has run.
+    ExitWithTheThreadsStartedFromNowLeft(kWaitBound);
     ReleaseVideoReadBuffer(AcquireVideoReadBuffer(kVideoReadBufferSmallest), kVideoReadBufferSmallest);
     ASSERT_TRUE(VideoReadBufferTimerRunning());
     std::atomic<bool> started = false;

@@ -1,9 +1,11 @@
 #include "Runtime/Testing/ChildProcess.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <thread>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -77,6 +79,12 @@ ChildProcessResult RunTestInChildProcess(const char* testFullName, std::initiali
     return result;
 }
 
+namespace
+{
+std::set<std::string> s_ThreadsBefore;
+std::chrono::seconds s_ThreadsBound;
+
+// The ids of the calling process's threads.
 std::set<std::string> ProcessThreadIds()
 {
     std::set<std::string> ids;
@@ -86,17 +94,25 @@ std::set<std::string> ProcessThreadIds()
     return ids;
 }
 
-void ExitWithThreadsStartedSince(const std::set<std::string>& before, std::chrono::seconds bound)
+void ExitWithTheThreadsLeft()
 {
     size_t left = 0;
-    for (const auto start = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - start < bound;)
+    for (const auto start = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - start < s_ThreadsBound;)
     {
         const std::set<std::string> now = ProcessThreadIds();
-        left = std::count_if(now.begin(), now.end(), [&](const std::string& id) { return before.count(id) == 0; });
+        left = std::count_if(now.begin(), now.end(), [](const std::string& id) { return s_ThreadsBefore.count(id) == 0; });
         if (left == 0)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     std::fflush(stdout);
     _exit(static_cast<int>(std::min<size_t>(left, 100)));
+}
+}
+
+void ExitWithTheThreadsStartedFromNowLeft(std::chrono::seconds bound)
+{
+    s_ThreadsBefore = ProcessThreadIds();
+    s_ThreadsBound = bound;
+    std::atexit(ExitWithTheThreadsLeft);
 }

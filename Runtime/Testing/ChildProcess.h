@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <initializer_list>
-#include <set>
 #include <string>
 
 // Runs one test of the current test binary in a fresh process, for cases that change the one
@@ -22,10 +21,9 @@ ChildProcessResult RunTestInChildProcess(const char* testFullName, std::initiali
 // True inside the child started for this test; a child-only test returns at once otherwise.
 bool IsChildTestProcess();
 
-// The ids of the calling process's threads.
-std::set<std::string> ProcessThreadIds();
-
-// For a child's last exit handler: ends the process at once with the number of its threads not
-// among `before` (at most 100), once they are gone or the bound has passed (a thread just joined
-// may linger in the list for a moment).
-[[noreturn]] void ExitWithThreadsStartedSince(const std::set<std::string>& before, std::chrono::seconds bound);
+// For a child that checks what its process leaves running at its end: notes the threads there now
+// and registers an exit handler, which runs after every handler registered later (those of what
+// the child starts afterwards), and ends the process at once with the number of threads started
+// since this call still there (at most 100), once they are gone or the bound has passed (a thread
+// just joined may linger in the list for a moment).
+void ExitWithTheThreadsStartedFromNowLeft(std::chrono::seconds bound);
