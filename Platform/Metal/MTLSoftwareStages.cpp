@@ -113,6 +113,12 @@ void SampleImage(const MTLSoftwareTexels& texels, const MTLSamplerDescriptor& sa
         rgba[c] = float(sum[c]);
 }
 
+// The texture bound at the index; null when none is.
+const MTLTexture* TextureAt(const MTLSoftwareStageResources& resources, uint32_t textureIndex)
+{
+    return textureIndex < kMTLSoftwareMaxTextures ? resources.textures[textureIndex].get() : nullptr;
+}
+
 const MTLSamplerDescriptor& SamplerAt(const MTLSoftwareStageResources& resources, uint32_t samplerIndex)
 {
     static const MTLSamplerDescriptor s_Nearest;
@@ -159,7 +165,7 @@ uint32_t CubeFace(const float direction[3], float& u, float& v)
 void MTLSoftwareStageResources::Sample(uint32_t textureIndex, const MTLSamplerDescriptor& sampler, float u, float v, float rgba[4]) const
 {
     rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0.0f;
-    const MTLTexture* texture = textureIndex < kMTLSoftwareMaxTextures ? textures[textureIndex].get() : nullptr;
+    const MTLTexture* texture = TextureAt(*this, textureIndex);
     if (texture != nullptr)
         SampleImage(TexelsOf(*texture, 0, 0), sampler, u, v, rgba);
 }
@@ -168,7 +174,7 @@ void MTLSoftwareStageResources::SampleLevel(uint32_t textureIndex, uint32_t samp
     float rgba[4]) const
 {
     rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0.0f;
-    const MTLTexture* texture = textureIndex < kMTLSoftwareMaxTextures ? textures[textureIndex].get() : nullptr;
+    const MTLTexture* texture = TextureAt(*this, textureIndex);
     if (texture == nullptr || level >= texture->MipmapLevelCount() || slice >= texture->SliceCount())
         return;
     SampleImage(TexelsOf(*texture, level, slice), SamplerAt(*this, samplerIndex), u, v, rgba);
@@ -183,13 +189,13 @@ void MTLSoftwareStageResources::SampleCube(uint32_t textureIndex, uint32_t sampl
 
 MTLSoftwareTexels MTLSoftwareStageResources::Texels(uint32_t textureIndex) const
 {
-    const MTLTexture* texture = textureIndex < kMTLSoftwareMaxTextures ? textures[textureIndex].get() : nullptr;
+    const MTLTexture* texture = TextureAt(*this, textureIndex);
     return texture != nullptr ? TexelsOf(*texture, 0, 0) : MTLSoftwareTexels();
 }
 
 void MTLSoftwareStageResources::TextureSize(uint32_t textureIndex, float size[2]) const
 {
-    const MTLTexture* texture = textureIndex < kMTLSoftwareMaxTextures ? textures[textureIndex].get() : nullptr;
+    const MTLTexture* texture = TextureAt(*this, textureIndex);
     size[0] = texture != nullptr ? float(texture->Width()) : 1.0f;
     size[1] = texture != nullptr ? float(texture->Height()) : 1.0f;
 }
