@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 
 #include <cstdlib>
+#include <mutex>
 
 #include "Modules/CloudWebServices/ConfigNotifier.h"
 #include "Modules/JSONSerialize/JsonTransferRead.h"
@@ -223,6 +224,51 @@ DispatchConfig MakeDispatchConfig(const ConnectConfig& config)
     return dispatch;
 }
 
+namespace
+{
+// The live sections of one kind, and the numbers their jobs name them by.
+template<class Config>
+struct LiveSections
+{
+    std::mutex mutex;
+    ConfigSection<Config>* first = nullptr;
+    uintptr_t lastNumber = 0;
+};
+
+template<class Config>
+LiveSections<Config>& GetLiveSections()
+{
+    static LiveSections<Config> sections;
+    return sections;
+}
+}
+
+template<class Config>
+ConfigSection<Config>::ConfigSection(ReadFunction read) : m_Read(read)
+{
+    LiveSections<Config>& live = GetLiveSections<Config>();
+    std::lock_guard<std::mutex> lock(live.mutex);
+    m_Number = ++live.lastNumber;
+    m_NextLive = live.first;
+    live.first = this;
+}
+
+template<class Config>
+ConfigSection<Config>::~ConfigSection()
+{
+    Disconnect();
+    LiveSections<Config>& live = GetLiveSections<Config>();
+    std::lock_guard<std::mutex> lock(live.mutex);
+    for (ConfigSection** link = &live.first; *link != nullptr; link = &(*link)->m_NextLive)
+    {
+        if (*link == this)
+        {
+            *link = m_NextLive;
+            break;
+        }
+    }
+}
+
 template<class Config>
 void ConfigSection<Config>::Connect(ConfigNotifier* notifier, const core::string& key)
 {
@@ -250,17 +296,28 @@ void ConfigSection<Config>::OnSection(void* userData, const char* key, JsonTrans
     (void)fromServer;
     ConfigSection* section = static_cast<ConfigSection*>(userData);
     section->m_Read(reader, key, section->m_Parsed);
-    Handover* handover = NewObjectWithLabel<Handover>(kMemCloudService, Handover { section, section->m_Parsed });
-    if (handover != nullptr)
-        GetBackgroundJobQueue()->ScheduleMainThreadJob(Apply, handover);
+    BackgroundJobQueue* queue = GetBackgroundJobQueue();
+    LiveSections<Config>& live = GetLiveSections<Config>();
+    std::lock_guard<std::mutex> lock(live.mutex);
+    section->m_Pending = section->m_Parsed;
+    if (queue != nullptr)
+        queue->ScheduleMainThreadJob(Apply, reinterpret_cast<void*>(section->m_Number));
 }
 
 template<class Config>
 void ConfigSection<Config>::Apply(void* userData)
 {
-    Handover* handover = static_cast<Handover*>(userData);
-    handover->section->m_Live = handover->config;
-    DeleteObjectWithLabel(handover, kMemCloudService);
+    const uintptr_t number = reinterpret_cast<uintptr_t>(userData);
+    LiveSections<Config>& live = GetLiveSections<Config>();
+    std::lock_guard<std::mutex> lock(live.mutex);
+    for (ConfigSection* section = live.first; section != nullptr; section = section->m_NextLive)
+    {
+        if (section->m_Number == number)
+        {
+            section->m_Live = section->m_Pending;
+            return;
+        }
+    }
 }
 
 template class ConfigSection<ConnectConfig>;

@@ -87,16 +87,18 @@ void ReadAnalyticsConfig(JsonTransferRead& reader, const char* key, AnalyticsCon
 DispatchConfig MakeDispatchConfig(const ConnectConfig& config);
 
 // A section as the main thread sees it. The notifier's thread reads each new section into a
-// record of its own and hands a fresh copy to the main thread as a job, so readers on the main
-// thread never see a half-written record.
+// record of its own and leaves a copy in the section's pending record; a main-thread job
+// takes it, so readers on the main thread never see a half-written record. The job names the
+// section by a number, not its address: a section destroyed while its job waits, or a job
+// dropped unrun with the queue, leaves nothing behind to free or to write to.
 template<class Config>
 class ConfigSection
 {
 public:
     typedef void (*ReadFunction)(JsonTransferRead& reader, const char* key, Config& config);
 
-    explicit ConfigSection(ReadFunction read) : m_Read(read) {}
-    ~ConfigSection() { Disconnect(); }
+    explicit ConfigSection(ReadFunction read);
+    ~ConfigSection();
     ConfigSection(const ConfigSection&) = delete;
     ConfigSection& operator=(const ConfigSection&) = delete;
 
@@ -107,17 +109,15 @@ public:
     const Config& Get() const { return m_Live; }
 
 private:
-    struct Handover
-    {
-        ConfigSection* section;
-        Config config;
-    };
     static void OnSection(void* userData, const char* key, JsonTransferRead& reader, bool fromServer);
     static void Apply(void* userData);
 
     ReadFunction m_Read;
-    Config m_Live;    // main thread
-    Config m_Parsed;  // notifier's thread
+    Config m_Live;                         // main thread
+    Config m_Parsed;                       // notifier's thread
+    Config m_Pending;                      // under the live sections' lock
+    uintptr_t m_Number = 0;                // what its jobs name it by; never reused
+    ConfigSection* m_NextLive = nullptr;   // the live sections of this kind, under their lock
     ConfigNotifier* m_Notifier = nullptr;  // one reference
     core::string m_Key;
 };

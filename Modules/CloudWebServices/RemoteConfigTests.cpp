@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,26 @@ TEST(ConfigNotifierTests, ConnectSectionListsAndLimitsFollowTheirReadingRules)
     EXPECT_EQ(dispatch.retryDelays, (std::vector<int32_t> { 1, 2, 30, 60, 120, 300 }));
     connect.Disconnect();
     analytics.Disconnect();
+    notifier->Release();
+}
+
+TEST(ConfigNotifierTests, ASectionGoneBeforeItsHandOverRunsLeavesItToNobody)
+{
+    ConfigNotifier* notifier = ConfigNotifier::Create();
+    // The second section takes the first one's place in memory while the first one's job waits.
+    std::optional<ConfigSection<ConnectConfig>> connect;
+    connect.emplace(ReadConnectConfig);
+    connect->Connect(notifier, core::string("connect"));
+    notifier->Apply(core::string("{\"connect\":{\"enabled\":0}}"), true, true, 200);
+    connect.reset();
+    connect.emplace(ReadConnectConfig);
+    GetBackgroundJobQueue()->ExecuteMainThreadJobs();
+    EXPECT_TRUE(connect->Get().enabled);
+
+    connect->Connect(notifier, core::string("connect"));
+    ApplyOnMain(*notifier, "{\"connect\":{\"protocol_version\":3}}");
+    EXPECT_EQ(connect->Get().protocol_version, 3);
+    connect.reset();
     notifier->Release();
 }
 
