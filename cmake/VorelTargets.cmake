@@ -111,9 +111,8 @@ endif()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
-# Sources that every test process runs hot from its first instruction (the allocators) or that
-# draw and solve every pixel and sample (the stand-in GPU, the GI kit) are optimised in the test
-# tree as in the release tree; the rest keep the test tree's own lighter flags.
+# Sources that shade every pixel of a drawn frame (the stand-in GPU) are optimised in the test tree
+# as in the release tree; the rest keep the test tree's own lighter flags.
 function(vorel_optimise_in_test_tree)
   # Other trees batch them with their neighbours as usual.
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Test")
