@@ -81,6 +81,11 @@ function(vorel_add_test_binary name main_source library)
   add_executable(${name} ${main_source} ${CMAKE_SOURCE_DIR}/Runtime/Testing/ChildProcess.cpp ${CMAKE_SOURCE_DIR}/Runtime/Testing/ConsoleCapture.cpp ${sources})
   target_link_libraries(${name} PRIVATE ${library} VorelRuntime VorelNewDelete GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE VOREL_TEST_BINARY="${name}")
+  # The tests' own sources are most of the test tree's compile time and little of its run time:
+  # they build without optimisation, the engine they test with the tree's light optimisation.
+  if(CMAKE_BUILD_TYPE STREQUAL "Test")
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
 
   # Labels are declared by the folders, which the top level adds before its test binaries.
   get_property(labels GLOBAL PROPERTY VOREL_TEST_LABELS)
