@@ -113,9 +113,12 @@ TEST_F(WebRequestBindings, SendingOnceThenRefusals)
     EXPECT_EQ(OrvaneStringToUTF8(getUrl(request)), "file://" + path);
     EXPECT_EQ(RaisedException([&] { begin(request); }),
         "InvalidOperationException: VorelWebRequest has already been sent; cannot begin sending the request again");
+    // The request is done before its completion job is queued: wait for that job, and the
+    // pipeline, to let go of the request too, so that no job is left for the queue to drop.
+    VorelWebRequest* native = static_cast<VorelWebRequest*>(request->m_Ptr);
     ASSERT_TRUE(WaitUntil([&] {
         GetBackgroundJobQueue()->ExecuteMainThreadJobs();
-        return isDone(request);
+        return isDone(request) && native->GetRefCount() == 1;
     }));
     OrvaneArray* received = bytes(download);
     ASSERT_EQ(received->Length(), 13);
