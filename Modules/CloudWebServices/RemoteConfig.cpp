@@ -295,11 +295,10 @@ void ConfigSection<Config>::OnSection(void* userData, const char* key, JsonTrans
 {
     (void)fromServer;
     ConfigSection* section = static_cast<ConfigSection*>(userData);
-    section->m_Read(reader, key, section->m_Parsed);
     BackgroundJobQueue* queue = GetBackgroundJobQueue();
     LiveSections<Config>& live = GetLiveSections<Config>();
     std::lock_guard<std::mutex> lock(live.mutex);
-    section->m_Pending = section->m_Parsed;
+    section->m_Read(reader, key, section->m_Pending);
     if (queue != nullptr)
         queue->ScheduleMainThreadJob(Apply, reinterpret_cast<void*>(section->m_Number));
 }

@@ -86,9 +86,9 @@ void ReadAnalyticsConfig(JsonTransferRead& reader, const char* key, AnalyticsCon
 // The dispatch settings that a connect section gives.
 DispatchConfig MakeDispatchConfig(const ConnectConfig& config);
 
-// A section as the main thread sees it. The notifier's thread reads each new section into a
-// record of its own and leaves a copy in the section's pending record; a main-thread job
-// takes it, so readers on the main thread never see a half-written record. The job names the
+// A section as the main thread sees it. The notifier's thread reads each new section into the
+// section's pending record, which a main-thread job copies, so readers on the main thread never
+// see a half-written record. The job names the
 // section by a number, not its address: a section destroyed while its job waits, or a job
 // dropped unrun with the queue, leaves nothing behind to free or to write to.
 template<class Config>
@@ -114,7 +114,6 @@ private:
 
     ReadFunction m_Read;
     Config m_Live;                         // main thread
-    Config m_Parsed;                       // notifier's thread
     Config m_Pending;                      // under the live sections' lock
     uintptr_t m_Number = 0;                // what its jobs name it by; never reused
     ConfigSection* m_NextLive = nullptr;   // the live sections of this kind, under their lock
