@@ -458,7 +458,9 @@ private:
         std::string error;
         const float fx = static_cast<float>(hold ? 0.5 : step.numbers[0]);
         const float fy = static_cast<float>(hold ? 0.5 : step.numbers[1]);
-        if (!FindPlaythroughTapPoint(step.name, fx, fy, point, error))
+        const bool offset = step.offsets.size() == 3;
+        const Vector3f worldOffset = offset ? Vector3f(static_cast<float>(step.offsets[0]), static_cast<float>(step.offsets[1]), static_cast<float>(step.offsets[2])) : Vector3f::zero;
+        if (!FindPlaythroughTapPoint(step.name, fx, fy, point, error, offset ? &worldOffset : nullptr))
             return Fail(step.line, std::string(hold ? "cannot hold: " : "cannot tap: ") + error);
         s_TapStart = std::chrono::steady_clock::now();
         s_TapLine = step.line;

@@ -300,8 +300,8 @@ bool ReadStep(const Words& split, PlaythroughStep& step, std::string& cause)
     if (verb == "tap")
     {
         step.verb = PlaythroughStep::kTap;
-        if (words.size() != 2 && words.size() != 4)
-            return (cause = "tap takes an object, then optionally FX FY"), false;
+        if (words.size() != 2 && words.size() != 4 && words.size() != 5)
+            return (cause = "tap takes an object, then optionally FX FY or DX DY DZ"), false;
         step.name = words[1];
         step.numbers[0] = step.numbers[1] = 0.5;
         if (words.size() == 4)
@@ -309,6 +309,13 @@ bool ReadStep(const Words& split, PlaythroughStep& step, std::string& cause)
             step.hasNumbers = true;
             if (!ReadNumber(words[2], step.numbers[0]) || !ReadNumber(words[3], step.numbers[1]))
                 return (cause = "tap's FX FY must be numbers"), false;
+        }
+        for (size_t index = 2; words.size() == 5 && index < words.size(); ++index)
+        {
+            double value = 0.0;
+            if (!ReadNumber(words[index], value))
+                return (cause = "tap's DX DY DZ must be numbers"), false;
+            step.offsets.push_back(value);
         }
         return true;
     }

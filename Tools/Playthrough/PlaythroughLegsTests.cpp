@@ -15,6 +15,7 @@ const char kGoodLegs[] =
     "  expect journal has progress0 | set progress83 1 | save\n"
     "  expect text StatusText Tap the lantern  \n"
     "  expect event story_16 area=0 tally=0\n"
+    "  tap \"characterA > Head\" 0 0.3 -0.1\n"
     "\n"
     "launch metal force-gfx-mt\n"
     "preset progress0 1\n"
@@ -56,7 +57,7 @@ TEST(PlaythroughLegs, GoodFileGivesLaunchesLegsAndStepsWithTheirArguments)
     ASSERT_EQ(legs.launches[0].legs.size(), 1u);
     const PlaythroughLeg& leg = legs.launches[0].legs[0];
     EXPECT_EQ(leg.name, "title screen");
-    ASSERT_EQ(leg.steps.size(), 7u);
+    ASSERT_EQ(leg.steps.size(), 8u);
 
     EXPECT_EQ(leg.steps[0].verb, PlaythroughStep::kWait);
     EXPECT_EQ(leg.steps[0].numbers[0], 1.5);
@@ -73,6 +74,10 @@ TEST(PlaythroughLegs, GoodFileGivesLaunchesLegsAndStepsWithTheirArguments)
     EXPECT_EQ(leg.steps[5].text, "Tap the lantern");
     EXPECT_EQ(leg.steps[6].name, "story_16");
     EXPECT_EQ(leg.steps[6].items, (std::vector<std::string> { "area=0", "tally=0" }));
+    EXPECT_EQ(leg.steps[7].name, "characterA > Head");
+    EXPECT_FALSE(leg.steps[7].hasNumbers);
+    EXPECT_EQ(leg.steps[7].offsets, (std::vector<double> { 0, 0.3, -0.1 }));
+    EXPECT_TRUE(leg.steps[1].offsets.empty());
 
     EXPECT_TRUE(legs.launches[0].presets.empty());
     ASSERT_EQ(legs.launches[1].presets.size(), 2u);
@@ -142,8 +147,10 @@ TEST(PlaythroughLegs, MalformedLineFailsWithFileAndLine)
         { "launch\nleg a\n\njump 3\n", "legs.txt:4: unknown step 'jump'" },
         { "launch\nleg a\nwait soon\n", "legs.txt:3: wait takes seconds, not below 0" },
         { "launch\nleg a\nwait -1\n", "legs.txt:3: wait takes seconds, not below 0" },
-        { "launch\nleg a\ntap\n", "legs.txt:3: tap takes an object, then optionally FX FY" },
-        { "launch\nleg a\ntap Lantern 0.5\n", "legs.txt:3: tap takes an object, then optionally FX FY" },
+        { "launch\nleg a\ntap\n", "legs.txt:3: tap takes an object, then optionally FX FY or DX DY DZ" },
+        { "launch\nleg a\ntap Lantern 0.5\n", "legs.txt:3: tap takes an object, then optionally FX FY or DX DY DZ" },
+        { "launch\nleg a\ntap Lantern 0 0 0 0\n", "legs.txt:3: tap takes an object, then optionally FX FY or DX DY DZ" },
+        { "launch\nleg a\ntap Lantern 0 up 0\n", "legs.txt:3: tap's DX DY DZ must be numbers" },
         { "launch\nleg a\ntap \"Main Camera\n", "legs.txt:3: a quote is not closed" },
         { "launch\nleg a\npng out/a.png\n", "legs.txt:3: png takes one file name without folders" },
         { "launch\nleg a\nexpect\n", "legs.txt:3: expect needs what to check" },

@@ -67,9 +67,11 @@ bool IsSelfOrDescendant(const Transform* candidate, const Transform* ancestor)
     return false;
 }
 
-// The first collider along the camera's ray through the screen point must be the object's own
-// (or a child's); an object without a collider must be nearer than whatever the ray meets.
-bool CheckNothingInFront(const Camera& camera, const Vector2f& screen, Transform& target, const char* name, const Vector3f& aim, std::string& error)
+// The first collider along the camera's ray through the screen point must be the object's own,
+// a child's or one of an object it lies under; a free point (an object without a collider, or a
+// point offset from the object) must be nearer than whatever else the ray meets.
+bool CheckNothingInFront(const Camera& camera, const Vector2f& screen, Transform& target, const char* name, const Vector3f& aim, bool freePoint,
+    std::string& error)
 {
     const Ray ray = camera.ScreenPointToRay(screen);
     RaycastHit hit;
@@ -79,10 +81,10 @@ bool CheckNothingInFront(const Camera& camera, const Vector2f& screen, Transform
     if (collider == nullptr || collider->GetGameObjectPtr() == nullptr)
         return true;
     Transform* hitTransform = collider->GetGameObject().QueryTransform();
-    if (IsSelfOrDescendant(hitTransform, &target))
+    if (IsSelfOrDescendant(hitTransform, &target) || IsSelfOrDescendant(&target, hitTransform))
         return true;
-    const bool targetHasCollider = target.GetGameObject().QueryComponentByType(&Collider::s_TypeRecord) != nullptr;
-    if (!targetHasCollider && hit.distance >= Magnitude(aim - ray.origin) - 1e-3f)
+    freePoint = freePoint || target.GetGameObject().QueryComponentByType(&Collider::s_TypeRecord) == nullptr;
+    if (freePoint && hit.distance >= Magnitude(aim - ray.origin) - 1e-3f)
         return true;
     error = std::string("'") + name + "' is behind another collider, '" + collider->GetGameObject().GetName() + "'";
     return false;
@@ -98,7 +100,8 @@ Transform* FindPlaythroughObject(const std::string& name)
     return parent != nullptr ? FindActiveDescendant(*parent, name.substr(separator + 3)) : nullptr;
 }
 
-bool FindPlaythroughTapPoint(const std::string& objectName, float fx, float fy, PlaythroughTapPoint& point, std::string& error)
+bool FindPlaythroughTapPoint(const std::string& objectName, float fx, float fy, PlaythroughTapPoint& point, std::string& error,
+    const Vector3f* worldOffset)
 {
     const char* name = objectName.c_str();
     Transform* transform = FindPlaythroughObject(objectName);
@@ -115,6 +118,11 @@ bool FindPlaythroughTapPoint(const std::string& objectName, float fx, float fy, 
 
     Vector3f aim;
     bool onScreenSpace = false;
+    if (canvas != nullptr && worldOffset != nullptr)
+    {
+        error = "'" + objectName + "' is a UI object: it takes FX FY, not a world offset";
+        return false;
+    }
     if (canvas != nullptr)
     {
         const Rectf rect = static_cast<UI::RectTransform*>(transform)->GetRect();
@@ -126,6 +134,8 @@ bool FindPlaythroughTapPoint(const std::string& objectName, float fx, float fy, 
     {
         Collider* collider = static_cast<Collider*>(transform->GetGameObject().QueryComponentByType(&Collider::s_TypeRecord));
         aim = collider != nullptr && collider->GetEnabled() ? collider->GetBounds().m_Center : transform->GetPosition();
+        if (worldOffset != nullptr)
+            aim += *worldOffset;
     }
     if (!onScreenSpace && camera == nullptr)
     {
@@ -148,7 +158,7 @@ bool FindPlaythroughTapPoint(const std::string& objectName, float fx, float fy, 
         error = "'" + objectName + "' is off screen (at " + std::to_string(screen.x) + ", " + std::to_string(screen.y) + ")";
         return false;
     }
-    if (canvas == nullptr && !CheckNothingInFront(*camera, Vector2f(screen.x, screen.y), *transform, name, aim, error))
+    if (canvas == nullptr && !CheckNothingInFront(*camera, Vector2f(screen.x, screen.y), *transform, name, aim, worldOffset != nullptr, error))
         return false;
     point.x = screen.x;
     point.y = height - screen.y;

@@ -21,12 +21,16 @@ Transform* FindPlaythroughObject(const std::string& name);
 
 // The screen point of the active object of that name (as FindPlaythroughObject takes it). A UI object (a rect transform under a
 // canvas) is tapped at the fraction (fx, fy) of its rect, from its bottom left; any other object
-// at its collider's centre, else its position, through the main camera (the camera tagged so, else
-// the one on the object "Main Camera"). False, with the cause
-// naming the object, when there is no such object or main camera, when the point lies off
-// screen or behind the camera, or when the camera's ray through it first meets another object's
-// collider (which the cause names too).
-bool FindPlaythroughTapPoint(const std::string& objectName, float fx, float fy, PlaythroughTapPoint& point, std::string& error);
+// at its collider's centre, else its position, moved by the world offset when one is given,
+// through the main camera (the camera tagged so, else the one on the object "Main Camera"). False,
+// with the cause naming the object, when there is no such object or main camera, when a UI object
+// is given an offset, when the point lies off screen or behind the camera, or when the camera's
+// ray through it first meets another object's collider (which the cause names too). The colliders
+// of the object, of its children and of the objects it lies under count as its own (a figure's
+// bone is tapped on the figure's shape); a point without a collider of its own (an object without
+// one, or an offset point) may lie in front of whatever else the ray meets.
+bool FindPlaythroughTapPoint(const std::string& objectName, float fx, float fy, PlaythroughTapPoint& point, std::string& error,
+    const Vector3f* worldOffset = nullptr);
 
 // A screen point where the main camera's ray first meets a collider of an object tagged "Ground"
 // about two units from the world point (tried on four sides of it): where a ground hold beside

@@ -95,3 +95,45 @@ TEST_F(PlaythroughTarget, ObjectThatCannotBeTappedIsNamed)
     std::string error;
     EXPECT_TRUE(FindPlaythroughTapPoint("Shown", 0.5f, 0.5f, point, error)) << error;
 }
+
+// A part of a figure (a bone inside the shape of the object it lies under) is tapped on that
+// shape; a point offset from an object is tapped where it projects, refused only when another
+// object's collider lies in front of it.
+TEST_F(PlaythroughTarget, PartsAndOffsetPointsAreTappedOnTheirOwnShapeOrInFrontOfAnyOther)
+{
+    GameObject* whole = Place("Whole", Vector3 { 3, 0, 3 }, true);
+    GameObject* part = MakeObject("Part", whole);
+    part->get_transform()->set_position(Vector3 { 3, 0.3f, 3 });
+    Frame();
+    PlaythroughTapPoint centre, point;
+    std::string error;
+    ASSERT_TRUE(FindPlaythroughTapPoint("Whole", 0.5f, 0.5f, centre, error)) << error;
+    EXPECT_TRUE(FindPlaythroughTapPoint("Whole > Part", 0.5f, 0.5f, point, error)) << error;
+    EXPECT_LT(point.y, centre.y) << "above the centre";
+
+    const struct
+    {
+        const char* name;
+        Vector3 offset;
+        const char* error;  // null: tapped
+    } cases[] = {
+        { "Whole", { 0, 0.4f, 0 }, nullptr },
+        { "Whole", { 1.5f, 0, 0 }, nullptr },
+        { "Whole", { 0.2f, 0, 2 }, nullptr },
+        { "Whole", { -3, 0, 5 }, "'Whole' is behind another collider, 'Front'" },
+    };
+    for (const auto& testCase : cases)
+    {
+        const Vector3f offset(testCase.offset.x, testCase.offset.y, testCase.offset.z);
+        error.clear();
+        const bool tapped = FindPlaythroughTapPoint(testCase.name, 0.5f, 0.5f, point, error, &offset);
+        EXPECT_EQ(tapped, testCase.error == nullptr) << testCase.name << " " << error;
+        if (testCase.error != nullptr)
+        {
+            EXPECT_EQ(error, testCase.error);
+        }
+    }
+    const Vector3f beside(1.5f, 0, 0);
+    ASSERT_TRUE(FindPlaythroughTapPoint("Whole", 0.5f, 0.5f, point, error, &beside)) << error;
+    EXPECT_GT(point.x, centre.x + 50.0f) << "1.5 units to the right at 13 units";
+}

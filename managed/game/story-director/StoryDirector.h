@@ -125,6 +125,7 @@ struct StoryDirector : VorelEngine::MonoBehaviour
     VorelEngine::AudioSource* footstepSource;                // run time: the own object's
     bool mixerPreviewPending;                                // run time: a preview sound is pending, or code sets the sliders
     bool touchOnHud;                                         // run time: the touch down began on the HUD; it takes no walk or tap
+    bool touchBeganHere;                                     // run time: a touch has begun since the scene started; one held across the load takes no walk or tap
     int32_t pendingTalk;                                     // run time: 1 + the character a far tap walks to, 0 when none
 
     // First set-up message.

@@ -2,8 +2,8 @@
 // under the finger, the closing of lines walked away from, the release's ray and its tap
 // dispatch by the hit object's tag, and the idle gesture. A hold and a release each cast one ray
 // of 100 units from the main camera; both are ignored while the menu is open, a scene change or
-// a placement runs, or the touch began on the HUD. The dispatch rows each re-read the tag, so a handler that re-tags its object
-// hands it on to a later row.
+// a placement runs, or the touch began on the HUD or before the scene loaded. The dispatch rows
+// each re-read the tag, so a handler that re-tags its object hands it on to a later row.
 #include "managed/game/story-director/StoryDirector.h"
 
 #include <initializer_list>
@@ -44,7 +44,7 @@ Vector3 ScreenPoint(int32_t touches)
 
 bool TapsBlocked(const StoryDirector& director)
 {
-    return director.menuOpen || StoryGlobals::transitionFlag || StoryGlobals::placementFlag || director.touchOnHud;
+    return director.menuOpen || StoryGlobals::transitionFlag || StoryGlobals::placementFlag || director.touchOnHud || !director.touchBeganHere;
 }
 
 // Whether the primary event system's graphic raycasters find a live UI object under the screen
@@ -69,12 +69,15 @@ bool HudUnder(Vector3 screenPoint)
 }
 
 // A touch (or a mouse press) that begins on the HUD belongs to it until it ends: a slider
-// dragged off its track still walks nobody.
+// dragged off its track still walks nobody. One whose start this director never saw, a finger
+// held since before the scene loaded, belongs to the place it began in and steers nothing here.
 void FollowTouchStart(StoryDirector& director, int32_t touches)
 {
     const bool began = touches == 1 ? Input::GetTouch(0).get_phase() == TouchPhase_Began : touches == 0 && Input::GetMouseButtonDown(0);
-    if (began)
-        director.touchOnHud = HudUnder(ScreenPoint(touches));
+    if (!began)
+        return;
+    director.touchOnHud = HudUnder(ScreenPoint(touches));
+    director.touchBeganHere = true;
 }
 
 // The object under the screen point within reach of the main camera, on the default ray layers;

@@ -66,6 +66,29 @@ TEST_F(StoryTickTest, AHeldFingerOnTheGroundRetargetsEveryFrameAndTheReleasePoin
     EXPECT_EQ(PlayerSpeedParameter(director->walkerModelA), 0.0f);
 }
 
+// A scene load drops the touches; a finger still down comes back moved or stationary, never
+// begun, and belongs to the place it began in.
+TEST_F(StoryTickTest, AFingerHeldSinceBeforeTheSceneSteersNothingUntilItLiftsAndTheNextTouchWalksAtOnce)
+{
+    Begin();
+    const Vector3 held { 14, 0, 12 };
+    TouchFrame({ Finger(held, 2) });
+    TouchFrame({ Finger(held, 1) });
+    EXPECT_FALSE(director->walking);
+    EXPECT_FALSE(Marker()->get_activeSelf());
+    TouchFrame({ Finger(crate->get_transform()->get_position(), 1) });
+    TouchFrame({ Finger(crate->get_transform()->get_position(), 3) });
+    TouchFrame({});
+    EXPECT_FALSE(director->walking);
+    EXPECT_EQ(facer->target, nullptr) << "its release taps nothing";
+    EXPECT_FALSE(director->groundTapPending);
+
+    const Vector3 next { 16, 0, 8 };
+    TouchFrame({ Finger(next, 0) });
+    EXPECT_TRUE(director->walking) << "a touch begun in the scene walks at once";
+    ExpectNear(Position(Marker()), next, "marker at the new touch");
+}
+
 TEST_F(StoryTickTest, TwoFingersNeitherHoldNorRelease)
 {
     Begin();
