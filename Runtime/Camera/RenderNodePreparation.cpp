@@ -64,14 +64,14 @@ uint32_t ListSize(const RenderNodeSourceLists& lists, uint32_t list)
     return visible != nullptr && lists.nodes[list] != nullptr && visible->size > 0 ? static_cast<uint32_t>(visible->size) : 0;
 }
 
-// Walks one row's range of the concatenated lists, handing each run of renderers to its type's
-// job callback.
-void PrepareRowJob(void* userData, uint32_t rowIndex)
+// Walks one chunk of the concatenated lists for a row, handing each run of renderers to its
+// type's job callback; the chunk's nodes go to the matching slice of the queue.
+void PrepareChunk(RenderNodeJobContext& context, RenderNodeJobRow& row, int32_t chunk)
 {
-    RenderNodeJobContext& context = *static_cast<RenderNodeJobContext*>(userData);
-    RenderNodeJobRow& row = context.rows[rowIndex];
-    uint64_t remaining = static_cast<uint64_t>(context.ranges[rowIndex].itemCount);
-    uint64_t skip = static_cast<uint64_t>(context.ranges[rowIndex].startIndex);
+    const WorkRange& range = context.chunks.GetChunk(chunk);
+    row.outputPosition = static_cast<uint32_t>(range.startIndex);
+    uint64_t remaining = static_cast<uint64_t>(range.itemCount);
+    uint64_t skip = static_cast<uint64_t>(range.startIndex);
     for (uint32_t list = 0; list < kRendererListCount && remaining > 0; ++list)
     {
         const uint32_t size = ListSize(context.lists, list);
@@ -100,33 +100,43 @@ void PrepareRowJob(void* userData, uint32_t rowIndex)
             }
         }
     }
+    context.madeCounts[chunk] = row.outputPosition - static_cast<uint32_t>(range.startIndex);
 }
 
-// Rows may have made fewer nodes than their ranges hold: each gap before the next range is
-// filled with nodes taken from the end of the last rows, so the nodes end up contiguous.
+// Each row prepares the chunks its job claims.
+void PrepareRowJob(void* userData, uint32_t rowIndex)
+{
+    RenderNodeJobContext& context = *static_cast<RenderNodeJobContext*>(userData);
+    RenderNodeJobRow& row = context.rows[rowIndex];
+    context.chunks.Run(rowIndex, [&](int32_t chunk) { PrepareChunk(context, row, chunk); });
+}
+
+// Chunks may have made fewer nodes than they hold: each gap before the next chunk is filled
+// with nodes taken from the end of the last chunks, so the nodes end up contiguous.
 void CombineRows(void* userData)
 {
     RenderNodeJobContext& context = *static_cast<RenderNodeJobContext*>(userData);
     RenderNode* nodes = context.queue.nodes;
-    WorkRange made[kMaxJobsPerWorkload];
-    for (int32_t row = 0; row < context.jobCount; ++row)
+    const int32_t chunkCount = context.chunks.GetChunkCount();
+    WorkRange made[kMaxWorkChunks];
+    for (int32_t chunk = 0; chunk < chunkCount; ++chunk)
     {
-        made[row] = context.ranges[row];
-        made[row].itemCount = context.rows[row].outputPosition - context.ranges[row].startIndex;
+        made[chunk] = context.chunks.GetChunk(chunk);
+        made[chunk].itemCount = context.madeCounts[chunk];
     }
-    for (int32_t row = 0; row + 1 < context.jobCount; ++row)
+    for (int32_t chunk = 0; chunk + 1 < chunkCount; ++chunk)
     {
-        const int64_t gapEnd = context.ranges[row + 1].startIndex;
-        while (made[row].startIndex + made[row].itemCount < gapEnd)
+        const int64_t gapEnd = context.chunks.GetChunk(chunk + 1).startIndex;
+        while (made[chunk].startIndex + made[chunk].itemCount < gapEnd)
         {
-            const int64_t source = PopIndexFromRanges(made, context.jobCount, row);
+            const int64_t source = PopIndexFromRanges(made, chunkCount, chunk);
             if (source < 0)
                 break;
-            nodes[made[row].startIndex + made[row].itemCount] = nodes[source];
-            ++made[row].itemCount;
+            nodes[made[chunk].startIndex + made[chunk].itemCount] = nodes[source];
+            ++made[chunk].itemCount;
         }
     }
-    context.queue.m_PreparedCount = static_cast<uint32_t>(GetRangesEnd(made, context.jobCount));
+    context.queue.m_PreparedCount = static_cast<uint32_t>(GetRangesEnd(made, chunkCount));
 }
 }
 
@@ -217,12 +227,9 @@ RenderNodeJobContext* ScheduleRenderNodePreparation(RenderNodeQueue& queue, cons
             context->typeScratch[type] = s_Callbacks[type].createJobScratch(*context);
     }
     queue.ResizeNodes(context->total);
-    context->jobCount = SplitWorkIntoRanges(context->ranges, static_cast<int32_t>(total), kMinRenderersPerPreparationJob);
+    context->jobCount = context->chunks.Split(static_cast<int32_t>(total), ComputeJobCount(static_cast<int32_t>(total), kMinRenderersPerPreparationJob), kMinRenderersPerPreparationChunk);
     for (int32_t row = 0; row < context->jobCount; ++row)
-    {
-        context->rows[row].outputPosition = static_cast<uint32_t>(context->ranges[row].startIndex);
         context->rows[row].allocator.Initialize(queue.GetPagePool());
-    }
     const JobFence none;
     ScheduleParallelJobAfter(context->fence, PrepareRowJob, context, context->jobCount, dependency != nullptr ? *dependency : none, CombineRows);
     return context;

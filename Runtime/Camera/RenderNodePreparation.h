@@ -23,6 +23,7 @@ enum RenderNodePrepareFlags : uint32_t
 enum : int32_t
 {
     kMinRenderersPerPreparationJob = 128,
+    kMinRenderersPerPreparationChunk = 128,
 };
 
 // What node preparation reads of a camera's culling: per renderer list, the visible indices and
@@ -92,7 +93,8 @@ void RegisterRendererTypeCallbacks(RendererType type, RenderNodePrepareCallback 
     RenderNodeCreateJobScratch createJobScratch = nullptr, RenderNodeDestroyJobScratch destroyJobScratch = nullptr);
 
 // A preparation in flight: the jobs' rows over the visible renderers (at least 128 per job, at
-// most 16 jobs) and the fence of the jobs and their combine step.
+// most 16 jobs), the chunks they claim (at least 128 renderers each, at most 64), the nodes each
+// chunk made, and the fence of the jobs and their combine step.
 class RenderNodeJobContext
 {
 public:
@@ -105,7 +107,8 @@ public:
     uint32_t flags;
     uint32_t total = 0;                       // visible renderers of all lists
     int32_t jobCount = 0;
-    WorkRange ranges[kMaxJobsPerWorkload] = {};
+    WorkChunkRuns chunks;
+    uint32_t madeCounts[kMaxWorkChunks] = {};
     RenderNodeJobRow rows[kMaxJobsPerWorkload];
     void* typeScratch[kRendererTypeCount] = {};   // each type's scratch, or null
     JobFence fence;

@@ -178,8 +178,8 @@ TEST_F(RenderNodePreparationTest, DISABLED_ChildThreeHundredOnTwoWorkers)
     RenderNodeJobContext* context = ScheduleRenderNodePreparation(queue, visible.Get(), 0);
     CompleteJobFence(context->fence);
     std::string ranges;
-    for (int32_t row = 0; row < context->jobCount; ++row)
-        ranges += std::to_string(context->ranges[row].startIndex) + ":" + std::to_string(context->ranges[row].itemCount) + " ";
+    for (int32_t chunk = 0; chunk < context->chunks.GetChunkCount(); ++chunk)
+        ranges += std::to_string(context->chunks.GetChunk(chunk).startIndex) + ":" + std::to_string(context->chunks.GetChunk(chunk).itemCount) + " ";
     const uint32_t jobPrepared = queue.m_PreparedCount;
     std::string filled;
     for (uint32_t i = 90; i < 100; ++i)

@@ -1,8 +1,10 @@
 #include "Runtime/Jobs/JobQueue.h"
 
 #include <algorithm>
+#include <ctime>
 #include <new>
 
+#include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/metal/Frame/CappedSemaphore.h"
 #include "Runtime/Jobs/JobGroup.h"
@@ -15,13 +17,20 @@
 
 namespace
 {
-// Zero-length sleeps (yields) an idle worker takes, looking for work after each, before it
-// sleeps on the wake semaphore.
+// Rounds an idle worker spins, looking for work throughout, before it sleeps on the wake
+// semaphore; 100 microseconds in all bridge the main thread's steps between a frame's bursts.
 const int32_t kIdleSpinRounds = 10;
 
-// Zero-length sleeps the waiting main thread takes, looking at its fence and for work after
-// each, before it sleeps on its wait record.
+// Rounds the waiting main thread spins, looking at its fence and for work throughout, before it
+// sleeps on its wait record.
 const int32_t kWaiterSpinRounds = 10;
+
+// One round. Spinning keeps the core: a zero-length sleep would hand it to any other thread
+// ready there, a low-priority one included, which may then keep it for a whole time slice
+// (milliseconds), and sleeping costs a wake-up that waits for the core the same way.
+const int64_t kSpinRoundNanoseconds = 10000;
+// Spin hints between two looks at the clock and the work.
+const int32_t kSpinHintsPerLook = 32;
 
 // The queue whose spinning count the calling worker is part of; null while it runs a job.
 thread_local JobQueue* t_SpinningIn = nullptr;
@@ -98,6 +107,28 @@ int32_t OutstandingJobCount(const JobGroup* group)
     return jobs > 0 ? jobs : 1;
 }
 
+int64_t NowNanoseconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Spins for one round or until done() says so; whether it did.
+template<class Done>
+bool SpinRound(Done done)
+{
+    const int64_t end = NowNanoseconds() + kSpinRoundNanoseconds;
+    do
+    {
+        for (int32_t hint = 0; hint < kSpinHintsPerLook; ++hint)
+            ProcessorYield();
+        if (done())
+            return true;
+    } while (NowNanoseconds() < end);
+    return false;
+}
+
 // A completer clears the list, and with it the odd version, just after the count reaches 0.
 void WaitUntilVersionEven(JobGroup* group)
 {
@@ -107,7 +138,7 @@ void WaitUntilVersionEven(JobGroup* group)
 }
 
 JobQueue::JobQueue(int32_t workerCount, uint32_t tempBlockSize, int32_t firstProcessor, uint32_t, const char* queueName, const char* workerThreadName)
-    : m_WorkerCount(workerCount > 0 ? workerCount : 0), m_QueueName(queueName), m_WorkerThreadName(workerThreadName)
+    : m_WorkerCount(workerCount > 0 ? workerCount : 0), m_AwakeWorkerLimit(m_WorkerCount), m_ProcessorCount(GetProcessorCount()), m_QueueName(queueName), m_WorkerThreadName(workerThreadName)
 {
     m_WakeSemaphore = NewObjectWithLabel<CappedSemaphore>(kMemThread, m_WorkerCount, 0);
     m_ReadyStack = CreateAtomicStack();
@@ -595,9 +626,9 @@ void* JobQueue::WorkerLoop(void* data)
         }
         // More work tends to follow: otherwise every job of a steady trickle would pay a full
         // wake-up.
-        if (spins != kIdleSpinRounds)
+        if (spins != kIdleSpinRounds && queue->MaySpin())
         {
-            SleepForSeconds(0);
+            SpinRound([queue]() { return queue->HasVisibleWork(); });
             ++spins;
             continue;
         }
@@ -608,7 +639,9 @@ void* JobQueue::WorkerLoop(void* data)
         t_SpinningIn = nullptr;
         std::atomic_thread_fence(std::memory_order_seq_cst);
         if (!queue->HasVisibleWork())
+        {
             queue->m_WakeSemaphore->WaitForSignal();
+        }
         else
             queue->m_SpinningWorkerCount.fetch_add(1);
         queue->m_SleepingWorkerCount.fetch_sub(1);
@@ -634,6 +667,16 @@ void JobQueue::StopSpinning(const JobInfo* job)
     const int32_t sleepers = -m_WakeSemaphore->GetCount();
     if (sleepers > 0 && HasVisibleWork())
         WakeWorkers((job->flags & kJobOfGroupArray) != 0 ? sleepers : 1);
+}
+
+void JobQueue::LimitAwakeWorkersToProcessors()
+{
+    m_AwakeWorkerLimit = std::min(m_WorkerCount, std::max(1, m_ProcessorCount - 1));
+}
+
+bool JobQueue::MaySpin() const
+{
+    return m_WorkerCount - m_SleepingWorkerCount.load(std::memory_order_relaxed) < m_ProcessorCount;
 }
 
 bool JobQueue::HasVisibleWork()
@@ -664,19 +707,21 @@ void JobQueue::WaitUntilDone(JobGroup* group, uint32_t tag, bool maySleep)
         }
         if (maySleep && IsMainThread())
         {
-            // The last jobs of a burst are usually a few rounds from done. Giving the core away
-            // a few times before sleeping spares the waiter a wake-up that would wait for a busy
-            // core, and lets a worker that shares this core finish meanwhile.
+            // The last jobs of a burst are usually a few rounds from done. Spinning a while
+            // before sleeping spares the waiter a wake-up, which on a shared core may wait out
+            // another thread's whole time slice; the waiter is what the frame waits for.
             if (spins != kWaiterSpinRounds)
             {
-                SleepForSeconds(0);
+                SpinRound([&]() { return GetJobFenceState(group->head.LoadTag(), tag) != kJobFenceRunning || HasVisibleWork(); });
                 ++spins;
                 continue;
             }
             if (record == nullptr)
                 record = GetJobWaitRecord();
             if (record != nullptr && WaitGroupWithSemaphore(group, tag, record))
+            {
                 record->semaphore.Wait();
+            }
             else if (record == nullptr)
                 ProcessorYield();
             continue;
@@ -742,11 +787,13 @@ void JobQueue::WakeWorkers(int32_t wanted)
 {
     if (wanted > m_WorkerCount)
         wanted = m_WorkerCount;
+    // Workers awake or signalled: all but those blocked on the semaphore without a signal.
+    const int32_t room = m_AwakeWorkerLimit - (m_WorkerCount - std::max(0, -m_WakeSemaphore->GetCount()));
     int32_t spinning = m_SpinningWorkerCount.load(std::memory_order_relaxed);
     int32_t woken = 0;
     do
     {
-        woken = std::min(wanted - spinning, m_SleepingWorkerCount.load(std::memory_order_relaxed));
+        woken = std::min({ wanted - spinning, m_SleepingWorkerCount.load(std::memory_order_relaxed), room });
         if (woken <= 0)
             return;
     } while (!m_SpinningWorkerCount.compare_exchange_weak(spinning, spinning + woken));

@@ -44,6 +44,11 @@ public:
     // retired the same way. Does nothing once a mode is set.
     void Shutdown(QuitMode mode);
     void SetWorkerPriority(int32_t level);
+    // Wakes no more workers than fit on the processors beside the main thread (at least one):
+    // more would only take turns on the cores, and a turn taken from a thread that holds a job
+    // holds up everyone waiting for it. For queues whose jobs never wait for each other but
+    // through fences, as the main queue's.
+    void LimitAwakeWorkersToProcessors();
 
     QuitMode GetQuitMode() const { return QuitMode(m_QuitMode.load()); }
     int32_t GetWorkerCount() const { return m_WorkerCount; }
@@ -113,6 +118,9 @@ private:
     void WakeWorkers(int32_t wanted);
     void StopSpinning(const JobInfo* job);
     bool HasVisibleWork();
+    // Whether an idle worker may spin: only while the awake workers and the main thread fit on
+    // the processors. Beyond that a spinner would hold a core that a thread with work waits for.
+    bool MaySpin() const;
     void RetireAbandonedWork();
     bool AbandonOneGroup();
 
@@ -121,6 +129,8 @@ private:
     JobGroup* m_RootGroup = nullptr;           // created empty, never scheduled; null once shut down
     uint32_t m_RootTag = 0;
     int32_t m_WorkerCount = 0;
+    int32_t m_AwakeWorkerLimit = 0;            // workers woken at most, awake ones included
+    int32_t m_ProcessorCount = 1;              // the processors the process may run on
     Thread* m_Workers = nullptr;               // m_WorkerCount records; null once joined
     CappedSemaphore* m_WakeSemaphore = nullptr;  // ceiling = worker count; below 0: workers asleep
     std::atomic<int32_t> m_QuitMode = kRunning;

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Jobs/JobTestHelpers.h"
+#include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
 #include "Runtime/Testing/WaitUntil.h"
 #include "Runtime/Threads/ThreadUtility.h"
 
@@ -306,6 +308,52 @@ void ExpectEveryWorkerRunsForEveryPublication(int32_t rounds)
         gate.open.store(true);
         for (int32_t index = 0; index < fenceCount; ++index)
             ASSERT_TRUE(WaitUntil([&]() { return IsJobFenceDone(fences[index]); })) << "round " << round;
+    }
+}
+
+// How many jobs run at once, at most. Each job stays until more than `fit` are inside, or for
+// 20 ms at most, so that every worker woken gets to be counted.
+struct Overlap
+{
+    int32_t fit = 0;
+    std::atomic<int32_t> inside = 0;
+    std::atomic<int32_t> most = 0;
+    std::atomic<int32_t> finished = 0;
+};
+
+void OverlapJob(void* data, uint32_t)
+{
+    Overlap& overlap = *static_cast<Overlap*>(data);
+    const int32_t inside = overlap.inside.fetch_add(1) + 1;
+    for (int32_t most = overlap.most.load(); inside > most && !overlap.most.compare_exchange_weak(most, inside);)
+    {
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+    while (overlap.inside.load() <= overlap.fit && std::chrono::steady_clock::now() < end)
+        std::this_thread::yield();
+    overlap.inside.fetch_sub(1);
+    overlap.finished.fetch_add(1);
+}
+
+// A queue limited to the processors, with more workers than fit, wakes no more of them than fit
+// beside the main thread, however many jobs it is given; the jobs still all run. The test thread
+// only polls, so every job runs on a worker.
+TEST(JobQueue, LimitedQueueWakesNoMoreWorkersThanFitOnTheProcessors)
+{
+    const int32_t fit = std::max(1, GetProcessorCount() - 1);
+    PrivateQueue workers(fit + 2);
+    workers.queue.LimitAwakeWorkersToProcessors();
+    for (int32_t round = 0; round < 3; ++round)
+    {
+        // Long enough for idle workers to give up spinning and sleep.
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        Overlap overlap;
+        overlap.fit = fit;
+        const int32_t jobs = 2 * (fit + 2);
+        const JobFence fence = workers.ScheduleParallel(OverlapJob, &overlap, jobs, nullptr);
+        ASSERT_TRUE(WaitUntil([&]() { return IsJobFenceDone(fence); })) << "round " << round;
+        EXPECT_EQ(overlap.finished.load(), jobs);
+        EXPECT_LE(overlap.most.load(), fit) << "round " << round;
     }
 }
 

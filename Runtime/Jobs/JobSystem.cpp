@@ -90,6 +90,8 @@ JobQueue* CreateJobQueue(const char* queueName, const char* workerThreadName, in
         return nullptr;
     const int32_t workers = ClampJobWorkerCount(workerCount, GetProcessorCount());
     s_MainQueue = NewObjectWithLabel<JobQueue>(kMemJobScheduler, workers, uint32_t(kJobWorkerTempBlockSize), -1, 0u, queueName, workerThreadName);
+    if (s_MainQueue != nullptr)
+        s_MainQueue->LimitAwakeWorkersToProcessors();
     return s_MainQueue;
 }
 

@@ -43,6 +43,21 @@ int32_t SplitWorkIntoRanges(WorkRange* ranges, int32_t totalItems, int32_t minim
     return SplitWorkIntoRangesExact(ranges, totalItems, ComputeJobCount(totalItems, minimumItemsPerJob));
 }
 
+int32_t WorkChunkRuns::Split(int32_t totalItems, int32_t jobCount, int32_t minimumItemsPerChunk)
+{
+    jobCount = jobCount < 1 ? 1 : (jobCount > kMaxJobsPerWorkload ? kMaxJobsPerWorkload : jobCount);
+    const int32_t fine = minimumItemsPerChunk > 0 ? totalItems / minimumItemsPerChunk : 0;
+    const int32_t chunks = jobCount > fine ? jobCount : (fine < kMaxWorkChunks ? fine : kMaxWorkChunks);
+    m_ChunkCount = SplitWorkIntoRangesExact(m_Chunks, totalItems, chunks);
+    // The split may come out shorter than asked; never a job without a run.
+    m_JobCount = m_ChunkCount < jobCount ? m_ChunkCount : jobCount;
+    for (int32_t run = 0; run <= m_JobCount; ++run)
+        m_RunStarts[run] = m_JobCount > 0 ? static_cast<int32_t>(int64_t(run) * m_ChunkCount / m_JobCount) : 0;
+    for (int32_t run = 0; run < m_JobCount; ++run)
+        m_Cursors[run].claimed.store(0, std::memory_order_relaxed);
+    return m_JobCount;
+}
+
 int64_t GetRangesEnd(const WorkRange* ranges, int32_t rangeCount)
 {
     for (int32_t index = rangeCount - 1; index >= 0; --index)

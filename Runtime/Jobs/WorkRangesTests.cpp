@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Jobs/JobQueue.h"
@@ -84,6 +86,61 @@ TEST(WorkRanges, ComputeJobCountIsCappedByTheWorkersAndSixteen)
     WorkRange ranges[kMaxJobsPerWorkload];
     const int32_t rangeCount = SplitWorkIntoRanges(ranges, 1000, 64);
     EXPECT_EQ(GetRangesEnd(ranges, rangeCount), 1000);
+}
+
+struct ChunkCase
+{
+    int32_t total;
+    int32_t jobs;
+    int32_t minimumPerChunk;
+    int32_t chunkCount;
+    int32_t jobCount;
+};
+
+TEST(WorkRanges, WorkChunkRunsCutFineChunksForLargeSplitsAndOnePerJobForSmallOnes)
+{
+    const ChunkCase cases[] = {
+        { 100000, 10, 1024, 64, 10 },   // capped at 64 chunks
+        { 20000, 10, 1024, 19, 10 },
+        { 300, 3, 128, 3, 3 },          // fewer fine chunks than jobs: one per job
+        { 2, 4, 1, 2, 2 },              // never a job without a chunk
+        { 50, 40, 1, 50, 16 },          // at most 16 jobs
+        { 0, 4, 8, 0, 0 },
+    };
+    for (const ChunkCase& split : cases)
+    {
+        SCOPED_TRACE(std::to_string(split.total) + " over " + std::to_string(split.jobs));
+        WorkChunkRuns runs;
+        EXPECT_EQ(runs.Split(split.total, split.jobs, split.minimumPerChunk), split.jobCount);
+        EXPECT_EQ(runs.GetChunkCount(), split.chunkCount);
+        EXPECT_EQ(GetRangesEnd(runs.GetChunks(), runs.GetChunkCount()), split.total);
+    }
+}
+
+// Jobs run at once claim every chunk exactly once between them, however late each starts: the
+// first to run takes its own run, then the others' rest; one that starts after the last claim
+// finds nothing. A split used again is claimed anew.
+TEST(WorkRanges, WorkChunkRunsHandEveryChunkToExactlyOneJob)
+{
+    WorkChunkRuns runs;
+    for (int32_t round = 0; round < 20; ++round)
+    {
+        const int32_t jobs = runs.Split(64 * 100, 8, 100);
+        ASSERT_EQ(jobs, 8);
+        std::vector<std::atomic<int32_t>> claims(size_t(runs.GetChunkCount()));
+        std::vector<std::thread> threads;
+        // Only some of the jobs start at once; the rest come after the others are done.
+        const int32_t early = 1 + round % jobs;
+        auto job = [&](int32_t index) { runs.Run(uint32_t(index), [&](int32_t chunk) { claims[size_t(chunk)].fetch_add(1); }); };
+        for (int32_t index = 0; index < early; ++index)
+            threads.emplace_back(job, index);
+        for (std::thread& thread : threads)
+            thread.join();
+        for (int32_t index = early; index < jobs; ++index)
+            job(index);
+        for (int32_t chunk = 0; chunk < runs.GetChunkCount(); ++chunk)
+            ASSERT_EQ(claims[size_t(chunk)].load(), 1) << "round " << round << ", chunk " << chunk;
+    }
 }
 
 // The main queue is rebuilt with other worker counts, so this runs in a process of its own.

@@ -55,6 +55,7 @@ struct SplitListBlock
     CullResults* results = nullptr;
     int32_t firstPosition = 0;
     const uint8_t* typeFlags = nullptr;
+    const bool* anyTypeWanted = nullptr;
     dynamic_array<int32_t> outputs[kMaxJobsPerWorkload];
     WorkRange ranges[kMaxJobsPerWorkload] = {};
     int32_t jobCount = 0;
@@ -66,6 +67,7 @@ struct alignas(16) SplitJobData
     JobFence listFences[kRendererListCount];
     int32_t firstPositions[kRendererListCount] = {};
     uint8_t typeFlags[kRendererTypeCount] = {};
+    bool anyTypeWanted = false;
     int32_t listCount = kRendererListCount;
     CullResults* results = nullptr;
 };
@@ -89,7 +91,10 @@ void RendererTypeSplitPrepareJob(void* userData)
     }
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     for (uint32_t type = 0; type < kRendererTypeCount; ++type)
+    {
         data.typeFlags[type] = callbacks.rendererWillRender[type].GetCount() != 0 ? 1 : 0;
+        data.anyTypeWanted = data.anyTypeWanted || data.typeFlags[type] != 0;
+    }
 }
 
 void RendererTypeSplitRangeJob(void* userData, uint32_t rangeIndex)
@@ -99,6 +104,17 @@ void RendererTypeSplitRangeJob(void* userData, uint32_t rangeIndex)
     dynamic_array<int32_t>& output = block.outputs[rangeIndex];
     const int32_t* indices = block.visible->indices;
     const int64_t end = range.startIndex + range.itemCount;
+    // Without a per-type callback only the nodes' own flags decide, and the renderers, one cache
+    // miss each, are not read.
+    if (!*block.anyTypeWanted)
+    {
+        for (int64_t position = range.startIndex; position < end; ++position)
+        {
+            if ((block.nodes[indices[position]].flags & kSceneNodeWillRenderCallback) != 0)
+                output.push_back(static_cast<int32_t>(position));
+        }
+        return;
+    }
     for (int64_t position = range.startIndex; position < end; ++position)
     {
         if (WantsRenderer(block.nodes[indices[position]], block.typeFlags))
@@ -321,6 +337,7 @@ void CullResults::SplitVisibleByRendererType()
         block.nodes = parameters.rendererLists[list].nodes;
         block.results = this;
         block.typeFlags = data->typeFlags;
+        block.anyTypeWanted = &data->anyTypeWanted;
     }
     JobFence prepared, listed;
     ScheduleJobAfter(prepared, RendererTypeSplitPrepareJob, data, sceneCullingFence);

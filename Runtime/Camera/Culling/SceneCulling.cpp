@@ -1,7 +1,6 @@
 #include "Runtime/Camera/Culling/SceneCulling.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -16,35 +15,20 @@ namespace
 {
 enum : int32_t
 {
-    // A list is cut into at most this many chunks, handed out in runs of consecutive chunks, one
-    // run per job. A job culls its own run front to back, then helps with the others' rest, so
-    // that a thread that starts late, or is held up, leaves its share to the others instead of
-    // holding up the list, while each thread still reads the nodes in long sequential stretches.
-    kMaxCullingChunks = 64,
+    // A large list is culled in chunks its jobs claim as they go (WorkChunkRuns), for the balance.
     kMinNodesPerCullingChunk = 1024,
-};
-
-// The next chunk of one run to claim, counted from the run's first; alone on its cache line, as
-// its owner and helpers claim from it.
-struct alignas(64) ChunkRunCursor
-{
-    std::atomic<int32_t> claimed;
 };
 
 // One renderer list's culling: the chunks its jobs claim, and what each kept. Freed by the
 // combine step.
 struct alignas(64) SceneCullingJobData
 {
-    ChunkRunCursor cursors[kMaxJobsPerWorkload];
+    WorkChunkRuns runs;
     const SceneCullingParameters* parameters;
     const CullingRendererList* rendererList;
     int32_t listIndex;
     IndexList* output;
-    WorkRange chunks[kMaxCullingChunks];
-    int32_t keptCounts[kMaxCullingChunks];
-    int32_t runStarts[kMaxJobsPerWorkload + 1];  // run r holds chunks runStarts[r] to runStarts[r + 1] - 1
-    int32_t chunkCount;
-    int32_t jobCount;
+    int32_t keptCounts[kMaxWorkChunks];
 };
 
 enum : uint32_t { kShadowsOnly = 3 };
@@ -106,7 +90,7 @@ void CullChunk(SceneCullingJobData& data, int32_t chunk)
 {
     const SceneCullingParameters& parameters = *data.parameters;
     const CullingRendererList& rendererList = *data.rendererList;
-    const WorkRange& range = data.chunks[chunk];
+    const WorkRange& range = data.runs.GetChunk(chunk);
 
     // Each chunk writes only the slice of the output that matches its range.
     IndexList view { data.output->indices + range.startIndex, 0, static_cast<int32_t>(range.itemCount) };
@@ -125,18 +109,10 @@ void CullChunk(SceneCullingJobData& data, int32_t chunk)
     data.keptCounts[chunk] = std::clamp(view.size, 0, static_cast<int32_t>(range.itemCount));
 }
 
-// A job culls what is left of its own run, then of each later run in turn; one that starts
-// after the last claim returns at once.
 void SceneCullingJob(void* userData, uint32_t jobIndex)
 {
     SceneCullingJobData& data = *static_cast<SceneCullingJobData*>(userData);
-    for (int32_t step = 0; step < data.jobCount; ++step)
-    {
-        const int32_t run = (static_cast<int32_t>(jobIndex) + step) % data.jobCount;
-        std::atomic<int32_t>& claimed = data.cursors[run].claimed;
-        for (int32_t chunk = data.runStarts[run] + claimed.fetch_add(1, std::memory_order_relaxed); chunk < data.runStarts[run + 1]; chunk = data.runStarts[run] + claimed.fetch_add(1, std::memory_order_relaxed))
-            CullChunk(data, chunk);
-    }
+    data.runs.Run(jobIndex, [&data](int32_t chunk) { CullChunk(data, chunk); });
 }
 
 void CombineSceneCullingJob(void* userData)
@@ -144,10 +120,10 @@ void CombineSceneCullingJob(void* userData)
     SceneCullingJobData* data = static_cast<SceneCullingJobData*>(userData);
     int32_t* indices = data->output->indices;
     int32_t total = data->keptCounts[0];
-    for (int32_t chunk = 1; chunk < data->chunkCount; ++chunk)
+    for (int32_t chunk = 1; chunk < data->runs.GetChunkCount(); ++chunk)
     {
         const int32_t kept = data->keptCounts[chunk];
-        std::memmove(indices + total, indices + data->chunks[chunk].startIndex, sizeof(int32_t) * kept);
+        std::memmove(indices + total, indices + data->runs.GetChunk(chunk).startIndex, sizeof(int32_t) * kept);
         total += kept;
     }
     data->output->size = total;
@@ -192,17 +168,9 @@ void ScheduleSceneCullingJobs(JobFence& fence, const JobFence& dependency, const
         data->rendererList = &parameters.rendererLists[list];
         data->listIndex = list;
         data->output = &lists[list];
-        // One chunk per job for a small list; a large one in finer chunks, for the balance.
-        const int32_t jobs = ComputeJobCount(count, kMinNodesPerCullingJob);
-        const int32_t chunks = std::max(jobs, std::min<int32_t>(kMaxCullingChunks, count / kMinNodesPerCullingChunk));
-        data->chunkCount = SplitWorkIntoRangesExact(data->chunks, count, chunks);
-        // The split may come out shorter than asked; never a job without a run.
-        data->jobCount = std::min(jobs, data->chunkCount);
-        for (int32_t run = 0; run <= data->jobCount; ++run)
-            data->runStarts[run] = static_cast<int32_t>(int64_t(run) * data->chunkCount / data->jobCount);
-        for (int32_t run = 0; run < data->jobCount; ++run)
-            data->cursors[run].claimed.store(0, std::memory_order_relaxed);
-        batch.AddParallelJobAfter(listFences[fenceCount++], SceneCullingJob, data, data->jobCount, CombineSceneCullingJob, dependency);
+        // One chunk per job for a small list; a large one in finer chunks.
+        const int32_t jobs = data->runs.Split(count, ComputeJobCount(count, kMinNodesPerCullingJob), kMinNodesPerCullingChunk);
+        batch.AddParallelJobAfter(listFences[fenceCount++], SceneCullingJob, data, jobs, CombineSceneCullingJob, dependency);
     }
     CombineJobFences(fence, batch, listFences, fenceCount);
 }

@@ -472,6 +472,14 @@ void ParticleSystem::EndUpdateAll()
     if (manager == nullptr)
         return;
     dynamic_array<ParticleSystem*>& systems = manager->m_ActiveSystems;
+    // The workers take the update jobs from the front of the queue. Waiting from the back, the
+    // main thread runs the jobs no worker has taken yet instead of waiting in line behind the
+    // ones they are running.
+    for (size_t index = systems.size(); index-- > 0;)
+    {
+        if (systems[index]->m_UpdateJobPending)
+            WaitJobFence(systems[index]->m_UpdateJobFence);
+    }
     for (size_t index = 0; index < systems.size();)
     {
         ParticleSystem* system = systems[index];
