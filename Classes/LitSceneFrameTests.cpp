@@ -857,3 +857,42 @@ TEST_F(LitSceneFrame, DirectionalShadowEdgeFollowsTheCasterAcrossTwoCascades)
         EXPECT_NEAR(float(firstDark), ProjectFromShadowCamera(-2.5f, 0.0f, z).x, 2.0f);
     }
 }
+
+namespace
+{
+// A room drawn on the deferred path: a floor and a back wall lit by a lamp on the right, light
+// probes over it and a probe-lit cube turned so that its left face looks away from the lamp.
+// giLine is the scene's gi line, which lights the floor and the wall through real-time GI.
+std::string ProbeRoomScene(const std::string& giLine)
+{
+    return "material Floor Vorel/Lit 0.5 0.5 0.5 1\n"
+           "material Probed Vorel/ProbeLit 0.8 0.8 0.8 1\n"
+           "camera Camera position 0 3 -6 rotation 25 0 0 background 0.2 0.302 0.502 1 path 3\n"
+           "light Lamp point position 2.5 1 0 color 1 0.8 0.6 1 intensity 1.5 range 5 important\n"
+           "object Floor Cube.fbx Floor position 0 -0.5 0 scale 12 1 12\n"
+           "object Wall Cube.fbx Floor position 0 2 4 scale 12 5 1\n"
+           "object Cube Cube.fbx Probed position 0 0.75 0 rotation 0 45 0 scale 1.5 1.5 1.5\n"
+           "lightprobes -4 0 -4 3 4\n" +
+        giLine;
+}
+}
+
+// With real-time GI the probes' ambient light comes from the GI, as linear light: the probe-lit
+// cube's face away from the lamp shows it as brightly as the probes of the same room without GI,
+// which hold the scene's flat ambient colour, do (the project works in gamma space).
+TEST_F(LitSceneFrame, ProbeLitFaceAwayFromTheLampTakesTheAmbientWithOrWithoutRealtimeGI)
+{
+    const uint32_t awayX = 145, awayY = 110;  // the cube's left face
+    std::string log;
+    Frame withoutGI, withGI;
+    m_Folder.WriteFile("Content/Scenes/Sample.txt", ProbeRoomScene(""));
+    ASSERT_TRUE(BuildData());
+    ASSERT_NO_FATAL_FAILURE(PlayAndReadLastFrame(3, withoutGI, log));
+    m_Folder.WriteFile("Content/Scenes/Sample.txt", ProbeRoomScene("gi Room 32 Floor +y Wall -z\n"));
+    std::filesystem::remove_all(m_Folder.Child("Data"));
+    ASSERT_TRUE(BuildData());
+    ASSERT_NO_FATAL_FAILURE(PlayAndReadLastFrame(3, withGI, log));
+    const float away = Luminance(withoutGI.At(awayX, awayY));
+    EXPECT_GT(away, 30.0f) << "0.8 of the ambient colour";
+    EXPECT_NEAR(Luminance(withGI.At(awayX, awayY)), away, 3.0f);
+}

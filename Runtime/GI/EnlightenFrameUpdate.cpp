@@ -1,6 +1,7 @@
 // The runtime manager's per-frame work: keeping the kit's inputs current (environment, lights,
 // worker properties, albedo), running the kit and bringing its output into the engine.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "Platform/GIKit/MultithreadCpuWorker.h"
@@ -22,6 +23,8 @@
 namespace
 {
 constexpr uint64_t kAlbedoIssueBudgetNanoseconds = 8000000u;
+constexpr int32_t kNoBudgetMilliseconds = INT32_MAX;
+constexpr uint64_t kNoBudgetNanoseconds = UINT64_MAX;
 constexpr uint32_t kForcedAfterTimeOuts = 5;
 
 bool IsRealtimeGIOn()
@@ -55,15 +58,22 @@ void EnlightenRuntimeManager::Update()
     m_SystemsDataReady = AreSystemsDataReady();
     if (m_SceneLoadInProgress.load(std::memory_order_relaxed))
         return;
-    if (m_UpdateManager->IsUpdatePipelineFull() && !m_BlockingUpdates)
+    // The first frame after systems or probe sets went live waits for their solve, whatever the
+    // budgets: the scene's first picture already shows its indirect light instead of popping
+    // in a few frames later.
+    const bool settling = m_NewOutputPending;
+    if (m_UpdateManager->IsUpdatePipelineFull() && !m_BlockingUpdates && !settling)
         return;
-    if (!RebuildAlbedoWithinBudget())
+    if (!RebuildAlbedoWithinBudget(settling ? kNoBudgetMilliseconds : m_AlbedoRebuildBudget))
         return;
     UpdateEnvironment();
     UpdateLights();
     UpdateWorkerProperties(false);
-    IssueAlbedoUpdates();
-    RunKitUpdate();
+    IssueAlbedoUpdates(settling ? kNoBudgetNanoseconds : kAlbedoIssueBudgetNanoseconds);
+    if (settling)
+        SettleNewOutput();
+    else
+        RunKitUpdate();
     const bool probesChanged = RefreshProbeOutputVersions();
     const bool texturesUpdated = UploadChangedOutputTextures();
     ReleaseUnusedOutputTextureRecords();
@@ -72,13 +82,13 @@ void EnlightenRuntimeManager::Update()
         GetGlobalCallbacks().lightsAndProbesChanged.Invoke();
 }
 
-bool EnlightenRuntimeManager::RebuildAlbedoWithinBudget()
+bool EnlightenRuntimeManager::RebuildAlbedoWithinBudget(int32_t budgetMilliseconds)
 {
     const size_t backlog = m_PendingAlbedoRequests.size();
     const size_t previous = m_AlbedoBacklog;
     m_AlbedoBacklog = backlog;
     LightmapSettings* settings = GetLightmapSettings();
-    if (settings == nullptr || ProcessPendingAlbedoRequests(m_AlbedoRebuildBudget, settings->GetEnlightenSceneMapping()))
+    if (settings == nullptr || ProcessPendingAlbedoRequests(budgetMilliseconds, settings->GetEnlightenSceneMapping()))
         return true;
     ++m_AlbedoTimeOuts;
     if (backlog < previous || m_AlbedoTimeOuts < kForcedAfterTimeOuts)
@@ -87,7 +97,7 @@ bool EnlightenRuntimeManager::RebuildAlbedoWithinBudget()
     return true;
 }
 
-void EnlightenRuntimeManager::IssueAlbedoUpdates()
+void EnlightenRuntimeManager::IssueAlbedoUpdates(uint64_t budgetNanoseconds)
 {
     if (m_PendingAlbedoIssues.empty())
         return;
@@ -111,7 +121,7 @@ void EnlightenRuntimeManager::IssueAlbedoUpdates()
             InsertSortedHash(m_ReportedAlbedoFailures, guid);
             ++index;
         }
-        if (clock.ElapsedNanoseconds() >= kAlbedoIssueBudgetNanoseconds)
+        if (clock.ElapsedNanoseconds() >= budgetNanoseconds)
             break;
     }
     if (m_PendingAlbedoIssues.empty())
@@ -141,6 +151,18 @@ void EnlightenRuntimeManager::RunKitUpdate()
         if (m_SystemByGuid.empty() || !pending)
             return;
     }
+}
+
+void EnlightenRuntimeManager::SettleNewOutput()
+{
+    // The passes queued before run first, so that the one queued next solves this frame's
+    // inputs; the step after it brings that solve's output in.
+    m_UpdateManager->QueueFlushAndWait();
+    m_UpdateManager->RunUpdateStep();
+    m_UpdateManager->QueueFlushAndWait();
+    m_UpdateManager->RunUpdateStep();
+    m_UpdateSteps += 2;
+    m_NewOutputPending = false;
 }
 
 bool EnlightenRuntimeManager::RefreshProbeOutputVersions()

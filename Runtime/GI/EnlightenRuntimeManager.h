@@ -157,9 +157,12 @@ private:
     void ResizeProbeOutput(int32_t count);
     void SyncWithDataCache(const ProbeSetIndexMap& probeSetList);
     // The albedo rebuild under its backlog rule; false ends the frame's work.
-    bool RebuildAlbedoWithinBudget();
-    void IssueAlbedoUpdates();
+    bool RebuildAlbedoWithinBudget(int32_t budgetMilliseconds);
+    void IssueAlbedoUpdates(uint64_t budgetNanoseconds);
     void RunKitUpdate();
+    // Waits for the kit to solve what was sent so far and brings the output in, on the main
+    // thread: the frame after new systems or probe sets went live.
+    void SettleNewOutput();
     // Whether any probe set's output changed since the last frame.
     bool RefreshProbeOutputVersions();
     // Uploads each atlas texture the kit marked, once; whether any was marked.
@@ -176,7 +179,7 @@ private:
     uint32_t m_AlbedoIssuePasses = 0;
     size_t m_AlbedoBacklog = 0;     // m_PendingAlbedoRequests' size at the last frame
     uint32_t m_AlbedoTimeOuts = 0;
-    int32_t m_AlbedoRebuildBudget = 8;  // milliseconds  // rebuild passes out of time since the last forced one
+    int32_t m_AlbedoRebuildBudget = 8;  // milliseconds
     uint32_t m_TextureApplyPasses = 0;
     GIDataCache m_DataCache;
     int32_t m_WorkerThreadCount = 1;
@@ -200,6 +203,7 @@ private:
     // guards no data of its own.
     std::atomic<bool> m_SceneLoadInProgress { false };
     bool m_SystemsDataReady = false;
+    bool m_NewOutputPending = false;  // systems or probe sets went live and were never solved
     uint64_t m_UpdateSteps = 0;
     int32_t m_ProcessorCount;
     int32_t m_OutputFormat = 22;

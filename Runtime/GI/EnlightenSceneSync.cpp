@@ -324,7 +324,7 @@ void EnlightenRuntimeManager::AddRemoveSystems(const HashSetDifference& differen
         processed += difference.removals.size();
     }
     for (const Hash128& addition : difference.additions)
-        AddSystem(addition, mapping);
+        m_NewOutputPending = AddSystem(addition, mapping) || m_NewOutputPending;
     processed += difference.additions.size();
     if (processed != 0)
         m_UpdateManager->QueueSetUpdateCounters(Enlighten::kUpdateAlways);
@@ -366,8 +366,10 @@ void EnlightenRuntimeManager::AddRemoveProbeSets(const HashSetDifference& differ
             LogFormatted(kLogModeError, 0, __LINE__, "Error adding Enlighten probeset %s: Data not available.", Hash128ToString(addition).c_str());
             continue;
         }
-        if (AddProbeSet(addition, *data, probeSetList))
-            m_LiveProbeSets.Append({ addition, ToHash128(data->probeSet->guid) });
+        if (!AddProbeSet(addition, *data, probeSetList))
+            continue;
+        m_LiveProbeSets.Append({ addition, ToHash128(data->probeSet->guid) });
+        m_NewOutputPending = true;
     }
     if (difference.Count() != 0)
         m_UpdateManager->QueueSetUpdateCounters(Enlighten::kUpdateAlways);

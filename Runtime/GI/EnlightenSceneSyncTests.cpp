@@ -612,6 +612,29 @@ TEST_F(GISceneSyncTest, TheSceneAmbientAndLightsReachTheAtlasAndProbes)
     GetGlobalCallbacks().lightsAndProbesChanged.Unregister(CountProbesChanged);
 }
 
+// The first frame after the scene's systems and probe sets went live waits for their solve,
+// whatever the albedo budget: the scene's first picture shows its indirect light and its probes.
+// The frames after it keep to the budget.
+TEST_F(GISceneSyncTest, TheFirstFrameAfterTheSceneWentLiveBringsItsSolveIn)
+{
+    ScopedManager<RenderSettings, kRenderSettingsSlot> render;
+    render.Get().m_AmbientMode = kAmbientFlat;
+    render.Get().m_AmbientSkyColor = ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f);
+    Sync();
+    m_Manager->SetAlbedoRebuildBudget(0);  // every rebuild pass runs out of time
+    m_Manager->Update();
+    EXPECT_TRUE(m_Manager->AreSystemsDataReady());
+    float grey[3];
+    FirstTexel(*AtlasTexture(0), grey);
+    EXPECT_GT(grey[0], 0.1f);
+    EXPECT_GT(m_Manager->GetProbeOutput()[0].sh[0], 0.1f);
+
+    const uint64_t steps = m_Manager->GetUpdateSteps();
+    m_Manager->RequestAlbedoUpdateForAllSystems();
+    m_Manager->Update();
+    EXPECT_EQ(m_Manager->GetUpdateSteps(), steps) << "a rebuild out of time ends the frame again";
+}
+
 TEST_F(GISceneSyncTest, AFastEmissionUpdateLightsItsMaterialsTexelsWithoutDrawing)
 {
     // System 0's one material cluster belongs to the renderer's material (its instance hash).

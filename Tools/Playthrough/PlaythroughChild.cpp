@@ -755,8 +755,9 @@ private:
         CopyPresentedHostFrame(m_LastPng);
     }
 
-    // The row of the last PNG's frame shows no pixel of the main camera's background colour
-    // (within one step a channel): ground, or what stands in for it, fills the view there.
+    // The row of the last PNG's frame, or every row of it, shows no pixel of the main camera's
+    // background colour (within one step a channel): ground, walls or what stands in for them
+    // fill the view there.
     void ExpectNoBackground(const PlaythroughStep& step)
     {
         uint8_t background[3];
@@ -764,20 +765,26 @@ private:
             return Fail(step.line, "no PNG drawn before to look at");
         if (!FindPlaythroughBackground(background))
             return Fail(step.line, "no main camera whose background to look for");
-        const int32_t row = std::min(m_LastPng.height - 1, static_cast<int32_t>(step.numbers[0] * m_LastPng.height));
+        const int32_t first = step.hasNumbers ? std::min(m_LastPng.height - 1, static_cast<int32_t>(step.numbers[0] * m_LastPng.height)) : 0;
+        const int32_t last = step.hasNumbers ? first : m_LastPng.height - 1;
         int32_t count = 0;
-        int32_t first = -1;
-        for (int32_t x = 0; x < m_LastPng.width; ++x)
+        int32_t firstX = -1, firstY = -1;
+        for (int32_t y = first; y <= last; ++y)
         {
-            const uint8_t* pixel = m_LastPng.rgba.data() + (static_cast<size_t>(row) * m_LastPng.width + x) * 4;
-            bool same = true;
-            for (int channel = 0; channel < 3; ++channel)
-                same = same && std::abs(pixel[channel] - background[channel]) <= 1;
-            count += same ? 1 : 0;
-            first = same && first < 0 ? x : first;
+            for (int32_t x = 0; x < m_LastPng.width; ++x)
+            {
+                const uint8_t* pixel = m_LastPng.rgba.data() + (static_cast<size_t>(y) * m_LastPng.width + x) * 4;
+                bool same = true;
+                for (int channel = 0; channel < 3; ++channel)
+                    same = same && std::abs(pixel[channel] - background[channel]) <= 1;
+                count += same ? 1 : 0;
+                firstX = same && firstY < 0 ? x : firstX;
+                firstY = same && firstY < 0 ? y : firstY;
+            }
         }
         if (count > 0)
-            Fail(step.line, "row " + std::to_string(row) + " shows the background in " + std::to_string(count) + " pixels, the first at x " + std::to_string(first));
+            Fail(step.line, (step.hasNumbers ? "row " + std::to_string(first) : std::string("the frame")) + " shows the background in " + std::to_string(count)
+                + " pixels, the first at x " + std::to_string(firstX) + ", y " + std::to_string(firstY));
     }
 
     void ExpectOnScreen(const PlaythroughStep& step)

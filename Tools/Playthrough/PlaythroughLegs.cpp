@@ -191,8 +191,9 @@ bool ReadExpectation(const Words& split, PlaythroughStep& step, std::string& cau
         step.text = words[3];
         return true;
     case PlaythroughStep::kExpectNoBackground:
-        if (count != 1 || !ReadNumber(words[2], step.numbers[0]) || step.numbers[0] < 0.0 || step.numbers[0] > 1.0)
-            return (cause = "no-background takes a row, 0 to 1 of the height from the top"), false;
+        step.hasNumbers = count == 1;
+        if (count > 1 || (step.hasNumbers && (!ReadNumber(words[2], step.numbers[0]) || step.numbers[0] < 0.0 || step.numbers[0] > 1.0)))
+            return (cause = "no-background takes nothing (the whole frame) or a row, 0 to 1 of the height from the top"), false;
         return true;
     case PlaythroughStep::kExpectApart:
         if (count != 2)

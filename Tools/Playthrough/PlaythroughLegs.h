@@ -69,7 +69,7 @@ struct PlaythroughStep
     std::string text;                // the text argument
     std::vector<std::string> items;  // journal entries, captions, event parameters "K=V"
     double numbers[2] = {};          // seconds; slot and value; the tap's FX FY; a distance, count or value; a distance and seconds; an orientation or a row
-    bool hasNumbers = false;         // a tap's FX FY were given; a pref value was not "none"
+    bool hasNumbers = false;         // a tap's FX FY or a no-background row were given; a pref value was not "none"
     std::vector<double> offsets;     // darker's two ground points beside the object, X Z each, empty: its shade; a tap's world offset DX DY DZ, empty: none
 };
 

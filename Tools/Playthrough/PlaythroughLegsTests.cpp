@@ -294,15 +294,17 @@ TEST(PlaythroughLegs, RotationAndScreenChecks)
                                      "  expect no-background 0.45\n"
                                      "  expect on-screen Exit12\n"
                                      "  expect apart MusicKnob MusicLabel\n"
-                                     "  expect shown StatusText\n",
+                                     "  expect shown StatusText\n"
+                                     "  expect no-background\n",
                                      "legs.txt", legs, error))
         << error;
     const std::vector<PlaythroughStep>& steps = legs.launches[0].legs[0].steps;
-    ASSERT_EQ(steps.size(), 5u);
+    ASSERT_EQ(steps.size(), 6u);
     EXPECT_EQ(steps[0].verb, PlaythroughStep::kRotate);
     EXPECT_EQ(steps[0].numbers[0], 3);
     EXPECT_EQ(steps[1].verb, PlaythroughStep::kExpectNoBackground);
     EXPECT_EQ(steps[1].numbers[0], 0.45);
+    EXPECT_TRUE(steps[1].hasNumbers);
     EXPECT_EQ(steps[2].verb, PlaythroughStep::kExpectOnScreen);
     EXPECT_EQ(steps[2].name, "Exit12");
     EXPECT_EQ(steps[3].verb, PlaythroughStep::kExpectApart);
@@ -310,6 +312,8 @@ TEST(PlaythroughLegs, RotationAndScreenChecks)
     EXPECT_EQ(steps[3].other, "MusicLabel");
     EXPECT_EQ(steps[4].verb, PlaythroughStep::kExpectShown);
     EXPECT_EQ(steps[4].name, "StatusText");
+    EXPECT_EQ(steps[5].verb, PlaythroughStep::kExpectNoBackground);
+    EXPECT_FALSE(steps[5].hasNumbers) << "the whole frame";
 
     const struct
     {
@@ -320,8 +324,8 @@ TEST(PlaythroughLegs, RotationAndScreenChecks)
         { "rotate 0", "legs.txt:3: rotate takes an orientation, 1 to 4" },
         { "rotate 2.5", "legs.txt:3: rotate takes an orientation, 1 to 4" },
         { "rotate", "legs.txt:3: rotate takes an orientation, 1 to 4" },
-        { "expect no-background 1.5", "legs.txt:3: no-background takes a row, 0 to 1 of the height from the top" },
-        { "expect no-background", "legs.txt:3: no-background takes a row, 0 to 1 of the height from the top" },
+        { "expect no-background 1.5", "legs.txt:3: no-background takes nothing (the whole frame) or a row, 0 to 1 of the height from the top" },
+        { "expect no-background 0.1 0.2", "legs.txt:3: no-background takes nothing (the whole frame) or a row, 0 to 1 of the height from the top" },
         { "expect on-screen", "legs.txt:3: on-screen takes one name" },
         { "expect apart MusicKnob", "legs.txt:3: apart takes two objects" },
         { "expect shown StatusText TitleText", "legs.txt:3: shown takes one name" },

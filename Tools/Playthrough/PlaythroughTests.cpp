@@ -654,6 +654,32 @@ TEST_F(SceneFrames, TheCaveWallsShowTheLampsThroughRealtimeGI)
     EXPECT_GT(litSum, unlitSum);
 }
 
+// The cave does not pop in: the first frame drawn once it has loaded is within 5 % of the mean
+// luma of the tenth after it (the camera still), its floor and walls and the player lit by the
+// GI's first solve already.
+TEST_F(SceneFrames, TheCavesFirstFrameShowsItsRealtimeGI)
+{
+    std::string legs = kCaveLegs;
+    legs.replace(legs.find("  wait 1.5\n  expect scene Stage09\n  tap CaveSpot\n  wait 3\n"), std::string::npos,
+        "  await scene Stage09 4\n"
+        "  png frame.png\n"
+        "  wait 0.15\n"
+        "  png tenth.png\n"
+        "  expect no-log GI\n");
+    const std::vector<uint8_t> first = SceneFrame("Stage09", legs.c_str(), "first", "", "");
+    uint32_t width = 0, height = 0;
+    const std::vector<uint8_t> tenth = DecodePlayerFramePng(m_Folder.Child("first/tenth.png"), width, height);
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(first.size(), tenth.size());
+    const auto meanLuma = [](const std::vector<uint8_t>& rgba) {
+        double sum = 0.0;
+        for (size_t pixel = 0; pixel + 3 < rgba.size(); pixel += 4)
+            sum += 0.299 * rgba[pixel] + 0.587 * rgba[pixel + 1] + 0.114 * rgba[pixel + 2];
+        return sum / double(rgba.size() / 4);
+    };
+    EXPECT_NEAR(meanLuma(first), meanLuma(tenth), 0.05 * meanLuma(tenth));
+}
+
 // The cave without its GI system's core file: the scene loads and is drawn lit by its lamps,
 // without GI, and the log says once that the file could not be opened and the system not loaded.
 TEST_F(SceneFrames, ACaveWhoseGIDataFileIsMissingIsLitWithoutGIAndSaysSoOnce)

@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Settings/RenderSettingsSnapshot.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Math/Color/ColorSpaceConversion.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/SerializedData/SerializeImplementation.h"
 #include "Runtime/SerializedData/TransferMap.h"
@@ -516,6 +517,26 @@ bool FindProbeBlendCoordinates(const RenderSettingsSnapshot& snapshot, const Vec
     return true;
 }
 
+// The real-time GI's light is linear. In gamma space, where the baked coefficients and the
+// shading work, each channel is brought to the gamma of its band-0 term (the light averaged over
+// every direction), its other terms in proportion: a flat environment shows as the colour it was
+// given, as the real-time lightmaps' texels are brought to gamma as they are read.
+void AddRealtimeSH(const SphericalHarmonicsL2& realtime, float weight, bool toGamma, SphericalHarmonicsL2& out)
+{
+    if (!toGamma)
+    {
+        out.AddWeighted(realtime, weight);
+        return;
+    }
+    for (int channel = 0; channel < SphericalHarmonicsL2::kChannelCount; ++channel)
+    {
+        const float mean = realtime.GetCoefficient(channel, 0);
+        const float scale = mean * weight > 0.0f ? LinearToGammaSpace(mean * weight) / mean : 0.0f;
+        for (int index = 0; index < SphericalHarmonicsL2::kCoefficientCount; ++index)
+            out.GetCoefficient(channel, index) += realtime.GetCoefficient(channel, index) * scale;
+    }
+}
+
 void GetProbeSH(const RenderSettingsSnapshot& snapshot, int32_t probe, int32_t source, SphericalHarmonicsL2& out)
 {
     const bool baked = source == kProbeSourceBaked || source == kProbeSourceBakedAndRealtime;
@@ -525,7 +546,7 @@ void GetProbeSH(const RenderSettingsSnapshot& snapshot, int32_t probe, int32_t s
     else
         out.SetZero();
     if (realtime && snapshot.realtimeCoefficients != nullptr && ProbeIndexIn(probe, snapshot.realtimeCoefficientCount))
-        out.AddWeighted(snapshot.realtimeCoefficients[probe], snapshot.realtimeProbeWeight);
+        AddRealtimeSH(snapshot.realtimeCoefficients[probe], snapshot.realtimeProbeWeight, snapshot.realtimeProbesToGamma, out);
 }
 
 void InterpolateProbeSH(const RenderSettingsSnapshot& snapshot, const ProbeBlendCoordinates& coordinates, int32_t source, SphericalHarmonicsL2& out)

@@ -303,31 +303,40 @@ TEST_F(LightProbeLookupTest, ProbeSourcesChooseBakedRealtimeOrBoth)
     realtime.resize_initialized(4, UniformSH(10.0f));
     ProbeBlendCoordinates coordinates;
     SetCustomProbeIndex(2, coordinates);
+    // In gamma space the real-time light (half of 10 at the snapshot's weight) is brought to the
+    // gamma of its band-0 term, its other terms in proportion.
+    const float gamma = std::pow(5.0f, 0.45454547f);
     struct Case
     {
         const char* name;
         bool realtime;
         int32_t source;
-        float red;
+        bool toGamma;
+        float red;   // band 0
+        float redX;  // the band-1 term along x, which the baked probe lacks
     };
     const Case cases[] = {
-        { "baked", true, kProbeSourceBaked, 3 },
-        { "real-time", true, kProbeSourceRealtime, 5 },
-        { "both", true, kProbeSourceBakedAndRealtime, 8 },
-        { "real-time without its array", false, kProbeSourceRealtime, 0 },
-        { "both without the real-time array", false, kProbeSourceBakedAndRealtime, 3 },
-        { "unknown source", true, 1, 0 },
-        { "unknown source above", true, 5, 0 },
+        { "baked", true, kProbeSourceBaked, false, 3, 0 },
+        { "real-time", true, kProbeSourceRealtime, false, 5, 5 },
+        { "both", true, kProbeSourceBakedAndRealtime, false, 8, 5 },
+        { "both in gamma space", true, kProbeSourceBakedAndRealtime, true, 3 + gamma, gamma },
+        { "baked in gamma space", true, kProbeSourceBaked, true, 3, 0 },
+        { "real-time without its array", false, kProbeSourceRealtime, false, 0, 0 },
+        { "both without the real-time array", false, kProbeSourceBakedAndRealtime, false, 3, 0 },
+        { "unknown source", true, 1, false, 0, 0 },
+        { "unknown source above", true, 5, false, 0, 0 },
     };
     for (const Case& c : cases)
     {
         Snapshot();
         m_Snapshot.realtimeProbeWeight = 0.5f;
+        m_Snapshot.realtimeProbesToGamma = c.toGamma;
         m_Snapshot.realtimeCoefficients = c.realtime ? realtime.data() : nullptr;
         m_Snapshot.realtimeCoefficientCount = c.realtime ? 4 : 0;
         SphericalHarmonicsL2 sh;
         InterpolateProbeSH(m_Snapshot, coordinates, c.source, sh);
-        EXPECT_EQ(sh.GetCoefficient(0, 0), c.red) << c.name;
+        EXPECT_NEAR(sh.GetCoefficient(0, 0), c.red, 1e-5f) << c.name;
+        EXPECT_NEAR(sh.GetCoefficient(0, 3), c.redX, 1e-5f) << c.name;
     }
     // A probe beyond the arrays contributes nothing.
     SetCustomProbeIndex(9, coordinates);

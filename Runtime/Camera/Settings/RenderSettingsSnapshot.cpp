@@ -4,6 +4,7 @@
 #include "Runtime/Camera/RenderLoops/NodeLightingState.h"
 #include "Runtime/Camera/Settings/LightmapSettings.h"
 #include "Runtime/Camera/Settings/RenderSettings.h"
+#include "Runtime/Math/Color/ColorSpaceConversion.h"
 
 void RenderSettingsSnapshot::Init(LightmapSettings* lightmapSettings, const RenderSettings* renderSettings)
 {
@@ -13,6 +14,7 @@ void RenderSettingsSnapshot::Init(LightmapSettings* lightmapSettings, const Rend
         ambientProbe.SetZero();
     ambientProbe.GetShaderConstants(ambientSHConstants);
     realtimeProbeWeight = lightmapSettings != nullptr ? lightmapSettings->GetGISettings().m_IndirectOutputScale : 1.0f;
+    realtimeProbesToGamma = GetActiveColorSpace() == 0;
 
     // Borrowed from the scene's light-probe asset: a scene without probes lends nothing.
     const LightProbes* probes = lightmapSettings != nullptr ? lightmapSettings->GetLightProbes() : nullptr;

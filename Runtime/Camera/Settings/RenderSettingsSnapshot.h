@@ -21,6 +21,9 @@ struct RenderSettingsSnapshot
     SphericalHarmonicsL2 ambientProbe {};
     Vector4f ambientSHConstants[SphericalHarmonicsL2::kShaderConstantCount] = {};
     float realtimeProbeWeight = 1.0f;
+    // The project works in gamma space, where the real-time coefficients' linear light is
+    // brought before it joins the baked coefficients.
+    bool realtimeProbesToGamma = false;
     const LightProbeData* lightProbeData = nullptr;
     const SphericalHarmonicsL2* bakedCoefficients = nullptr;
     const LightProbeOcclusion* bakedLightOcclusion = nullptr;
