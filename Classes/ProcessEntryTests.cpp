@@ -246,14 +246,15 @@ TEST(PlayerScreenshot, HeadlessOpenGLESRunWritesTheEnginesFrameAsPNG)
 
 // With the Metal switch and "force-gfx-mt" the player makes the threaded client, whose render
 // thread performs every frame on the Metal device: the run ends normally, without an error, and
-// presents the frame the direct run presents, which is drawn everywhere.
+// presents the frame the direct run presents, which is drawn everywhere. The direct run gives its
+// switch bare, before the run's other flags, and makes no client.
 TEST(PlayerScreenshot, ThreadedMetalRunPresentsTheScenesFrames)
 {
     TemporaryFolder bundle;
     ASSERT_FALSE(bundle.Path().empty());
     ASSERT_TRUE(BuildSampleData(bundle));
 
-    const struct { const char* arguments; bool client; } runs[] = { { "-metal -force-gfx-direct 1", false }, { "-metal -force-gfx-mt 1", true } };
+    const struct { const char* arguments; bool client; } runs[] = { { "-metal -force-gfx-direct", false }, { "-metal -force-gfx-mt 1", true } };
     std::vector<uint8_t> direct;
     for (const auto& run : runs)
     {
