@@ -4,6 +4,7 @@
 
 #include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
 #include "Platform/GIKit/GeoAllocator.h"
+#include "Platform/GIKit/MultithreadCpuWorker.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/BaseClasses/Registration/ModuleRegistry.h"
