@@ -3,19 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "Classes/AppController.h"
 #include "Classes/AppControllerRendering.h"
 #include "Platform/iOS/Foundation/AssertionHandler.h"
 #include "Platform/iOS/Foundation/Foundation.h"
+#include "Platform/iOS/Foundation/RunLoop.h"
 #include "Platform/iOS/Graphics/DisplayLink.h"
+#include "Platform/iOS/Host/ApplicationHost.h"
 #include "Platform/iOS/Host/HostConfiguration.h"
 #include "Platform/iOS/System/DeviceLogCapture.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -246,14 +253,15 @@ TEST(PlayerScreenshot, HeadlessOpenGLESRunWritesTheEnginesFrameAsPNG)
 
 // With the Metal switch and "force-gfx-mt" the player makes the threaded client, whose render
 // thread performs every frame on the Metal device: the run ends normally, without an error, and
-// presents the frame the direct run presents, which is drawn everywhere.
+// presents the frame the direct run presents, which is drawn everywhere. The direct run gives its
+// switch bare, before the run's other flags, and makes no client.
 TEST(PlayerScreenshot, ThreadedMetalRunPresentsTheScenesFrames)
 {
     TemporaryFolder bundle;
     ASSERT_FALSE(bundle.Path().empty());
     ASSERT_TRUE(BuildSampleData(bundle));
 
-    const struct { const char* arguments; bool client; } runs[] = { { "-metal -force-gfx-direct 1", false }, { "-metal -force-gfx-mt 1", true } };
+    const struct { const char* arguments; bool client; } runs[] = { { "-metal -force-gfx-direct", false }, { "-metal -force-gfx-mt 1", true } };
     std::vector<uint8_t> direct;
     for (const auto& run : runs)
     {
@@ -278,5 +286,78 @@ TEST(PlayerScreenshot, ThreadedMetalRunPresentsTheScenesFrames)
         EXPECT_EQ(CountClearedPixels(frame), 0u) << run.arguments;
         direct = frame;
     }
+}
+
+// The threads that appear in the process from construction until Stop, by name, as a poll of the
+// process's threads every millisecond sees them (one that lives shorter may pass unseen).
+class AppearingThreads
+{
+public:
+    AppearingThreads() : m_Before(ProcessThreadIds()), m_Poll([this] { Poll(); }) {}
+
+    std::set<std::string> Stop()
+    {
+        m_Stop = true;
+        m_Poll.join();
+        return m_Names;
+    }
+
+private:
+    void Poll()
+    {
+        const std::string self = std::to_string(gettid());
+        while (!m_Stop)
+        {
+            for (const std::string& id : ProcessThreadIds())
+            {
+                std::string name;
+                if (id != self && m_Before.count(id) == 0 && std::getline(std::ifstream("/proc/self/task/" + id + "/comm"), name))
+                    m_Names.insert(name);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    const std::set<std::string> m_Before;
+    std::set<std::string> m_Names;
+    std::atomic<bool> m_Stop = false;
+    std::thread m_Poll;
+};
+
+// The player on the sample game's data, headless, from its launch through a few frames of the
+// title to the host's termination, in the child of the test below. It says which threads it saw
+// appear from the termination on, and its exit status is the number of those left at its end.
+TEST(ProcessEntry, DISABLED_ChildPlaysTheTitleAndTerminates)
+{
+    if (!IsChildTestProcess())
+        return;
+    const char* argv[] = { "vorel-player", "-headless" };
+    StartPlayerProcess(2, argv);
+    SendLaunch(GetAppControllerDelegate());
+    SendBecomeActive();
+    RunMainRunLoopTurn();
+    RunDisplayLinkFrames(3);
+    AppearingThreads appearing;
+    ExitWithTheThreadsStartedFromNowLeft(std::chrono::seconds(10));
+    SendTerminate();
+    for (const std::string& name : appearing.Stop())
+        std::printf("thread '%s' started after the termination\n", name.c_str());
+    std::exit(0);
+}
+
+// Nothing starts once the application is told it terminates: the player prints nothing after
+// "-> applicationWillTerminate()", no thread is seen to start, and none is left at the end.
+TEST(ProcessEntry, NothingStartsAfterTheApplicationWillTerminate)
+{
+    TemporaryFolder bundle;
+    ASSERT_TRUE(BuildSampleData(bundle));
+    setenv("VOREL_SANDBOX_ROOT", bundle.Path().c_str(), 1);
+    const ChildProcessResult child = RunTestInChildProcess("ProcessEntry.DISABLED_ChildPlaysTheTitleAndTerminates", { "-runtime-only" });
+    unsetenv("VOREL_SANDBOX_ROOT");
+    EXPECT_EQ(child.exitCode, 0) << "threads left at the end\n" << child.output;
+    const std::string terminate = "-> applicationWillTerminate()\n";
+    const size_t at = child.output.find(terminate);
+    ASSERT_NE(at, std::string::npos) << child.output;
+    EXPECT_EQ(child.output.substr(at + terminate.size()), "") << child.output;
 }
 }

@@ -2,14 +2,17 @@
 
 #include <rapidjson/document.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 
 #include "Modules/CloudWebServices/ConfigNotifier.h"
 #include "Modules/JSONSerialize/JsonTransferRead.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Math/FloatMath.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/ClassHandles/ModuleScriptingClasses.h"
 #include "Runtime/Strings/StringUtility.h"
@@ -47,22 +50,38 @@ void ReadBool(const JsonValue& object, const char* name, bool& field)
         field = strcmp(value->GetString(), "true") == 0;
 }
 
+// A number or a text (any other value is neither) as an Integer; false when it does not fit one.
+// Text that is no number reads as 0.
+template<class Integer>
+bool ToInteger(const JsonValue& value, Integer& result)
+{
+    if (value.IsInt64())
+        return std::in_range<Integer>(value.GetInt64()) && ((result = static_cast<Integer>(value.GetInt64())), true);
+    if (value.IsUint64())
+        return std::in_range<Integer>(value.GetUint64()) && ((result = static_cast<Integer>(value.GetUint64())), true);
+    if (value.IsNumber())
+        return FitsInteger<Integer>(value.GetDouble()) && ((result = static_cast<Integer>(value.GetDouble())), true);
+    errno = 0;
+    const long long number = strtoll(value.GetString(), nullptr, 10);
+    return errno == 0 && std::in_range<Integer>(number) && ((result = static_cast<Integer>(number)), true);
+}
+
+void LogOutOfRange(const char* name)
+{
+    LogFormatted(kLogModeError, 0, __LINE__, "Remote config value '%s' is out of range; it keeps its value.", name);
+}
+
+// A number that does not fit the field is refused with an error, and the field keeps its value.
 template<class Integer>
 void ReadInteger(const JsonValue& object, const char* name, Integer& field)
 {
     const JsonValue* value = Member(object, name);
     if (value == nullptr)
         return;
-    if (value->IsInt64())
-        field = static_cast<Integer>(value->GetInt64());
-    else if (value->IsUint64())
-        field = static_cast<Integer>(value->GetUint64());
-    else if (value->IsNumber())
-        field = static_cast<Integer>(value->GetDouble());
-    else if (value->IsBool())
+    if (value->IsBool())
         field = value->GetBool() ? 1 : 0;
-    else if (value->IsString())
-        field = static_cast<Integer>(strtoll(value->GetString(), nullptr, 10));
+    else if ((value->IsNumber() || value->IsString()) && !ToInteger(*value, field))
+        LogOutOfRange(name);
 }
 
 void ReadString(const JsonValue& object, const char* name, core::string& field)
@@ -82,6 +101,8 @@ void ReadString(const JsonValue& object, const char* name, core::string& field)
         field = FormatString("%g", value->GetDouble());
 }
 
+// A number of the first entries that does not fit 32 unsigned bits refuses the whole list with an
+// error, and the field keeps its value.
 void ReadPositiveList(const JsonValue& object, const char* name, std::vector<uint32_t>& field)
 {
     const JsonValue* value = Member(object, name);
@@ -91,7 +112,9 @@ void ReadPositiveList(const JsonValue& object, const char* name, std::vector<uin
     for (rapidjson::SizeType index = 0; index < value->Size() && index < kMaxListEntries; ++index)
     {
         const JsonValue& element = (*value)[index];
-        const uint32_t number = element.IsNumber() ? static_cast<uint32_t>(element.GetDouble()) : 0;
+        uint32_t number = 0;
+        if (element.IsNumber() && !ToInteger(element, number))
+            return LogOutOfRange(name);
         if (number != 0)
             taken.push_back(number);
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -114,6 +115,62 @@ TEST(ConfigNotifierTests, ConnectSectionListsAndLimitsFollowTheirReadingRules)
     EXPECT_EQ(dispatch.retryDelays, (std::vector<int32_t> { 1, 2, 30, 60, 120, 300 }));
     connect.Disconnect();
     analytics.Disconnect();
+    notifier->Release();
+}
+
+// A number its field cannot hold is refused with the section's error, and the field keeps what it
+// held: the signed and unsigned fields and the lists each take their largest and smallest values
+// and refuse one past them, negatives where unsigned, NaN, the infinities and 1e300.
+TEST(ConfigNotifierTests, NumbersPastTheirFieldsRangeAreRefusedAndTheFieldKeepsItsValue)
+{
+    ConfigNotifier* notifier = ConfigNotifier::Create();
+    ConfigSection<ConnectConfig> connect(ReadConnectConfig);
+    connect.Connect(notifier, core::string("connect"));
+    struct Case
+    {
+        const char* number;
+        std::optional<int64_t> read;  // none: refused
+    };
+    const Case signedCases[] = {
+        { "2147483647", 2147483647 }, { "-2147483648", INT32_MIN }, { "1.9", 1 }, { "\"77\"", 77 },
+        { "2147483648", std::nullopt }, { "-2147483649", std::nullopt }, { "\"2147483648\"", std::nullopt },
+        { "NaN", std::nullopt }, { "Infinity", std::nullopt }, { "-Infinity", std::nullopt }, { "1e300", std::nullopt },
+    };
+    const Case unsignedCases[] = {
+        { "4294967295", 4294967295 }, { "0", 0 }, { "4294967296", std::nullopt }, { "-5", std::nullopt },
+        { "18446744073709551615", std::nullopt }, { "NaN", std::nullopt }, { "Infinity", std::nullopt }, { "1e300", std::nullopt },
+    };
+    const struct
+    {
+        const char* document;  // the number goes where the # is
+        const Case* cases;
+        size_t caseCount;
+        int64_t (*read)(const ConnectConfig&);
+    } fields[] = {
+        { "{\"connect\":{\"protocol_version\":#}}", signedCases, std::size(signedCases), [](const ConnectConfig& config) { return int64_t(config.protocol_version); } },
+        { "{\"connect\":{\"session\":{\"grouping\":{\"max_num_in_group\":#}}}}", unsignedCases, std::size(unsignedCases),
+            [](const ConnectConfig& config) { return int64_t(config.session.grouping.max_num_in_group); } },
+        { "{\"connect\":{\"app_running_timeout_in_sec\":[5,#]}}", unsignedCases, std::size(unsignedCases),
+            [](const ConnectConfig& config) { return int64_t(config.app_running_timeout_in_sec.back()); } },
+    };
+    for (const auto& field : fields)
+    {
+        const std::string document(field.document);
+        const size_t at = document.find('#');
+        for (size_t index = 0; index < field.caseCount; ++index)
+        {
+            const Case& c = field.cases[index];
+            ApplyOnMain(*notifier, std::string(document).replace(at, 1, "3"));
+            ASSERT_EQ(field.read(connect.Get()), 3) << document;
+            ConsoleCapture console;
+            ApplyOnMain(*notifier, std::string(document).replace(at, 1, c.number));
+            // A list keeps its non-zero entries only.
+            const int64_t expected = !c.read.has_value() ? 3 : (*c.read == 0 && document.find('[') != std::string::npos) ? 5 : *c.read;
+            EXPECT_EQ(field.read(connect.Get()), expected) << document << " " << c.number;
+            EXPECT_EQ(console.Contains("is out of range"), !c.read.has_value()) << document << " " << c.number << ": " << console.Text();
+        }
+    }
+    connect.Disconnect();
     notifier->Release();
 }
 

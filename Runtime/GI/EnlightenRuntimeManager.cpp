@@ -4,6 +4,7 @@
 
 #include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
 #include "Platform/GIKit/GeoAllocator.h"
+#include "Platform/GIKit/MultithreadCpuWorker.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/Registration/ModuleInterfaceSlots.h"
 #include "Runtime/BaseClasses/Registration/ModuleRegistry.h"
@@ -152,8 +153,11 @@ void EnlightenRuntimeManager::Shutdown()
 {
     // The kit gives up every system and probe set and its worker finishes what it was given
     // before any cached record is freed: the worker reads the records while it lights.
+    // A kit whose worker never started ran the removals at once; an update step would start it,
+    // and its threads, during shutdown.
     RemoveAllSystemsAndProbeSets(true);
-    if (m_UpdateManager != nullptr)
+    const Enlighten::MultithreadCpuWorker* worker = m_UpdateManager != nullptr ? m_UpdateManager->GetWorker() : nullptr;
+    if (worker != nullptr && worker->IsWorkerThreadRunning())
     {
         m_UpdateManager->QueueFlushAndWait();
         m_UpdateManager->RunUpdateStep();

@@ -1,7 +1,5 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
-#include <cstdlib>
-
 #include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -30,10 +28,7 @@ bool IsRendererInRange(int32_t renderer)
 
 bool IsBootSwitchSet(const char* key)
 {
-    const char* value = GetBootConfig().GetValue(key, 0);
-    if (value == nullptr)
-        return false;
-    return (std::strtol(value, nullptr, 10) & 1) != 0;
+    return BootConfigBoolParameter(key, false).Get();
 }
 }
 

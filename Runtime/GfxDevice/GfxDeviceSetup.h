@@ -23,8 +23,8 @@ bool IsGfxThreaded();
 
 // The mode the boot switches ask for; first match wins: "force-gfx-direct" 0, "force-gfx-st"
 // 1, "force-gfx-mt" 2; else an interactive session runs 0 with "gfx-disable-mt-rendering" or
-// one processor and 2 otherwise, and any other session 1. A switch is set when its integer value
-// is odd.
+// one processor and 2 otherwise, and any other session 1. Each switch is a boolean boot key: a
+// bare switch or "true", "yes", "1", "on" sets it.
 int32_t GetGfxThreadingModeFromBootConfig();
 // The same decision from given facts, for callers that already hold them.
 int32_t ChooseGfxThreadingMode(bool forceDirect, bool forceSingleThreaded, bool forceMultiThreaded, bool disableMultiThreaded,

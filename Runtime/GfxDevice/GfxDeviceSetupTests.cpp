@@ -2,16 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "PlatformDependent/iPhonePlayer/EngineEntryPoints.h"
+#include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Testing/ConsoleCapture.h"
+#include "Runtime/Testing/TemporaryFolder.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Misc/Settings/BootConfig.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Utilities/Argv.h"
 
 TEST(GfxDeviceSetup, ThreadingModeFromSwitchesAndSession)
 {
@@ -33,16 +41,88 @@ TEST(GfxDeviceSetup, ThreadingModeFromSwitchesAndSession)
         EXPECT_EQ(ChooseGfxThreadingMode(c.direct, c.singleThreaded, c.multiThreaded, c.disableMT, c.interactive, c.processors), c.mode);
 }
 
-TEST(GfxDeviceSetup, BootSwitchesCountWhenOdd)
+namespace
 {
-    BootConfig& config = GetBootConfig();
-    config.Set("force-gfx-direct", "1");
-    config.Set("force-gfx-mt", "1");
-    EXPECT_EQ(GetGfxThreadingModeFromBootConfig(), 0);
-    config.Set("force-gfx-direct", "2");
-    EXPECT_EQ(GetGfxThreadingModeFromBootConfig(), 2);
-    config.Set("force-gfx-direct", "0");
-    config.Set("force-gfx-mt", "0");
+// The pattern with each "KEY" replaced by the key.
+std::string WithKey(const std::string& pattern, const std::string& key)
+{
+    std::string text = pattern;
+    for (size_t at = text.find("KEY"); at != std::string::npos; at = text.find("KEY", at + key.size()))
+        text.replace(at, 3, key);
+    return text;
+}
+}
+
+// The threading switches are boolean boot keys, read at start-up from "boot.config" and the
+// command line alike: a bare switch, "true", "yes", "1" and "on" set one; "false", "no", "0",
+// "off" and any other text leave it unset. A bare switch takes nothing from the switch after it,
+// and the command line wins over the file. Each case runs in both kinds of session, between which
+// every switch changes the mode.
+TEST(GfxDeviceSetup, ThreadingSwitchesReadAsBooleanBootKeysFromTheFileAndTheCommandLine)
+{
+    const char* const keys[] = { "force-gfx-direct", "force-gfx-st", "force-gfx-mt", "gfx-disable-mt-rendering" };
+    const struct
+    {
+        const char* file;
+        std::vector<const char*> arguments;
+        bool set;
+    } forms[] = {
+        { "", { "-KEY" }, true },
+        { "", { "-KEY", "-frames", "3" }, true },
+        { "", { "-metal", "-KEY", "-headless" }, true },
+        { "KEY\n", {}, true },
+        { "KEY =\n", {}, true },
+        { "KEY = yes\n", {}, true },
+        { "KEY=TRUE\n", {}, true },
+        { "KEY=1\n", {}, true },
+        { "KEY=On\n", {}, true },
+        { "KEY=off\n", {}, false },
+        { "KEY=No\n", {}, false },
+        { "KEY=0\n", {}, false },
+        { "KEY=false\n", {}, false },
+        { "KEY=3\n", {}, false },
+        { "KEY=maybe\n", {}, false },
+        { "KEY=1\n", { "-KEY", "off" }, false },
+        { "KEY=0\n", { "-KEY" }, true },
+        { "", { "-KEY", "2" }, false },
+    };
+    TemporaryFolder bundle;
+    const bool batchMode = IsBatchMode();
+    for (const char* key : keys)
+    {
+        for (const auto& form : forms)
+        {
+            bundle.WriteFile("Data/boot.config", WithKey(form.file, key));
+            std::vector<std::string> words;
+            for (const char* argument : form.arguments)
+                words.push_back(WithKey(argument, key));
+            std::vector<const char*> arguments;
+            for (const std::string& word : words)
+                arguments.push_back(word.c_str());
+            LoadBootConfigAtStartup(bundle.Path().c_str(), arguments.data(), static_cast<int>(arguments.size()));
+            const std::string what = std::string(key) + " from '" + WithKey(form.file, key) + "' and " + std::to_string(arguments.size()) + " arguments";
+            for (const bool batch : { false, true })
+            {
+                SetBatchMode(batch);
+                const std::string name(key);
+                const int32_t expected = ChooseGfxThreadingMode(form.set && name == "force-gfx-direct", form.set && name == "force-gfx-st",
+                    form.set && name == "force-gfx-mt", form.set && name == "gfx-disable-mt-rendering", IsInteractiveSession(), GetProcessorCount());
+                EXPECT_EQ(GetGfxThreadingModeFromBootConfig(), expected) << what << (batch ? ", batch mode" : "");
+            }
+        }
+    }
+    SetBatchMode(batchMode);
+    GetBootConfig().Clear();
+}
+
+// The README's table of the player's flags has a row for each switch that forces a mode.
+TEST(GfxDeviceSetup, ReadmeFlagTableListsTheThreadingSwitches)
+{
+    std::ifstream file(VOREL_README_FILE, std::ios::binary);
+    const std::string readme((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(readme.empty()) << VOREL_README_FILE;
+    for (const char* key : { "force-gfx-direct", "force-gfx-st", "force-gfx-mt" })
+        EXPECT_NE(readme.find(std::string("\n| `-") + key + "` |"), std::string::npos) << key << " has no row in README.md";
 }
 
 TEST(GfxDeviceSetup, ModesAreLoweredToWhatTheRendererRuns)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 // pi as the nearest float.
 constexpr float kPi = 3.14159265358979323846f;
 
@@ -27,4 +29,17 @@ inline float ClampNaNToLow(float value, float low, float high)
 inline bool IsFinite(float value)
 {
     return __builtin_isfinite(value);
+}
+
+// Whether value, cut toward zero, is one of Integer's values, so that casting it is defined:
+// false for a non-number, an infinity and anything past the type's range. Numbers from outside
+// input are checked with it before they are cast.
+template<class Integer>
+constexpr bool FitsInteger(double value)
+{
+    // Two to the power of the type's value bits, exact as a double; the signed lowest is its negative.
+    constexpr double limit = static_cast<double>(std::numeric_limits<Integer>::max() / 2 + 1) * 2.0;
+    constexpr double lowest = std::numeric_limits<Integer>::is_signed ? -limit : 0.0;
+    const double whole = __builtin_trunc(value);
+    return whole >= lowest && whole < limit;
 }

@@ -79,12 +79,6 @@ ChildProcessResult RunTestInChildProcess(const char* testFullName, std::initiali
     return result;
 }
 
-namespace
-{
-std::set<std::string> s_ThreadsBefore;
-std::chrono::seconds s_ThreadsBound;
-
-// The ids of the calling process's threads.
 std::set<std::string> ProcessThreadIds()
 {
     std::set<std::string> ids;
@@ -93,6 +87,11 @@ std::set<std::string> ProcessThreadIds()
         ids.insert(entry.path().filename().string());
     return ids;
 }
+
+namespace
+{
+std::set<std::string> s_ThreadsBefore;
+std::chrono::seconds s_ThreadsBound;
 
 void ExitWithTheThreadsLeft()
 {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <initializer_list>
+#include <set>
 #include <string>
 
 // Runs one test of the current test binary in a fresh process, for cases that change the one
@@ -20,6 +21,9 @@ ChildProcessResult RunTestInChildProcess(const char* testFullName, std::initiali
 
 // True inside the child started for this test; a child-only test returns at once otherwise.
 bool IsChildTestProcess();
+
+// The ids of the calling process's threads, as the system lists them now.
+std::set<std::string> ProcessThreadIds();
 
 // For a child that checks what its process leaves running at its end: notes the threads there now
 // and registers an exit handler, which runs after every handler registered later (those of what

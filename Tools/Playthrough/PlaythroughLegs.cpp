@@ -9,6 +9,8 @@
 #include <map>
 #include <sstream>
 
+#include "Runtime/Math/FloatMath.h"
+
 namespace
 {
 // The line's words; a word in double quotes keeps its spaces. rests[i] is the line from word i
@@ -60,9 +62,10 @@ bool ReadNumber(const std::string& word, double& value)
     return *end == '\0' && errno == 0 && std::isfinite(value);
 }
 
+// A whole number within int range, which the checks cast to int.
 bool ReadInteger(const std::string& word, double& value)
 {
-    return ReadNumber(word, value) && value == std::floor(value);
+    return ReadNumber(word, value) && value == std::floor(value) && FitsInteger<int32_t>(value);
 }
 
 std::string TrimRight(std::string text)
@@ -483,7 +486,7 @@ bool ParsePlaythroughLegs(const std::string& text, const std::string& fileName, 
             else
             {
                 double value = 0.0;
-                if (split.words.size() != 3 || !ReadInteger(split.words[2], value) || std::fabs(value) > 2147483647.0)
+                if (split.words.size() != 3 || !ReadInteger(split.words[2], value))
                     return fail("preset takes a key and a whole number");
                 launch.presets.push_back({ split.words[1], static_cast<int32_t>(value) });
             }

@@ -129,6 +129,44 @@ TEST(PlaythroughLegs, SwingsTakesABoneADistanceAndSeconds)
     EXPECT_EQ(step.numbers[1], 1.5);
 }
 
+// The whole numbers that the checks cast to int fail past int range with the file, the line and
+// the cause: the largest and the smallest are taken; one past them, 1e10, 1e300, NaN and the
+// infinities are not.
+TEST(PlaythroughLegs, WholeNumbersPastIntRangeFailWithFileAndLine)
+{
+    const struct
+    {
+        const char* number;
+        bool taken;
+    } numbers[] = {
+        { "2147483647", true }, { "-2147483648", true }, { "2147483648", false }, { "-2147483649", false }, { "1e10", false },
+        { "1e300", false }, { "nan", false }, { "inf", false }, { "-inf", false },
+    };
+    const struct
+    {
+        const char* text;  // the number goes where the # is
+        const char* error;
+    } lines[] = {
+        { "launch\nleg a\nexpect slot # 0\n", "legs.txt:3: slot takes a slot number and a whole number" },
+        { "launch\nleg a\nexpect slot 5 #\n", "legs.txt:3: slot takes a slot number and a whole number" },
+        { "launch\nleg a\nexpect stage #\n", "legs.txt:3: stage takes one whole number" },
+        { "launch\nleg a\nexpect pref progress0 #\n", "legs.txt:3: pref takes a key and a whole number or none" },
+        { "launch\npreset stage #\n", "legs.txt:2: preset takes a key and a whole number" },
+    };
+    for (const auto& line : lines)
+    {
+        for (const auto& number : numbers)
+        {
+            std::string text = line.text;
+            text.replace(text.find('#'), 1, number.number);
+            PlaythroughLegs legs;
+            std::string error;
+            EXPECT_EQ(ParsePlaythroughLegs(text, "legs.txt", legs, error), number.taken) << text << error;
+            EXPECT_EQ(error, number.taken ? "" : line.error) << text;
+        }
+    }
+}
+
 // Each malformed line fails with the file, its line and the cause; the good lines before it
 // are no excuse.
 TEST(PlaythroughLegs, MalformedLineFailsWithFileAndLine)

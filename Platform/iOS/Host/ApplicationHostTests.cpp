@@ -181,7 +181,9 @@ TEST_F(ApplicationHostTest, ScriptLinesParseIntoEventsAndBadLinesAreLoggedWithTh
         "4 sensors 0 -1 0\n"
         "5 touch 1 began 1\n"
         "6 touch 1 lifted 1 1\n"
-        "6 terminate\n";
+        "6 terminate\n"
+        "6 rotate 2.5\n"
+        "6 touch one began 1 1\n";
     DeviceLogCapture log;
     const std::vector<HostScriptEvent> events = ParseHostScript(script);
     const std::string logged = log.Text();
@@ -202,11 +204,13 @@ TEST_F(ApplicationHostTest, ScriptLinesParseIntoEventsAndBadLinesAreLoggedWithTh
 
     const char* const bad[] = {
         "line 6: unknown verb",
-        "line 7: bad number",
+        "line 7: orientation 7 not in 1-4",
         "line 8: frame before the previous line's",
         "line 9: bad frame",
         "line 12: wrong number of arguments",
-        "line 13: bad number",
+        "line 13: bad phase 'lifted'",
+        "line 15: orientation 2.5 not in 1-4",
+        "line 16: bad number",
     };
     for (const char* report : bad)
         EXPECT_NE(logged.find(report), std::string::npos) << report << "\n" << logged;

@@ -94,9 +94,9 @@ bool ParseTouchPhase(const std::string& word, double* value)
     return false;
 }
 
-void ReportBadLine(int lineNumber, const char* why, const std::string& line)
+void ReportBadLine(int lineNumber, const std::string& why, const std::string& line)
 {
-    NSLog("host script line %d: %s, skipped: %s", lineNumber, why, line.c_str());
+    NSLog("host script line %d: %s, skipped: %s", lineNumber, why.c_str(), line.c_str());
 }
 }
 
@@ -180,11 +180,19 @@ std::vector<HostScriptEvent> ParseHostScript(const std::string& text)
             continue;
         }
         bool good = true;
+        std::string why = "bad number";
         for (int index = 0; index < arguments && good; ++index)
         {
             const std::string& word = parts[2 + index];
-            good = syntax->verb == HostScriptEvent::kTouch && index == 1 ? ParseTouchPhase(word, &event.values[index])
-                                                                           : ParseNumber(word, &event.values[index]);
+            const bool phase = syntax->verb == HostScriptEvent::kTouch && index == 1;
+            good = phase ? ParseTouchPhase(word, &event.values[index]) : ParseNumber(word, &event.values[index]);
+            if (!good && phase)
+                why = "bad phase '" + word + "'";
+        }
+        if (syntax->verb == HostScriptEvent::kRotate && !(good && IsWholeNumber(event.values[0], 1.0, 4.0)))
+        {
+            ReportBadLine(lineNumber, "orientation " + parts[2] + " not in 1-4", line);
+            continue;
         }
         if (syntax->verb == HostScriptEvent::kTouch && arguments < 5)
             event.values[4] = 1.0;
@@ -192,8 +200,6 @@ std::vector<HostScriptEvent> ParseHostScript(const std::string& text)
             event.values[2] = GetHostConfiguration().screenScale;
         if (good && syntax->verb == HostScriptEvent::kTouch)
             good = IsWholeNumber(event.values[0], 1.0, kLargestTouchIdentity) && IsWholeNumber(event.values[4], 1.0, INT32_MAX);
-        if (good && syntax->verb == HostScriptEvent::kRotate)
-            good = IsWholeNumber(event.values[0], 1.0, 4.0);
         if (good && syntax->verb == HostScriptEvent::kSensors && arguments != 3 && arguments != 6)
         {
             ReportBadLine(lineNumber, "rotation rate needs three numbers", line);
@@ -205,7 +211,7 @@ std::vector<HostScriptEvent> ParseHostScript(const std::string& text)
             good = event.values[0] >= 1.0 && event.values[1] >= 1.0 && event.values[0] <= 16384.0 && event.values[1] <= 16384.0 && event.values[2] > 0.0;
         if (!good)
         {
-            ReportBadLine(lineNumber, "bad number", line);
+            ReportBadLine(lineNumber, why, line);
             continue;
         }
         lastFrame = event.frame;

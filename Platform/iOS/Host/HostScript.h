@@ -24,9 +24,9 @@
 //   alert TITLE                    presses the button TITLE (the rest of the line) of the alert
 //                                  shown, or of the next alert shown instead of its first button;
 //                                  the alert lines of frame 0 answer alerts shown during launch
-// A bad line (unknown verb, bad number, a frame before the previous line's) is logged through
-// the platform log call with its line number and skipped; so is, when it is raised, a touch that
-// lies outside the main screen as it is turned then.
+// A bad line (unknown verb, bad number, a touch phase or orientation it names, a frame before the
+// previous line's) is logged through the platform log call with its line number and why, and
+// skipped; so is, when it is raised, a touch that lies outside the main screen as it is turned then.
 struct HostScriptEvent
 {
     enum Verb

@@ -1,5 +1,7 @@
 #include "Tools/DataBuilder/Lighting/SceneLightingText.h"
 
+#include <cmath>
+
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/Lighting/LightCulling.h"
@@ -88,7 +90,7 @@ bool SceneLightingText::ReadLightProbes(std::istringstream& words, int32_t line,
     float side = 0.0f;
     std::string rest;
     if (!ReadGridFloat(words, m_Corner.x) || !ReadGridFloat(words, m_Corner.y) || !ReadGridFloat(words, m_Corner.z) || !ReadGridFloat(words, side)
-        || !ReadGridFloat(words, m_Spacing) || (words >> rest) || side != float(int32_t(side)))
+        || !ReadGridFloat(words, m_Spacing) || (words >> rest) || side != std::trunc(side))
         return (cause = "a lightprobes line takes X Y Z SIDE SPACING"), false;
     if (m_ProbesLine != 0)
         return (cause = "a scene has one light-probe group"), false;
@@ -96,6 +98,7 @@ bool SceneLightingText::ReadLightProbes(std::istringstream& words, int32_t line,
         return (cause = "a light-probe group needs at least four probes: a side of 2 or more"), false;
     if (side > 16.0f || !(m_Spacing > 0.0f))
         return (cause = "a light-probe group's side is at most 16 and its spacing above 0"), false;
+    // A whole number from 2 to 16 here, so the cast keeps it.
     m_Side = int32_t(side);
     m_ProbesLine = line;
     return true;

@@ -96,7 +96,8 @@ TEST_F(SceneTextTest, ReflectionProbeIsRealTimeAndTimeSliced)
     EXPECT_EQ(probes[0]->m_BoxSize.y, 4.0f);
 }
 
-// Malformed lighting lines, and a group of fewer than four probes, are refused with their line.
+// Malformed lighting lines, and a group of fewer than four probes or a side past 16, are refused
+// with their line.
 TEST_F(SceneTextTest, MalformedLinesAndSmallGroupsAreRefused)
 {
     const std::pair<const char*, const char*> cases[] = {
@@ -104,6 +105,13 @@ TEST_F(SceneTextTest, MalformedLinesAndSmallGroupsAreRefused)
         { "lightprobes 0 0 0 2\n", "Scene.txt:1: a lightprobes line takes X Y Z SIDE SPACING" },
         { "lightprobes 0 0 0 2.5 1\n", "Scene.txt:1: a lightprobes line takes X Y Z SIDE SPACING" },
         { "lightprobes 0 0 0 2 0\n", "Scene.txt:1: a light-probe group's side is at most 16 and its spacing above 0" },
+        // Sides past what a whole number holds meet the range, not a cast.
+        { "lightprobes 0 0 0 17 1\n", "Scene.txt:1: a light-probe group's side is at most 16 and its spacing above 0" },
+        { "lightprobes 0 0 0 3e9 1\n", "Scene.txt:1: a light-probe group's side is at most 16 and its spacing above 0" },
+        { "lightprobes 0 0 0 -3e9 1\n", "Scene.txt:1: a light-probe group needs at least four probes: a side of 2 or more" },
+        { "lightprobes 0 0 0 1e300 1\n", "Scene.txt:1: a lightprobes line takes X Y Z SIDE SPACING" },
+        { "lightprobes 0 0 0 nan 1\n", "Scene.txt:1: a lightprobes line takes X Y Z SIDE SPACING" },
+        { "lightprobes 0 0 0 inf 1\n", "Scene.txt:1: a lightprobes line takes X Y Z SIDE SPACING" },
         { "lightprobes 0 0 0 2 1\nlightprobes 0 0 0 2 1\n", "Scene.txt:2: a scene has one light-probe group" },
         { "reflectionprobe\n", "Scene.txt:1: reflectionprobe before any object" },
         { "empty Room\nreflectionprobe resolution 100\n", "Scene.txt:2: a reflectionprobe line takes size X Y Z and resolution N (a power of two, 16 to 2048)" },

@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Math/Animation/AnimationCurve.h"
 #include "Runtime/Math/Color/Gradient.h"
+#include "Runtime/Math/FloatMath.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
@@ -489,8 +490,8 @@ const FieldRow* FindRow(const FieldRow* rows, size_t count, const std::string& n
 bool ReadBurst(LineWords& words, EmissionModule& emission, std::string& cause)
 {
     float values[4];
-    if (!ReadFloats(words, values, 4) || values[1] < 0.0f || values[2] < 0.0f)
-        return (cause = "a burst takes TIME COUNT CYCLES INTERVAL, its count and cycles not below 0"), false;
+    if (!ReadFloats(words, values, 4) || values[1] < 0.0f || values[2] < 0.0f || !FitsInteger<int32_t>(values[2]))
+        return (cause = "a burst takes TIME COUNT CYCLES INTERVAL, its count and cycles not below 0 and its cycles within int range"), false;
     if (emission.m_BurstCount >= EmissionModule::kMaxBursts)
         return (cause = "the emission module holds at most " + std::to_string(EmissionModule::kMaxBursts) + " bursts"), false;
     ParticleBurst& burst = emission.bursts[emission.m_BurstCount++];

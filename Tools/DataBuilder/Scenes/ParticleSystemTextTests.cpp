@@ -193,6 +193,34 @@ TEST_F(ParticleSystemTextTest, ASystemWithoutRateEmitsOnlyWhenToldAndMeshRenderi
         GetPersistentManager().GetInstanceIDFromPathAndLocalID(kBuiltinResourcesBindingPath, FindPrimitiveMeshID("Cube.fbx")));
 }
 
+// A burst's cycles are stored as a whole number: the largest a cycle count holds is kept, and one
+// past it, a negative, NaN, the infinities and 1e300 are refused at the line.
+TEST_F(ParticleSystemTextTest, BurstCyclesPastTheirWholeNumberAreRefused)
+{
+    const struct
+    {
+        const char* cycles;
+        int32_t stored;  // -1: refused
+    } cases[] = {
+        { "2147483520", 2147483520 },  // the largest float below 2^31
+        { "2147483648", -1 }, { "1e30", -1 }, { "-1", -1 }, { "nan", -1 }, { "inf", -1 }, { "-inf", -1 }, { "1e300", -1 },
+    };
+    for (const auto& c : cases)
+    {
+        const bool read = Read(std::string("particles P\nemission burst 0 1 ") + c.cycles + " 0\nrenderer Glow\nend\n");
+        ASSERT_EQ(read, c.stored >= 0) << c.cycles << ": " << m_Error;
+        if (!read)
+        {
+            EXPECT_NE(m_Error.find("Scene.txt:4: a burst takes TIME COUNT CYCLES INTERVAL, its count and cycles not below 0 and its cycles within int range"),
+                std::string::npos) << c.cycles << ": " << m_Error;
+            continue;
+        }
+        ParticleSystem* system = Only<ParticleSystem>();
+        ASSERT_NE(system, nullptr);
+        EXPECT_EQ(system->GetModules().emission.bursts[0].cycleCount, c.stored);
+    }
+}
+
 TEST_F(ParticleSystemTextTest, MalformedLinesUnknownFieldsAndKeysOutOfOrderAreRefusedAtTheirLine)
 {
     struct Case

@@ -75,6 +75,7 @@ namespace
 {
 const float kDegreesToRadians = kPi / 180.0f;
 const int32_t kNavTileQuads = 8;  // quads of one unit along a navigation tile's side
+const int32_t kMaxNavTiles = 4096;  // tiles of one navmesh line: a ground of 512 by 512 units
 // Prefabs' objects take the shared assets' ids from this on. A file is read in id order and a
 // behaviour binds its script as it is read, so every script, handed out among the clips and
 // mixers below, comes before the objects that use it.
@@ -852,15 +853,24 @@ private:
         }
         if (faces.empty())
             return Fail("no object named " + groundName + " has a box collider");
+        const float side = float(kNavTileQuads);
+        const double firstX = std::floor(minX / side), endX = std::ceil(maxX / side);
+        const double firstZ = std::floor(minZ / side), endZ = std::ceil(maxZ / side);
+        // Checked before any tile is made: a ground of any size or place, even one whose extent
+        // is not a number, gets an error rather than the tiles' memory.
+        if (!FitsInteger<int32_t>(firstX) || !FitsInteger<int32_t>(endX) || !FitsInteger<int32_t>(firstZ) || !FitsInteger<int32_t>(endZ))
+            return Fail("the ground " + groundName + " lies beyond the navigation tiles' range");
+        if ((endX - firstX) * (endZ - firstZ) > double(kMaxNavTiles))
+            return Fail("the ground " + groundName + " spans more than " + std::to_string(kMaxNavTiles) + " navigation tiles of " +
+                std::to_string(kNavTileQuads) + " by " + std::to_string(kNavTileQuads) + " units");
         NavMeshDataSource source;
         source.name = groundName;
         source.settings.agentRadius = 0.4f;
         source.settings.agentHeight = 1.8f;
         source.settings.tileSize = int32_t(kNavTileQuads * 6);
-        const float side = float(kNavTileQuads);
-        for (int32_t y = int32_t(std::floor(minZ / side)); y < int32_t(std::ceil(maxZ / side)); ++y)
+        for (int32_t y = int32_t(firstZ); y < int32_t(endZ); ++y)
         {
-            for (int32_t x = int32_t(std::floor(minX / side)); x < int32_t(std::ceil(maxX / side)); ++x)
+            for (int32_t x = int32_t(firstX); x < int32_t(endX); ++x)
             {
                 float top = -INFINITY;
                 for (const TopFace& face : faces)
@@ -936,10 +946,10 @@ private:
         {
             if (key == "overlay" || key == "world")
                 canvas->SetRenderMode(key == "overlay" ? UI::kRenderModeScreenSpaceOverlay : UI::kRenderModeWorldSpace);
-            else if (key == "order" && ReadKeyFloats(words, &order, 1))
+            else if (key == "order" && ReadKeyFloats(words, &order, 1) && FitsInteger<int16_t>(order))
                 canvas->SetSortingOrder(int32_t(order));
             else
-                return Fail("a canvas takes overlay or world and order N");
+                return Fail("a canvas takes overlay or world and order N, N from -32768 to 32767");
         }
         return canvas != nullptr;
     }

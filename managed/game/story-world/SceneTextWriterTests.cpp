@@ -889,3 +889,45 @@ TEST_F(SceneTextLoad, MalformedDescriptionsNameTheLineAndTheCause)
     EXPECT_EQ(error, m_Folder.Child("Content/Scene2.txt") + ":2: @Tick is in several earlier scenes' shared assets: sharedassets0.assets sharedassets1.assets");
     EXPECT_TRUE(WriteScenes({ twice[0], twice[1], "clip Tick 1 880\nempty A\naudio clip @Tick\n" }, error)) << error;
 }
+
+// A number that what it sets cannot hold is refused with the line and why before anything is made
+// of it: a canvas's order takes 16 bits, and a navigation ground's tiles are bounded in number
+// and lie within whole-number tile indices. The largest of each is written.
+TEST_F(SceneTextLoad, NumbersPastWhatTheySetAreRefused)
+{
+    const char* const order = ":2: a canvas takes overlay or world and order N, N from -32768 to 32767";
+    const char* const spans = ":3: the ground Ground spans more than 4096 navigation tiles of 8 by 8 units";
+    const char* const beyond = ":3: the ground Ground lies beyond the navigation tiles' range";
+    struct Case
+    {
+        const char* description;
+        const char* error;  // after the file's path; null: written
+    };
+    const Case cases[] = {
+        { "ui C\ncanvas overlay order 32767\n", nullptr },
+        { "ui C\ncanvas overlay order -32768\n", nullptr },
+        { "ui C\ncanvas overlay order 32768\n", order },
+        { "ui C\ncanvas overlay order -32769\n", order },
+        { "ui C\ncanvas overlay order nan\n", order },
+        { "ui C\ncanvas overlay order inf\n", order },
+        { "ui C\ncanvas overlay order 1e300\n", order },
+        // One row of 4096 tiles, then 4098.
+        { "empty Ground position 0 0 4 scale 32768 1 8\nbox\nnavmesh Ground\n", nullptr },
+        { "empty Ground position 0 0 4 scale 32776 1 8\nbox\nnavmesh Ground\n", spans },
+        { "empty Ground scale 10000 1 10000\nbox\nnavmesh Ground\n", spans },
+        { "empty Ground position -1e12 0 0\nbox\nnavmesh Ground\n", beyond },
+        { "empty Ground\nbox size nan 1 1\nnavmesh Ground\n", beyond },
+        { "empty Ground\nbox size inf 1 1\nnavmesh Ground\n", beyond },
+        { "empty Ground\nbox size 1e300 1 1\nnavmesh Ground\n", beyond },
+    };
+    for (const Case& test : cases)
+    {
+        std::string error;
+        const bool written = Write(test.description, error);
+        EXPECT_EQ(written, test.error == nullptr) << test.description << error;
+        if (!written && test.error != nullptr)
+        {
+            EXPECT_EQ(error, m_Folder.Child("Content/Scene.txt") + test.error) << test.description;
+        }
+    }
+}
