@@ -43,7 +43,7 @@ endfunction()
 #   vorel_add_test_binary(<name> <main> <library> FOLDERS <folder>...)
 # takes only the area's tests under the folders (relative to the source root); a later call for
 # the same library without FOLDERS takes the rest. The shared test helpers under Runtime/Testing/
-# go into every binary of the area.
+# and managed/engine-api/testing/ go into every binary of the area.
 function(vorel_add_test_binary name main_source library)
   cmake_parse_arguments(PARSE_ARGV 3 arg "" "" "FOLDERS")
   get_property(all GLOBAL PROPERTY VOREL_TESTS_${library})
@@ -52,7 +52,8 @@ function(vorel_add_test_binary name main_source library)
   set(mine "")
   foreach(source IN LISTS all)
     string(FIND "${source}" "${CMAKE_SOURCE_DIR}/Runtime/Testing/" helperPosition)
-    if(helperPosition EQUAL 0)
+    string(FIND "${source}" "${CMAKE_SOURCE_DIR}/managed/engine-api/testing/" managedHelperPosition)
+    if(helperPosition EQUAL 0 OR managedHelperPosition EQUAL 0)
       list(APPEND sources ${source})
       continue()
     endif()

@@ -6,13 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemMainSettings.h"
 #include "Runtime/ParticleSystem/Update/ParticleRecord.h"
 #include "Runtime/ParticleSystem/modules/ParticleSystemModules.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Testing/Rendering/CameraTargetGLESFixture.h"
 #include "Runtime/Testing/Rendering/MeshFixtures.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tools/DataBuilder/Images/SpriteWriter.h"
 
 namespace
 {
@@ -58,11 +62,12 @@ protected:
 
     // A still particle of size 1 at the place, in the colour, living long.
     void Emit(const Vector3f& position, uint32_t colour) { Emit(*m_System, position, colour); }
-    static void Emit(ParticleSystem& system, const Vector3f& position, uint32_t colour)
+    void EmitSized(const Vector3f& position, uint32_t colour, float size) { Emit(*m_System, position, colour, size); }
+    static void Emit(ParticleSystem& system, const Vector3f& position, uint32_t colour, float size = 1.0f)
     {
         EmitParams params {};
         params.record.position = position;
-        params.record.startSize = Vector3f(1.0f, 1.0f, 1.0f);
+        params.record.startSize = Vector3f(size, size, size);
         params.record.color = colour;
         params.record.remainingLifetime = params.record.startLifetime = 100.0f;
         params.overridePosition = params.overrideVelocity = params.overrideStartSize = params.overrideStartColor = params.overrideLifetime = true;
@@ -184,6 +189,28 @@ TEST_F(ParticleRenderingGLTest, ARibbonBetweenTwoParticlesDrawsItsBandBetweenThe
         const std::vector<int32_t> read = RenderAndRead(probe.x, probe.y);
         EXPECT_TRUE(Near(read, probe.rgb, 2)) << probe.x << ", " << probe.y << ": " << Text(read) << m_Console->Text();
     }
+}
+
+// With the game's soft round sprite as its main texture a particle draws a disc that fades out
+// towards its rim: opaque at the centre, blended halfway out, and nothing in its quad's corners.
+TEST_F(ParticleRenderingGLTest, AParticleDrawsItsMainTextureAsASoftDisc)
+{
+    Texture2D* sprite = static_cast<Texture2D*>(Object::Produce(&Texture2D::s_TypeRecord, &Texture2D::s_TypeRecord, 0, kMemTexture, kCreateObjectDefault));
+    m_Objects.push_back(sprite);
+    ASSERT_TRUE(FillRoundSpriteTexture(*sprite, 64));
+    sprite->UploadTexture();
+    FastPropertyName mainTex;
+    mainTex.Init("_MainTex");
+    m_Material->SetTextureProperty(mainTex.index, sprite);
+    // A quad 3 units wide at distance 4: 20.8 pixels, centred on the target.
+    EmitSized(Vector3f(0.0f, 0.0f, 4.0f), Rgba(255, 0, 0, 255), 3.0f);
+
+    const std::vector<int32_t> centre = RenderAndRead(16, 16);
+    EXPECT_GE(centre[0], 235) << Text(centre) << m_Console->Text();
+    const std::vector<int32_t> halfway = RenderAndRead(21, 16);
+    EXPECT_TRUE(halfway[0] > 60 && halfway[0] < 220) << Text(halfway);
+    for (const auto& corner : { std::pair<int32_t, int32_t> { 25, 25 }, { 7, 25 }, { 7, 7 }, { 25, 7 } })
+        EXPECT_TRUE(Near(RenderAndRead(corner.first, corner.second), { 0, 0, 0 }, 2)) << corner.first << ", " << corner.second;
 }
 
 TEST_F(ParticleRenderingGLTest, MeshParticlesDrawTheirCubesInTheirColours)

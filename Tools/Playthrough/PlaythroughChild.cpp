@@ -36,9 +36,11 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Math/Geometry/AABB.h"
 #include "Runtime/Math/Random/Random.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
@@ -70,6 +72,8 @@ const char kResultPrefix[] = "playthrough: ";
 // frames and this long.
 constexpr int kEventWaitFrames = 600;
 constexpr std::chrono::seconds kEventWaitTime { 10 };
+// Renderers whose bounds lie less than this apart touch.
+constexpr float kTouchingGap = 0.01f;
 
 // What the launch records as it runs besides the preference calls of script code: the console,
 // the one-shot sounds and the captions, each since the leg began.
@@ -456,8 +460,8 @@ private:
         const bool hold = step.verb == PlaythroughStep::kHold;
         PlaythroughTapPoint point;
         std::string error;
-        const float fx = static_cast<float>(hold ? 0.5 : step.numbers[0]);
-        const float fy = static_cast<float>(hold ? 0.5 : step.numbers[1]);
+        const float fx = static_cast<float>(hold ? step.numbers[1] : step.numbers[0]);
+        const float fy = static_cast<float>(hold ? step.numbers[2] : step.numbers[1]);
         const bool offset = step.offsets.size() == 3;
         const Vector3f worldOffset = offset ? Vector3f(static_cast<float>(step.offsets[0]), static_cast<float>(step.offsets[1]), static_cast<float>(step.offsets[2])) : Vector3f::zero;
         if (!FindPlaythroughTapPoint(step.name, fx, fy, point, error, offset ? &worldOffset : nullptr))
@@ -661,8 +665,30 @@ private:
             GetGfxDevice().FinishRendering();
     }
 
-    // The object's particle system holds particles, and they show: a drawn frame of the view
-    // differs from one drawn with the system's renderer off, the game's time held still between.
+    // How many pixels of the view the renderers draw: a drawn frame differs from one drawn with
+    // them off there, the game's time held still between the two.
+    static size_t PixelsDrawnBy(const std::vector<Renderer*>& renderers)
+    {
+        TimeManager* time = GetTimeManager();
+        const float timeScale = time->GetTimeScale();
+        time->SetTimeScale(0.0f);
+        HostFrameImage with, without;
+        DrawFrame();
+        CopyPresentedHostFrame(with);
+        for (Renderer* renderer : renderers)
+            renderer->SetEnabled(false);
+        DrawFrame();
+        CopyPresentedHostFrame(without);
+        for (Renderer* renderer : renderers)
+            renderer->SetEnabled(true);
+        time->SetTimeScale(timeScale);
+        size_t differing = 0;
+        for (size_t pixel = 0; pixel + 3 < with.rgba.size() && with.rgba.size() == without.rgba.size(); pixel += 4)
+            differing += std::memcmp(&with.rgba[pixel], &without.rgba[pixel], 3) != 0 ? 1 : 0;
+        return differing;
+    }
+
+    // The object's particle system holds particles, and they show.
     void ExpectParticles(const PlaythroughStep& step)
     {
         Transform* transform = FindPlaythroughObject(step.name);
@@ -674,22 +700,57 @@ private:
         const size_t count = system->GetParticleCount();
         if (count == 0)
             return Fail(step.line, "'" + step.name + "' holds no particles");
-        TimeManager* time = GetTimeManager();
-        const float timeScale = time->GetTimeScale();
-        time->SetTimeScale(0.0f);
-        HostFrameImage with, without;
-        DrawFrame();
-        CopyPresentedHostFrame(with);
-        renderer->SetEnabled(false);
-        DrawFrame();
-        CopyPresentedHostFrame(without);
-        renderer->SetEnabled(true);
-        time->SetTimeScale(timeScale);
-        size_t differing = 0;
-        for (size_t pixel = 0; pixel + 3 < with.rgba.size() && with.rgba.size() == without.rgba.size(); pixel += 4)
-            differing += std::memcmp(&with.rgba[pixel], &without.rgba[pixel], 3) != 0 ? 1 : 0;
-        if (differing == 0)
+        if (PixelsDrawnBy({ renderer }) == 0)
             Fail(step.line, "'" + step.name + "' holds " + std::to_string(count) + " particles but draws no pixel of the view");
+    }
+
+    // The enabled renderers of the active object and of the active objects below it.
+    static void CollectRenderers(Transform& transform, std::vector<Renderer*>& renderers)
+    {
+        Renderer* renderer = static_cast<Renderer*>(transform.GetGameObject().QueryComponentByType(&Renderer::s_TypeRecord));
+        if (renderer != nullptr && renderer->GetEnabled())
+            renderers.push_back(renderer);
+        for (uint32_t index = 0; index < transform.GetChildCount(); ++index)
+        {
+            Transform& child = *transform.GetChild(static_cast<int32_t>(index));
+            if (child.GetGameObjectPtr() != nullptr && child.GetGameObject().IsActive())
+                CollectRenderers(child, renderers);
+        }
+    }
+
+    // What the object and the objects below it draw shows in the view: nothing else covers it all.
+    void ExpectShows(const PlaythroughStep& step)
+    {
+        Transform* transform = FindPlaythroughObject(step.name);
+        if (transform == nullptr)
+            return Fail(step.line, "no active object '" + step.name + "'");
+        std::vector<Renderer*> renderers;
+        CollectRenderers(*transform, renderers);
+        if (renderers.empty())
+            return Fail(step.line, "'" + step.name + "' draws with no renderer");
+        if (PixelsDrawnBy(renderers) == 0)
+            Fail(step.line, "'" + step.name + "' draws no pixel of the view");
+    }
+
+    // The world bounds of the two objects' renderers meet: they overlap, or lie less than a
+    // hundredth apart.
+    void ExpectTouching(const PlaythroughStep& step)
+    {
+        AABB bounds[2];
+        const std::string* names[2] = { &step.name, &step.other };
+        for (int side = 0; side < 2; ++side)
+        {
+            Transform* transform = FindPlaythroughObject(*names[side]);
+            Renderer* renderer = transform != nullptr ? static_cast<Renderer*>(transform->GetGameObject().QueryComponentByType(&Renderer::s_TypeRecord)) : nullptr;
+            if (renderer == nullptr)
+                return Fail(step.line, "no active object '" + *names[side] + "' with a renderer");
+            renderer->GetWorldAABB(bounds[side]);
+        }
+        float gap = -std::numeric_limits<float>::infinity();
+        for (int axis = 0; axis < 3; ++axis)
+            gap = std::max(gap, std::fabs(bounds[0].m_Center[axis] - bounds[1].m_Center[axis]) - (bounds[0].m_Extent[axis] + bounds[1].m_Extent[axis]));
+        if (!(gap < kTouchingGap))
+            Fail(step.line, "'" + step.name + "' and '" + step.other + "' are " + std::to_string(gap) + " apart");
     }
 
     // How bright a drawn frame shows the object, or with an offset the ground under the point that
@@ -744,6 +805,32 @@ private:
         if (!(lighter ? than <= shade * kPlaythroughDarkerShare : shade <= than * kPlaythroughDarkerShare))
             Fail(step.line, "'" + step.name + "' shows " + std::to_string(int(shade)) + " at " + ScreenText(point) + (lighter ? ", not lighter than " : ", not darker than ")
                 + std::to_string(int(than)) + (at.empty() ? " when shaded" : " at " + ScreenText(other)));
+    }
+
+    // In a drawn frame the ground between two points beside the object (at the height of the
+    // ground under it) shows no line darker than its ends: no seam, shadow or gap crosses it.
+    void ExpectNoSeam(const PlaythroughStep& step)
+    {
+        DrawFrame();
+        Transform* transform = FindPlaythroughObject(step.name);
+        Vector3f ground;
+        if (transform == nullptr || !FindPlaythroughGroundBelow(transform->GetPosition() + Vector3f(0.0f, 1.0f, 0.0f), ground))
+            return Fail(step.line, "no active object '" + step.name + "' over ground");
+        const std::vector<double>& at = step.offsets;
+        PlaythroughTapPoint ends[2];
+        for (int end = 0; end < 2; ++end)
+        {
+            if (!FindPlaythroughScreenPoint(ground + Vector3f(float(at[2 * end]), 0.0f, float(at[2 * end + 1])), ends[end]))
+                return Fail(step.line, "a point beside '" + step.name + "' is off screen");
+        }
+        const HostFrameImage& frame = GetPresentedHostFrame();
+        const float darkest = PlaythroughDarkestAlong(frame, ends[0], ends[1]);
+        const float darker = std::min(PlaythroughShade(frame, ends[0]), PlaythroughShade(frame, ends[1]));
+        if (darkest < 0.0f || darker < 0.0f)
+            return Fail(step.line, "no frame was presented");
+        if (darkest < darker * kPlaythroughSeamShare)
+            Fail(step.line, "the ground from " + ScreenText(ends[0]) + " to " + ScreenText(ends[1]) + " shows a line of " + std::to_string(int(darkest)) + ", darker than its ends' "
+                + std::to_string(int(darker)));
     }
 
     void Png(const PlaythroughStep& step)
@@ -959,6 +1046,9 @@ private:
         case PlaythroughStep::kExpectOnScreen: return ExpectOnScreen(step);
         case PlaythroughStep::kExpectApart: return ExpectApart(step);
         case PlaythroughStep::kExpectShown: return ExpectShown(step);
+        case PlaythroughStep::kExpectShows: return ExpectShows(step);
+        case PlaythroughStep::kExpectTouching: return ExpectTouching(step);
+        case PlaythroughStep::kExpectNoSeam: return ExpectNoSeam(step);
         case PlaythroughStep::kKill: return;
         case PlaythroughStep::kExpectEvent:
             m_ExpectedEvents.push_back({ &step, m_Leg });

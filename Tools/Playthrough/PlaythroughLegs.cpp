@@ -117,19 +117,19 @@ const std::map<std::string, PlaythroughStep::Verb>& ExpectVerbs()
         { "on-screen", PlaythroughStep::kExpectOnScreen },
         { "apart", PlaythroughStep::kExpectApart },
         { "shown", PlaythroughStep::kExpectShown },
+        { "shows", PlaythroughStep::kExpectShows },
+        { "touching", PlaythroughStep::kExpectTouching },
+        { "no-seam", PlaythroughStep::kExpectNoSeam },
     };
     return verbs;
 }
 
-// "expect darker|lighter OBJECT [X Z than X Z]": two ground points beside the object in one
-// frame, or the object against its shade.
-bool ReadDarker(const std::vector<std::string>& words, PlaythroughStep& step, std::string& cause)
+// "OBJECT X Z (than|to) X Z" from words[2], its shape checked: the object and two ground points
+// beside it into the offsets.
+bool ReadGroundPoints(const std::vector<std::string>& words, PlaythroughStep& step, std::string& cause)
 {
-    const bool points = words.size() == 8 && words[5] == "than";
-    if (words.size() != 3 && !points)
-        return (cause = words[1] + " takes an object, then optionally X Z than X Z"), false;
     step.name = words[2];
-    for (size_t index = 3; points && index < words.size(); ++index)
+    for (size_t index = 3; index < words.size(); ++index)
     {
         double value = 0.0;
         if (index == 5)
@@ -139,6 +139,20 @@ bool ReadDarker(const std::vector<std::string>& words, PlaythroughStep& step, st
         step.offsets.push_back(value);
     }
     return true;
+}
+
+// "expect darker|lighter OBJECT [X Z than X Z]": two ground points beside the object in one
+// frame, or the object against its shade.
+bool ReadDarker(const std::vector<std::string>& words, PlaythroughStep& step, std::string& cause)
+{
+    if (words.size() == 3)
+    {
+        step.name = words[2];
+        return true;
+    }
+    if (words.size() != 8 || words[5] != "than")
+        return (cause = words[1] + " takes an object, then optionally X Z than X Z"), false;
+    return ReadGroundPoints(words, step, cause);
 }
 
 // Reads an expectation (words[0] is "expect"); false with the cause.
@@ -187,6 +201,10 @@ bool ReadExpectation(const Words& split, PlaythroughStep& step, std::string& cau
         return true;
     case PlaythroughStep::kExpectDarker:
     case PlaythroughStep::kExpectLighter: return ReadDarker(words, step, cause);
+    case PlaythroughStep::kExpectNoSeam:
+        if (words.size() != 8 || words[5] != "to")
+            return (cause = "no-seam takes an object and X Z to X Z"), false;
+        return ReadGroundPoints(words, step, cause);
     case PlaythroughStep::kExpectTag:
         if (count != 2)
             return (cause = "tag takes an object and a tag"), false;
@@ -199,8 +217,9 @@ bool ReadExpectation(const Words& split, PlaythroughStep& step, std::string& cau
             return (cause = "no-background takes nothing (the whole frame) or a row, 0 to 1 of the height from the top"), false;
         return true;
     case PlaythroughStep::kExpectApart:
+    case PlaythroughStep::kExpectTouching:
         if (count != 2)
-            return (cause = "apart takes two objects"), false;
+            return (cause = words[1] + " takes two objects"), false;
         step.name = words[2];
         step.other = words[3];
         return true;
@@ -223,6 +242,7 @@ bool ReadExpectation(const Words& split, PlaythroughStep& step, std::string& cau
     case PlaythroughStep::kExpectActive:
     case PlaythroughStep::kExpectAbsent:
     case PlaythroughStep::kExpectParticles:
+    case PlaythroughStep::kExpectShows:
         if (count != 1)
             return (cause = words[1] + " takes one name"), false;
         step.name = words[2];
@@ -326,9 +346,11 @@ bool ReadStep(const Words& split, PlaythroughStep& step, std::string& cause)
     if (verb == "hold")
     {
         step.verb = PlaythroughStep::kHold;
-        step.numbers[1] = 0.5;
-        if (words.size() != 3 || !ReadNumber(words[2], step.numbers[0]) || step.numbers[0] < 0.0)
-            return (cause = "hold takes an object and seconds, not below 0"), false;
+        step.numbers[1] = step.numbers[2] = 0.5;
+        if ((words.size() != 3 && words.size() != 5) || !ReadNumber(words[2], step.numbers[0]) || step.numbers[0] < 0.0)
+            return (cause = "hold takes an object and seconds, not below 0, then optionally FX FY"), false;
+        if (words.size() == 5 && (!ReadNumber(words[3], step.numbers[1]) || !ReadNumber(words[4], step.numbers[2])))
+            return (cause = "hold's FX FY must be numbers"), false;
         step.name = words[1];
         return true;
     }

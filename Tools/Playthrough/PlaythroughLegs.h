@@ -60,17 +60,20 @@ struct PlaythroughStep
         kExpectOnScreen,
         kExpectApart,
         kExpectShown,
+        kExpectShows,
+        kExpectTouching,
+        kExpectNoSeam,
     };
 
     Verb verb;
     int32_t line;                    // in the legs file, from 1
     std::string name;                // object, scene, key, file, parameter or event name
-    std::string other;               // the second object of near
+    std::string other;               // the second object of near, apart and touching
     std::string text;                // the text argument
     std::vector<std::string> items;  // journal entries, captions, event parameters "K=V"
-    double numbers[2] = {};          // seconds; slot and value; the tap's FX FY; a distance, count or value; a distance and seconds; an orientation or a row
+    double numbers[3] = {};          // seconds; slot and value; the tap's FX FY; a hold's seconds, FX and FY; a distance, count or value; a distance and seconds; an orientation or a row
     bool hasNumbers = false;         // a tap's FX FY or a no-background row were given; a pref value was not "none"
-    std::vector<double> offsets;     // darker's two ground points beside the object, X Z each, empty: its shade; a tap's world offset DX DY DZ, empty: none
+    std::vector<double> offsets;     // darker's and no-seam's two ground points beside the object, X Z each, empty: its shade; a tap's world offset DX DY DZ, empty: none
 };
 
 struct PlaythroughLeg

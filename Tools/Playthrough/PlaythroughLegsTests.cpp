@@ -90,6 +90,8 @@ TEST(PlaythroughLegs, GoodFileGivesLaunchesLegsAndStepsWithTheirArguments)
     EXPECT_EQ(again.steps[1].verb, PlaythroughStep::kExpectNoWrites);
     EXPECT_EQ(again.steps[2].verb, PlaythroughStep::kHold);
     EXPECT_EQ(again.steps[2].numbers[0], 2.5);
+    EXPECT_EQ(again.steps[2].numbers[1], 0.5);
+    EXPECT_EQ(again.steps[2].numbers[2], 0.5);
     EXPECT_EQ(again.steps[3].name, "characterA > box");
     EXPECT_EQ(again.steps[4].name, "Player");
     EXPECT_EQ(again.steps[4].other, "Spawn1");
@@ -167,6 +169,20 @@ TEST(PlaythroughLegs, WholeNumbersPastIntRangeFailWithFileAndLine)
     }
 }
 
+// A hold takes its seconds, then optionally the point of a UI object's rect it holds.
+TEST(PlaythroughLegs, HoldTakesSecondsThenOptionallyAPoint)
+{
+    PlaythroughLegs legs;
+    std::string error;
+    ASSERT_TRUE(ParsePlaythroughLegs("launch\nleg walk\n  hold HUD 8 0.5 0.3\n", "legs.txt", legs, error)) << error;
+    const PlaythroughStep& step = legs.launches[0].legs[0].steps[0];
+    EXPECT_EQ(step.verb, PlaythroughStep::kHold);
+    EXPECT_EQ(step.name, "HUD");
+    EXPECT_EQ(step.numbers[0], 8);
+    EXPECT_EQ(step.numbers[1], 0.5);
+    EXPECT_EQ(step.numbers[2], 0.3);
+}
+
 // Each malformed line fails with the file, its line and the cause; the good lines before it
 // are no excuse.
 TEST(PlaythroughLegs, MalformedLineFailsWithFileAndLine)
@@ -200,7 +216,9 @@ TEST(PlaythroughLegs, MalformedLineFailsWithFileAndLine)
         { "launch\nleg a\nexpect captions\n", "legs.txt:3: captions takes a text" },
         { "launch\nleg a\nexpect no-writes now\n", "legs.txt:3: no-writes takes no argument" },
         { "launch\nleg a\nexpect event story_16 area\n", "legs.txt:3: event parameter 'area' is not KEY=VALUE" },
-        { "launch\nleg a\nhold Exit91\n", "legs.txt:3: hold takes an object and seconds, not below 0" },
+        { "launch\nleg a\nhold Exit91\n", "legs.txt:3: hold takes an object and seconds, not below 0, then optionally FX FY" },
+        { "launch\nleg a\nhold HUD 2 0.5\n", "legs.txt:3: hold takes an object and seconds, not below 0, then optionally FX FY" },
+        { "launch\nleg a\nhold HUD 2 low 0.5\n", "legs.txt:3: hold's FX FY must be numbers" },
         { "launch\nleg a\nmark\n", "legs.txt:3: mark takes one object" },
         { "launch\nleg a\nexpect near Player Spawn1\n", "legs.txt:3: near takes two objects and a distance" },
         { "launch\nleg a\nexpect mixer effectsVolume loud\n", "legs.txt:3: mixer takes a parameter and a number" },
@@ -278,8 +296,8 @@ TEST(PlaythroughLegs, PresetBytesKillAndResumeChecks)
     EXPECT_FALSE(legs.launches[1].hasPresetBytes);
 }
 
-// The shade checks: two points of one frame, or an object against the shade remembered of it;
-// a malformed one fails with its cause.
+// The shade checks: two points of one frame, or an object against the shade remembered of it, and
+// the ground between two points without a seam; a malformed one fails with its cause.
 TEST(PlaythroughLegs, ShadeAndDarkerChecks)
 {
     PlaythroughLegs legs;
@@ -289,11 +307,12 @@ TEST(PlaythroughLegs, ShadeAndDarkerChecks)
                                      "  expect darker Player -0.5 0.2 than 1.5 -0.5\n"
                                      "  shade Player\n"
                                      "  expect darker Player\n"
-                                     "  expect lighter Lens 1 0 than 0 1\n",
+                                     "  expect lighter Lens 1 0 than 0 1\n"
+                                     "  expect no-seam Player 0.3 -0.1 to 0.3 -2.5\n",
                                      "legs.txt", legs, error))
         << error;
     const std::vector<PlaythroughStep>& steps = legs.launches[0].legs[0].steps;
-    ASSERT_EQ(steps.size(), 4u);
+    ASSERT_EQ(steps.size(), 5u);
     EXPECT_EQ(steps[0].verb, PlaythroughStep::kExpectDarker);
     EXPECT_EQ(steps[0].name, "Player");
     EXPECT_EQ(steps[0].offsets, (std::vector<double> { -0.5, 0.2, 1.5, -0.5 }));
@@ -303,6 +322,9 @@ TEST(PlaythroughLegs, ShadeAndDarkerChecks)
     EXPECT_TRUE(steps[2].offsets.empty());
     EXPECT_EQ(steps[3].verb, PlaythroughStep::kExpectLighter);
     EXPECT_EQ(steps[3].offsets, (std::vector<double> { 1, 0, 0, 1 }));
+    EXPECT_EQ(steps[4].verb, PlaythroughStep::kExpectNoSeam);
+    EXPECT_EQ(steps[4].name, "Player");
+    EXPECT_EQ(steps[4].offsets, (std::vector<double> { 0.3, -0.1, 0.3, -2.5 }));
 
     const std::pair<const char*, const char*> malformed[] = {
         { "launch\nleg a\nshade\n", "legs.txt:3: shade takes one object" },
@@ -311,6 +333,9 @@ TEST(PlaythroughLegs, ShadeAndDarkerChecks)
         { "launch\nleg a\nexpect darker Player 0 0 than 1\n", "legs.txt:3: darker takes an object, then optionally X Z than X Z" },
         { "launch\nleg a\nexpect darker Player low 0 than 1 0\n", "legs.txt:3: darker's points are numbers X Z" },
         { "launch\nleg a\nexpect lighter Player 0 0 than\n", "legs.txt:3: lighter takes an object, then optionally X Z than X Z" },
+        { "launch\nleg a\nexpect no-seam Player\n", "legs.txt:3: no-seam takes an object and X Z to X Z" },
+        { "launch\nleg a\nexpect no-seam Player 0 0 than 1 0\n", "legs.txt:3: no-seam takes an object and X Z to X Z" },
+        { "launch\nleg a\nexpect no-seam Player 0 0 to 1 far\n", "legs.txt:3: no-seam's points are numbers X Z" },
     };
     for (const auto& [text, cause] : malformed)
     {
@@ -320,8 +345,8 @@ TEST(PlaythroughLegs, ShadeAndDarkerChecks)
 }
 
 // A turn of the device and the checks of what the screen shows: a PNG row without the
-// background, an object on screen, two UI objects apart, a UI object shown; each malformed form
-// fails with its cause.
+// background, an object on screen, two UI objects apart, a UI object shown, what an object draws
+// showing, two objects' bounds touching; each malformed form fails with its cause.
 TEST(PlaythroughLegs, RotationAndScreenChecks)
 {
     PlaythroughLegs legs;
@@ -333,11 +358,13 @@ TEST(PlaythroughLegs, RotationAndScreenChecks)
                                      "  expect on-screen Exit12\n"
                                      "  expect apart MusicKnob MusicLabel\n"
                                      "  expect shown StatusText\n"
-                                     "  expect no-background\n",
+                                     "  expect no-background\n"
+                                     "  expect shows Flower(Clone)\n"
+                                     "  expect touching Head BodyD\n",
                                      "legs.txt", legs, error))
         << error;
     const std::vector<PlaythroughStep>& steps = legs.launches[0].legs[0].steps;
-    ASSERT_EQ(steps.size(), 6u);
+    ASSERT_EQ(steps.size(), 8u);
     EXPECT_EQ(steps[0].verb, PlaythroughStep::kRotate);
     EXPECT_EQ(steps[0].numbers[0], 3);
     EXPECT_EQ(steps[1].verb, PlaythroughStep::kExpectNoBackground);
@@ -352,6 +379,11 @@ TEST(PlaythroughLegs, RotationAndScreenChecks)
     EXPECT_EQ(steps[4].name, "StatusText");
     EXPECT_EQ(steps[5].verb, PlaythroughStep::kExpectNoBackground);
     EXPECT_FALSE(steps[5].hasNumbers) << "the whole frame";
+    EXPECT_EQ(steps[6].verb, PlaythroughStep::kExpectShows);
+    EXPECT_EQ(steps[6].name, "Flower(Clone)");
+    EXPECT_EQ(steps[7].verb, PlaythroughStep::kExpectTouching);
+    EXPECT_EQ(steps[7].name, "Head");
+    EXPECT_EQ(steps[7].other, "BodyD");
 
     const struct
     {
@@ -367,6 +399,8 @@ TEST(PlaythroughLegs, RotationAndScreenChecks)
         { "expect on-screen", "legs.txt:3: on-screen takes one name" },
         { "expect apart MusicKnob", "legs.txt:3: apart takes two objects" },
         { "expect shown StatusText TitleText", "legs.txt:3: shown takes one name" },
+        { "expect shows", "legs.txt:3: shows takes one name" },
+        { "expect touching Head", "legs.txt:3: touching takes two objects" },
     };
     for (const auto& testCase : cases)
     {

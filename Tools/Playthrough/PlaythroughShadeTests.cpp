@@ -53,3 +53,31 @@ TEST(PlaythroughShade, MeanLumaOfTheSquareInsideTheFrame)
     cut.rgba.resize(cut.rgba.size() - 4);
     EXPECT_EQ(PlaythroughShade(cut, PlaythroughTapPoint { 12.0f, 4.0f }), -1.0f);
 }
+
+// The darkest pixel on the line between two points: a dark row it crosses is found wherever the
+// line crosses it, a line beside it finds only the light pixels, and the parts of the line off the
+// frame do not count.
+TEST(PlaythroughShade, DarkestAlongALineFindsTheDarkRowItCrosses)
+{
+    HostFrameImage frame = HalfFrame(200, 200, 200);
+    for (int32_t x = 8; x < 16; ++x)
+    {
+        uint8_t* pixel = &frame.rgba[size_t(5 * 16 + x) * 4];
+        pixel[0] = pixel[1] = pixel[2] = 100;
+    }
+    const struct
+    {
+        PlaythroughTapPoint from, to;
+        float darkest;
+    } cases[] = {
+        { { 12.0f, 0.0f }, { 12.0f, 7.0f }, 100.0f },   // straight down across the row
+        { { 9.0f, 1.0f }, { 14.0f, 7.5f }, 100.0f },    // slanting across it
+        { { 12.0f, 7.0f }, { 12.0f, 0.0f }, 100.0f },   // either way round
+        { { 10.0f, 0.0f }, { 15.0f, 4.0f }, 200.0f },   // above it
+        { { 12.0f, 6.0f }, { 12.0f, 30.0f }, 200.0f },  // below it, running off the frame
+        { { 3.0f, 0.0f }, { 3.0f, 7.0f }, 0.0f },       // in the black half
+        { { 20.0f, 0.0f }, { 30.0f, 4.0f }, -1.0f },    // wholly off the frame
+    };
+    for (const auto& test : cases)
+        EXPECT_NEAR(PlaythroughDarkestAlong(frame, test.from, test.to), test.darkest, 1e-3f) << test.from.x << " " << test.from.y << " to " << test.to.x << " " << test.to.y;
+}

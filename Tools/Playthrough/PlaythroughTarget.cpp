@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Dynamics/Colliders/Collider.h"
 #include "Runtime/Dynamics/Queries/PhysicsQuery.h"
+#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Math/FloatMath.h"
 #include "Runtime/Math/Geometry/Ray.h"
@@ -267,13 +268,20 @@ bool IsPlaythroughObjectInView(const std::string& objectName, std::string& error
     PlaythroughTapPoint point;
     if (!FindPlaythroughTapPoint(objectName, 0.5f, 0.5f, point, error))
         return false;
-    Transform* transform = FindPlaythroughObject(objectName);
-    Collider* collider = static_cast<Collider*>(transform->GetGameObject().QueryComponentByType(&Collider::s_TypeRecord));
+    GameObject& gameObject = FindPlaythroughObject(objectName)->GetGameObject();
+    Collider* collider = static_cast<Collider*>(gameObject.QueryComponentByType(&Collider::s_TypeRecord));
+    Renderer* renderer = static_cast<Renderer*>(gameObject.QueryComponentByType(&Renderer::s_TypeRecord));
     Camera* camera = FindTapCamera();
     ScreenManager* screenManager = GetScreenManager();
-    if (collider == nullptr || !collider->GetEnabled() || camera == nullptr)
+    AABB bounds;
+    if (collider != nullptr && collider->GetEnabled())
+        bounds = collider->GetBounds();
+    else if (renderer != nullptr && renderer->GetEnabled())
+        renderer->GetWorldAABB(bounds);
+    else
         return true;
-    const AABB bounds = collider->GetBounds();
+    if (camera == nullptr)
+        return true;
     for (int corner = 0; corner < 8; ++corner)
     {
         const Vector3f offset((corner & 1) ? bounds.m_Extent.x : -bounds.m_Extent.x, (corner & 2) ? bounds.m_Extent.y : -bounds.m_Extent.y,

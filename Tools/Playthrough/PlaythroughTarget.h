@@ -60,7 +60,8 @@ float PlaythroughGroupAlpha(const std::string& objectName);
 
 // Whether the whole of the active object of that name is in view: its tap point is found (as
 // FindPlaythroughTapPoint finds it, nothing in front), and every corner of its enabled collider's
-// bounds lies on screen in front of the main camera. False with the cause.
+// bounds, or without one of its enabled renderer's, lies on screen in front of the main camera.
+// False with the cause.
 bool IsPlaythroughObjectInView(const std::string& objectName, std::string& error);
 
 // Raises a one-finger touch of that phase (a UITouchPhase value) at the point through the host's

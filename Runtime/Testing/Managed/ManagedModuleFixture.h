@@ -5,7 +5,9 @@
 // VorelEngine.BoneWeight, "VorelEngine.XRModule.dll" lacks
 // InputTracking and XRExampleSubsystem, and "VorelEngine.TerrainModule.dll" does not exist. The
 // methods engine code invokes record their calls here; all others do nothing, except the log
-// listener dispatch and the exception text extraction, which run the engine API's own code.
+// listener dispatch and the exception text extraction, which run the engine API's own code. The
+// fixture is made of the engine API's classes, so it is built beside them
+// (managed/engine-api/testing/ManagedModuleFixture.cpp); engine tests see only this header.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -1,5 +1,7 @@
 #include "Tools/DataBuilder/Images/SpriteWriter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +18,59 @@ bool FillSolidTexture(Texture2D& texture, int32_t width, int32_t height, uint8_t
         return false;
     const std::vector<PackedColorRGBA> pixels(size_t(width) * height, PackedColorRGBA(red, green, blue, alpha));
     texture.SetPixels32(0, pixels.data(), static_cast<int32_t>(pixels.size()));
+    return true;
+}
+
+namespace
+{
+// The sprite's alpha at a distance from its centre, in radii: (1 - r²)², 0 from the rim out.
+float RoundSpriteAlpha(float radii)
+{
+    const float inside = std::max(0.0f, 1.0f - radii * radii);
+    return inside * inside;
+}
+
+// The next mip level: each pixel the mean of the 2 x 2 pixels above it.
+std::vector<PackedColorRGBA> HalveLevel(const std::vector<PackedColorRGBA>& level, int32_t side)
+{
+    const int32_t half = side / 2;
+    std::vector<PackedColorRGBA> halved(size_t(half) * half);
+    for (int32_t y = 0; y < half; ++y)
+    {
+        for (int32_t x = 0; x < half; ++x)
+        {
+            const PackedColorRGBA* row = &level[size_t(2 * y) * side + 2 * x];
+            const int32_t sum = row[0].a + row[1].a + row[side].a + row[side + 1].a;
+            halved[size_t(y) * half + x] = PackedColorRGBA(255, 255, 255, uint8_t((sum + 2) / 4));
+        }
+    }
+    return halved;
+}
+}
+
+bool FillRoundSpriteTexture(Texture2D& texture, int32_t size)
+{
+    if (size < 4 || size > 1024 || (size & (size - 1)) != 0 || !texture.InitTexture(size, size, kTexFormatRGBA32, Texture2D::kMipmapMask))
+        return false;
+    std::vector<PackedColorRGBA> level(size_t(size) * size);
+    const float radius = 0.5f * float(size);
+    for (int32_t y = 0; y < size; ++y)
+    {
+        for (int32_t x = 0; x < size; ++x)
+        {
+            const float dx = (float(x) + 0.5f - radius) / radius, dy = (float(y) + 0.5f - radius) / radius;
+            const float alpha = RoundSpriteAlpha(std::sqrt(dx * dx + dy * dy));
+            level[size_t(y) * size + x] = PackedColorRGBA(255, 255, 255, uint8_t(std::lround(alpha * 255.0f)));
+        }
+    }
+    for (int32_t mip = 0, side = size; mip < texture.GetMipmapCount(); ++mip, side = std::max(side / 2, 1))
+    {
+        if (mip > 0)
+            level = HalveLevel(level, side * 2);
+        texture.SetPixels32(mip, level.data(), int32_t(level.size()));
+    }
+    GLTextureSettings& settings = texture.GetSettingsForEdit();
+    settings.m_WrapU = settings.m_WrapV = settings.m_WrapW = 1;
     return true;
 }
 

@@ -262,7 +262,7 @@ public:
         if (kind == "sprite")
             return ReadSprite(name, words);
         if (kind == "texture")
-            return ReadStreamedTexture(name, words);
+            return ReadTexture(name, words);
         if (kind == "empty")
             return ReadEmpty(name, words);
         if (kind == "ui")
@@ -448,11 +448,35 @@ private:
         return true;
     }
 
-    bool ReadStreamedTexture(const std::string& name, std::istringstream& words)
+    // "texture NAME SIZE R G B [R G B]...", streamed flat mips, or "texture NAME SIZE round", the
+    // soft round sprite kept in the level.
+    bool ReadTexture(const std::string& name, std::istringstream& words)
     {
         int32_t size = 0;
         if (!(words >> size) || m_Textures.count(name) != 0)
             return false;
+        const std::streampos colours = words.tellg();
+        std::string form;
+        if (words >> form && form == "round")
+            return ReadRoundTexture(name, size, words);
+        words.clear();
+        words.seekg(colours);
+        return ReadStreamedTexture(name, size, words);
+    }
+
+    bool ReadRoundTexture(const std::string& name, int32_t size, std::istringstream& words)
+    {
+        std::string extra;
+        Texture2D* texture = m_Level.Produce<Texture2D>();
+        if (texture == nullptr || (words >> extra) || !FillRoundSpriteTexture(*texture, size))
+            return Fail("a round texture takes a power-of-two size from 4 to 1024 and nothing after round");
+        texture->SetName(name.c_str());
+        m_Textures[name] = texture;
+        return true;
+    }
+
+    bool ReadStreamedTexture(const std::string& name, int32_t size, std::istringstream& words)
+    {
         std::vector<float> channels;
         float channel = 0.0f;
         while (words >> channel)

@@ -30,6 +30,8 @@
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRendererManager.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Math/Color/PackedColorRGBA.h"
 #include "Runtime/Misc/Resources/PreloadData.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
@@ -651,6 +653,61 @@ TEST_F(SceneTextLoad, SkyboxLineGivesTheLevelItsSkyMaterial)
         std::string error;
         EXPECT_FALSE(Write(description, error)) << description;
         EXPECT_EQ(error, m_Folder.Child("Content/Scene.txt") + cause) << description;
+    }
+}
+
+// "texture NAME SIZE round" keeps the soft round sprite in the level: white, opaque at its centre,
+// clear at its corners and past the rim of its circle, clamped at its edges; each mip level the
+// mean of the one above, down to the one pixel.
+TEST_F(SceneTextLoad, RoundTextureLineKeepsTheSoftSpriteWithItsMips)
+{
+    Load("texture Soft 16 round\n"
+         "material Glow Hidden/InternalErrorShader 1 1 1 1 _MainTex @Soft\n"
+         "object Dot Sphere.fbx Glow\n");
+    const MeshRenderer* renderer = Get<MeshRenderer>(Find("Dot"));
+    ASSERT_TRUE(renderer != nullptr && renderer->GetMaterialCount() == 1);
+    Material* glow = dynamic_cast<Material*>(Object::IDToPointer(renderer->GetMaterialID(0)));
+    ASSERT_NE(glow, nullptr);
+    FastPropertyName mainTex;
+    mainTex.Init("_MainTex");
+    Texture2D* soft = dynamic_cast<Texture2D*>(static_cast<Texture*>(glow->GetSavedProperties().m_TexEnvs[mainTex.index].m_Texture));
+    ASSERT_NE(soft, nullptr);
+    EXPECT_STREQ(soft->GetName(), "Soft");
+    ASSERT_EQ(soft->GetDataWidth(), 16);
+    ASSERT_EQ(soft->GetMipmapCount(), 5);
+    EXPECT_EQ(soft->GetSettings().m_WrapU, 1);
+    EXPECT_EQ(soft->GetSettings().m_WrapV, 1);
+    std::vector<std::vector<PackedColorRGBA>> levels;
+    for (int32_t mip = 0, side = 16; mip < 5; ++mip, side /= 2)
+    {
+        levels.emplace_back(size_t(side) * side);
+        ASSERT_TRUE(soft->GetPixels32(mip, levels.back().data(), side * side)) << mip;
+    }
+    const auto at = [&](int32_t mip, int32_t x, int32_t y) { return levels[size_t(mip)][size_t(y * (16 >> mip) + x)]; };
+    EXPECT_GE(at(0, 8, 8).a, 240);
+    EXPECT_EQ(at(0, 0, 0).a, 0);
+    EXPECT_EQ(at(0, 15, 0).a, 0);
+    EXPECT_EQ(at(0, 8, 0).a, at(0, 0, 8).a) << "round, not square";
+    EXPECT_GT(at(0, 8, 4).a, at(0, 8, 2).a) << "fading out from the centre";
+    EXPECT_GT(at(0, 8, 2).a, 0);
+    for (int32_t mip = 0; mip < 5; ++mip)
+    {
+        for (const PackedColorRGBA& pixel : levels[size_t(mip)])
+            ASSERT_TRUE(pixel.r == 255 && pixel.g == 255 && pixel.b == 255) << mip;
+    }
+    for (int32_t mip = 1; mip < 5; ++mip)
+    {
+        const int32_t sum = at(mip - 1, 0, 0).a + at(mip - 1, 1, 0).a + at(mip - 1, 0, 1).a + at(mip - 1, 1, 1).a;
+        EXPECT_NEAR(at(mip, 0, 0).a, sum / 4.0, 0.5) << mip;
+    }
+    EXPECT_GT(at(4, 0, 0).a, 0);
+    EXPECT_LT(at(4, 0, 0).a, 255);
+
+    for (const char* description : { "texture Soft 2 round\n", "texture Soft 48 round\n", "texture Soft 2048 round\n", "texture Soft 16 round 255\n" })
+    {
+        std::string error;
+        EXPECT_FALSE(Write(description, error)) << description;
+        EXPECT_EQ(error, m_Folder.Child("Content/Scene.txt") + ":1: a round texture takes a power-of-two size from 4 to 1024 and nothing after round") << description;
     }
 }
 
