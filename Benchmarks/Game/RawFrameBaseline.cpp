@@ -4,187 +4,16 @@
 #include <EGL/eglext.h>
 #include <GLES3/gl3.h>
 
-#include <cmath>
-#include <cstddef>
+#include <algorithm>
 #include <cstring>
-#include <fstream>
+#include <set>
 #include <sstream>
-
-#include "Tools/DataBuilder/Builtin/PrimitiveMeshWriter.h"
-#include "Tools/DataBuilder/Shaders/BuiltinShaderWriter.h"
 
 namespace
 {
-const float kDegrees = 3.14159265358979f / 180.0f;
-
-// Column-major 4 x 4 matrices, as GL takes them: element (row, column) at [column * 4 + row].
-struct Matrix
-{
-    float m[16] = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
+const char* const kPassNames[] = {
+    "camera depth", "shadow casters", "screen-space shadows", "opaque", "added lights", "transparent", "overlay",
 };
-
-Matrix operator*(const Matrix& a, const Matrix& b)
-{
-    Matrix product;
-    for (int column = 0; column < 4; ++column)
-    {
-        for (int row = 0; row < 4; ++row)
-        {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k)
-                sum += a.m[k * 4 + row] * b.m[column * 4 + k];
-            product.m[column * 4 + row] = sum;
-        }
-    }
-    return product;
-}
-
-Matrix Translation(float x, float y, float z)
-{
-    Matrix t;
-    t.m[12] = x;
-    t.m[13] = y;
-    t.m[14] = z;
-    return t;
-}
-
-Matrix Scale(float x, float y, float z)
-{
-    Matrix s;
-    s.m[0] = x;
-    s.m[5] = y;
-    s.m[10] = z;
-    return s;
-}
-
-Matrix AxisRotation(int axis, float degrees)
-{
-    const float c = std::cos(degrees * kDegrees);
-    const float s = std::sin(degrees * kDegrees);
-    const int a = (axis + 1) % 3;
-    const int b = (axis + 2) % 3;
-    Matrix r;
-    r.m[a * 4 + a] = c;
-    r.m[b * 4 + b] = c;
-    r.m[a * 4 + b] = s;
-    r.m[b * 4 + a] = -s;
-    return r;
-}
-
-// The scene's Euler angles: about z, then x, then y.
-Matrix Rotation(const float euler[3])
-{
-    return AxisRotation(1, euler[1]) * AxisRotation(0, euler[0]) * AxisRotation(2, euler[2]);
-}
-
-Matrix Transposed(const Matrix& a)
-{
-    Matrix t;
-    for (int column = 0; column < 4; ++column)
-        for (int row = 0; row < 4; ++row)
-            t.m[column * 4 + row] = a.m[row * 4 + column];
-    return t;
-}
-
-struct Placement
-{
-    float position[3];
-    float rotation[3];
-    float scale[3];
-};
-
-Matrix LocalToParent(const Placement& p)
-{
-    return Translation(p.position[0], p.position[1], p.position[2]) * Rotation(p.rotation) * Scale(p.scale[0], p.scale[1], p.scale[2]);
-}
-
-Matrix ParentToLocal(const Placement& p)
-{
-    return Scale(1.0f / p.scale[0], 1.0f / p.scale[1], 1.0f / p.scale[2]) * Transposed(Rotation(p.rotation)) *
-        Translation(-p.position[0], -p.position[1], -p.position[2]);
-}
-
-// The title scene's renderers as a new game shows them: the ground and the four horizon strips
-// around it, the lantern, the compass, the figure's chosen parts (placed under the figure) and the
-// blinker.
-struct ScenePart
-{
-    int32_t mesh;  // 0 cube, 1 sphere, 2 plane
-    float color[4];
-    bool onFigure;
-    Placement placement;
-};
-
-const float kGround[4] = { 0.3f, 0.36f, 0.28f, 1.0f };
-const float kLantern[4] = { 1.0f, 0.72f, 0.28f, 1.0f };
-const float kBrass[4] = { 0.72f, 0.56f, 0.26f, 1.0f };
-const float kCloak[4] = { 0.24f, 0.3f, 0.56f, 1.0f };
-
-#define VOREL_COLOR(c) { c[0], c[1], c[2], c[3] }
-const ScenePart kParts[] = {
-    { 2, VOREL_COLOR(kGround), false, { { 0, 0, 0 }, { 0, 0, 0 }, { 3, 1, 3 } } },
-    { 2, VOREL_COLOR(kGround), false, { { 0, -0.02f, 157.5f }, { 0, 0, 0 }, { 60, 1, 28.5f } } },
-    { 2, VOREL_COLOR(kGround), false, { { 0, -0.02f, -157.5f }, { 0, 0, 0 }, { 60, 1, 28.5f } } },
-    { 2, VOREL_COLOR(kGround), false, { { -157.5f, -0.02f, 0 }, { 0, 0, 0 }, { 28.5f, 1, 3 } } },
-    { 2, VOREL_COLOR(kGround), false, { { 157.5f, -0.02f, 0 }, { 0, 0, 0 }, { 28.5f, 1, 3 } } },
-    { 1, VOREL_COLOR(kLantern), false, { { -1, 0.6f, 0 }, { 0, 0, 0 }, { 0.6f, 0.9f, 0.6f } } },
-    { 0, VOREL_COLOR(kBrass), false, { { 1.1f, 0.25f, 0.2f }, { 0, 30, 0 }, { 0.8f, 0.12f, 0.8f } } },
-    { 0, VOREL_COLOR(kCloak), true, { { 0, 0.9f, 0 }, { 0, 0, 0 }, { 0.6f, 1.2f, 0.4f } } },
-    { 0, VOREL_COLOR(kBrass), true, { { 0, 1.05f, -0.21f }, { 0, 0, 0 }, { 0.62f, 0.12f, 0.02f } } },
-    { 0, VOREL_COLOR(kGround), true, { { 0, 0.15f, 0 }, { 0, 0, 0 }, { 0.7f, 0.3f, 0.5f } } },
-    { 1, VOREL_COLOR(kLantern), true, { { 0, 1.72f, 0 }, { 0, 0, 0 }, { 0.4f, 0.4f, 0.4f } } },
-    { 0, VOREL_COLOR(kBrass), true, { { 0, 2, 0 }, { 0, 0, 0 }, { 0.3f, 0.2f, 0.3f } } },
-    { 1, VOREL_COLOR(kGround), true, { { -0.09f, 1.76f, -0.18f }, { 0, 0, 0 }, { 0.06f, 0.06f, 0.06f } } },
-    { 1, VOREL_COLOR(kGround), true, { { 0.09f, 1.76f, -0.18f }, { 0, 0, 0 }, { 0.06f, 0.06f, 0.06f } } },
-    { 1, VOREL_COLOR(kLantern), false, { { -1, 1.6f, 0 }, { 0, 0, 0 }, { 0.12f, 0.12f, 0.12f } } },
-};
-#undef VOREL_COLOR
-const Placement kFigure = { { 0, 0, 1 }, { 0, 0, 0 }, { 1, 1, 1 } };
-const Placement kCamera = { { 0, 1.6f, -6 }, { 8, 0, 0 }, { 1, 1, 1 } };
-const float kCameraFieldOfView = 60.0f;
-const float kCameraNear = 0.3f;
-const float kCameraFar = 100.0f;
-const float kBackground[4] = { 0.07f, 0.09f, 0.16f, 1.0f };
-const float kSunRotation[3] = { 45, -30, 0 };
-const float kSunColor[4] = { 1.0f, 0.95f, 0.85f, 1.0f };
-const float kGlowPosition[3] = { -1, 1, -0.6f };
-const float kGlowColor[4] = { 1.5f, 1.05f, 0.45f, 1.5f };  // colour times intensity 1.5
-const float kGlowRange = 3.0f;
-const float kAmbient[4] = { 0.2f, 0.2f, 0.2f, 1.0f };
-
-enum Uniform
-{
-    kObjectToWorld,
-    kWorldToObject,
-    kMatrixVP,
-    kColor,
-    kLightColor,
-    kLightPosition,
-    kAmbientSky,
-    kWorldToLight,
-};
-const char* const kUniformNames[] = {
-    "vorel_ObjectToWorld", "vorel_WorldToObject", "vorel_MatrixVP", "_Color", "_LightColor0", "_WorldSpaceLightPos0",
-    "vorel_AmbientSky", "vorel_WorldToLight",
-};
-
-// The two stages of a shader file: the text inside its "#ifdef VERTEX" and "#ifdef FRAGMENT" blocks.
-bool SplitShader(const std::string& text, std::string& vertex, std::string& fragment)
-{
-    const std::string vertexStart = "#ifdef VERTEX\n";
-    const std::string fragmentStart = "#ifdef FRAGMENT\n";
-    const size_t v = text.find(vertexStart);
-    const size_t f = text.find(fragmentStart);
-    if (v == std::string::npos || f == std::string::npos || f < v)
-        return false;
-    const size_t vertexEnd = text.rfind("#endif", f);
-    const size_t fragmentEnd = text.rfind("#endif");
-    if (vertexEnd == std::string::npos || vertexEnd < v || fragmentEnd < f)
-        return false;
-    vertex = text.substr(v + vertexStart.size(), vertexEnd - v - vertexStart.size());
-    fragment = text.substr(f + fragmentStart.size(), fragmentEnd - f - fragmentStart.size());
-    return true;
-}
 
 GLuint CompileStage(GLenum stage, const std::string& source, std::string& error)
 {
@@ -205,33 +34,20 @@ GLuint CompileStage(GLenum stage, const std::string& source, std::string& error)
     return shader;
 }
 
-GLuint LinkProgram(const std::string& path, std::string& error)
+GLuint LinkProgram(const FrameRecord::Program& recorded, std::string& error)
 {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    std::string source = text.str();
-    std::string vertex;
-    std::string fragment;
-    // Shared functions come in through the same include lines the data builder expands.
-    if (!file || !ExpandIncludes(path.substr(0, path.rfind('/')), source) || !SplitShader(source, vertex, fragment))
-    {
-        error = path + ": no vertex and fragment stages";
-        return 0;
-    }
-    const GLuint vertexShader = CompileStage(GL_VERTEX_SHADER, vertex, error);
-    const GLuint fragmentShader = vertexShader != 0 ? CompileStage(GL_FRAGMENT_SHADER, fragment, error) : 0;
+    const GLuint vertexShader = CompileStage(GL_VERTEX_SHADER, recorded.vertexSource, error);
+    const GLuint fragmentShader = vertexShader != 0 ? CompileStage(GL_FRAGMENT_SHADER, recorded.fragmentSource, error) : 0;
     if (fragmentShader == 0)
     {
         glDeleteShader(vertexShader);
-        error = path + ": " + error;
         return 0;
     }
     const GLuint program = glCreateProgram();
     glAttachShader(program, vertexShader);
     glAttachShader(program, fragmentShader);
-    glBindAttribLocation(program, 0, "in_POSITION0");
-    glBindAttribLocation(program, 1, "in_NORMAL0");
+    for (size_t index = 0; index < recorded.attributeNames.size() && index < recorded.attributeLocations.size(); ++index)
+        glBindAttribLocation(program, GLuint(recorded.attributeLocations[index]), recorded.attributeNames[index].c_str());
     glLinkProgram(program);
     glDeleteShader(vertexShader);
     glDeleteShader(fragmentShader);
@@ -241,11 +57,93 @@ GLuint LinkProgram(const std::string& path, std::string& error)
     {
         char log[1024] = {};
         glGetProgramInfoLog(program, sizeof(log), nullptr, log);
-        error = path + ": " + log;
+        error = log;
         glDeleteProgram(program);
         return 0;
     }
     return program;
+}
+
+// The client format and channel count that hold a sampled texture's pixels; 0 channels for a
+// format the read-back RGBA bytes cannot give.
+struct PixelLayout
+{
+    GLenum format;
+    int channels;
+};
+
+PixelLayout LayoutOf(GLenum internalFormat)
+{
+    switch (internalFormat)
+    {
+        case GL_R8: return { GL_RED, 1 };
+        case GL_RG8: return { GL_RG, 2 };
+        case GL_RGB8: return { GL_RGB, 3 };
+        case GL_RGBA8: case GL_SRGB8_ALPHA8: return { GL_RGBA, 4 };
+        default: return { GL_NONE, 0 };
+    }
+}
+
+void Enable(GLenum capability, uint8_t& current, uint8_t wanted)
+{
+    if (current == wanted)
+        return;
+    if (wanted != 0)
+        glEnable(capability);
+    else
+        glDisable(capability);
+    current = wanted;
+}
+
+template<typename T, size_t N>
+bool Differs(const T (&current)[N], const T (&wanted)[N])
+{
+    return std::memcmp(current, wanted, sizeof(current)) != 0;
+}
+
+template<typename T, size_t N>
+void Copy(T (&current)[N], const T (&wanted)[N])
+{
+    std::memcpy(current, wanted, sizeof(current));
+}
+
+// A uniform's recorded words through the call its type takes.
+void SetUniform(GLint location, const FrameRecord::Uniform& uniform)
+{
+    const GLsizei count = uniform.elements;
+    const GLfloat* floats = reinterpret_cast<const GLfloat*>(uniform.words.data());
+    const GLint* ints = reinterpret_cast<const GLint*>(uniform.words.data());
+    const GLuint* uints = uniform.words.data();
+    switch (uniform.type)
+    {
+        case GL_FLOAT: glUniform1fv(location, count, floats); break;
+        case GL_FLOAT_VEC2: glUniform2fv(location, count, floats); break;
+        case GL_FLOAT_VEC3: glUniform3fv(location, count, floats); break;
+        case GL_FLOAT_VEC4: glUniform4fv(location, count, floats); break;
+        case GL_FLOAT_MAT2: glUniformMatrix2fv(location, count, GL_FALSE, floats); break;
+        case GL_FLOAT_MAT3: glUniformMatrix3fv(location, count, GL_FALSE, floats); break;
+        case GL_FLOAT_MAT4: glUniformMatrix4fv(location, count, GL_FALSE, floats); break;
+        case GL_INT_VEC2: case GL_BOOL_VEC2: glUniform2iv(location, count, ints); break;
+        case GL_INT_VEC3: case GL_BOOL_VEC3: glUniform3iv(location, count, ints); break;
+        case GL_INT_VEC4: case GL_BOOL_VEC4: glUniform4iv(location, count, ints); break;
+        case GL_UNSIGNED_INT: glUniform1uiv(location, count, uints); break;
+        case GL_UNSIGNED_INT_VEC2: glUniform2uiv(location, count, uints); break;
+        case GL_UNSIGNED_INT_VEC3: glUniform3uiv(location, count, uints); break;
+        case GL_UNSIGNED_INT_VEC4: glUniform4uiv(location, count, uints); break;
+        default: glUniform1iv(location, count, ints); break;  // int, bool and the samplers' units
+    }
+}
+
+// The first comment line of a program's source, which says what the shader is for.
+std::string ProgramTitle(const FrameRecord::Program& program)
+{
+    std::istringstream lines(program.vertexSource);
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.rfind("// ", 0) == 0)
+            return line.substr(3, std::min(line.find(':'), size_t(67)) - 3);
+    }
+    return "(no comment)";
 }
 }
 
@@ -254,8 +152,14 @@ RawFrameBaseline::~RawFrameBaseline()
     Stop();
 }
 
-bool RawFrameBaseline::Start(int32_t width, int32_t height, const std::string& shaderFolder, std::string& error)
+bool RawFrameBaseline::Start(const FrameRecord& record, std::string& error)
 {
+    if (!record.unsupported.empty() || record.width <= 0 || record.height <= 0)
+    {
+        error = "the recorded frame cannot be drawn: " + (record.unsupported.empty() ? std::string("it has no size") : record.unsupported);
+        return false;
+    }
+    m_Record = record;
     EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     EGLint major = 0;
     EGLint minor = 0;
@@ -278,152 +182,461 @@ bool RawFrameBaseline::Start(int32_t width, int32_t height, const std::string& s
         error = "no OpenGL ES 3 context";
         return false;
     }
-
-    // The layer's colour storage with a packed depth and stencil buffer, as the shell builds them.
-    m_Width = width;
-    m_Height = height;
-    glGenRenderbuffers(2, m_Renderbuffers);
-    glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffers[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffers[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-    glGenFramebuffers(1, &m_Framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Renderbuffers[0]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_Renderbuffers[1]);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    if (!MakeTextures(error) || !MakeTargets(error) || !MakePrograms(error))
+        return false;
+    MakeBuffers();
+    if (!SortDraws(error))
+        return false;
+    // Every field unlike any real value, so that the first draw sets the whole state.
+    std::memset(static_cast<void*>(&m_State), 0xFF, sizeof(m_State));
+    m_ReadBack.resize(size_t(record.width) * size_t(record.height) * 4);
+    m_Frame.resize(m_ReadBack.size());
+    if (glGetError() != GL_NO_ERROR)
     {
-        error = "incomplete framebuffer";
+        error = "the raw frame's objects could not all be made";
         return false;
     }
-
-    const char* const shaderFiles[2] = { "/LitBase.glsl", "/LitAdd.glsl" };
-    for (int pass = 0; pass < 2; ++pass)
-    {
-        m_Programs[pass] = LinkProgram(shaderFolder + shaderFiles[pass], error);
-        if (m_Programs[pass] == 0)
-            return false;
-        for (int uniform = 0; uniform < 8; ++uniform)
-            m_Uniforms[pass][uniform] = glGetUniformLocation(m_Programs[pass], kUniformNames[uniform]);
-    }
-
-    const PrimitiveMeshKind kinds[3] = { kPrimitiveCube, kPrimitiveSphere, kPrimitivePlane };
-    glGenVertexArrays(3, m_VertexArrays);
-    glGenBuffers(6, m_Buffers);
-    for (int mesh = 0; mesh < 3; ++mesh)
-    {
-        const PrimitiveGeometry geometry = MakePrimitiveGeometry(kinds[mesh]);
-        glBindVertexArray(m_VertexArrays[mesh]);
-        glBindBuffer(GL_ARRAY_BUFFER, m_Buffers[mesh * 2]);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(geometry.vertices.size() * sizeof(PrimitiveVertex)), geometry.vertices.data(), GL_STATIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_Buffers[mesh * 2 + 1]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(geometry.indices.size() * sizeof(uint16_t)), geometry.indices.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(PrimitiveVertex), reinterpret_cast<const void*>(offsetof(PrimitiveVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(PrimitiveVertex), reinterpret_cast<const void*>(offsetof(PrimitiveVertex, normal)));
-        m_IndexCounts[mesh] = GLsizei(geometry.indices.size());
-    }
-    glBindVertexArray(0);
-
-    const Matrix figureToWorld = LocalToParent(kFigure);
-    const Matrix worldToFigure = ParentToLocal(kFigure);
-    for (const ScenePart& part : kParts)
-    {
-        SceneObject object {};
-        object.mesh = part.mesh;
-        std::memcpy(object.color, part.color, sizeof(object.color));
-        const Matrix toWorld = part.onFigure ? figureToWorld * LocalToParent(part.placement) : LocalToParent(part.placement);
-        const Matrix toObject = part.onFigure ? ParentToLocal(part.placement) * worldToFigure : ParentToLocal(part.placement);
-        std::memcpy(object.objectToWorld, toWorld.m, sizeof(object.objectToWorld));
-        std::memcpy(object.worldToObject, toObject.m, sizeof(object.worldToObject));
-        m_Objects.push_back(object);
-    }
-
-    // The camera looks along its +z; GL's eye space looks along -z, so z is mirrored.
-    const float f = 1.0f / std::tan(0.5f * kCameraFieldOfView * kDegrees);
-    Matrix projection;
-    projection.m[0] = f * float(height) / float(width);
-    projection.m[5] = f;
-    projection.m[10] = (kCameraFar + kCameraNear) / (kCameraNear - kCameraFar);
-    projection.m[11] = -1.0f;
-    projection.m[14] = 2.0f * kCameraFar * kCameraNear / (kCameraNear - kCameraFar);
-    projection.m[15] = 0.0f;
-    const Matrix matrixVP = projection * Scale(1, 1, -1) * ParentToLocal(kCamera);
-    std::memcpy(m_MatrixVP, matrixVP.m, sizeof(m_MatrixVP));
-
-    m_ReadBack.resize(size_t(width) * size_t(height) * 4);
-    m_Frame.resize(m_ReadBack.size());
     return true;
 }
 
-void RawFrameBaseline::DrawFrame(bool pointLightPass)
+bool RawFrameBaseline::MakeTextures(std::string& error)
 {
-    glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
-    glViewport(0, 0, m_Width, m_Height);
-    glDepthMask(GL_TRUE);
-    glClearColor(kBackground[0], kBackground[1], kBackground[2], kBackground[3]);
-    glClearDepthf(1.0f);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CW);  // the meshes' front faces are clockwise on screen
-
-    const Matrix sun = Rotation(kSunRotation);
-    const float towardsSun[4] = { -sun.m[8], -sun.m[9], -sun.m[10], 0.0f };
-    const float glowPosition[4] = { kGlowPosition[0], kGlowPosition[1], kGlowPosition[2], 1.0f };
-    const Matrix worldToGlow = Scale(1.0f / kGlowRange, 1.0f / kGlowRange, 1.0f / kGlowRange) * Translation(-kGlowPosition[0], -kGlowPosition[1], -kGlowPosition[2]);
-    for (const SceneObject& object : m_Objects)
+    m_Textures.assign(m_Record.textures.size(), 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (size_t index = 0; index < m_Record.textures.size(); ++index)
     {
-        glBindVertexArray(m_VertexArrays[object.mesh]);
-        for (int pass = 0; pass < (pointLightPass ? 2 : 1); ++pass)
+        const FrameRecord::Texture& recorded = m_Record.textures[index];
+        if (recorded.width <= 0 || recorded.height <= 0)
+            continue;  // a unit with nothing bound
+        const PixelLayout layout = LayoutOf(recorded.internalFormat);
+        if (!recorded.renderTarget && layout.channels == 0)
         {
-            const int32_t* uniforms = m_Uniforms[pass];
-            glUseProgram(m_Programs[pass]);
-            glUniformMatrix4fv(uniforms[kObjectToWorld], 1, GL_FALSE, object.objectToWorld);
-            glUniformMatrix4fv(uniforms[kWorldToObject], 1, GL_FALSE, object.worldToObject);
-            glUniformMatrix4fv(uniforms[kMatrixVP], 1, GL_FALSE, m_MatrixVP);
-            glUniform4fv(uniforms[kColor], 1, object.color);
-            if (pass == 0)
-            {
-                glDepthMask(GL_TRUE);
-                glDisable(GL_BLEND);
-                glUniform4fv(uniforms[kLightColor], 1, kSunColor);
-                glUniform4fv(uniforms[kLightPosition], 1, towardsSun);
-                glUniform4fv(uniforms[kAmbientSky], 1, kAmbient);
-            }
-            else
-            {
-                glDepthMask(GL_FALSE);
-                glEnable(GL_BLEND);
-                glBlendFunc(GL_ONE, GL_ONE);
-                glUniform4fv(uniforms[kLightColor], 1, kGlowColor);
-                glUniform4fv(uniforms[kLightPosition], 1, glowPosition);
-                glUniformMatrix4fv(uniforms[kWorldToLight], 1, GL_FALSE, worldToGlow.m);
-            }
-            glDrawElements(GL_TRIANGLES, m_IndexCounts[object.mesh], GL_UNSIGNED_SHORT, nullptr);
+            error = "a sampled texture of a format the raw frame cannot upload: " + std::to_string(recorded.internalFormat);
+            return false;
         }
+        const GLsizei levels = GLsizei(std::max<size_t>(1, recorded.levels.size()));
+        glGenTextures(1, &m_Textures[index]);
+        glBindTexture(GL_TEXTURE_2D, m_Textures[index]);
+        glTexStorage2D(GL_TEXTURE_2D, levels, recorded.internalFormat, recorded.width, recorded.height);
+        for (size_t level = 0; !recorded.renderTarget && level < recorded.levels.size(); ++level)
+        {
+            const GLsizei width = std::max(1, recorded.width >> level);
+            const GLsizei height = std::max(1, recorded.height >> level);
+            const std::vector<uint8_t>& rgba = recorded.levels[level];
+            std::vector<uint8_t> pixels(size_t(width) * size_t(height) * size_t(layout.channels));
+            for (size_t pixel = 0; pixel * 4 < rgba.size() && pixel * size_t(layout.channels) < pixels.size(); ++pixel)
+                std::memcpy(&pixels[pixel * size_t(layout.channels)], &rgba[pixel * 4], size_t(layout.channels));
+            glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, width, height, layout.format, GL_UNSIGNED_BYTE, pixels.data());
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, recorded.minFilter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, recorded.magFilter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, recorded.wrapS);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, recorded.wrapT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, recorded.compareMode);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, recorded.compareFunc);
+        const GLenum swizzles[4] = { GL_TEXTURE_SWIZZLE_R, GL_TEXTURE_SWIZZLE_G, GL_TEXTURE_SWIZZLE_B, GL_TEXTURE_SWIZZLE_A };
+        for (int channel = 0; channel < 4; ++channel)
+            glTexParameteri(GL_TEXTURE_2D, swizzles[channel], recorded.swizzle[channel]);
     }
-    glBindVertexArray(0);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-
-    // The present: read the colour back and turn it top row first.
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, m_Width, m_Height, GL_RGBA, GL_UNSIGNED_BYTE, m_ReadBack.data());
-    const size_t rowBytes = size_t(m_Width) * 4;
-    for (int32_t row = 0; row < m_Height; ++row)
-        std::memcpy(m_Frame.data() + size_t(row) * rowBytes, m_ReadBack.data() + size_t(m_Height - 1 - row) * rowBytes, rowBytes);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (glGetError() != GL_NO_ERROR)
+    {
+        error = "the recorded frame's textures could not be made";
+        return false;
+    }
+    return true;
 }
 
-uint32_t RawFrameBaseline::Pixel(int32_t x, int32_t y) const
+bool RawFrameBaseline::MakeTargets(std::string& error)
 {
-    uint32_t pixel = 0;
-    std::memcpy(&pixel, m_Frame.data() + (size_t(y) * size_t(m_Width) + size_t(x)) * 4, 4);
-    return pixel;
+    m_Renderbuffers.assign(m_Record.renderbuffers.size(), 0);
+    for (size_t index = 0; index < m_Record.renderbuffers.size(); ++index)
+    {
+        const FrameRecord::Renderbuffer& recorded = m_Record.renderbuffers[index];
+        glGenRenderbuffers(1, &m_Renderbuffers[index]);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffers[index]);
+        glRenderbufferStorage(GL_RENDERBUFFER, recorded.internalFormat, recorded.width, recorded.height);
+    }
+    auto attach = [this](GLenum point, const FrameRecord::Attachment& attachment) {
+        if (attachment.kind == GL_RENDERBUFFER)
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, point, GL_RENDERBUFFER, m_Renderbuffers[size_t(attachment.index)]);
+        else if (attachment.kind != 0)
+            glFramebufferTexture2D(GL_FRAMEBUFFER, point, GL_TEXTURE_2D, m_Textures[size_t(attachment.index)], 0);
+    };
+    m_Framebuffers.assign(m_Record.framebuffers.size(), 0);
+    for (size_t index = 0; index < m_Record.framebuffers.size(); ++index)
+    {
+        const FrameRecord::Framebuffer& recorded = m_Record.framebuffers[index];
+        glGenFramebuffers(1, &m_Framebuffers[index]);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffers[index]);
+        attach(GL_COLOR_ATTACHMENT0, recorded.colour);
+        attach(GL_DEPTH_ATTACHMENT, recorded.depth);
+        attach(GL_STENCIL_ATTACHMENT, recorded.stencil);
+        const GLenum drawBuffer = recorded.colour.kind != 0 ? GL_COLOR_ATTACHMENT0 : GL_NONE;
+        glDrawBuffers(1, &drawBuffer);
+        glReadBuffer(drawBuffer);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        {
+            error = "a recorded target cannot be made complete";
+            return false;
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
+}
+
+bool RawFrameBaseline::MakePrograms(std::string& error)
+{
+    m_Programs.assign(m_Record.programs.size(), 0);
+    m_UniformValues.assign(m_Record.programs.size(), {});
+    for (size_t index = 0; index < m_Record.programs.size(); ++index)
+    {
+        m_Programs[index] = LinkProgram(m_Record.programs[index], error);
+        if (m_Programs[index] == 0)
+        {
+            error = "recorded program " + std::to_string(index) + " (" + ProgramTitle(m_Record.programs[index]) + "): " + error;
+            return false;
+        }
+    }
+    return true;
+}
+
+void RawFrameBaseline::MakeBuffers()
+{
+    m_Buffers.assign(m_Record.buffers.size(), 0);
+    if (!m_Buffers.empty())
+        glGenBuffers(GLsizei(m_Buffers.size()), m_Buffers.data());
+    for (size_t index = 0; index < m_Buffers.size(); ++index)
+    {
+        glBindBuffer(GL_COPY_WRITE_BUFFER, m_Buffers[index]);
+        glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(m_Record.buffers[index].size()), m_Record.buffers[index].data(), GL_STATIC_DRAW);
+    }
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+}
+
+RawFrameBaseline::Pass RawFrameBaseline::PassOf(const FrameRecord::Draw& draw) const
+{
+    const FrameRecord::Framebuffer& target = m_Record.framebuffers[size_t(draw.framebuffer)];
+    const FrameRecord::State& state = draw.state;
+    if (target.colour.kind == 0 && target.depth.kind == GL_TEXTURE)
+        return m_Record.textures[size_t(target.depth.index)].compareMode != GL_NONE ? kShadowCasters : kCameraDepth;
+    if (target.colour.kind == GL_TEXTURE)
+        return kScreenSpaceShadows;
+    if (draw.framebuffer != m_Record.presentedFramebuffer)
+        return kPassCount;
+    if (state.blend == 0)
+        return kOpaque;
+    if (state.blendFunc[0] == GL_ONE && state.blendFunc[1] == GL_ONE)
+        return kLights;
+    return state.depthTest != 0 && state.depthFunc != GL_ALWAYS ? kTransparent : kOverlay;
+}
+
+bool RawFrameBaseline::SortDraws(std::string& error)
+{
+    for (size_t index = 0; index < m_Record.draws.size(); ++index)
+    {
+        const FrameRecord::Draw& draw = m_Record.draws[index];
+        const Pass pass = PassOf(draw);
+        if (pass == kPassCount || (!m_Passes[pass].empty() && m_Record.draws[size_t(m_Passes[pass].front().draw)].framebuffer != draw.framebuffer))
+        {
+            error = "recorded draw " + std::to_string(index) + " (" + ProgramTitle(m_Record.programs[size_t(draw.program)]) + ") fits no pass of the raw frame";
+            return false;
+        }
+        Item item;
+        item.draw = int32_t(index);
+        item.vertexArray = MakeVertexArray(draw);
+        const GLuint program = m_Programs[size_t(draw.program)];
+        for (const FrameRecord::Uniform& uniform : draw.uniforms)
+            item.uniformLocations.push_back(glGetUniformLocation(program, uniform.name.c_str()));
+        std::vector<std::vector<uint32_t>>& values = m_UniformValues[size_t(draw.program)];
+        values.resize(std::max(values.size(), draw.uniforms.size()));
+        for (const FrameRecord::TextureBinding& binding : draw.textures)
+            m_BoundTextures.resize(std::max(m_BoundTextures.size(), size_t(binding.unit) + 1), ~0u);
+        m_Passes[pass].push_back(std::move(item));
+    }
+    return true;
+}
+
+uint32_t RawFrameBaseline::MakeVertexArray(const FrameRecord::Draw& draw) const
+{
+    GLuint vertexArray = 0;
+    glGenVertexArrays(1, &vertexArray);
+    glBindVertexArray(vertexArray);
+    for (const FrameRecord::Attribute& attribute : draw.attributes)
+    {
+        if (attribute.enabled == 0)
+            continue;
+        glBindBuffer(GL_ARRAY_BUFFER, m_Buffers[size_t(attribute.buffer)]);
+        const void* offset = reinterpret_cast<const void*>(uintptr_t(attribute.offset));
+        if (attribute.integer != 0)
+            glVertexAttribIPointer(GLuint(attribute.location), attribute.size, attribute.type, attribute.stride, offset);
+        else
+            glVertexAttribPointer(GLuint(attribute.location), attribute.size, attribute.type, attribute.normalized, attribute.stride, offset);
+        glEnableVertexAttribArray(GLuint(attribute.location));
+    }
+    if (draw.indexBuffer >= 0)
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_Buffers[size_t(draw.indexBuffer)]);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return vertexArray;
+}
+
+void RawFrameBaseline::DrawFrame()
+{
+    DrawCameraDepth();
+    DrawShadowCasters();
+    DrawScreenSpaceShadows();
+    DrawOpaque();
+    DrawLights();
+    DrawTransparent();
+    DrawOverlay();
+    Present();
+}
+
+// The camera's depth (and the stencil packed with it), which the screen-space shadow pass reads.
+void RawFrameBaseline::DrawCameraDepth()
+{
+    if (BeginPass(kCameraDepth, GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT))
+        DrawItems(kCameraDepth);
+}
+
+// One clear of the whole map, then each cascade's casters in its own viewport of it.
+void RawFrameBaseline::DrawShadowCasters()
+{
+    if (BeginPass(kShadowCasters, GL_DEPTH_BUFFER_BIT))
+        DrawItems(kShadowCasters);
+}
+
+// One quad over the whole mask, so it needs no clear.
+void RawFrameBaseline::DrawScreenSpaceShadows()
+{
+    if (BeginPass(kScreenSpaceShadows, 0))
+        DrawItems(kScreenSpaceShadows);
+}
+
+void RawFrameBaseline::DrawOpaque()
+{
+    if (BeginPass(kOpaque, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT))
+        DrawItems(kOpaque);
+}
+
+void RawFrameBaseline::DrawLights()
+{
+    if (BeginPass(kLights, 0))
+        DrawItems(kLights);
+}
+
+// The particles move every frame, so their vertices are streamed afresh each time.
+void RawFrameBaseline::DrawTransparent()
+{
+    if (!BeginPass(kTransparent, 0))
+        return;
+    std::set<int32_t> streamed;
+    for (const Item& item : m_Passes[kTransparent])
+    {
+        for (const FrameRecord::Attribute& attribute : m_Record.draws[size_t(item.draw)].attributes)
+        {
+            if (attribute.enabled == 0 || !streamed.insert(attribute.buffer).second)
+                continue;
+            const std::vector<uint8_t>& bytes = m_Record.buffers[size_t(attribute.buffer)];
+            glBindBuffer(GL_COPY_WRITE_BUFFER, m_Buffers[size_t(attribute.buffer)]);
+            glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(bytes.size()), bytes.data(), GL_STREAM_DRAW);
+        }
+    }
+    DrawItems(kTransparent);
+}
+
+void RawFrameBaseline::DrawOverlay()
+{
+    if (BeginPass(kOverlay, 0))
+        DrawItems(kOverlay);
+}
+
+// The present: read the colour back and turn it top row first.
+void RawFrameBaseline::Present()
+{
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_Framebuffers[size_t(m_Record.presentedFramebuffer)]);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, m_Record.width, m_Record.height, GL_RGBA, GL_UNSIGNED_BYTE, m_ReadBack.data());
+    const size_t rowBytes = size_t(m_Record.width) * 4;
+    for (int32_t row = 0; row < m_Record.height; ++row)
+        std::memcpy(m_Frame.data() + size_t(row) * rowBytes, m_ReadBack.data() + size_t(m_Record.height - 1 - row) * rowBytes, rowBytes);
+}
+
+bool RawFrameBaseline::BeginPass(Pass pass, uint32_t clearMask)
+{
+    if (m_Passes[pass].empty())
+        return false;
+    const int32_t firstDraw = m_Passes[pass].front().draw;
+    const int32_t framebuffer = m_Record.draws[size_t(firstDraw)].framebuffer;
+    glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffers[size_t(framebuffer)]);
+    if (clearMask == 0)
+        return true;
+    // The values of the player's last clear of this target before the pass.
+    FrameRecord::Clear values;
+    for (const FrameRecord::Clear& clear : m_Record.clears)
+    {
+        if (clear.framebuffer == framebuffer && clear.beforeDraw <= firstDraw)
+            values = clear;
+    }
+    Enable(GL_SCISSOR_TEST, m_State.scissorTest, 0);
+    if ((clearMask & GL_COLOR_BUFFER_BIT) != 0)
+    {
+        const uint8_t allChannels[4] = { 1, 1, 1, 1 };
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        Copy(m_State.colourMask, allChannels);
+        glClearColor(values.colour[0], values.colour[1], values.colour[2], values.colour[3]);
+    }
+    if ((clearMask & GL_DEPTH_BUFFER_BIT) != 0)
+    {
+        glDepthMask(GL_TRUE);
+        m_State.depthMask = 1;
+        glClearDepthf(values.depth);
+    }
+    if ((clearMask & GL_STENCIL_BUFFER_BIT) != 0)
+    {
+        glStencilMask(0xFF);
+        m_State.stencilWriteMask = 0xFF;
+        glClearStencil(values.stencil);
+    }
+    glClear(clearMask);
+    return true;
+}
+
+void RawFrameBaseline::DrawItems(Pass pass)
+{
+    for (const Item& item : m_Passes[pass])
+        DrawItem(item);
+}
+
+void RawFrameBaseline::DrawItem(const Item& item)
+{
+    const FrameRecord::Draw& draw = m_Record.draws[size_t(item.draw)];
+    ApplyState(draw.state);
+    const GLuint program = m_Programs[size_t(draw.program)];
+    if (program != m_CurrentProgram)
+    {
+        glUseProgram(program);
+        m_CurrentProgram = program;
+    }
+    ApplyUniforms(item, draw);
+    for (const FrameRecord::TextureBinding& binding : draw.textures)
+    {
+        const GLuint texture = m_Textures[size_t(binding.texture)];
+        if (m_BoundTextures[size_t(binding.unit)] == texture)
+            continue;
+        glActiveTexture(GLenum(GL_TEXTURE0 + binding.unit));
+        glBindTexture(GL_TEXTURE_2D, texture);
+        m_BoundTextures[size_t(binding.unit)] = texture;
+    }
+    for (const FrameRecord::Attribute& attribute : draw.attributes)
+    {
+        if (attribute.enabled == 0)
+            glVertexAttrib4fv(GLuint(attribute.location), attribute.current);
+    }
+    glBindVertexArray(item.vertexArray);
+    if (draw.indexBuffer >= 0)
+        glDrawElements(draw.mode, draw.count, draw.indexType, reinterpret_cast<const void*>(uintptr_t(draw.indexOffset)));
+    else
+        glDrawArrays(draw.mode, draw.first, draw.count);
+}
+
+void RawFrameBaseline::ApplyUniforms(const Item& item, const FrameRecord::Draw& draw)
+{
+    std::vector<std::vector<uint32_t>>& values = m_UniformValues[size_t(draw.program)];
+    for (size_t index = 0; index < draw.uniforms.size(); ++index)
+    {
+        const FrameRecord::Uniform& uniform = draw.uniforms[index];
+        if (item.uniformLocations[index] < 0 || values[index] == uniform.words)
+            continue;
+        SetUniform(item.uniformLocations[index], uniform);
+        values[index] = uniform.words;
+    }
+}
+
+// Sets only what differs from the state the context holds; what a disabled test ignores stays
+// as it was.
+void RawFrameBaseline::ApplyState(const FrameRecord::State& wanted)
+{
+    FrameRecord::State& current = m_State;
+    if (Differs(current.viewport, wanted.viewport))
+    {
+        glViewport(wanted.viewport[0], wanted.viewport[1], wanted.viewport[2], wanted.viewport[3]);
+        Copy(current.viewport, wanted.viewport);
+    }
+    Enable(GL_BLEND, current.blend, wanted.blend);
+    if (wanted.blend != 0 && Differs(current.blendFunc, wanted.blendFunc))
+    {
+        glBlendFuncSeparate(wanted.blendFunc[0], wanted.blendFunc[1], wanted.blendFunc[2], wanted.blendFunc[3]);
+        Copy(current.blendFunc, wanted.blendFunc);
+    }
+    if (wanted.blend != 0 && Differs(current.blendEquation, wanted.blendEquation))
+    {
+        glBlendEquationSeparate(wanted.blendEquation[0], wanted.blendEquation[1]);
+        Copy(current.blendEquation, wanted.blendEquation);
+    }
+    Enable(GL_DEPTH_TEST, current.depthTest, wanted.depthTest);
+    if (wanted.depthTest != 0 && current.depthFunc != wanted.depthFunc)
+        glDepthFunc(current.depthFunc = wanted.depthFunc);
+    if (wanted.depthTest != 0 && current.depthMask != wanted.depthMask)
+        glDepthMask(current.depthMask = wanted.depthMask);
+    Enable(GL_CULL_FACE, current.cullFace, wanted.cullFace);
+    if (wanted.cullFace != 0 && current.cullMode != wanted.cullMode)
+        glCullFace(current.cullMode = wanted.cullMode);
+    if (current.frontFace != wanted.frontFace)
+        glFrontFace(current.frontFace = wanted.frontFace);
+    if (Differs(current.colourMask, wanted.colourMask))
+    {
+        glColorMask(wanted.colourMask[0], wanted.colourMask[1], wanted.colourMask[2], wanted.colourMask[3]);
+        Copy(current.colourMask, wanted.colourMask);
+    }
+    Enable(GL_POLYGON_OFFSET_FILL, current.polygonOffset, wanted.polygonOffset);
+    if (wanted.polygonOffset != 0 && (current.polygonOffsetFactor != wanted.polygonOffsetFactor || current.polygonOffsetUnits != wanted.polygonOffsetUnits))
+        glPolygonOffset(current.polygonOffsetFactor = wanted.polygonOffsetFactor, current.polygonOffsetUnits = wanted.polygonOffsetUnits);
+    Enable(GL_SCISSOR_TEST, current.scissorTest, wanted.scissorTest);
+    if (wanted.scissorTest != 0 && Differs(current.scissor, wanted.scissor))
+    {
+        glScissor(wanted.scissor[0], wanted.scissor[1], wanted.scissor[2], wanted.scissor[3]);
+        Copy(current.scissor, wanted.scissor);
+    }
+    Enable(GL_STENCIL_TEST, current.stencilTest, wanted.stencilTest);
+    if (wanted.stencilTest == 0)
+        return;
+    if (current.stencilFunc != wanted.stencilFunc || current.stencilReference != wanted.stencilReference || current.stencilValueMask != wanted.stencilValueMask)
+    {
+        glStencilFunc(wanted.stencilFunc, wanted.stencilReference, wanted.stencilValueMask);
+        current.stencilFunc = wanted.stencilFunc;
+        current.stencilReference = wanted.stencilReference;
+        current.stencilValueMask = wanted.stencilValueMask;
+    }
+    if (Differs(current.stencilOps, wanted.stencilOps))
+    {
+        glStencilOp(wanted.stencilOps[0], wanted.stencilOps[1], wanted.stencilOps[2]);
+        Copy(current.stencilOps, wanted.stencilOps);
+    }
+    if (current.stencilWriteMask != wanted.stencilWriteMask)
+        glStencilMask(current.stencilWriteMask = wanted.stencilWriteMask);
+}
+
+std::string RawFrameBaseline::Describe() const
+{
+    std::ostringstream text;
+    for (int pass = 0; pass < kPassCount; ++pass)
+    {
+        std::set<std::string> programs;
+        std::set<std::vector<int32_t>> viewports;
+        for (const Item& item : m_Passes[pass])
+        {
+            const FrameRecord::Draw& draw = m_Record.draws[size_t(item.draw)];
+            programs.insert(ProgramTitle(m_Record.programs[size_t(draw.program)]));
+            viewports.insert(std::vector<int32_t>(draw.state.viewport, draw.state.viewport + 4));
+        }
+        text << "  " << kPassNames[pass] << ": " << m_Passes[pass].size() << " draws in " << viewports.size() << " viewports";
+        for (const std::string& program : programs)
+            text << "; " << program;
+        text << "\n";
+    }
+    return text.str();
 }
 
 void RawFrameBaseline::Stop()
@@ -431,12 +644,21 @@ void RawFrameBaseline::Stop()
     // The display stays initialised: other contexts of the process may share it.
     if (m_Context == nullptr)
         return;
-    glDeleteProgram(m_Programs[0]);
-    glDeleteProgram(m_Programs[1]);
-    glDeleteVertexArrays(3, m_VertexArrays);
-    glDeleteBuffers(6, m_Buffers);
-    glDeleteFramebuffers(1, &m_Framebuffer);
-    glDeleteRenderbuffers(2, m_Renderbuffers);
+    for (GLuint program : m_Programs)
+        glDeleteProgram(program);
+    for (int pass = 0; pass < kPassCount; ++pass)
+    {
+        for (const Item& item : m_Passes[pass])
+            glDeleteVertexArrays(1, &item.vertexArray);
+    }
+    if (!m_Buffers.empty())
+        glDeleteBuffers(GLsizei(m_Buffers.size()), m_Buffers.data());
+    if (!m_Framebuffers.empty())
+        glDeleteFramebuffers(GLsizei(m_Framebuffers.size()), m_Framebuffers.data());
+    if (!m_Renderbuffers.empty())
+        glDeleteRenderbuffers(GLsizei(m_Renderbuffers.size()), m_Renderbuffers.data());
+    if (!m_Textures.empty())
+        glDeleteTextures(GLsizei(m_Textures.size()), m_Textures.data());
     eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(m_Display, m_Context);
     m_Context = nullptr;
