@@ -641,10 +641,17 @@ void* JobQueue::WorkerLoop(void* data)
         if (!queue->HasVisibleWork())
         {
             queue->m_WakeSemaphore->WaitForSignal();
+            // Up: no longer asleep first, then no longer signalled, so that the limit never
+            // counts this worker as neither.
+            queue->m_SleepingWorkerCount.fetch_sub(1);
+            if (queue->m_AwakeWorkerLimit.load(std::memory_order_relaxed) < queue->m_WorkerCount)
+                queue->m_SignalledWorkerCount.fetch_sub(1);
         }
         else
+        {
             queue->m_SpinningWorkerCount.fetch_add(1);
-        queue->m_SleepingWorkerCount.fetch_sub(1);
+            queue->m_SleepingWorkerCount.fetch_sub(1);
+        }
         t_SpinningIn = queue;
         spins = 0;
     }
@@ -671,7 +678,7 @@ void JobQueue::StopSpinning(const JobInfo* job)
 
 void JobQueue::LimitAwakeWorkersToProcessors()
 {
-    m_AwakeWorkerLimit = std::min(m_WorkerCount, std::max(1, m_ProcessorCount - 1));
+    m_AwakeWorkerLimit.store(std::min(m_WorkerCount, std::max(1, m_ProcessorCount - 1)), std::memory_order_relaxed);
 }
 
 bool JobQueue::MaySpin() const
@@ -783,20 +790,38 @@ void JobQueue::WakeForNewWork(int32_t jobs)
 // Spinning workers count towards the wanted ones, as they find the work themselves. Sleepers are
 // counted from before they look for work a last time, so that one about to sleep is signalled
 // too; one already woken may be signalled again, which only costs it another look.
+// A queue limited below its worker count also reserves its signals against the limit: workers
+// awake are those not counted asleep and those signalled but not yet up. One about to sleep
+// counts as asleep, so that the limit never leaves work to nobody; when it leaves no room, the
+// workers it counts awake all look for work again.
 void JobQueue::WakeWorkers(int32_t wanted)
 {
     if (wanted > m_WorkerCount)
         wanted = m_WorkerCount;
-    // Workers awake or signalled: all but those blocked on the semaphore without a signal.
-    const int32_t room = m_AwakeWorkerLimit - (m_WorkerCount - std::max(0, -m_WakeSemaphore->GetCount()));
     int32_t spinning = m_SpinningWorkerCount.load(std::memory_order_relaxed);
     int32_t woken = 0;
     do
     {
-        woken = std::min({ wanted - spinning, m_SleepingWorkerCount.load(std::memory_order_relaxed), room });
+        woken = std::min(wanted - spinning, m_SleepingWorkerCount.load(std::memory_order_relaxed));
         if (woken <= 0)
             return;
     } while (!m_SpinningWorkerCount.compare_exchange_weak(spinning, spinning + woken));
+    const int32_t limit = m_AwakeWorkerLimit.load(std::memory_order_relaxed);
+    if (limit < m_WorkerCount)
+    {
+        int32_t signalled = m_SignalledWorkerCount.load();
+        int32_t reserved = 0;
+        do
+        {
+            const int32_t awake = m_WorkerCount - m_SleepingWorkerCount.load() + std::max(0, signalled);
+            reserved = std::max(0, std::min(woken, limit - awake));
+        } while (reserved > 0 && !m_SignalledWorkerCount.compare_exchange_weak(signalled, signalled + reserved));
+        if (reserved < woken)
+            m_SpinningWorkerCount.fetch_sub(woken - reserved);
+        woken = reserved;
+        if (woken == 0)
+            return;
+    }
     m_WakeSemaphore->Signal(woken);
 }
 

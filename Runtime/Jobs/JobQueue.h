@@ -52,6 +52,8 @@ public:
 
     QuitMode GetQuitMode() const { return QuitMode(m_QuitMode.load()); }
     int32_t GetWorkerCount() const { return m_WorkerCount; }
+    // Workers asleep or about to be; for tests that need the workers settled.
+    int32_t GetSleepingWorkerCount() const { return m_SleepingWorkerCount.load(); }
     // Valid until Shutdown joins the workers.
     const Thread& GetWorkerThread(int32_t index) const;
     const char* GetQueueName() const { return m_QueueName; }
@@ -129,7 +131,7 @@ private:
     JobGroup* m_RootGroup = nullptr;           // created empty, never scheduled; null once shut down
     uint32_t m_RootTag = 0;
     int32_t m_WorkerCount = 0;
-    int32_t m_AwakeWorkerLimit = 0;            // workers woken at most, awake ones included
+    std::atomic<int32_t> m_AwakeWorkerLimit = 0;  // workers woken at most, awake ones included; set once
     int32_t m_ProcessorCount = 1;              // the processors the process may run on
     Thread* m_Workers = nullptr;               // m_WorkerCount records; null once joined
     CappedSemaphore* m_WakeSemaphore = nullptr;  // ceiling = worker count; below 0: workers asleep
@@ -145,4 +147,7 @@ private:
     // above 0, new work needs no wake-up either. Changes only when a worker starts or stops
     // looking, never per job of a busy worker.
     alignas(64) std::atomic<int32_t> m_SpinningWorkerCount = 0;
+    // With a limit below the worker count: signals sent to sleepers that have not yet woken, so
+    // that they count as awake against the limit while still counted asleep.
+    std::atomic<int32_t> m_SignalledWorkerCount = 0;
 };

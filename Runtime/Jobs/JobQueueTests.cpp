@@ -345,8 +345,8 @@ TEST(JobQueue, LimitedQueueWakesNoMoreWorkersThanFitOnTheProcessors)
     workers.queue.LimitAwakeWorkersToProcessors();
     for (int32_t round = 0; round < 3; ++round)
     {
-        // Long enough for idle workers to give up spinning and sleep.
-        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        // Every worker asleep first: one still spinning from before would take a job unwoken.
+        ASSERT_TRUE(WaitUntil([&]() { return workers.queue.GetSleepingWorkerCount() == fit + 2; })) << "round " << round;
         Overlap overlap;
         overlap.fit = fit;
         const int32_t jobs = 2 * (fit + 2);
