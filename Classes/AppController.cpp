@@ -18,6 +18,7 @@
 #include "Classes/Vorel/WWWConnection.h"
 #include "Classes/ProcessEntry.h"
 #include "Platform/iOS/Host/ApplicationHost.h"
+#include "Platform/iOS/Host/PresentedFrame.h"
 #include "Platform/iOS/Foundation/AssertionHandler.h"
 #include "Platform/iOS/Foundation/NSNotificationCenter.h"
 #include "Platform/iOS/Foundation/RunLoop.h"
@@ -180,6 +181,9 @@ void DidFinishLaunching()
     SetShellGraphicsCallbacks(ShellAfterPresentEntry(), VorelNotifyGfxInited);
     SetDisplayShellCalls(kDisplayCalls);
     SetPresentFrameStatsReceiver(VorelNotifyPresent);
+    // A screenshot reads the frame the engine presented last, which a render thread may still be
+    // presenting.
+    SetPresentedFrameWait(WaitForPresentedFrame);
     InstallShellKeyboard();
     InstallWWWConnectionCalls();
     s_Engine.prepareEngineData(SandboxBundlePath().c_str());

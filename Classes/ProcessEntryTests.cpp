@@ -206,13 +206,13 @@ bool BuildSampleData(const TemporaryFolder& bundle)
     return std::system(build.c_str()) == 0;
 }
 
-// Plays the bundle headless with the extra arguments and writes the last frame to png; the
-// player's output goes to output. The exit status.
-int PlayHeadless(const TemporaryFolder& bundle, const std::string& arguments, const std::string& png, std::string& output)
+// Plays the bundle headless with the arguments; the player's output goes to output. The exit
+// status.
+int PlayHeadless(const TemporaryFolder& bundle, const std::string& arguments, std::string& output)
 {
     const std::string log = bundle.Child("player.log");
-    const std::string run = "VOREL_SANDBOX_ROOT='" + bundle.Path() + "' '" + VOREL_PLAYER_PATH + "' -headless " + arguments + " -frames 3 -screenshot '" + png +
-        "' > '" + log + "' 2>&1 < /dev/null";
+    const std::string run = "VOREL_SANDBOX_ROOT='" + bundle.Path() + "' '" + VOREL_PLAYER_PATH + "' -headless " + arguments + " > '" + log +
+        "' 2>&1 < /dev/null";
     const int status = std::system(run.c_str());
     output = ReadWholeFile(log);
     return status;
@@ -238,7 +238,7 @@ TEST(PlayerScreenshot, HeadlessOpenGLESRunWritesTheEnginesFrameAsPNG)
 
     const std::string png = bundle.Child("frame.png");
     std::string output;
-    ASSERT_EQ(PlayHeadless(bundle, "", png, output), 0) << output;
+    ASSERT_EQ(PlayHeadless(bundle, "-frames 3 -screenshot '" + png + "'", output), 0) << output;
     EXPECT_NE(output.find("OPENGL LOG: Creating OpenGL ES"), std::string::npos) << output;
     EXPECT_EQ(output.find("rendering through the null device"), std::string::npos) << output;
 
@@ -251,40 +251,72 @@ TEST(PlayerScreenshot, HeadlessOpenGLESRunWritesTheEnginesFrameAsPNG)
     EXPECT_EQ(CountClearedPixels(rgba), 0u);
 }
 
-// With the Metal switch and "force-gfx-mt" the player makes the threaded client, whose render
-// thread performs every frame on the Metal device: the run ends normally, without an error, and
-// presents the frame the direct run presents, which is drawn everywhere. The direct run gives its
-// switch bare, before the run's other flags, and makes no client.
-TEST(PlayerScreenshot, ThreadedMetalRunPresentsTheScenesFrames)
-{
-    TemporaryFolder bundle;
-    ASSERT_FALSE(bundle.Path().empty());
-    ASSERT_TRUE(BuildSampleData(bundle));
+// A moving route from a new install: the lantern's tap, then in the hub a tap on character A and
+// a walk away from it, A's line typing in its box and the camera following. Its written frames
+// are the periodic screenshot's (100), the script's (105) and the last (110); neighbouring frames
+// differ in several per cent of their pixels.
+const char kMovingRoute[] = "20 touch 1 began 185 690\n21 touch 1 ended 185 690\n64 touch 2 began 155 560\n65 touch 2 ended 155 560\n"
+                            "70 touch 3 began 560 850\n71 touch 3 moved 560 850\n";
+const char* const kRouteFrames[] = { "every0100.png", "scripted.png", "last.png" };
 
-    const struct { const char* arguments; bool client; } runs[] = { { "-metal -force-gfx-direct", false }, { "-metal -force-gfx-mt 1", true } };
-    std::vector<uint8_t> direct;
-    for (const auto& run : runs)
+std::string MovingRouteArguments(const TemporaryFolder& bundle)
+{
+    const std::string script = bundle.WriteFile("route.txt", std::string(kMovingRoute) + "105 screenshot " + bundle.Child("scripted.png") + "\n");
+    return "-frames 110 -script '" + script + "' -screenshot-every 100 '" + bundle.Child("every") + "' -screenshot '" + bundle.Child("last.png") + "'";
+}
+
+// Metal's default threading mode, the render thread, writes for each frame the picture the device
+// called directly writes, bit for bit: the render thread's present of a frame is waited for before
+// the frame is written, and the frames before it are presented unseen as in the direct run. The
+// two runs play at once, each in a bundle of its own. The direct run gives its switch bare, before
+// the run's other flags, and makes no client.
+TEST(PlayerScreenshot, TheRenderThreadWritesEachFramesOwnPictureOnAMovingRoute)
+{
+    const struct
     {
-        const std::string png = bundle.Child(run.client ? "threaded.png" : "direct.png");
+        const char* arguments;
+        bool client;  // the player makes the threaded device client
+    } modes[] = { { "-metal -force-gfx-direct", false }, { "-metal", true } };
+    struct Run
+    {
+        TemporaryFolder bundle;
         std::string output;
-        ASSERT_EQ(PlayHeadless(bundle, run.arguments, png, output), 0) << output;
-        EXPECT_EQ(output.find("GfxDevice: creating device client; threaded=1\n") != std::string::npos, run.client) << output;
-        EXPECT_NE(output.find("Initializing Metal device caps"), std::string::npos) << output;
-        uint32_t width = 0;
-        uint32_t height = 0;
-        const std::vector<uint8_t> frame = DecodePlayerFramePng(png, width, height);
-        ASSERT_FALSE(frame.empty()) << output;
-        EXPECT_EQ(width, 750u) << run.arguments;
-        EXPECT_EQ(height, 1334u) << run.arguments;
-        EXPECT_EQ(output.find("Invalid memory pointer"), std::string::npos) << output;
-        // The title animates by the wall clock here, so the frames agree but for what moved.
-        if (run.client)
+        int status = -1;
+    } runs[std::size(modes)];
+    for (Run& run : runs)
+        ASSERT_TRUE(BuildSampleData(run.bundle));
+    std::vector<std::thread> players;
+    for (size_t mode = 0; mode < std::size(modes); ++mode)
+        players.emplace_back([&run = runs[mode], &mode = modes[mode]] {
+            run.status = PlayHeadless(run.bundle, std::string(mode.arguments) + " " + MovingRouteArguments(run.bundle), run.output);
+        });
+    for (std::thread& player : players)
+        player.join();
+    std::vector<std::vector<uint8_t>> direct;
+    for (size_t mode = 0; mode < std::size(modes); ++mode)
+    {
+        const char* arguments = modes[mode].arguments;
+        const Run& run = runs[mode];
+        ASSERT_EQ(run.status, 0) << arguments << "\n" << run.output;
+        EXPECT_EQ(run.output.find("GfxDevice: creating device client; threaded=1\n") != std::string::npos, modes[mode].client) << run.output;
+        EXPECT_NE(run.output.find("Initializing Metal device caps"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("Invalid memory pointer"), std::string::npos) << run.output;
+        for (size_t index = 0; index < std::size(kRouteFrames); ++index)
         {
-            EXPECT_GE(FrameAgreement(frame, direct, 3), 0.99) << "the threaded frame differs from the direct one";
-            continue;
+            uint32_t width = 0;
+            uint32_t height = 0;
+            const std::vector<uint8_t> frame = DecodePlayerFramePng(run.bundle.Child(kRouteFrames[index]), width, height);
+            ASSERT_FALSE(frame.empty()) << arguments << " " << kRouteFrames[index] << "\n" << run.output;
+            EXPECT_EQ(width, 750u);
+            EXPECT_EQ(height, 1334u);
+            if (mode == 0)
+            {
+                EXPECT_EQ(CountClearedPixels(frame), 0u) << kRouteFrames[index];
+                direct.push_back(frame);
+            }
+            else
+                EXPECT_TRUE(frame == direct[index]) << arguments << " differs from the direct run at " << kRouteFrames[index];
         }
-        EXPECT_EQ(CountClearedPixels(frame), 0u) << run.arguments;
-        direct = frame;
     }
 }
 

@@ -22,6 +22,7 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
@@ -516,4 +517,11 @@ void FinishGpuWork()
 {
     if (IsGfxDevice())
         GetGfxDevice().FinishRendering();
+}
+
+bool WaitForPresentedFrame(uint32_t milliseconds)
+{
+    if (!IsGfxDevice() || !GetGfxDevice().IsThreadedClient())
+        return true;
+    return static_cast<GfxDeviceClient&>(GetGfxDevice()).WaitForPresent(milliseconds);
 }

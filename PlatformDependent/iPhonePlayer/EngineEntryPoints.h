@@ -69,6 +69,10 @@ struct RenderSurfaceBase;
 void UpdateDisplaySurface(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 // The graphics device finishes the work recorded so far; nothing without a device.
 void FinishGpuWork();
+// Waits, at most milliseconds, until the frame the engine presented last is on the screen: a
+// render thread presents it after the main thread has moved on. True when it is, at once without
+// a render thread or a device.
+bool WaitForPresentedFrame(uint32_t milliseconds);
 
 // Rendering API codes of the shell.
 enum ShellRenderingAPI : int32_t

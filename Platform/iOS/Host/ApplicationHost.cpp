@@ -16,6 +16,7 @@
 #include "Platform/iOS/Host/HostArguments.h"
 #include "Platform/iOS/Host/HostConfiguration.h"
 #include "Platform/iOS/Host/HostScript.h"
+#include "Platform/iOS/Foundation/Foundation.h"
 #include "Platform/iOS/Foundation/NSNotificationCenter.h"
 #include "Platform/iOS/Host/PresentedFrame.h"
 #include "Platform/iOS/Foundation/RunLoop.h"
@@ -198,6 +199,16 @@ double RefreshPeriod()
     return 1.0 / static_cast<double>(refreshRate > 0 ? refreshRate : 60);
 }
 
+// Whether the next frame is seen. A renderer that presents after the main thread has moved on
+// decides a frame's showing as it draws it, so the frames handed over before are presented first:
+// each is seen or not as its own frame was to be.
+void ShowNextFrame(bool shown, int frame)
+{
+    if (shown != HostShowsPresentedFrames() && !WaitForLastPresentedFrame())
+        NSLog("frame %d: the frames before it were not presented within %u ms; going on", frame, kPresentedFrameWaitMilliseconds);
+    SetHostShowsPresentedFrames(shown);
+}
+
 // Refreshes until frames display-link frames ran, raising each script event before the frame it
 // names; events past the last frame are raised at the end. Frames whose count is a multiple of
 // the screenshot interval are written as they are presented. With movesClock the held clock
@@ -214,7 +225,7 @@ void RunHeadless(int frames, const std::vector<HostScriptEvent>& script, const P
             RaiseHostScriptEvent(script[next++]);
         if (framesRun >= frames || s_Host.ended)
             break;
-        SetHostShowsPresentedFrames(WillShowFrame(framesRun + 1, frames, screenshots, script));
+        ShowNextFrame(WillShowFrame(framesRun + 1, frames, screenshots, script), framesRun + 1);
         if (movesClock)
             AdvanceHeldUptime(RefreshPeriod());
         const int ran = RefreshMainScreen();
@@ -225,7 +236,7 @@ void RunHeadless(int frames, const std::vector<HostScriptEvent>& script, const P
         if (idleRefreshes >= kRefreshesPerFrameLimit)
             break;
     }
-    SetHostShowsPresentedFrames(true);
+    ShowNextFrame(true, framesRun + 1);
     while (next < script.size() && !s_Host.ended)
         RaiseHostScriptEvent(script[next++]);
 }

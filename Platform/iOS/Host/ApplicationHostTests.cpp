@@ -517,6 +517,114 @@ TEST_F(ApplicationHostTest, HeadlessRunShowsOnlyTheFramesItWritesOut)
         std::remove((prefix + written).c_str());
 }
 
+// A renderer that presents each frame on its own time, as a render thread does: the frame handed
+// over at a tick is presented at the next tick, or when the host waits for it, and shows on the
+// host (a 2 by 1 image of its number) if the host shows frames then.
+int s_HandedFrame = 0;  // 0: none waiting
+int s_FramesHanded = 0;
+std::vector<int> s_FramesSeen;
+CADisplayLink* s_LateLink = nullptr;
+
+void PresentHandedFrame()
+{
+    if (s_HandedFrame != 0 && HostShowsPresentedFrames())
+    {
+        PresentHostFrame(2, 1, std::vector<uint8_t>(8, static_cast<uint8_t>(s_HandedFrame)));
+        s_FramesSeen.push_back(s_HandedFrame);
+    }
+    s_HandedFrame = 0;
+}
+
+bool PresentHandedFrameNow(uint32_t)
+{
+    PresentHandedFrame();
+    return true;
+}
+
+bool NeverPresent(uint32_t)
+{
+    return false;
+}
+
+const UIApplicationDelegate kLatePresentingDelegate = {
+    nullptr,
+    [] {
+        s_LateLink = new CADisplayLink([] {
+            PresentHandedFrame();
+            s_HandedFrame = ++s_FramesHanded;
+        });
+        s_LateLink->AddToRunLoop();
+    },
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr,
+};
+
+struct ScopedPresentedFrameWait
+{
+    explicit ScopedPresentedFrameWait(PresentedFrameWait wait) { SetPresentedFrameWait(wait); }
+    ~ScopedPresentedFrameWait() { SetPresentedFrameWait(nullptr); }
+};
+
+// Plays eight frames of the late presenter, writing a scripted screenshot after frame 2, every
+// third frame and the last; answers the exit status and what was logged.
+int PlayLatePresenter(const std::string& prefix, std::string& logged)
+{
+    ResetPresentedHostFrame();
+    s_HandedFrame = s_FramesHanded = 0;
+    s_FramesSeen.clear();
+    char path[] = "/tmp/vorel-host-script-XXXXXX";
+    const int descriptor = mkstemp(path);
+    if (descriptor < 0)
+        return -1;
+    const std::string script = "2 screenshot " + prefix + "at2.png\n";
+    const bool written = write(descriptor, script.data(), script.size()) == static_cast<ssize_t>(script.size());
+    close(descriptor);
+    const std::string end = prefix + "end.png";
+    const char* argv[] = { "vorel-player", "-frames", "8", "-screenshot-every", "3", prefix.c_str(), "-script", path, "-screenshot", end.c_str() };
+    DeviceLogCapture log;
+    const int status = written ? UIApplicationMain(10, argv, kLatePresentingDelegate) : -1;
+    logged = log.Text();
+    std::remove(path);
+    delete s_LateLink;
+    s_LateLink = nullptr;
+    return status;
+}
+
+// With a renderer that presents after the frame, each screenshot waits for its own frame, and
+// the frames before a written one are presented while they are still unseen: the host sees the
+// frames it writes out and no others.
+TEST_F(ApplicationHostTest, ScreenshotsOfALatePresenterWaitForTheirOwnFrame)
+{
+    const ScopedPresentedFrameWait wait(PresentHandedFrameNow);
+    const std::string prefix = "/tmp/vorel-late-" + std::to_string(getpid()) + "-";
+    std::string logged;
+    ASSERT_EQ(PlayLatePresenter(prefix, logged), 0) << logged;
+    EXPECT_EQ(s_FramesSeen, (std::vector<int> { 2, 3, 6, 8 }));
+    const struct { const char* file; int frame; } written[] = { { "at2.png", 2 }, { "0003.png", 3 }, { "0006.png", 6 }, { "end.png", 8 } };
+    for (const auto& file : written)
+    {
+        EXPECT_EQ(DecodePNG(prefix + file.file), std::vector<uint8_t>(8, static_cast<uint8_t>(file.frame))) << file.file;
+        std::remove((prefix + file.file).c_str());
+    }
+}
+
+// A renderer that never presents holds each screenshot for the wait's bound alone: the file is
+// not written, the log says why, and the run plays on to its end.
+TEST_F(ApplicationHostTest, AScreenshotWhoseFrameIsNeverPresentedIsNotWritten)
+{
+    const ScopedPresentedFrameWait wait(NeverPresent);
+    const std::string prefix = "/tmp/vorel-unpresented-" + std::to_string(getpid()) + "-";
+    std::string logged;
+    ASSERT_EQ(PlayLatePresenter(prefix, logged), 0) << logged;
+    EXPECT_EQ(s_FramesHanded, 8);
+    for (const char* file : { "at2.png", "0003.png", "0006.png", "end.png" })
+    {
+        EXPECT_FALSE(std::filesystem::exists(prefix + file)) << file;
+        EXPECT_NE(logged.find("the last frame was not presented within 30000 ms; " + prefix + file + " not written"), std::string::npos) << logged;
+    }
+    EXPECT_NE(logged.find("frame 2: the frames before it were not presented within 30000 ms; going on"), std::string::npos) << logged;
+}
+
 TEST_F(ApplicationHostTest, TouchesCarryTheirPreviousLocationAndTheEventsWholeSet)
 {
     UIApplicationDelegate delegate = {};

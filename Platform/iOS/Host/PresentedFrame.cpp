@@ -165,6 +165,17 @@ const HostFrameImage& GetPresentedHostFrame()
 namespace
 {
 std::atomic<bool> s_FramesShown { true };
+PresentedFrameWait s_FrameWait = nullptr;
+}
+
+void SetPresentedFrameWait(PresentedFrameWait wait)
+{
+    s_FrameWait = wait;
+}
+
+bool WaitForLastPresentedFrame()
+{
+    return s_FrameWait == nullptr || s_FrameWait(kPresentedFrameWaitMilliseconds);
 }
 
 bool HostShowsPresentedFrames()
@@ -203,6 +214,11 @@ bool WritePresentedFramePNG(const char* path)
     if (path == nullptr || *path == '\0')
     {
         NSLog("screenshot: no file name given");
+        return false;
+    }
+    if (!WaitForLastPresentedFrame())
+    {
+        NSLog("screenshot: the last frame was not presented within %u ms; %s not written", kPresentedFrameWaitMilliseconds, path);
         return false;
     }
     HostFrameImage frame;

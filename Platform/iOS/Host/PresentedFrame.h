@@ -35,9 +35,20 @@ void SetPresentedFrameListener(PresentedFrameListener listener);
 bool HostShowsPresentedFrames();
 void SetHostShowsPresentedFrames(bool shown);
 
-// Writes the last presented frame as an 8-bit RGBA PNG file. Without a frame, or when the file
-// cannot be written, the failure is logged through the platform log call and false answered; the
-// run goes on.
+// What the host waits on before it reads or re-marks the frames presented: true once the frame
+// the application presented last is the host's, false when the milliseconds ran out first. A
+// threaded renderer presents after the main thread has moved on; the shell installs its engine's
+// wait. Without one (null), every frame is the host's once handed over. Main thread.
+typedef bool (*PresentedFrameWait)(uint32_t milliseconds);
+void SetPresentedFrameWait(PresentedFrameWait wait);
+// Waits through the installed wait, at most kPresentedFrameWaitMilliseconds: a slow renderer
+// holds the run that long, and a stuck one no longer. False when the time ran out.
+constexpr uint32_t kPresentedFrameWaitMilliseconds = 30000;
+bool WaitForLastPresentedFrame();
+
+// Writes the frame presented last, once it is presented, as an 8-bit RGBA PNG file. Without a
+// frame, when it is not presented within the wait's bound, or when the file cannot be written,
+// the failure is logged through the platform log call and false answered; the run goes on.
 bool WritePresentedFramePNG(const char* path);
 
 // The image as an 8-bit RGBA PNG file's bytes; false (and png empty) when its size does not match

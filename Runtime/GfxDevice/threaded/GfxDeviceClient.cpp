@@ -1147,6 +1147,16 @@ void GfxDeviceClient::PresentFrameForEye(int32_t eye)
     m_Writer.Publish();
 }
 
+bool GfxDeviceClient::WaitForPresent(uint32_t milliseconds)
+{
+    if (!m_Threaded || !m_PresentPending)
+        return true;
+    if (!m_Worker->presentDone.WaitFor(milliseconds))
+        return false;
+    m_PresentPending = false;
+    return true;
+}
+
 void GfxDeviceClient::BeginDynamicVBOFrame(uint32_t frame)
 {
     if (!m_Threaded)

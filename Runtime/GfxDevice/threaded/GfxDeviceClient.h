@@ -200,6 +200,11 @@ public:
     void EndFrame() override;
     void PresentFrame() override { PresentFrameForEye(-1); }
     void PresentFrameForEye(int32_t eye) override;
+    // Waits, at most milliseconds, for the render thread to have performed the present written
+    // last, so that its frame is on the screen (a frame presents once); true when it has, when no
+    // present is pending or without a render thread. False when the time ran out: the present
+    // stays pending, and the next BeginFrame waits for it as ever.
+    bool WaitForPresent(uint32_t milliseconds);
     void BeginDynamicVBOFrame(uint32_t frame) override;
     bool IsValidState() override;
     void FlushCommands() override;

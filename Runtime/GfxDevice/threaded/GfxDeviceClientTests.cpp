@@ -14,6 +14,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/LogRecorder.h"
 #include "Runtime/Testing/Rendering/CallLogDevice.h"
+#include "Runtime/Threads/Semaphore.h"
 
 namespace
 {
@@ -429,6 +430,76 @@ TEST(GfxDeviceClient, FramesAreNeverMoreThanOnePresentAhead)
     for (const std::string& line : fixture.real.log)
         presents += line == "PresentFrame";
     EXPECT_EQ(presents, 20);
+}
+
+namespace
+{
+// A real device whose presents each wait for the test to let them through, as a slow render
+// thread's would.
+class HeldPresentDevice : public CallLogDevice
+{
+public:
+    void PresentFrame() override
+    {
+        entered.Signal();
+        letThrough.Wait();
+        CallLogDevice::PresentFrame();
+        presented.fetch_add(1);
+    }
+
+    Semaphore entered;
+    Semaphore letThrough;
+    std::atomic<int> presented { 0 };
+};
+
+struct HeldPresentFixture
+{
+    HeldPresentFixture() : client(std::make_unique<GfxDeviceClient>(true))
+    {
+        client->SetRealDevice(&real);
+        client->GetWorker()->StartThread();
+    }
+    void Present()
+    {
+        client->BeginFrame();
+        client->EndFrame();
+        client->PresentFrame();
+    }
+
+    HeldPresentDevice real;
+    std::unique_ptr<GfxDeviceClient> client;
+};
+}
+
+// A screenshot's wait for a slow render thread's present gives up once its time is out and
+// leaves the present pending: the next frame still begins only after it. A wait that sees the
+// present done takes its signal, so the frame after does not wait again.
+TEST(GfxDeviceClient, WaitingForAPresentEndsAtItsBoundAndKeepsThePresentPending)
+{
+    HeldPresentFixture fixture;
+    GfxDeviceClient& client = *fixture.client;
+    EXPECT_TRUE(client.WaitForPresent(0)) << "nothing presented yet";
+
+    fixture.Present();
+    ASSERT_TRUE(fixture.real.entered.WaitFor(10000));
+    EXPECT_FALSE(client.WaitForPresent(20));
+    EXPECT_EQ(fixture.real.presented.load(), 0);
+    fixture.real.letThrough.Signal();
+    fixture.Present();
+    EXPECT_EQ(fixture.real.presented.load(), 1) << "the frame began after the held present";
+
+    ASSERT_TRUE(fixture.real.entered.WaitFor(10000));
+    fixture.real.letThrough.Signal();
+    EXPECT_TRUE(client.WaitForPresent(10000));
+    EXPECT_EQ(fixture.real.presented.load(), 2);
+    EXPECT_TRUE(client.WaitForPresent(0)) << "no present pending any more";
+
+    fixture.real.letThrough.Signal();
+    fixture.Present();
+    client.FinishRendering();
+    EXPECT_EQ(fixture.real.presented.load(), 3);
+    fixture.client.reset();
+    EXPECT_EQ(std::count(fixture.real.log.begin(), fixture.real.log.end(), "PresentFrame"), 3);
 }
 
 TEST(GfxDeviceClient, EndFrameOutsideAFrameAndAnUnchangedInvertRecordNothing)
