@@ -896,3 +896,35 @@ TEST_F(LitSceneFrame, ProbeLitFaceAwayFromTheLampTakesTheAmbientWithOrWithoutRea
     EXPECT_GT(away, 30.0f) << "0.8 of the ambient colour";
     EXPECT_NEAR(Luminance(withGI.At(awayX, awayY)), away, 3.0f);
 }
+
+// The sun's soft shadow on OpenGL ES, whose screen-space mask takes the soft filter in four
+// bilinear reads of the map, is the one the Metal device's twin draws with the nine comparisons a
+// texel apart that the filter is: along the row through the shadow's left edge the two frames agree
+// within 2 / 255, and the edge is soft (pixels between the lit and the shadowed ground on both).
+TEST_F(LitSceneFrame, SoftSunShadowFiltersAsNineComparisonsATexelApartOnBothDevices)
+{
+    m_Folder.WriteFile("Content/Scenes/Sample.txt", ShadowScene("light Sun directional rotation 90 0 0 color 1 1 1 1 intensity 1 shadows soft\n"));
+    ASSERT_TRUE(BuildData());
+    Frame frames[2];
+    for (int metal = 0; metal < 2; ++metal)
+    {
+        std::string log;
+        ASSERT_EQ(RunPlayer(std::string(metal != 0 ? "-metal " : "") + "-frames 3 -screenshot '" + m_Folder.Child("last.png") + "'", log), 0) << log;
+        ASSERT_TRUE(ReadFrame(m_Folder.Child("last.png"), frames[metal])) << log;
+    }
+    const ScreenPoint centre = ProjectFromShadowCamera(0.0f, 0.0f, 0.0f);
+    const ScreenPoint beside = ProjectFromShadowCamera(-1.5f, 0.0f, 0.0f);
+    const uint32_t row = uint32_t(centre.y);
+    const uint8_t lit = frames[0].At(uint32_t(beside.x), row)[0];
+    const uint8_t shadowed = frames[0].At(uint32_t(centre.x), row)[0];
+    ASSERT_GT(lit, shadowed + 100);
+    int softPixels[2] = {};
+    for (uint32_t x = uint32_t(beside.x); x <= uint32_t(centre.x); ++x)
+    {
+        EXPECT_NEAR(frames[0].At(x, row)[0], frames[1].At(x, row)[0], 2) << x;
+        for (int metal = 0; metal < 2; ++metal)
+            softPixels[metal] += frames[metal].At(x, row)[0] < lit - 8 && frames[metal].At(x, row)[0] > shadowed + 8 ? 1 : 0;
+    }
+    EXPECT_GE(softPixels[0], 2);
+    EXPECT_GE(softPixels[1], 2);
+}

@@ -67,7 +67,9 @@ void main()
     float shadow = 1.0;
 #ifdef SHADOWS_SCREEN
     vec2 ndc = vs_SCREEN.xy / vs_SCREEN.w;
-    shadow = texture(_ShadowMapTexture, vec2(0.5 + 0.5 * ndc.x, 0.5 + 0.5 * ndc.y * _ProjectionParams.x)).r;
+    // The mask's texel under the pixel, read as it is: a filtered read at its centre gives the same.
+    vec2 screen = vec2(0.5 + 0.5 * ndc.x, 0.5 + 0.5 * ndc.y * _ProjectionParams.x);
+    shadow = texelFetch(_ShadowMapTexture, ivec2(screen * vec2(textureSize(_ShadowMapTexture, 0))), 0).r;
 #endif
     vec3 light = VorelDiffuseLight(_Color.rgb, normal, _WorldSpaceLightPos0.xyz, _LightColor0.rgb, shadow);
 #if defined(DYNAMICLIGHTMAP_ON)

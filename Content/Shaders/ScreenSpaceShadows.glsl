@@ -8,19 +8,48 @@
 // first split sphere holding the point. SOFT_FILTER averages nine comparisons a texel apart.
 // The device's clip depth runs 0..1 into a -1..1 depth range, so the depth texture and the map
 // both hold 0.5 + 0.5 x clip depth.
+// The point seen is the camera's position plus the pixel's linear depth times its ray, so the
+// vertices hand over the ray in world space and in every cascade's shadow space, and the camera's
+// position in each: the pixels then take a few products instead of a matrix per cascade. A pixel
+// the shadow has faded out at, or that no cascade holds, keeps the mask's clear value, 1.
 #ifdef VERTEX
 #version 300 es
 uniform highp mat4 vorel_ObjectToWorld;
 uniform highp mat4 vorel_MatrixVP;
+uniform highp mat4 vorel_CameraToWorld;
+uniform highp mat4 vorel_WorldToShadow0;
+uniform highp mat4 vorel_WorldToShadow1;
+uniform highp mat4 vorel_WorldToShadow2;
+uniform highp mat4 vorel_WorldToShadow3;
 in highp vec4 in_POSITION0;
 in highp vec2 in_TEXCOORD0;
 in highp vec3 in_TEXCOORD1;
 out highp vec2 vs_TEXCOORD0;
 out highp vec3 vs_TEXCOORD1;
+out highp vec3 vs_RAY;
+out highp vec3 vs_SHADOWRAY0;
+out highp vec3 vs_SHADOWRAY1;
+out highp vec3 vs_SHADOWRAY2;
+out highp vec3 vs_SHADOWRAY3;
+flat out highp vec3 vs_SHADOWEYE0;
+flat out highp vec3 vs_SHADOWEYE1;
+flat out highp vec3 vs_SHADOWEYE2;
+flat out highp vec3 vs_SHADOWEYE3;
 void main()
 {
     vs_TEXCOORD0 = in_TEXCOORD0;
     vs_TEXCOORD1 = in_TEXCOORD1;
+    vec4 ray = vorel_CameraToWorld * vec4(in_TEXCOORD1, 0.0);
+    vec4 eye = vec4(vorel_CameraToWorld[3].xyz, 1.0);
+    vs_RAY = ray.xyz;
+    vs_SHADOWRAY0 = (vorel_WorldToShadow0 * ray).xyz;
+    vs_SHADOWRAY1 = (vorel_WorldToShadow1 * ray).xyz;
+    vs_SHADOWRAY2 = (vorel_WorldToShadow2 * ray).xyz;
+    vs_SHADOWRAY3 = (vorel_WorldToShadow3 * ray).xyz;
+    vs_SHADOWEYE0 = (vorel_WorldToShadow0 * eye).xyz;
+    vs_SHADOWEYE1 = (vorel_WorldToShadow1 * eye).xyz;
+    vs_SHADOWEYE2 = (vorel_WorldToShadow2 * eye).xyz;
+    vs_SHADOWEYE3 = (vorel_WorldToShadow3 * eye).xyz;
     gl_Position = vorel_MatrixVP * (vorel_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0));
 }
 #endif
@@ -31,10 +60,6 @@ uniform highp sampler2D _CameraDepthTexture;
 uniform highp sampler2DShadow _ShadowMapTexture;
 uniform highp vec4 _ZBufferParams;
 uniform highp mat4 vorel_CameraToWorld;
-uniform highp mat4 vorel_WorldToShadow0;
-uniform highp mat4 vorel_WorldToShadow1;
-uniform highp mat4 vorel_WorldToShadow2;
-uniform highp mat4 vorel_WorldToShadow3;
 uniform highp vec4 _LightSplitsNear;
 uniform highp vec4 _LightSplitsFar;
 uniform highp vec4 vorel_ShadowSplitSpheres0;
@@ -46,6 +71,15 @@ uniform highp vec4 vorel_ShadowFadeCenterAndType;
 uniform highp vec4 _LightShadowData;
 in highp vec2 vs_TEXCOORD0;
 in highp vec3 vs_TEXCOORD1;
+in highp vec3 vs_RAY;
+in highp vec3 vs_SHADOWRAY0;
+in highp vec3 vs_SHADOWRAY1;
+in highp vec3 vs_SHADOWRAY2;
+in highp vec3 vs_SHADOWRAY3;
+flat in highp vec3 vs_SHADOWEYE0;
+flat in highp vec3 vs_SHADOWEYE1;
+flat in highp vec3 vs_SHADOWEYE2;
+flat in highp vec3 vs_SHADOWEYE3;
 layout(location = 0) out vec4 out_Color;
 
 vec4 CascadeWeights(vec3 world, float viewDepth)
@@ -64,16 +98,25 @@ vec4 CascadeWeights(vec3 world, float viewDepth)
 #endif
 }
 
+// The nine bilinear comparisons a texel apart weigh the 4 x 4 texels around the point by
+// (1 - f, 1, 1, f) along each axis, f the point's offset past the texel centre below it; four
+// bilinear comparisons, each between a pair of those texels where their weights put it, give the
+// same sum.
 float LightReaching(vec3 coord)
 {
 #ifdef SOFT_FILTER
-    vec2 texel = 1.0 / vec2(textureSize(_ShadowMapTexture, 0));
-    float sum = 0.0;
-    for (int y = -1; y <= 1; ++y)
-    {
-        for (int x = -1; x <= 1; ++x)
-            sum += texture(_ShadowMapTexture, vec3(coord.xy + vec2(float(x), float(y)) * texel, coord.z));
-    }
+    vec2 size = vec2(textureSize(_ShadowMapTexture, 0));
+    vec2 position = coord.xy * size - 0.5;
+    vec2 base = floor(position);
+    vec2 f = position - base;
+    vec2 weightLow = 2.0 - f;
+    vec2 weightHigh = 1.0 + f;
+    vec2 low = (base - 0.5 + 1.0 / weightLow) / size;
+    vec2 high = (base + 1.5 + f / weightHigh) / size;
+    float sum = weightLow.x * weightLow.y * texture(_ShadowMapTexture, vec3(low.x, low.y, coord.z))
+        + weightHigh.x * weightLow.y * texture(_ShadowMapTexture, vec3(high.x, low.y, coord.z))
+        + weightLow.x * weightHigh.y * texture(_ShadowMapTexture, vec3(low.x, high.y, coord.z))
+        + weightHigh.x * weightHigh.y * texture(_ShadowMapTexture, vec3(high.x, high.y, coord.z));
     return sum / 9.0;
 #else
     return texture(_ShadowMapTexture, coord);
@@ -82,19 +125,21 @@ float LightReaching(vec3 coord)
 
 void main()
 {
-    float depth = 2.0 * texture(_CameraDepthTexture, vs_TEXCOORD0).r - 1.0;
+    ivec2 texel = ivec2(vs_TEXCOORD0 * vec2(textureSize(_CameraDepthTexture, 0)));
+    float depth = 2.0 * texelFetch(_CameraDepthTexture, texel, 0).r - 1.0;
     float linear01 = 1.0 / (_ZBufferParams.x * depth + _ZBufferParams.y);
-    vec3 view = vs_TEXCOORD1 * linear01;
-    vec3 world = (vorel_CameraToWorld * vec4(view, 1.0)).xyz;
-    vec4 weights = CascadeWeights(world, view.z);
-    vec4 point = vec4(world, 1.0);
-    vec3 coord = weights.x * (vorel_WorldToShadow0 * point).xyz + weights.y * (vorel_WorldToShadow1 * point).xyz
-        + weights.z * (vorel_WorldToShadow2 * point).xyz + weights.w * (vorel_WorldToShadow3 * point).xyz;
+    float viewDepth = vs_TEXCOORD1.z * linear01;
+    vec3 world = vorel_CameraToWorld[3].xyz + linear01 * vs_RAY;
+    float fadeDistance = vorel_ShadowFadeCenterAndType.w > 0.0 ? distance(world, vorel_ShadowFadeCenterAndType.xyz) : viewDepth;
+    float fade = clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0);
+    vec4 weights = CascadeWeights(world, viewDepth);
+    if (fade >= 1.0 || dot(weights, vec4(1.0)) == 0.0)
+        discard;
+    vec3 coord = weights.x * (vs_SHADOWEYE0 + linear01 * vs_SHADOWRAY0) + weights.y * (vs_SHADOWEYE1 + linear01 * vs_SHADOWRAY1)
+        + weights.z * (vs_SHADOWEYE2 + linear01 * vs_SHADOWRAY2) + weights.w * (vs_SHADOWEYE3 + linear01 * vs_SHADOWRAY3);
     coord.z = 0.5 + 0.5 * coord.z;
-    float lit = dot(weights, vec4(1.0)) > 0.0 ? LightReaching(coord) : 1.0;
-    float shadow = mix(_LightShadowData.x, 1.0, lit);
-    float fadeDistance = vorel_ShadowFadeCenterAndType.w > 0.0 ? distance(world, vorel_ShadowFadeCenterAndType.xyz) : view.z;
-    shadow = clamp(shadow + clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+    float shadow = mix(_LightShadowData.x, 1.0, LightReaching(coord));
+    shadow = clamp(shadow + fade, 0.0, 1.0);
     out_Color = vec4(shadow, shadow, shadow, 1.0);
 }
 #endif

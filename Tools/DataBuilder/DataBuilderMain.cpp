@@ -166,6 +166,9 @@ bool WriteGlobalManagers(DataFolderWriter& writer, const GameSource& game, const
     // Deferred cameras light their G-buffer with the built-in deferred shader.
     graphics->GetBuiltinShaderSettings(kBuiltinShaderDeferred).m_Shader = PPtr<Shader>(builtin.GetShaderID("Hidden/Internal-DeferredShading"));
     graphics->GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections).m_Shader = PPtr<Shader>(builtin.GetShaderID("Hidden/Internal-DeferredReflections"));
+    // The game's G-buffer surfaces have no specular colour, which reflections are weighed by: the
+    // deferred path's reflections pass would add nothing to its frames, so it stays off.
+    graphics->GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections).m_Mode = 0;
     graphics->GetBuiltinShaderSettings(kBuiltinShaderLegacyDeferred).m_Shader = PPtr<Shader>(builtin.GetShaderID("Hidden/Internal-PrePassLighting"));
     // The levels the player would make of none, streaming when the game asks.
     QualitySettings* quality = Produce<QualitySettings>();

@@ -1,6 +1,7 @@
 #include "Runtime/Camera/RenderLoops/ForwardLoopShadows.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullingGeometry.h"
@@ -61,6 +62,28 @@ bool ReachesShadowDistance(const CulledLightRecord& light, const CameraShadowCul
     const float depth = Dot(light.position - cullInfo.position, forward);
     const float reach = light.type == kLightArea ? std::max(light.light->areaSize.x, light.light->areaSize.y) : light.range;
     return depth - reach <= cullInfo.shadowDistance;
+}
+
+// Where the main light's mask can hold a shadow: the screen areas of its casters' boxes swept
+// down the light onto the receivers, the boxes grown by the soft filter's reach (two texels of the
+// coarsest cascade, two more to spare) and the depth bias.
+void ShadowedAreas(const Camera& camera, const ShadowMapJobHeader& header, const MinMaxAABB& receivers, dynamic_array<ViewportPolygon>& areas)
+{
+    float texel = 0.0f;
+    for (const ShadowTileRecord& tile : header.tiles)
+    {
+        if (tile.rendered != 0)
+            texel = std::max(texel, std::max(tile.texelSize.x, tile.texelSize.y));
+    }
+    dynamic_array<MinMaxAABB> casters(kMemTempAlloc);
+    casters.reserve(header.casters.size());
+    for (const ShadowCasterItem& caster : header.casters)
+    {
+        if (caster.cascadeMask != 0 && caster.worldAABB != nullptr)
+            casters.push_back(MinMaxAABB(caster.worldAABB->m_Center - caster.worldAABB->m_Extent, caster.worldAABB->m_Center + caster.worldAABB->m_Extent));
+    }
+    const float margin = 4.0f * texel + std::abs(header.bias);
+    ShadowedViewportAreas(camera.GetWorldToClipMatrix(), header.direction, receivers, casters.data(), casters.size(), margin, areas);
 }
 
 Vector4f ShadowFadeParams(const CameraShadowCullInfo& cullInfo, const SharedLightData& light)
@@ -173,9 +196,13 @@ bool ForwardLoopShadows::DrawMaps(const Camera& camera, ShadowMapCache* cache, S
         RenderTexture* texture = DrawShadowMap(header, context, kForwardShadowTargetFlags);
         shadowed.map = MakeShadowMapResult(header, texture);
         const int32_t shadowType = header.shadowType;
+        const bool screenSpace = texture != nullptr && shadowed.light == m_MainLight && shadowed.light->type == kLightDirectional;
+        dynamic_array<ViewportPolygon> areas(kMemTempAlloc);
+        if (screenSpace)
+            ShadowedAreas(camera, header, shadowed.receivers, areas);
         header.Release();
         shadowed.header = nullptr;
-        if (texture != nullptr && shadowed.light == m_MainLight && shadowed.light->type == kLightDirectional)
+        if (screenSpace)
         {
             // The mask takes the map's place: the collect gives the map back.
             SetCascadeShaderConstants(device, shadowed.map, context);
@@ -183,7 +210,8 @@ bool ForwardLoopShadows::DrawMaps(const Camera& camera, ShadowMapCache* cache, S
             device.SetBuiltinVector(ReceiverBuiltins().shadowData, ShadowFadeParams(*m_CullInfo, *shadowed.light->light));
             float shadowDistance = 0.0f, fadeDistance = 0.0f;
             device.SetBuiltinVector(ReceiverBuiltins().fadeCenterAndType, GetShadowFadeCenterAndType(*m_CullInfo, &shadowDistance, &fadeDistance));
-            m_ScreenMask = CollectScreenSpaceShadows(camera, *shadowed.light->light, texture, shadowType, m_ProjectionMode, context, kForwardShadowTargetFlags);
+            m_ScreenMask = CollectScreenSpaceShadows(camera, *shadowed.light->light, texture, shadowType, m_ProjectionMode, context, kForwardShadowTargetFlags,
+                areas.data(), areas.size());
             shadowed.map.shadowMap = nullptr;
             ClearShadowKeywords(context);
         }

@@ -1,5 +1,9 @@
 #include "Runtime/Camera/Lighting/Shadows/ScreenSpaceShadows.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/DeviceMatricesState.h"
 #include "Runtime/Camera/Lighting/LightEvents.h"
@@ -22,6 +26,9 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Tintrix/RuntimeShader.h"
 #include "Runtime/Utilities/LogOnce.h"
+#include "Runtime/Math/Geometry/AABB.h"
+#include "Runtime/Math/Matrix4x4f.h"
+#include "Runtime/Math/Vector2f.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/Shaders/ShaderKeyword.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -128,24 +135,160 @@ void GetFarPlaneCorners(const Camera& camera, Vector3f corners[4])
     }
 }
 
-void DrawCollectQuad(GfxDevice& device, const Vector3f corners[4])
+// The convex polygon as a fan of triangles, each vertex with its far-plane point, which is
+// bilinear in the viewport.
+void DrawCollectPolygon(GfxDevice& device, const Vector3f corners[4], const ViewportPolygon& polygon)
 {
-    const float xs[4] = {0.0f, 1.0f, 1.0f, 0.0f};
-    const float ys[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-    device.ImmediateBegin(kPrimitiveQuads, kQuadChannels);
-    for (int i = 0; i < 4; ++i)
+    if (polygon.count < 3)
+        return;
+    device.ImmediateBegin(kPrimitiveTriangles, kQuadChannels);
+    for (int32_t triangle = 1; triangle + 1 < polygon.count; ++triangle)
     {
-        device.ImmediateTexCoord(0, xs[i], ys[i], 0.0f);
-        device.ImmediateTexCoord(1, corners[i].x, corners[i].y, corners[i].z);
-        device.ImmediateVertex(xs[i], ys[i], 0.1f);
+        const int32_t vertices[3] = {0, triangle, triangle + 1};
+        for (int32_t vertex : vertices)
+        {
+            const float x = polygon.points[vertex].x, y = polygon.points[vertex].y;
+            const Vector3f ray = corners[0] * ((1.0f - x) * (1.0f - y)) + corners[1] * (x * (1.0f - y)) + corners[2] * (x * y) + corners[3] * ((1.0f - x) * y);
+            device.ImmediateTexCoord(0, x, y, 0.0f);
+            device.ImmediateTexCoord(1, ray.x, ray.y, ray.z);
+            device.ImmediateVertex(x, y, 0.1f);
+        }
     }
     device.ImmediateEnd();
+}
+
+// The box's corner: bit 0 of the index picks the largest x, bit 1 y, bit 2 z.
+Vector3f BoxCorner(const MinMaxAABB& box, int corner)
+{
+    return Vector3f((corner & 1) != 0 ? box.m_Max.x : box.m_Min.x, (corner & 2) != 0 ? box.m_Max.y : box.m_Min.y, (corner & 4) != 0 ? box.m_Max.z : box.m_Min.z);
+}
+
+// The axis along which the caster's box, moving along direction, has soonest left the receivers'
+// box: the distance to that axis's far side bounds how far each point may go and still be in the
+// box, and is linear in the point, so that the prism the corners sweep holds every point's sweep.
+// -1 when the direction is nil.
+int SweepAxis(const MinMaxAABB& caster, const Vector3f& direction, const MinMaxAABB& receivers)
+{
+    int best = -1;
+    float shortest = std::numeric_limits<float>::infinity();
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        if (std::abs(direction[axis]) < 1e-4f)
+            continue;
+        const float far = direction[axis] > 0.0f ? receivers.m_Max[axis] : receivers.m_Min[axis];
+        const float from = direction[axis] > 0.0f ? caster.m_Min[axis] : caster.m_Max[axis];
+        const float sweep = (far - from) / direction[axis];
+        if (sweep < shortest)
+            shortest = sweep, best = axis;
+    }
+    return best;
+}
+
+// The point in the viewport (0 to 1 on both axes); false when it lies at or behind the camera's
+// plane.
+bool ProjectToViewport(const Matrix4x4f& worldToClip, const Vector3f& point, Vector2f& projected)
+{
+    const float w = worldToClip.Get(3, 0) * point.x + worldToClip.Get(3, 1) * point.y + worldToClip.Get(3, 2) * point.z + worldToClip.Get(3, 3);
+    if (w <= 1e-4f)
+        return false;
+    projected.x = 0.5f + 0.5f * (worldToClip.Get(0, 0) * point.x + worldToClip.Get(0, 1) * point.y + worldToClip.Get(0, 2) * point.z + worldToClip.Get(0, 3)) / w;
+    projected.y = 0.5f + 0.5f * (worldToClip.Get(1, 0) * point.x + worldToClip.Get(1, 1) * point.y + worldToClip.Get(1, 2) * point.z + worldToClip.Get(1, 3)) / w;
+    return true;
+}
+
+float Cross(const Vector2f& origin, const Vector2f& a, const Vector2f& b)
+{
+    return (a.x - origin.x) * (b.y - origin.y) - (a.y - origin.y) * (b.x - origin.x);
+}
+
+// The convex hull of the points, counter-clockwise (the monotone chain); the points are sorted.
+ViewportPolygon ConvexHull(Vector2f* points, int32_t count)
+{
+    std::sort(points, points + count, [](const Vector2f& a, const Vector2f& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    Vector2f hull[4 * ViewportPolygon::kMaxPoints + 2];
+    int32_t size = 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        while (size >= 2 && Cross(hull[size - 2], hull[size - 1], points[i]) <= 0.0f)
+            --size;
+        hull[size++] = points[i];
+    }
+    for (int32_t i = count - 2, lower = size + 1; i >= 0; --i)
+    {
+        while (size >= lower && Cross(hull[size - 2], hull[size - 1], points[i]) <= 0.0f)
+            --size;
+        hull[size++] = points[i];
+    }
+    ViewportPolygon polygon;
+    polygon.count = std::min(std::max(size - 1, 0), ViewportPolygon::kMaxPoints);
+    std::copy_n(hull, polygon.count, polygon.points);
+    return polygon;
 }
 
 // The world size of one shadow-map unit along x, never zero.
 float ShadowScale(const Matrix4x4f& worldToShadow)
 {
     return Magnitude(Vector3f(worldToShadow.Get(0, 0), worldToShadow.Get(1, 0), worldToShadow.Get(2, 0))) + 0.000001f;
+}
+
+float PolygonArea(const ViewportPolygon& polygon)
+{
+    float twice = 0.0f;
+    for (int32_t i = 0; i < polygon.count; ++i)
+        twice += Cross(Vector2f(0.0f, 0.0f), polygon.points[i], polygon.points[(i + 1) % polygon.count]);
+    return 0.5f * std::abs(twice);
+}
+
+// The hull of both polygons; their bounding rectangle when the hull has too many points.
+ViewportPolygon MergePolygons(const ViewportPolygon& a, const ViewportPolygon& b)
+{
+    Vector2f points[2 * ViewportPolygon::kMaxPoints];
+    std::copy_n(a.points, a.count, points);
+    std::copy_n(b.points, b.count, points + a.count);
+    const int32_t count = a.count + b.count;
+    ViewportPolygon hull = ConvexHull(points, count);
+    if (hull.count <= ViewportPolygon::kMaxPoints - 1)
+        return hull;
+    Vector2f low = points[0], high = points[0];
+    for (int32_t i = 1; i < count; ++i)
+    {
+        low.x = std::min(low.x, points[i].x), low.y = std::min(low.y, points[i].y);
+        high.x = std::max(high.x, points[i].x), high.y = std::max(high.y, points[i].y);
+    }
+    hull.count = 4;
+    hull.points[0] = low, hull.points[1] = Vector2f(high.x, low.y), hull.points[2] = high, hull.points[3] = Vector2f(low.x, high.y);
+    return hull;
+}
+
+// Merges every two polygons whose hull covers no more than the two do apart, until none do.
+void MergeOverlappingPolygons(dynamic_array<ViewportPolygon>& polygons)
+{
+    for (bool merged = true; merged;)
+    {
+        merged = false;
+        for (size_t i = 0; i < polygons.size() && !merged; ++i)
+        {
+            for (size_t j = i + 1; j < polygons.size() && !merged; ++j)
+            {
+                const ViewportPolygon both = MergePolygons(polygons[i], polygons[j]);
+                if (PolygonArea(both) <= PolygonArea(polygons[i]) + PolygonArea(polygons[j]))
+                {
+                    polygons[i] = both;
+                    polygons.erase(polygons.begin() + j);
+                    merged = true;
+                }
+            }
+        }
+    }
+}
+
+ViewportPolygon WholeViewportPolygon()
+{
+    ViewportPolygon polygon;
+    polygon.count = 4;
+    polygon.points[0] = Vector2f(0.0f, 0.0f), polygon.points[1] = Vector2f(1.0f, 0.0f);
+    polygon.points[2] = Vector2f(1.0f, 1.0f), polygon.points[3] = Vector2f(0.0f, 1.0f);
+    return polygon;
 }
 }
 
@@ -166,6 +309,43 @@ void SetCascadeShaderConstants(GfxDevice& device, const ShadowMapResult& shadowM
     const float scale0 = ShadowScale(shadowMap.worldToShadow[0]);
     device.SetBuiltinVector(slots.cascadeScales, Vector4f(1.0f, scale0 / ShadowScale(shadowMap.worldToShadow[1]), scale0 / ShadowScale(shadowMap.worldToShadow[2]), scale0 / ShadowScale(shadowMap.worldToShadow[3])));
     context.keywords.Set(kShaderKeywordShadowsSingleCascade, shadowMap.cascadeCount < 2);
+}
+
+void ShadowedViewportAreas(const Matrix4x4f& worldToClip, const Vector3f& lightDirection, const MinMaxAABB& receivers, const MinMaxAABB* casters,
+    size_t casterCount, float margin, dynamic_array<ViewportPolygon>& areas)
+{
+    areas.clear();
+    const Vector3f grow(margin, margin, margin);
+    const MinMaxAABB reach(receivers.m_Min - grow, receivers.m_Max + grow);
+    for (size_t i = 0; i < casterCount; ++i)
+    {
+        const MinMaxAABB caster(casters[i].m_Min - grow, casters[i].m_Max + grow);
+        const int axis = SweepAxis(caster, lightDirection, reach);
+        Vector2f points[16];
+        bool inFront = axis >= 0;
+        for (int corner = 0; corner < 8 && inFront; ++corner)
+        {
+            const Vector3f point = BoxCorner(caster, corner);
+            const float far = lightDirection[axis] > 0.0f ? reach.m_Max[axis] : reach.m_Min[axis];
+            const float sweep = std::max((far - point[axis]) / lightDirection[axis], 0.0f);
+            inFront = ProjectToViewport(worldToClip, point, points[2 * corner]) && ProjectToViewport(worldToClip, point + lightDirection * sweep, points[2 * corner + 1]);
+        }
+        if (!inFront)
+        {
+            areas.clear();
+            areas.push_back(WholeViewportPolygon());
+            return;
+        }
+        float low[2] = {1.0f, 1.0f}, high[2] = {0.0f, 0.0f};
+        for (const Vector2f& point : points)
+        {
+            for (int k = 0; k < 2; ++k)
+                low[k] = std::min(low[k], point[k]), high[k] = std::max(high[k], point[k]);
+        }
+        if (low[0] < 1.0f && low[1] < 1.0f && high[0] > 0.0f && high[1] > 0.0f)
+            areas.push_back(ConvexHull(points, 16));
+    }
+    MergeOverlappingPolygons(areas);
 }
 
 bool IsShadowSoftFilterAllowed(bool buildHasShadows, bool buildHasSoftShadows, int32_t qualityShadows, float qualityShadowDistance)
@@ -199,7 +379,7 @@ int32_t ChooseScreenSpaceShadowPass(const Shader& shader, bool soft, bool invers
 }
 
 RenderTexture* CollectScreenSpaceShadows(const Camera& camera, SharedLightData& light, RenderTexture* shadowMap, int32_t shadowType, int32_t projectionMode,
-    ShaderPassContext& context, uint32_t renderTargetFlags)
+    ShaderPassContext& context, uint32_t renderTargetFlags, const ViewportPolygon* areas, size_t areaCount)
 {
     RenderBufferManager& buffers = GetRenderBufferManager();
     Material* material = IsGfxDevice() ? GetCollectMaterial() : nullptr;
@@ -229,11 +409,12 @@ RenderTexture* CollectScreenSpaceShadows(const Camera& camera, SharedLightData& 
         material->SetTextureProperty(s_ShadowMapTexture.index, shadowMap);
         RunMaskEvent(light, kLightEventBeforeScreenspaceMask, context);
         const int32_t pass = ChooseScreenSpaceShadowPass(*material->GetShader(), CollectsSoftShadows(shadowType), IsInverseProjection(camera));
-        if (material->SetPass(pass, context) >= 0)
+        if (areaCount > 0 && material->SetPass(pass, context) >= 0)
         {
             Vector3f corners[4];
             GetFarPlaneCorners(camera, corners);
-            DrawCollectQuad(device, corners);
+            for (size_t i = 0; i < areaCount; ++i)
+                DrawCollectPolygon(device, corners, areas != nullptr ? areas[i] : WholeViewportPolygon());
         }
     }
     ReleaseShadowMapTexture(shadowMap);

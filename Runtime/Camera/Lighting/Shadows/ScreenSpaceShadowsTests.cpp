@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Lighting/Shadows/ShadowKeywords.h"
@@ -12,6 +13,9 @@
 #include "Runtime/Camera/Settings/GraphicsSettings.h"
 #include "Runtime/GfxDevice/Programs/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
+#include "Runtime/Math/Geometry/AABB.h"
+#include "Runtime/Math/Matrix4x4f.h"
+#include "Runtime/Math/Vector4f.h"
 #include "Runtime/Shaders/ShaderKeyword.h"
 #include "Runtime/Graphics/RenderTextures/RenderBufferManager.h"
 #include "Runtime/Shaders/SerializedShader.h"
@@ -237,4 +241,74 @@ TEST_F(RenderPassTest, ScreenSpaceShadowsStopWhenTheSettingSwitchesToAShaderWith
     Object::DestroySingleObject(noPasses);
     light->Release();
     Object::DestroySingleObject(camera);
+}
+
+namespace
+{
+// Where the camera of the area tests (at the origin, looking down -z, a 90 degree square view)
+// shows the point, in its viewport.
+Vector2f ViewportPoint(const Matrix4x4f& worldToClip, const Vector3f& point)
+{
+    const Vector4f clip(worldToClip.Get(0, 0) * point.x + worldToClip.Get(0, 1) * point.y + worldToClip.Get(0, 2) * point.z + worldToClip.Get(0, 3),
+        worldToClip.Get(1, 0) * point.x + worldToClip.Get(1, 1) * point.y + worldToClip.Get(1, 2) * point.z + worldToClip.Get(1, 3), 0.0f,
+        worldToClip.Get(3, 0) * point.x + worldToClip.Get(3, 1) * point.y + worldToClip.Get(3, 2) * point.z + worldToClip.Get(3, 3));
+    return Vector2f(0.5f + 0.5f * clip.x / clip.w, 0.5f + 0.5f * clip.y / clip.w);
+}
+
+bool InsideAny(const dynamic_array<ViewportPolygon>& areas, const Vector2f& point)
+{
+    for (const ViewportPolygon& polygon : areas)
+    {
+        bool inside = polygon.count >= 3;
+        for (int32_t i = 0; i < polygon.count && inside; ++i)
+        {
+            const Vector2f& a = polygon.points[i];
+            const Vector2f& b = polygon.points[(i + 1) % polygon.count];
+            inside = (b.x - a.x) * (point.y - a.y) - (b.y - a.y) * (point.x - a.x) >= 0.0f;
+        }
+        if (inside)
+            return true;
+    }
+    return false;
+}
+}
+
+// The light runs down -z onto a wall of receivers 20 units ahead of the camera: a caster's area
+// holds the caster and its shadow on the wall and no lit part of the wall between or beside the
+// casters; overlapping casters share one area, a caster out of view has none, and one reaching
+// the camera's plane takes the whole viewport.
+TEST(ShadowedViewportAreas, HoldEachCastersShadowOnTheReceiversAndNoLitPartBetween)
+{
+    Matrix4x4f worldToClip;
+    worldToClip.SetPerspective(90.0f, 1.0f, 0.1f, 100.0f);
+    const MinMaxAABB receivers(Vector3f(-10.0f, -10.0f, -20.0f), Vector3f(10.0f, 10.0f, -19.0f));
+    const Vector3f down(0.0f, 0.0f, -1.0f);
+    const MinMaxAABB caster(Vector3f(1.0f, 1.0f, -6.0f), Vector3f(2.0f, 2.0f, -5.0f));
+    struct Case
+    {
+        const char* name;
+        std::vector<MinMaxAABB> casters;
+        size_t areas;
+        std::vector<Vector3f> shadowed;   // points that must lie in an area
+        std::vector<Vector3f> lit;        // points that must not
+    };
+    const Case cases[] = {
+        {"one caster", {caster}, 1, {{1.5f, 1.5f, -5.5f}, {1.5f, 1.5f, -19.0f}, {1.05f, 1.95f, -19.0f}}, {{-5.0f, -5.0f, -19.0f}, {6.0f, 1.5f, -19.0f}}},
+        {"overlapping casters", {caster, MinMaxAABB(Vector3f(1.5f, 1.2f, -6.0f), Vector3f(2.5f, 2.2f, -5.0f))}, 1, {{2.4f, 2.1f, -19.0f}, {1.5f, 1.5f, -19.0f}},
+            {{-5.0f, -5.0f, -19.0f}}},
+        {"casters apart", {caster, MinMaxAABB(Vector3f(-8.0f, 1.0f, -6.0f), Vector3f(-7.0f, 2.0f, -5.0f))}, 2, {{1.5f, 1.5f, -19.0f}, {-7.5f, 1.5f, -19.0f}},
+            {{-3.0f, 1.5f, -19.0f}}},
+        {"caster out of view", {MinMaxAABB(Vector3f(50.0f, 1.0f, -6.0f), Vector3f(51.0f, 2.0f, -5.0f))}, 0, {}, {{1.5f, 1.5f, -19.0f}}},
+        {"caster across the camera's plane", {MinMaxAABB(Vector3f(1.0f, 1.0f, -1.0f), Vector3f(2.0f, 2.0f, 1.0f))}, 1, {{-9.0f, -9.0f, -19.0f}, {9.0f, 9.0f, -19.0f}}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        dynamic_array<ViewportPolygon> areas(kMemTempAlloc);
+        ShadowedViewportAreas(worldToClip, down, receivers, c.casters.data(), c.casters.size(), 0.1f, areas);
+        EXPECT_EQ(areas.size(), c.areas) << c.name;
+        for (const Vector3f& point : c.shadowed)
+            EXPECT_TRUE(InsideAny(areas, ViewportPoint(worldToClip, point))) << c.name << " at " << point.x << " " << point.y << " " << point.z;
+        for (const Vector3f& point : c.lit)
+            EXPECT_FALSE(InsideAny(areas, ViewportPoint(worldToClip, point))) << c.name << " at " << point.x << " " << point.y << " " << point.z;
+    }
 }
