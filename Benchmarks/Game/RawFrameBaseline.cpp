@@ -407,10 +407,10 @@ void RawFrameBaseline::DrawShadowCasters()
         DrawItems(kShadowCasters);
 }
 
-// One quad over the whole mask, so it needs no clear.
+// The mask cleared to lit, then the shadows collected over the outlines they can fall in.
 void RawFrameBaseline::DrawScreenSpaceShadows()
 {
-    if (BeginPass(kScreenSpaceShadows, 0))
+    if (BeginPass(kScreenSpaceShadows, GL_COLOR_BUFFER_BIT))
         DrawItems(kScreenSpaceShadows);
 }
 
