@@ -468,20 +468,29 @@ private:
             return Fail(step.line, std::string(hold ? "cannot hold: " : "cannot tap: ") + error);
         s_TapStart = std::chrono::steady_clock::now();
         s_TapLine = step.line;
-        Press(point, hold ? step.numbers[0] : 0.0);
+        if (hold)
+            return Press(point, step.numbers[0]);
+        // A run of quick taps at the one point, as a finger double- or triple-taps: each press
+        // and lift take a frame, and the system counts the run's taps up.
+        for (int32_t tap = 1; tap <= step.taps && !HasApplicationEnded(); ++tap)
+        {
+            for (int32_t frame = 2; tap > 1 && frame < step.tapFrames && !HasApplicationEnded(); ++frame)
+                Frame();
+            Press(point, 0.0, tap);
+        }
     }
 
-    void Press(const PlaythroughTapPoint& point, double heldSeconds)
+    void Press(const PlaythroughTapPoint& point, double heldSeconds, int tapCount = 1)
     {
-        RaisePlaythroughTouch(UITouchPhaseBegan, point);
+        RaisePlaythroughTouch(UITouchPhaseBegan, point, tapCount);
         Frame();
         const long heldFrames = std::lround(heldSeconds / kFrameSeconds);
         for (long frame = 0; frame < heldFrames && !HasApplicationEnded(); ++frame)
         {
-            RaisePlaythroughTouch(UITouchPhaseStationary, point);
+            RaisePlaythroughTouch(UITouchPhaseStationary, point, tapCount);
             Frame();
         }
-        RaisePlaythroughTouch(UITouchPhaseEnded, point);
+        RaisePlaythroughTouch(UITouchPhaseEnded, point, tapCount);
         Frame();
     }
 

@@ -321,24 +321,39 @@ bool ReadStep(const Words& split, PlaythroughStep& step, std::string& cause)
         step.name = words[2];
         return true;
     }
-    if (verb == "tap")
+    if (verb == "tap" || verb == "taps")
     {
         step.verb = PlaythroughStep::kTap;
-        if (words.size() != 2 && words.size() != 4 && words.size() != 5)
-            return (cause = "tap takes an object, then optionally FX FY or DX DY DZ"), false;
+        // Where the optional FX FY or DX DY DZ begin: after the object, and for a run after its
+        // number of taps and their frames.
+        const size_t point = verb == "tap" ? 2 : 4;
+        const size_t extra = words.size() >= point ? words.size() - point : 1;
+        if (extra != 0 && extra != 2 && extra != 3)
+            return (cause = verb == "tap" ? "tap takes an object, then optionally FX FY or DX DY DZ"
+                                          : "taps takes an object, a number of taps and the frames between them, then optionally FX FY or DX DY DZ"),
+                   false;
         step.name = words[1];
+        if (verb == "taps")
+        {
+            double taps = 0.0, frames = 0.0;
+            if (!ReadInteger(words[2], taps) || taps < 1.0 || !ReadInteger(words[3], frames) || frames < 2.0)
+                return (cause = "taps takes 1 or more taps, 2 or more frames apart"), false;
+            step.taps = static_cast<int32_t>(taps);
+            step.tapFrames = static_cast<int32_t>(frames);
+        }
+        const std::string owner = verb == "tap" ? "tap's" : "taps'";
         step.numbers[0] = step.numbers[1] = 0.5;
-        if (words.size() == 4)
+        if (extra == 2)
         {
             step.hasNumbers = true;
-            if (!ReadNumber(words[2], step.numbers[0]) || !ReadNumber(words[3], step.numbers[1]))
-                return (cause = "tap's FX FY must be numbers"), false;
+            if (!ReadNumber(words[point], step.numbers[0]) || !ReadNumber(words[point + 1], step.numbers[1]))
+                return (cause = owner + " FX FY must be numbers"), false;
         }
-        for (size_t index = 2; words.size() == 5 && index < words.size(); ++index)
+        for (size_t index = point; extra == 3 && index < words.size(); ++index)
         {
             double value = 0.0;
             if (!ReadNumber(words[index], value))
-                return (cause = "tap's DX DY DZ must be numbers"), false;
+                return (cause = owner + " DX DY DZ must be numbers"), false;
             step.offsets.push_back(value);
         }
         return true;

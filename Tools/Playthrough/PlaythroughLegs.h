@@ -74,6 +74,8 @@ struct PlaythroughStep
     double numbers[3] = {};          // seconds; slot and value; the tap's FX FY; a hold's seconds, FX and FY; a distance, count or value; a distance and seconds; an orientation or a row
     bool hasNumbers = false;         // a tap's FX FY or a no-background row were given; a pref value was not "none"
     std::vector<double> offsets;     // darker's and no-seam's two ground points beside the object, X Z each, empty: its shade; a tap's world offset DX DY DZ, empty: none
+    int32_t taps = 1;                // a tap's run of quick taps at one point (taps); the k-th carries tap count k
+    int32_t tapFrames = 0;           // frames from one press of the run to the next, 2 or more
 };
 
 struct PlaythroughLeg

@@ -183,6 +183,51 @@ TEST(PlaythroughLegs, HoldTakesSecondsThenOptionallyAPoint)
     EXPECT_EQ(step.numbers[2], 0.3);
 }
 
+// A run of quick taps takes the number of taps and the frames from one press to the next, then
+// a point as a tap does; a single tap is a run of one.
+TEST(PlaythroughLegs, TapsTakeACountAndTheirFramesThenOptionallyAPoint)
+{
+    PlaythroughLegs legs;
+    std::string error;
+    ASSERT_TRUE(ParsePlaythroughLegs("launch\nleg talk\n  taps characterA 2 6\n  taps \"characterA > Head\" 3 9 0 0.3 0\n"
+                                     "  taps HUD 1 2 0.5 0.25\n  tap characterA\n",
+        "legs.txt", legs, error))
+        << error;
+    const std::vector<PlaythroughStep>& steps = legs.launches[0].legs[0].steps;
+    ASSERT_EQ(steps.size(), 4u);
+    EXPECT_EQ(steps[0].verb, PlaythroughStep::kTap);
+    EXPECT_EQ(steps[0].name, "characterA");
+    EXPECT_EQ(steps[0].taps, 2);
+    EXPECT_EQ(steps[0].tapFrames, 6);
+    EXPECT_FALSE(steps[0].hasNumbers);
+    EXPECT_TRUE(steps[0].offsets.empty());
+    EXPECT_EQ(steps[1].name, "characterA > Head");
+    EXPECT_EQ(steps[1].taps, 3);
+    EXPECT_EQ(steps[1].offsets, (std::vector<double> { 0, 0.3, 0 }));
+    EXPECT_TRUE(steps[2].hasNumbers);
+    EXPECT_EQ(steps[2].numbers[1], 0.25);
+    EXPECT_EQ(steps[3].taps, 1);
+
+    const struct
+    {
+        const char* line;
+        const char* error;
+    } cases[] = {
+        { "taps characterA 2", "legs.txt:3: taps takes an object, a number of taps and the frames between them, then optionally FX FY or DX DY DZ" },
+        { "taps characterA 2 6 0.5", "legs.txt:3: taps takes an object, a number of taps and the frames between them, then optionally FX FY or DX DY DZ" },
+        { "taps characterA 0 6", "legs.txt:3: taps takes 1 or more taps, 2 or more frames apart" },
+        { "taps characterA 2 1", "legs.txt:3: taps takes 1 or more taps, 2 or more frames apart" },
+        { "taps characterA 2.5 6", "legs.txt:3: taps takes 1 or more taps, 2 or more frames apart" },
+        { "taps characterA 2 6 up 0", "legs.txt:3: taps' FX FY must be numbers" },
+    };
+    for (const auto& testCase : cases)
+    {
+        PlaythroughLegs bad;
+        EXPECT_FALSE(ParsePlaythroughLegs(std::string("launch\nleg a\n") + testCase.line + "\n", "legs.txt", bad, error)) << testCase.line;
+        EXPECT_EQ(error, testCase.error) << testCase.line;
+    }
+}
+
 // Each malformed line fails with the file, its line and the cause; the good lines before it
 // are no excuse.
 TEST(PlaythroughLegs, MalformedLineFailsWithFileAndLine)

@@ -298,7 +298,7 @@ bool IsPlaythroughObjectInView(const std::string& objectName, std::string& error
     return true;
 }
 
-void RaisePlaythroughTouch(int phase, const PlaythroughTapPoint& point)
+void RaisePlaythroughTouch(int phase, const PlaythroughTapPoint& point, int tapCount)
 {
     HostScriptEvent event {};
     event.verb = HostScriptEvent::kTouch;
@@ -306,6 +306,6 @@ void RaisePlaythroughTouch(int phase, const PlaythroughTapPoint& point)
     event.values[1] = phase;
     event.values[2] = point.x;
     event.values[3] = point.y;
-    event.values[4] = 1;
+    event.values[4] = tapCount;
     RaiseHostScriptEvent(event);
 }

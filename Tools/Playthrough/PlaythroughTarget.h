@@ -64,6 +64,6 @@ float PlaythroughGroupAlpha(const std::string& objectName);
 // False with the cause.
 bool IsPlaythroughObjectInView(const std::string& objectName, std::string& error);
 
-// Raises a one-finger touch of that phase (a UITouchPhase value) at the point through the host's
-// scripted touch path, as a finger on the screen would.
-void RaisePlaythroughTouch(int phase, const PlaythroughTapPoint& point);
+// Raises a one-finger touch of that phase (a UITouchPhase value) and tap count at the point
+// through the host's scripted touch path, as a finger on the screen would.
+void RaisePlaythroughTouch(int phase, const PlaythroughTapPoint& point, int tapCount = 1);

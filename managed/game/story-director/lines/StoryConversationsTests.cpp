@@ -5,7 +5,9 @@
 
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "managed/engine-api/audio/AudioSource.h"
+#include "managed/engine-api/ui/CanvasGroup.h"
 #include "managed/game/story-director/StoryDirector.h"
+#include "managed/game/story-director/StoryGlobals.h"
 #include "managed/game/story-director/taps/StoryDirectorTaps.h"
 #include "managed/game/story-world/camera-and-effects/CameraControllers.h"
 #include "managed/game/story-world/characters/NavCharacter.h"
@@ -211,6 +213,56 @@ TEST_F(StoryConversationsTest, ASecondTapClosesALineStillTypingAndOpeningALineCl
     FinishOverlay(C);
     EXPECT_FALSE(Active(characters[C].overlay->box));
     EXPECT_TRUE(Active(characters[B].overlay->box));
+}
+
+TEST_F(StoryConversationsTest, AnyRunOfQuickTapsLeavesTheLineWholeOrClosedAndTheNextTapAnswers)
+{
+    director->stage = 20;   // characterC says line 71 and characterB line 64; both only patrol
+    struct Run
+    {
+        int32_t character;
+        int taps;
+        int gapFrames;   // from one tap to the next
+    };
+    const Run runs[] = {
+        { C, 2, 1 }, { C, 2, 2 }, { C, 2, 4 }, { C, 2, 6 }, { C, 2, 9 }, { C, 2, 15 }, { C, 2, 30 },
+        { C, 3, 2 }, { C, 3, 4 }, { C, 3, 9 }, { C, 3, 15 }, { C, 3, 30 }, { B, 2, 4 }, { B, 3, 6 },
+    };
+    for (const Run& run : runs)
+    {
+        const std::string name = "character " + std::to_string(run.character) + ", " + std::to_string(run.taps) + " taps " +
+            std::to_string(run.gapFrames) + " frames apart";
+        NarrationOverlay* overlay = characters[run.character].overlay;
+        PlacePlayerFrom(run.character, 2.0f);
+        NewClips();
+        for (int tap = 0; tap < run.taps; ++tap)
+        {
+            Frames(tap == 0 ? 0 : run.gapFrames);
+            Talk(run.character);
+        }
+        FinishOverlay(run.character);
+        const Clips cues = NewClips();
+        EXPECT_TRUE(!cues.empty() && cues.size() <= static_cast<size_t>(run.taps)) << name;
+        // The next taps answer: one opens a closed line and shows all of it, the next closes it.
+        for (int answer = 0; answer < 2; ++answer)
+        {
+            const bool open = Open(run.character) == 1;
+            if (open)
+            {
+                EXPECT_EQ(Shown(overlay->lineLabel), Utf8(StoryGlobals::narrationLines->Elements()[overlay->currentLine])) << name;
+                EXPECT_GT(overlay->fadeObject->GetComponent<VorelEngine::CanvasGroup>()->get_alpha(), 0.85f) << name;
+            }
+            EXPECT_EQ(Active(overlay->box), open) << name;
+            Talk(run.character);
+            EXPECT_EQ(Open(run.character), open ? 0 : 1) << name << ", answer " << answer;
+            FinishOverlay(run.character);
+        }
+        if (Open(run.character) == 1)
+        {
+            Talk(run.character);
+            FinishOverlay(run.character);
+        }
+    }
 }
 
 TEST_F(StoryConversationsTest, AnOpenLineClosesOnceThePlayerIsFartherThanTheCharactersClosingDistance)

@@ -107,6 +107,7 @@ OrvaneCoroutine FadeIn(NarrationOverlay* self)
         group->set_alpha(alpha + 0.1f);
         co_yield step;
     }
+    self->fade = nullptr;
 }
 
 OrvaneCoroutine FadeOut(NarrationOverlay* self)
@@ -121,6 +122,7 @@ OrvaneCoroutine FadeOut(NarrationOverlay* self)
         group->set_alpha(alpha - 0.1f);
         co_yield step;
     }
+    self->fade = nullptr;
     if (Game::Alive(self->box))
     {
         self->boxPlaced = false;
@@ -128,6 +130,19 @@ OrvaneCoroutine FadeOut(NarrationOverlay* self)
     }
     self->done = true;
     Need(self->GetComponent<NavCharacter>())->WalkToCurrentWaypoint();
+}
+
+// One fade at a time: a fade-in and a fade-out left running together step the same alpha up and
+// down, so neither ever ends, and the box stays half shown and empty with the overlay never idle.
+void ReplaceFade(NarrationOverlay* self, System::Collections::IEnumerator* (NarrationOverlay::*routine)())
+{
+    if (self->fade != nullptr)
+        self->StopCoroutine(self->fade);
+    self->fade = nullptr;
+    if (!Game::Alive(self->fadeObject))
+        return;
+    self->fade = (self->*routine)();
+    self->StartCoroutine(self->fade);
 }
 
 OrvaneCoroutine HighlightsOff(NarrationOverlay* self)
@@ -297,8 +312,7 @@ void NarrationOverlay::ShowLine(int32_t index)
         box->SetActive(true);
         boxPlaced = true;
     }
-    if (Game::Alive(fadeObject))
-        StartCoroutine(Routine5());
+    ReplaceFade(this, &NarrationOverlay::Routine5);
     currentLine = line;
     revealCount = 1;
     StoryGlobals::lastLine = line;
@@ -316,8 +330,7 @@ void NarrationOverlay::Dismiss()
     if (reveal != nullptr)
         StopCoroutine(reveal);
     reveal = nullptr;
-    if (Game::Alive(fadeObject))
-        StartCoroutine(Routine4());
+    ReplaceFade(this, &NarrationOverlay::Routine4);
 }
 
 void NarrationOverlay::ShowForStage()
@@ -359,6 +372,7 @@ ORVANE_CLASS(NarrationOverlay, "", "NarrationOverlay", Game::kGameImage, VorelEn
     ORVANE_FIELD(revealCount, kOrvaneFieldPublic);
     ORVANE_FIELD(boxPlaced, kOrvaneFieldPublic);
     ORVANE_FIELD(reveal, kOrvaneFieldPrivate);
+    ORVANE_FIELD(fade, kOrvaneFieldPrivate);
     ORVANE_METHOD("Awake", &NarrationOverlay::SetUp, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("ShowLine", &NarrationOverlay::ShowLine, kOrvaneInstance, kOrvaneNotVirtual);
     ORVANE_METHOD("Dismiss", &NarrationOverlay::Dismiss, kOrvaneInstance, kOrvaneNotVirtual);

@@ -31,6 +31,7 @@ struct NarrationOverlay : VorelEngine::MonoBehaviour
     int32_t revealCount;                    // UTF-16 units the next reveal step shows
     bool boxPlaced;                         // the box stands at the anchor and is shown
     System::Collections::IEnumerator* reveal;  // the running reveal, stopped by the next line or a dismissal; null when none runs
+    System::Collections::IEnumerator* fade;    // the running fade-in or fade-out, stopped by the next line or a dismissal; null when none runs
 
     void SetUp();
     void ShowLine(int32_t index);

@@ -182,6 +182,38 @@ TEST_F(NarrationOverlayTest, DismissFadesOutHidesTheBoxAndWalksTheCharacterOn)
     EXPECT_TRUE(character->walking) << "sent on to its waypoint";
 }
 
+TEST_F(NarrationOverlayTest, ADismissWhileTheBoxFadesInClosesItAndALineDuringTheFadeOutStaysShown)
+{
+    NarrationOverlay* overlay = MakeOverlay();
+    for (int framesShown : { 0, 1, 2, 4, 6, 9, 12, 17 })
+    {
+        StoryGlobals::lastLine = 0;
+        overlay->ShowLine(7);
+        Frames(framesShown);
+        overlay->Dismiss();
+        EXPECT_LT(FramesUntilDone(overlay, 200), 200) << "dismissed " << framesShown << " frames into the fade-in";
+        EXPECT_FALSE(overlay->box->get_activeSelf()) << framesShown;
+        EXPECT_FALSE(overlay->boxPlaced) << framesShown;
+        EXPECT_LE(group->get_alpha(), 0.0f) << framesShown;
+    }
+    for (int framesClosing : { 0, 1, 2, 4, 6, 9 })
+    {
+        StoryGlobals::lastLine = 0;
+        overlay->ShowLine(7);
+        FramesUntilDone(overlay, 400);
+        overlay->Dismiss();
+        Frames(framesClosing);
+        overlay->ShowLine(9);
+        EXPECT_LT(FramesUntilDone(overlay, 400), 400) << "shown " << framesClosing << " frames into the fade-out";
+        Frames(60);
+        EXPECT_EQ(Shown(overlay->lineLabel), Entry(9)) << framesClosing;
+        EXPECT_TRUE(overlay->box->get_activeSelf()) << "the fade-out it replaced does not hide it; " << framesClosing;
+        EXPECT_GT(group->get_alpha(), 0.85f) << framesClosing;
+        overlay->Dismiss();
+        FramesUntilDone(overlay, 200);
+    }
+}
+
 TEST_F(NarrationOverlayTest, HighlightLinesShowFourObjectsAndHideThemInTurn)
 {
     NarrationOverlay* overlay = MakeOverlay();
