@@ -177,7 +177,7 @@ void DidFinishLaunching()
     std::fflush(stdout);
     if (const UILocalNotification* notification = GetLaunchLocalNotification())
         ReceiveLocalNotification(*notification);
-    SetShellCallbacks(ShellCallbacks { QuitApplication, VorelDestroyDisplayLink, VorelDestroyDisplaySurfaces, ContentOrientation, IsGyroscopeUpdateEnabled });
+    SetShellCallbacks(ShellCallbacks { QuitApplication, VorelDestroyDisplayLink, VorelDestroyDisplaySurfaces, ContentOrientation, IsGyroscopeUpdateEnabled, FailApplication });
     SetShellGraphicsCallbacks(ShellAfterPresentEntry(), VorelNotifyGfxInited);
     SetDisplayShellCalls(kDisplayCalls);
     SetPresentFrameStatsReceiver(VorelNotifyPresent);
@@ -354,6 +354,12 @@ void QuitApplication()
         return;
     }
     EndApplication(0);
+}
+
+void FailApplication()
+{
+    s_ResignedActive.store(true, std::memory_order_relaxed);
+    EndApplication(1);
 }
 
 void SetQuitHandler(std::function<void()> handler)

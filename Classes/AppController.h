@@ -70,6 +70,9 @@ void StartVorel();
 // handler runs when one is set, else the application ends with status 0.
 void QuitApplication();
 void SetQuitHandler(std::function<void()> handler);
+// The engine shut down inside a frame because its first scene could not be read: no more
+// frames, and the application ends with status 1.
+void FailApplication();
 // The engine's request to stop the frame clock.
 void VorelDestroyDisplayLink();
 

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "Platform/iOS/Foundation/AssertionHandler.h"
 #include "Platform/iOS/Foundation/Foundation.h"
 #include "Platform/iOS/Foundation/RunLoop.h"
+#include "Platform/iOS/Foundation/UserDefaults.h"
 #include "Platform/iOS/Graphics/DisplayLink.h"
 #include "Platform/iOS/Host/ApplicationHost.h"
 #include "Platform/iOS/Host/HostConfiguration.h"
@@ -225,6 +227,39 @@ size_t CountClearedPixels(const std::vector<uint8_t>& rgba)
     for (size_t pixel = 0; pixel < rgba.size(); pixel += 4)
         cleared += std::equal(clearColor.begin(), clearColor.end(), rgba.begin() + std::ptrdiff_t(pixel)) ? 1 : 0;
     return cleared;
+}
+
+// The title's level file cut in half: with no scene to play, the player draws nothing and ends
+// with status 1, its log naming the damaged file and what is wrong with it beside the load error;
+// the saved game in the preference file is left as it was.
+TEST(ProcessEntry, ATitleCutInHalfEndsThePlayerWithStatusOneAndKeepsTheSavedGame)
+{
+    TemporaryFolder bundle;
+    ASSERT_FALSE(bundle.Path().empty());
+    ASSERT_TRUE(BuildSampleData(bundle));
+    const std::string level = bundle.Child("Data/level0");
+    const uintmax_t size = std::filesystem::file_size(level);
+    std::filesystem::resize_file(level, size / 2);
+    const std::string preferencesPath = "Library/Preferences/vorel-player.userdefaults";
+    {
+        UserDefaults preferences(bundle.Child(preferencesPath));
+        preferences.SetInteger("progress0", 1);
+        preferences.SetInteger("stage", 3);
+        ASSERT_TRUE(preferences.Synchronize());
+    }
+    const std::string saved = bundle.ReadFile(preferencesPath);
+
+    const std::string png = bundle.Child("frame.png");
+    std::string output;
+    const int status = PlayHeadless(bundle, "-frames 30 -screenshot '" + png + "'", output);
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+    EXPECT_NE(output.find("Unknown error occurred while loading 'level0'. (Filename:  Line: "), std::string::npos) << output;
+    const std::string damaged = "Scene 'Title' was not loaded: file 'level0' is damaged: truncated: header says " + std::to_string(size) +
+        " bytes, file has " + std::to_string(size / 2) + "; the game cannot start without it.";
+    EXPECT_NE(output.find(damaged), std::string::npos) << output;
+    EXPECT_FALSE(std::filesystem::exists(png));
+    EXPECT_EQ(bundle.ReadFile(preferencesPath), saved);
 }
 
 // The player on the sample game's data, headless, renders its frames through the OpenGL ES device

@@ -298,6 +298,14 @@ void PlayerLoopStep(bool batchMode)
 {
     if (s_Startup.engineShutDown)
         return;
+    // A first scene whose file could not be read leaves nothing to play: rather than draw an
+    // empty scene, the engine shuts down and the application ends with status 1.
+    if (PlayerFirstSceneUnreadable())
+    {
+        ShutdownEngine();
+        CallShell(s_Shell.failApplication);
+        return;
+    }
     SetBatchMode(batchMode);
     SetGraphicsActive(!batchMode);
     AdvanceFirstSceneLoad();

@@ -14,6 +14,7 @@ struct ShellCallbacks
     void (*destroyDisplaySurfaces)();   // shutdown: the displays' engine surfaces go before the device
     int32_t (*contentOrientation)();    // the main view's interface orientation 1-4; 1 when null
     bool (*gyroscopeUpdatesEnabled)();  // the shell's gyroscope feature flag; off when null
+    void (*failApplication)();          // the first scene was unreadable and the engine shut down
 };
 void SetShellCallbacks(const ShellCallbacks& callbacks);
 const ShellCallbacks& GetShellCallbacks();

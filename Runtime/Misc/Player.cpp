@@ -63,6 +63,7 @@ bool s_GraphicsInitialized = false;
 bool s_BuiltinResourcesRegistered = false;
 bool s_NativeDebuggerAsked = false;
 bool s_ManagedDebuggerAsked = false;
+bool s_FirstSceneUnreadable = false;
 core::string s_DataFolder;
 
 void IgnoreAlertCompletion()
@@ -351,8 +352,19 @@ LoadSceneOperation* PlayerLoadFirstScene(bool asynchronous)
     return LoadFirstScene(asynchronous);
 }
 
+bool PlayerFirstSceneUnreadable()
+{
+    return s_FirstSceneUnreadable;
+}
+
+void SetFirstSceneUnreadable(bool unreadable)
+{
+    s_FirstSceneUnreadable = unreadable;
+}
+
 LoadSceneOperation* LoadFirstScene(bool asynchronous)
 {
+    s_FirstSceneUnreadable = false;
     if (TimeManager* time = GetTimeManager())
         time->Restart(true);
     RuntimeSceneManager& scenes = GetSceneManager();

@@ -29,6 +29,11 @@ bool CleanupEngineGraphics();
 // reference), else null once it has loaded.
 LoadSceneOperation* PlayerLoadFirstScene(bool asynchronous);
 LoadSceneOperation* LoadFirstScene(bool asynchronous);
+// Once the first scene's load has ended: its file was there but could not be read, so the player
+// has no scene to play and the shell ends the process. Cleared by each new first-scene load.
+bool PlayerFirstSceneUnreadable();
+// Set by the first scene's load when it brings no scene in.
+void SetFirstSceneUnreadable(bool unreadable);
 
 // False when managed code refused a quit that was not forced; the engine then runs on.
 bool PlayerQuit(bool force);

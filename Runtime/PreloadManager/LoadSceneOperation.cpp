@@ -28,6 +28,7 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/SerializedData/LoadedObjectAwakeQueue.h"
 #include "Runtime/SerializedData/PersistentManager.h"
+#include "Runtime/SerializedData/SerializedFile.h"
 
 namespace
 {
@@ -136,16 +137,24 @@ void LoadSceneOperation::LoadPreloadAssets(LoadProgress& progress)
 
 void LoadSceneOperation::Perform()
 {
-    if (IEnlighten* gi = GetIEnlighten())
-        gi->BeginSceneLoad();
     PersistentManager& persistent = GetPersistentManager();
     const char* scenePath = m_SceneFilePath.c_str();
 
     // Opening first is what records an invalid or too new file; a missing one says nothing.
-    persistent.GetSerializedFileByPath(scenePath, kPersistentLockNone);
+    const bool opened = persistent.GetSerializedFileByPath(scenePath, kPersistentLockNone) != nullptr;
     const core::string error = persistent.GetLoadErrorMessage(scenePath);
     if (!error.empty())
         LogFormatted(kLogModeError, 0, __LINE__, "%s", error.c_str());
+    if (!opened && persistent.GetLoadError(scenePath) != kSerializedFileOpened)
+    {
+        // A file that is there but cannot be read brings nothing in: the scenes loaded stay.
+        m_SceneUnreadable = true;
+        ReportDamagedSceneFile();
+        SetProgress(0.9f);
+        return;
+    }
+    if (IEnlighten* gi = GetIEnlighten())
+        gi->BeginSceneLoad();
 
     dynamic_array<int64_t> localIDs(kMemTempAlloc);
     dynamic_array<int32_t> awakePositions(kMemTempAlloc);
@@ -176,6 +185,16 @@ void LoadSceneOperation::Perform()
         persistent.UnloadStream(m_Scene->sharedAssetsPath.c_str(), true);
     persistent.Unlock(kPersistentLockMain);
     SetProgress(0.9f);
+}
+
+void LoadSceneOperation::ReportDamagedSceneFile()
+{
+    const core::string damage = GetPersistentManager().GetDamagedFileMessage(m_SceneFilePath.c_str());
+    if (damage.empty())
+        return;
+    const char* consequence = m_LoadMode == kLoadSceneFirstScene ? "the game cannot start without it" : "the scenes already loaded play on";
+    LogFormatted(kLogModeError, 0, __LINE__, "Scene '%s' was not loaded: %s; %s. Reinstalling the game restores its files.", m_Scene->name.c_str(),
+        damage.c_str(), consequence);
 }
 
 bool LoadSceneOperation::IntegrateStep(float budgetMilliseconds)
@@ -213,6 +232,11 @@ bool LoadSceneOperation::IsSceneGIDataCached(float budgetMilliseconds)
 
 void LoadSceneOperation::IntegrateMainThread()
 {
+    if (m_SceneUnreadable)
+    {
+        CancelUnreadableScene();
+        return;
+    }
     // A scene change ends editing: the keyboard reports lost focus.
     KeyboardHide();
     RuntimeSceneManager& scenes = GetSceneManager();
@@ -231,6 +255,16 @@ void LoadSceneOperation::IntegrateMainThread()
     scenes.FinishSceneLoad(m_Scene, m_LoadMode);
     if (m_LoadMode == kLoadSceneFirstScene)
         RuntimeInitializeOnLoadManager::ExecuteInitializeOnLoad(GetRuntimeInitializeOnLoadManager(), false);
+    FreeAwakeQueue();
+    SetProgress(1.0f);
+}
+
+void LoadSceneOperation::CancelUnreadableScene()
+{
+    GetSceneManager().CancelSceneLoad(m_Scene);
+    if (m_LoadMode == kLoadSceneFirstScene)
+        SetFirstSceneUnreadable(true);
+    FreeIntegrationQueues();
     FreeAwakeQueue();
     SetProgress(1.0f);
 }

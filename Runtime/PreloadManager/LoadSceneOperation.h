@@ -31,6 +31,9 @@ public:
     bool WantsBlockingLoad() override { return m_CompleteSynchronously; }
 
     VorelScene& GetScene() { return *m_Scene; }
+    // Once performed: the scene's file is there but could not be read (damaged, too new or too
+    // large), so the load brings no scene in and leaves the loaded ones as they were.
+    bool IsSceneUnreadable() const { return m_SceneUnreadable; }
     int32_t GetLoadMode() const { return m_LoadMode; }
 
 private:
@@ -38,6 +41,10 @@ private:
     // awake with the scene.
     void BuildLoadList(dynamic_array<int64_t>& localIDs, dynamic_array<int32_t>& awakePositions);
     void LoadPreloadAssets(LoadProgress& progress);
+    // Names the damaged file, what was wrong with it and what follows; nothing for other errors.
+    void ReportDamagedSceneFile();
+    // Integration of a scene that could not be read: the scene leaves the scene manager's lists.
+    void CancelUnreadableScene();
     void IntegrateSingle();
     void IntegrateAdditive();
     void CompleteSingleLoad();
@@ -54,4 +61,5 @@ private:
     bool m_AllowSceneActivation = true;
     bool m_WaitedOneStep = false;
     bool m_CompleteSynchronously;
+    bool m_SceneUnreadable = false;  // written by Perform, read on the main thread once performed
 };

@@ -494,6 +494,19 @@ void RuntimeSceneManager::AbortLoadingScenes()
     }
 }
 
+void RuntimeSceneManager::CancelSceneLoad(VorelScene* scene)
+{
+    if (scene == nullptr || std::find(m_LoadingScenes.begin(), m_LoadingScenes.end(), scene) == m_LoadingScenes.end())
+        return;
+    scene->loadState = kSceneUnloaded;
+    RemoveFromList(m_LoadingScenes, scene);
+    scene->Release();
+    if (!IsInList(scene))
+        return;
+    RemoveFromList(m_Scenes, scene);
+    scene->Release();
+}
+
 bool RuntimeSceneManager::MergeScenes(VorelScene* source, VorelScene* destination)
 {
     if (source == nullptr || destination == nullptr || source == destination)

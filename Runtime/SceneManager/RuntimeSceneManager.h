@@ -131,6 +131,9 @@ public:
     // the list; loading ones stay.
     void UnloadAllLoadedScenes();
     void AbortLoadingScenes();
+    // A loading scene whose file could not be read leaves the loading list and the scene list,
+    // unloaded and never announced; the loaded scenes and the active one stay as they are.
+    void CancelSceneLoad(VorelScene* scene);
 
     bool DontDestroyOnLoad(Object* object);
     void CollectDontDestroyOnLoadObjects(dynamic_array<InstanceID>& out) const;

@@ -75,6 +75,8 @@ struct PersistentManager::Files
     std::vector<FileIDMaps, stl_allocator<FileIDMaps, kMemSerialization>> idMaps;
     std::map<core::string, core::string, PathLess, stl_allocator<std::pair<const core::string, core::string>, kMemSerialization>> pathRemaps;
     std::set<core::string, PathLess, stl_allocator<core::string, kMemSerialization>> keptOpen;
+    // What was wrong with each file whose last open found it invalid, by file index.
+    std::map<int32_t, core::string, std::less<int32_t>, stl_allocator<std::pair<const int32_t, core::string>, kMemSerialization>> openFailures;
 };
 
 struct PersistentManager::Awaiting
@@ -259,6 +261,10 @@ SerializedFile* PersistentManager::OpenFile(int32_t fileIndex)
     SerializedFile* file = NewObjectWithLabel<SerializedFile>(kMemSerialization, MemLabelId(kMemSerialization));
     const int32_t result = file->Open(absolutePath.c_str(), images, kCacheBlockSize, flags);
     m_Files->records[fileIndex].loadError = result;
+    if (result == kSerializedFileInvalid)
+        m_Files->openFailures[fileIndex] = file->GetOpenFailure();
+    else
+        m_Files->openFailures.erase(fileIndex);
     if (result != kSerializedFileOpened)
     {
         file->Release();
@@ -306,11 +312,26 @@ SerializedFile* PersistentManager::GetSerializedFileForObject(int32_t fileIndex,
     return Contains(m_Files->records[fileIndex].forgotten, localID) ? nullptr : file;
 }
 
-core::string PersistentManager::GetLoadErrorMessage(const char* path)
+int32_t PersistentManager::GetLoadError(const char* path)
 {
     ScopedMutexLock lock(m_Files->mutex);
     const int32_t fileIndex = PathToFileIndex(path, true);
-    const int32_t error = fileIndex >= 0 && static_cast<size_t>(fileIndex) < m_Files->records.size() ? m_Files->records[fileIndex].loadError : 0;
+    return fileIndex >= 0 && static_cast<size_t>(fileIndex) < m_Files->records.size() ? m_Files->records[fileIndex].loadError : 0;
+}
+
+core::string PersistentManager::GetDamagedFileMessage(const char* path)
+{
+    ScopedMutexLock lock(m_Files->mutex);
+    const int32_t fileIndex = PathToFileIndex(path, true);
+    auto failure = m_Files->openFailures.find(fileIndex);
+    if (failure == m_Files->openFailures.end())
+        return core::string();
+    return FormatString("file '%s' is damaged: %s", path, failure->second.empty() ? "it cannot be read" : failure->second.c_str());
+}
+
+core::string PersistentManager::GetLoadErrorMessage(const char* path)
+{
+    const int32_t error = GetLoadError(path);
     if (error == kSerializedFileNewerVersion)
         return FormatString("Failed to load '%s' because its serialized file version is higher than what this version of Vorel supports.", path);
     if (error == kSerializedFileInvalid)

@@ -93,6 +93,11 @@ public:
     SerializedFile* GetSerializedFileForObject(int32_t fileIndex, int64_t localID, int32_t lockFlags);
     // Empty unless the last open of the file failed as invalid or too new.
     core::string GetLoadErrorMessage(const char* path);
+    // The SerializedFileOpenResult of the file's last open; 0 before its first open.
+    int32_t GetLoadError(const char* path);
+    // "file '<path>' is damaged: <what was wrong>" when the last open of the file found it
+    // invalid; empty otherwise.
+    core::string GetDamagedFileMessage(const char* path);
     // Local ids of the file's creatable, not forgotten objects in table order; empty when the
     // file cannot be opened.
     void ListObjectsInFile(const char* path, dynamic_array<int64_t>& localIDs);

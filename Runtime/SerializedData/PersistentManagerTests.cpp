@@ -210,13 +210,28 @@ TEST_F(PersistentManagerTest, MissingOrBrokenFilesAreRetriedOnEveryDemand)
     EXPECT_EQ(manager.GetSerializedFileByPath(path.c_str(), kPersistentLockNone), nullptr);
     EXPECT_STREQ(manager.GetLoadErrorMessage(path.c_str()).c_str(), "");
 
+    EXPECT_EQ(manager.GetLoadError(path.c_str()), kSerializedFileOpened);
+    EXPECT_STREQ(manager.GetDamagedFileMessage(path.c_str()).c_str(), "");
+
     m_Folder.WriteFile("late.assets", "too short");
     EXPECT_EQ(manager.GetSerializedFileByPath(path.c_str(), kPersistentLockNone), nullptr);
     EXPECT_STREQ(manager.GetLoadErrorMessage(path.c_str()).c_str(), ("Unknown error occurred while loading '" + path + "'.").c_str());
+    EXPECT_EQ(manager.GetLoadError(path.c_str()), kSerializedFileInvalid);
+    EXPECT_STREQ(manager.GetDamagedFileMessage(path.c_str()).c_str(), ("file '" + path + "' is damaged: truncated: file has 9 bytes, its header needs 20").c_str());
+
+    // Cut in half, the file is named damaged with the size its header gives and the size it has.
+    WriteFile("whole.assets", { { 1, 10, { 0, 0 } } });
+    const std::string whole = m_Folder.ReadFile("whole.assets");
+    m_Folder.WriteFile("late.assets", whole.substr(0, whole.size() / 2));
+    EXPECT_EQ(manager.GetSerializedFileByPath(path.c_str(), kPersistentLockNone), nullptr);
+    EXPECT_STREQ(manager.GetDamagedFileMessage(path.c_str()).c_str(),
+        ("file '" + path + "' is damaged: truncated: header says " + std::to_string(whole.size()) + " bytes, file has " + std::to_string(whole.size() / 2)).c_str());
 
     WriteFile("late.assets", { { 1, 10, { 0, 0 } } });
     EXPECT_NE(manager.GetSerializedFileByPath(path.c_str(), kPersistentLockNone), nullptr);
     EXPECT_STREQ(manager.GetLoadErrorMessage(path.c_str()).c_str(), "");
+    EXPECT_EQ(manager.GetLoadError(path.c_str()), kSerializedFileOpened);
+    EXPECT_STREQ(manager.GetDamagedFileMessage(path.c_str()).c_str(), "");
 }
 
 TEST_F(PersistentManagerTest, CompanionImagesAreLoadedWholeExceptStreamedData)

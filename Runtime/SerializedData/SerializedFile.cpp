@@ -229,21 +229,33 @@ int32_t SerializedFile::Open(const char* path, const ResourceImageGroup& images,
     return ReadHeader();
 }
 
+int32_t SerializedFile::RefuseOpen(const core::string& failure)
+{
+    m_OpenFailure = failure;
+    return kSerializedFileInvalid;
+}
+
 int32_t SerializedFile::ReadHeader()
 {
+    m_OpenFailure = "";
     if (m_ReadableSize < kHeaderSize)
-        return kSerializedFileInvalid;
+        return RefuseOpen(FormatString("truncated: file has %u bytes, its header needs %u", m_ReadableSize, static_cast<uint32_t>(kHeaderSize)));
     uint8_t header[kHeaderSize];
     ReadCachedRange(*m_Reader, header, m_BaseOffset, kHeaderSize);
     const uint32_t metadataSize = ReadBigEndian32(header);
     const uint32_t fileSize = ReadBigEndian32(header + 4);
     const uint32_t version = ReadBigEndian32(header + 8);
     if (metadataSize == 0xFFFFFFFFu || version == 1)
-        return kSerializedFileInvalid;
+        return RefuseOpen(FormatString("its header is no serialized file's (version %u)", version));
     if (version > static_cast<uint32_t>(kCurrentSerializeVersion))
         return kSerializedFileNewerVersion;
 
     const uint64_t fileEnd = static_cast<uint64_t>(m_BaseOffset) + fileSize;
+    if (fileEnd > m_ReadableSize)
+    {
+        const uint32_t present = m_ReadableSize > m_BaseOffset ? m_ReadableSize - m_BaseOffset : 0;
+        return RefuseOpen(FormatString("truncated: header says %u bytes, file has %u", fileSize, present));
+    }
     uint64_t metadataStart = 0;
     uint32_t metadataLength = 0;
     uint32_t dataOffset = 0;
@@ -251,8 +263,8 @@ int32_t SerializedFile::ReadHeader()
     uint8_t endianness = 0;
     if (version < 9)
     {
-        if (metadataSize == 0 || fileSize < metadataSize || fileEnd > m_ReadableSize)
-            return kSerializedFileInvalid;
+        if (metadataSize == 0 || fileSize < metadataSize)
+            return RefuseOpen(FormatString("its header's sizes disagree: %u bytes of metadata in a file of %u", metadataSize, fileSize));
         ReadCachedRange(*m_Reader, &endianness, fileEnd - metadataSize, 1);
         metadataStart = fileEnd - metadataSize + 1;
         metadataLength = metadataSize - 1;
@@ -261,28 +273,28 @@ int32_t SerializedFile::ReadHeader()
     else
     {
         dataOffset = ReadBigEndian32(header + 12);
-        if (dataOffset > fileSize || fileEnd > m_ReadableSize || fileSize == 0 || fileSize == 0xFFFFFFFFu)
-            return kSerializedFileInvalid;
+        if (fileSize == 0 || fileSize == 0xFFFFFFFFu || dataOffset > fileSize)
+            return RefuseOpen(FormatString("its header's sizes disagree: data at %u in a file of %u bytes", dataOffset, fileSize));
         // The metadata lies inside the file, before the object data.
         if (kHeaderSize + static_cast<uint64_t>(metadataSize) > fileSize)
-            return kSerializedFileInvalid;
+            return RefuseOpen(FormatString("its header's sizes disagree: %u bytes of metadata in a file of %u", metadataSize, fileSize));
         endianness = header[16];
         metadataStart = static_cast<uint64_t>(m_BaseOffset) + kHeaderSize;
         metadataLength = metadataSize;
         objectEndLimit = fileSize;
     }
     if (endianness > 1)
-        return kSerializedFileInvalid;
+        return RefuseOpen(FormatString("its byte-order flag is %u", static_cast<uint32_t>(endianness)));
     m_SwapEndianness = endianness;
 
     dynamic_array<uint8_t> metadata(kMemSerialization);
     metadata.resize_uninitialized(metadataLength);
     if (metadata.size() != metadataLength)
-        return kSerializedFileInvalid;
+        return RefuseOpen(FormatString("its %u bytes of metadata cannot be held", metadataLength));
     if (metadataLength > 0)
         ReadCachedRange(*m_Reader, metadata.data(), metadataStart, metadataLength);
     if (!ReadMetadata(static_cast<int32_t>(version), dataOffset, metadata.data(), metadataLength, objectEndLimit, endianness == 1))
-        return kSerializedFileInvalid;
+        return RefuseOpen("its type and object tables cannot be read");
     ResolveRemappedTypes();
     return kSerializedFileOpened;
 }

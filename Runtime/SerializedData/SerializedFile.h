@@ -96,7 +96,7 @@ public:
 
     // Opens path (cache blocks of cacheBlockSize bytes) and reads header and metadata. The file
     // takes ownership of the images in images, whatever the result. size -1 reads to the end of
-    // the file. Returns a SerializedFileOpenResult.
+    // the file. Returns a SerializedFileOpenResult; GetOpenFailure says what made a file invalid.
     int32_t Open(const char* path, const ResourceImageGroup& images, uint64_t cacheBlockSize, TransferFlags flags, uint32_t baseOffset = 0, int64_t size = -1);
 
     void Retain() { m_RefCount.fetch_add(1); }
@@ -138,6 +138,9 @@ public:
     int32_t GetTargetPlatform() const { return m_TargetPlatform; }
     MemLabelId GetMemoryLabel() const { return m_MemoryLabel; }
     uint32_t GetBaseOffset() const { return m_BaseOffset; }
+    // What was wrong with the file when Open answered kSerializedFileInvalid (for instance
+    // "truncated: header says 4096 bytes, file has 2048"); empty otherwise.
+    const core::string& GetOpenFailure() const { return m_OpenFailure; }
 
 private:
     struct ExternalBlock;
@@ -145,6 +148,8 @@ private:
     ~SerializedFile();
 
     int32_t ReadHeader();
+    // Records why the file is invalid; answers kSerializedFileInvalid.
+    int32_t RefuseOpen(const core::string& failure);
     bool ReadMetadata(int32_t version, uint32_t dataOffset, const uint8_t* metadata, uint32_t length, uint32_t objectEndLimit, bool swap);
     bool ReferencesInRange() const;
     void ResolveRemappedTypes();
@@ -168,6 +173,7 @@ private:
     CacheReaderBase* m_Reader;          // owned
     ResourceImageGroup m_ResourceImages;  // owned
     std::atomic<int32_t> m_RefCount;
+    core::string m_OpenFailure;         // empty unless the open found the file invalid
 };
 
 // Builds the current layout of object's class into tree (replacing what it held): the class's

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "PlatformDependent/iPhonePlayer/System/DeviceInfo.h"
@@ -139,35 +140,43 @@ TEST_F(SerializedFileTest, GoodFileLayoutIsAsExpected)
 }
 
 // A good file broken in one place: rejected with the given result, and never read out of bounds.
+// An invalid file is refused with what was wrong with it; other results leave that empty.
 TEST_F(SerializedFileTest, BrokenFilesAreRejected)
 {
     const Layout at = GoodLayout();
+    const uint32_t size = static_cast<uint32_t>(GoodFile().size());
+    const std::string cutInHalf = "truncated: header says " + std::to_string(size) + " bytes, file has " + std::to_string(size / 2);
+    const std::string oneByteShort = "truncated: header says " + std::to_string(size + 1) + " bytes, file has " + std::to_string(size);
+    const std::string tables = "its type and object tables cannot be read";
     struct Case
     {
         const char* name;
         std::function<void(Bytes&)> breakIt;
         int32_t result;
         const char* message;
+        std::string failure;
     };
     const Case cases[] = {
-        { "19 bytes", [](Bytes& b) { b.resize(19); }, kSerializedFileInvalid, nullptr },
-        { "metadata size all ones", [](Bytes& b) { PutBig32(b, 0, 0xFFFFFFFFu); }, kSerializedFileInvalid, nullptr },
-        { "version 1", [](Bytes& b) { PutBig32(b, 8, 1); }, kSerializedFileInvalid, nullptr },
-        { "version 18", [](Bytes& b) { PutBig32(b, 8, 18); }, kSerializedFileNewerVersion, nullptr },
-        { "endianness 2", [](Bytes& b) { b[16] = 2; }, kSerializedFileInvalid, nullptr },
-        { "file size past the end", [](Bytes& b) { PutBig32(b, 4, static_cast<uint32_t>(b.size() + 1)); }, kSerializedFileInvalid, nullptr },
-        { "object past the file end", [&](Bytes& b) { PutLittle32(b, at.object + 12, 0x10000); }, kSerializedFileInvalid, nullptr },
-        { "object end wraps", [&](Bytes& b) { PutLittle32(b, at.object + 8, 0xFFFFFFF0u); }, kSerializedFileInvalid, nullptr },
-        { "type index out of range", [&](Bytes& b) { PutLittle32(b, at.object + 16, 1); }, kSerializedFileInvalid, nullptr },
-        { "script type index out of range", [&](Bytes& b) { PutLittle16(b, at.scriptIndex, 1); }, kSerializedFileInvalid, nullptr },
-        { "script type index below -1", [&](Bytes& b) { PutLittle16(b, at.scriptIndex, 0xFFFE); }, kSerializedFileInvalid, nullptr },
-        { "external index out of range", [&](Bytes& b) { PutLittle32(b, at.object + 24, 2); }, kSerializedFileInvalid, nullptr },
-        { "type count too large", [&](Bytes& b) { PutLittle32(b, at.typeCount, 0x40000000); }, kSerializedFileInvalid, nullptr },
-        { "object count too large", [&](Bytes& b) { PutLittle32(b, at.objectCount, 0x10000000); }, kSerializedFileInvalid, nullptr },
-        { "negative external count", [&](Bytes& b) { PutLittle32(b, at.externalCount, 0xFFFFFFFFu); }, kSerializedFileInvalid, nullptr },
-        { "metadata past the file end", [](Bytes& b) { PutBig32(b, 0, GetBig32(b, 4)); }, kSerializedFileInvalid, nullptr },
-        { "metadata size 0", [](Bytes& b) { PutBig32(b, 0, 0); }, kSerializedFileInvalid, nullptr },
-        { "another build target", [&](Bytes& b) { PutLittle32(b, at.platform, 13); }, kSerializedFileInvalid, "File's Build target is: 13" },
+        { "19 bytes", [](Bytes& b) { b.resize(19); }, kSerializedFileInvalid, nullptr, "truncated: file has 19 bytes, its header needs 20" },
+        { "cut in half", [](Bytes& b) { b.resize(b.size() / 2); }, kSerializedFileInvalid, nullptr, cutInHalf },
+        { "metadata size all ones", [](Bytes& b) { PutBig32(b, 0, 0xFFFFFFFFu); }, kSerializedFileInvalid, nullptr, "its header is no serialized file's (version 17)" },
+        { "version 1", [](Bytes& b) { PutBig32(b, 8, 1); }, kSerializedFileInvalid, nullptr, "its header is no serialized file's (version 1)" },
+        { "version 18", [](Bytes& b) { PutBig32(b, 8, 18); }, kSerializedFileNewerVersion, nullptr, "" },
+        { "endianness 2", [](Bytes& b) { b[16] = 2; }, kSerializedFileInvalid, nullptr, "its byte-order flag is 2" },
+        { "file size past the end", [](Bytes& b) { PutBig32(b, 4, static_cast<uint32_t>(b.size() + 1)); }, kSerializedFileInvalid, nullptr, oneByteShort },
+        { "object past the file end", [&](Bytes& b) { PutLittle32(b, at.object + 12, 0x10000); }, kSerializedFileInvalid, nullptr, tables },
+        { "object end wraps", [&](Bytes& b) { PutLittle32(b, at.object + 8, 0xFFFFFFF0u); }, kSerializedFileInvalid, nullptr, tables },
+        { "type index out of range", [&](Bytes& b) { PutLittle32(b, at.object + 16, 1); }, kSerializedFileInvalid, nullptr, tables },
+        { "script type index out of range", [&](Bytes& b) { PutLittle16(b, at.scriptIndex, 1); }, kSerializedFileInvalid, nullptr, tables },
+        { "script type index below -1", [&](Bytes& b) { PutLittle16(b, at.scriptIndex, 0xFFFE); }, kSerializedFileInvalid, nullptr, tables },
+        { "external index out of range", [&](Bytes& b) { PutLittle32(b, at.object + 24, 2); }, kSerializedFileInvalid, nullptr, tables },
+        { "type count too large", [&](Bytes& b) { PutLittle32(b, at.typeCount, 0x40000000); }, kSerializedFileInvalid, nullptr, tables },
+        { "object count too large", [&](Bytes& b) { PutLittle32(b, at.objectCount, 0x10000000); }, kSerializedFileInvalid, nullptr, tables },
+        { "negative external count", [&](Bytes& b) { PutLittle32(b, at.externalCount, 0xFFFFFFFFu); }, kSerializedFileInvalid, nullptr, tables },
+        { "metadata past the file end", [](Bytes& b) { PutBig32(b, 0, GetBig32(b, 4)); }, kSerializedFileInvalid, nullptr,
+            "its header's sizes disagree: " + std::to_string(size) + " bytes of metadata in a file of " + std::to_string(size) },
+        { "metadata size 0", [](Bytes& b) { PutBig32(b, 0, 0); }, kSerializedFileInvalid, nullptr, tables },
+        { "another build target", [&](Bytes& b) { PutLittle32(b, at.platform, 13); }, kSerializedFileInvalid, "File's Build target is: 13", tables },
     };
     for (const Case& test : cases)
     {
@@ -176,11 +185,14 @@ TEST_F(SerializedFileTest, BrokenFilesAreRejected)
         test.breakIt(bytes);
         ConsoleCapture console;
         EXPECT_EQ(Open(bytes), test.result);
+        EXPECT_STREQ(m_File->GetOpenFailure().c_str(), test.failure.c_str());
         if (test.message != nullptr)
         {
             EXPECT_TRUE(console.Contains(test.message)) << console.Text();
         }
     }
+    EXPECT_EQ(Open(GoodFile()), kSerializedFileOpened);
+    EXPECT_STREQ(m_File->GetOpenFailure().c_str(), "");
 }
 
 TEST_F(SerializedFileTest, FilesWithoutTypeTreesMustComeFromThisEngineVersion)

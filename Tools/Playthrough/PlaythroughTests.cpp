@@ -320,6 +320,51 @@ TEST_F(Playthrough, AFailedTestKeepsTheLaunchLogItsMessageNames)
     std::filesystem::remove_all(kept, ignored);
 }
 
+// The hub's level file cut in half: the lantern's tap loads nothing, the log names the damaged
+// file and what is wrong with it beside the load error, and the title plays on: its flame moves
+// and the compass answers a later tap. Nothing is saved.
+TEST_F(Playthrough, AHubCutInHalfLeavesTheTitlePlaying)
+{
+    ASSERT_TRUE(BuildData(VOREL_CONTENT_FOLDER));
+    const std::string level = m_Data + "/level1";
+    const uintmax_t size = std::filesystem::file_size(level);
+    std::filesystem::resize_file(level, size / 2);
+    const std::string damaged = "Scene 'Stage03' was not loaded: file 'level1' is damaged: truncated: header says " + std::to_string(size) +
+        " bytes, file has " + std::to_string(size / 2) + "; the scenes already loaded play on.";
+    const std::string legs = m_Folder.WriteFile("legs.txt",
+        "launch fresh\n"
+        "leg the lantern's tap finds the hub damaged\n"
+        "  wait 6.5\n"
+        "  tap Lantern\n"
+        "  wait 2\n"
+        "  expect scene Title\n"
+        "  expect sounds clip41\n"
+        "  expect log-once Unknown error occurred while loading 'level1'.\n"
+        "  expect log-once " + damaged + "\n"
+        "  expect no-writes\n"
+        "leg the title plays on and answers\n"
+        "  png before.png\n"
+        "  wait 0.5\n"
+        "  png after.png\n"
+        "  expect particles LanternFlame\n"
+        "  mark ViewRig\n"
+        "  tap Compass\n"
+        "  wait 1\n"
+        "  expect moved ViewRig\n"
+        "  expect sounds clip41\n"
+        "  expect scene Title\n"
+        "  expect no-writes\n");
+    std::string output;
+    EXPECT_EQ(Play(legs, output), 0) << output;
+    uint32_t width = 0, height = 0;
+    const std::vector<uint8_t> before = DecodePlayerFramePng(m_Folder.Child("out/before.png"), width, height);
+    const std::vector<uint8_t> after = DecodePlayerFramePng(m_Folder.Child("out/after.png"), width, height);
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(before.size(), after.size());
+    EXPECT_GE(EmberPixels(after, width, kTitleFlame), 1000u);
+    EXPECT_LT(FrameAgreement(Crop(before, width, kTitleFlame), Crop(after, width, kTitleFlame), 3), 0.99) << "the flame stood still";
+}
+
 // A malformed legs file stops the harness before any player starts.
 TEST_F(Playthrough, MalformedLegsFileFailsBeforeAnyLaunch)
 {

@@ -558,6 +558,85 @@ TEST_F(LoadSceneOperationTest, InvalidSceneFileLogsAndCompletes)
     operation->Release();
 }
 
+// A scene file cut in half, loaded from a running scene as the game loads (at the next frame),
+// single or additive: the load completes without its scene, the log names the damaged file and
+// what is wrong with it beside the load error, and the running scene plays on as it was: its
+// objects alive, still active with its managers current, nothing unloaded or announced.
+TEST_F(LoadSceneOperationTest, ALoadOfADamagedSceneLeavesTheRunningSceneAsItWas)
+{
+    WriteFirstScene();
+    WriteScene(1, { 30 });
+    const std::string whole = m_Folder.ReadFile("level1");
+    m_Folder.WriteFile("level1", whole.substr(0, whole.size() / 2));
+    StartFirstScene();
+    IntegrateUntilIdle();
+    EXPECT_FALSE(PlayerFirstSceneUnreadable());
+    VorelScene* running = GetSceneManager().GetActiveScene();
+    ASSERT_NE(running, nullptr);
+    const InstanceID watcher = MakeWatcher("running", false)->GetInstanceID();
+
+    for (const int32_t mode : { kLoadSceneSingle, kLoadSceneAdditive })
+    {
+        SCOPED_TRACE(mode);
+        s_Events.clear();
+        RecordingComponent::Journal().clear();
+        const size_t awoken = s_Awoken.size();
+        ConsoleCapture console;
+        LoadSceneOperation* operation = GetSceneManager().LoadSceneByNameOrIndex("Second", -1, mode, true);
+        ASSERT_NE(operation, nullptr);
+        IntegrateUntilIdle();
+        EXPECT_TRUE(operation->IsDone());
+        EXPECT_EQ(operation->GetProgress(), 1.0f);
+        EXPECT_TRUE(operation->IsSceneUnreadable());
+        operation->Release();
+
+        EXPECT_TRUE(console.Contains("Unknown error occurred while loading 'level1'.")) << console.Text();
+        const std::string damaged = "Scene 'Second' was not loaded: file 'level1' is damaged: truncated: header says " + std::to_string(whole.size()) +
+            " bytes, file has " + std::to_string(whole.size() / 2) + "; the scenes already loaded play on.";
+        EXPECT_TRUE(console.Contains(damaged.c_str())) << console.Text();
+        EXPECT_NE(Object::IDToPointerThreadSafe(watcher, kIDToPointerNoLoad), nullptr);
+        EXPECT_EQ(RecordingComponent::Journal().find("running:"), std::string::npos) << RecordingComponent::Journal();
+        EXPECT_EQ(s_Events, "");
+        EXPECT_EQ(s_Awoken.size(), awoken);
+        EXPECT_EQ(GetSceneManager().GetActiveScene(), running);
+        ExpectSceneManagersAreCurrent(*running);
+        ASSERT_EQ(GetSceneManager().GetScenes().size(), 1u);
+        EXPECT_EQ(GetSceneManager().GetScenes()[0], running);
+        EXPECT_EQ(GetSceneManager().GetLoadingSceneCount(), 0u);
+        EXPECT_FALSE(PlayerFirstSceneUnreadable());
+    }
+}
+
+// The first scene's file cut in half: no scene comes in, the empty start-up scene stays the only
+// one, the log says the game cannot start, and the player is told so it can end; a later good
+// first scene clears that.
+TEST_F(LoadSceneOperationTest, ADamagedFirstSceneBringsNoSceneAndSaysTheGameCannotStart)
+{
+    WriteFirstScene();
+    const std::string whole = m_Folder.ReadFile("level0");
+    m_Folder.WriteFile("level0", whole.substr(0, whole.size() / 2));
+    ConsoleCapture console;
+    StartFirstScene();
+    IntegrateUntilIdle();
+    EXPECT_TRUE(PlayerFirstSceneUnreadable());
+    EXPECT_TRUE(console.Contains("Unknown error occurred while loading 'level0'.")) << console.Text();
+    EXPECT_TRUE(console.Contains("Scene 'First' was not loaded: file 'level0' is damaged: truncated: header says")) << console.Text();
+    EXPECT_TRUE(console.Contains("the game cannot start without it")) << console.Text();
+    EXPECT_TRUE(s_Awoken.empty());
+    EXPECT_EQ(s_Events, "");
+    ASSERT_EQ(GetSceneManager().GetScenes().size(), 1u);
+    EXPECT_EQ(GetSceneManager().GetActiveScene(), GetSceneManager().GetScenes()[0]);
+    EXPECT_EQ(GetSceneManager().GetActiveScene()->buildIndex, -1);
+
+    GetSceneManager().UnloadAllLoadedScenes();
+    m_Folder.WriteFile("level0", whole);
+    StartFirstScene();
+    IntegrateUntilIdle();
+    EXPECT_FALSE(PlayerFirstSceneUnreadable());
+    ASSERT_NE(GetSceneManager().GetActiveScene(), nullptr);
+    EXPECT_EQ(GetSceneManager().GetActiveScene()->buildIndex, 0);
+}
+
 TEST_F(LoadSceneOperationTest, SceneWaitsWhileActivationIsNotAllowed)
 {
     WriteFirstScene();

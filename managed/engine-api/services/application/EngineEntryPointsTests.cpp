@@ -525,7 +525,7 @@ TEST(EngineEntryPoints, DISABLED_ChildQuitInsideAFrame)
         [] {
             s_Calls += IsGfxDevice() && IsEngineRuntimeInitialized() ? "surfaces " : "surfaces-after-the-device ";
         },
-        nullptr, nullptr });
+        nullptr, nullptr, nullptr });
     GetGlobalCallbacks().applicationQuit.Register([] { s_Calls += "player-quit "; });
     // A device's render thread may use the job queues until the device is gone.
     struct EndingDevice : GfxDeviceNull
