@@ -376,10 +376,27 @@ bool BootConfigBoolParameter::Get(size_t index) const
     return defaultValue;
 }
 
-void LoadBootConfigAtStartup(const char* bundlePath, const char* const* arguments, int argumentCount)
+namespace
 {
-    if (bundlePath != nullptr && BootConfig::ReadFormattedPath(arguments, argumentCount, "%s/%s/%s", bundlePath, "Data", "boot.config"))
-        return;
+// Without a boot configuration file the command line alone makes the table; false.
+bool UseCommandLineAlone(const char* const* arguments, int argumentCount)
+{
     LogFormatted(kLogModeScriptingWarning, 0, __LINE__, "no boot config - using default values");
     BootConfig::ParseCommandLineOnly(arguments, argumentCount);
+    return false;
+}
+}
+
+bool LoadBootConfigAtStartup(const char* bundlePath, const char* const* arguments, int argumentCount)
+{
+    if (bundlePath != nullptr && BootConfig::ReadFormattedPath(arguments, argumentCount, "%s/%s/%s", bundlePath, "Data", "boot.config"))
+        return true;
+    return UseCommandLineAlone(arguments, argumentCount);
+}
+
+bool LoadBootConfigFileAtStartup(const char* path, const char* const* arguments, int argumentCount)
+{
+    if (GetBootConfig().ReadFile(arguments, argumentCount, path))
+        return true;
+    return UseCommandLineAlone(arguments, argumentCount);
 }

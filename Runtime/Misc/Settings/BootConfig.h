@@ -73,5 +73,7 @@ struct BootConfigBoolParameter
 };
 
 // Start-up: reads "<bundlePath>/Data/boot.config" merged with the command line; without the
-// file, logs a warning and keeps the command line alone.
-void LoadBootConfigAtStartup(const char* bundlePath, const char* const* arguments, int argumentCount);
+// file, logs a warning and keeps the command line alone. True when the file was read.
+bool LoadBootConfigAtStartup(const char* bundlePath, const char* const* arguments, int argumentCount);
+// The same from the file at path, for a tool whose boot configuration lies elsewhere.
+bool LoadBootConfigFileAtStartup(const char* path, const char* const* arguments, int argumentCount);
