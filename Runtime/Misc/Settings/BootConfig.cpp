@@ -354,26 +354,50 @@ void BootConfig::DeleteValues(KeyEntry& entry)
     entry.lastValue = nullptr;
 }
 
-bool BootConfigBoolParameter::Get(size_t index) const
+namespace
 {
-    if (table == nullptr || !table->HasKey(key))
-        return defaultValue;
-    const char* value = table->GetValue(key, index);
+enum BoolReading
+{
+    kReadsFalse,
+    kReadsTrue,
+    kReadsNeither,
+};
+
+// No value reads true, as a bare switch.
+BoolReading ReadBool(const char* value)
+{
     if (value == nullptr)
-        return true;
+        return kReadsTrue;
     static const char* const kTrueWords[] = { "", "true", "yes", "1", "on" };
     static const char* const kFalseWords[] = { "false", "no", "0", "off" };
     for (const char* word : kTrueWords)
     {
         if (StrICmp(value, word) == 0)
-            return true;
+            return kReadsTrue;
     }
     for (const char* word : kFalseWords)
     {
         if (StrICmp(value, word) == 0)
-            return false;
+            return kReadsFalse;
     }
-    return defaultValue;
+    return kReadsNeither;
+}
+}
+
+bool BootConfigBoolParameter::Get(size_t index) const
+{
+    if (table == nullptr || !table->HasKey(key))
+        return defaultValue;
+    const BoolReading reading = ReadBool(table->GetValue(key, index));
+    return reading == kReadsNeither ? defaultValue : reading == kReadsTrue;
+}
+
+const char* BootConfigBoolParameter::UnacceptedValue(size_t index) const
+{
+    if (table == nullptr)
+        return nullptr;
+    const char* value = table->GetValue(key, index);
+    return value != nullptr && ReadBool(value) == kReadsNeither ? value : nullptr;
 }
 
 namespace

@@ -66,6 +66,9 @@ struct BootConfigBoolParameter
     BootConfigBoolParameter(BootConfig& parameterTable, const char* parameterKey, bool parameterDefault) : table(&parameterTable), key(parameterKey), defaultValue(parameterDefault) {}
 
     bool Get(size_t index = 0) const;
+    // The index-th value when it reads as neither true nor false (Get then gives the default),
+    // for a caller to name it; null otherwise.
+    const char* UnacceptedValue(size_t index = 0) const;
 
     BootConfig* table;
     const char* key;

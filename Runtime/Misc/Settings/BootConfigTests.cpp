@@ -107,14 +107,17 @@ TEST(BootConfig, BooleanParameters)
         const char* key;
         bool whenDefaultFalse;
         bool whenDefaultTrue;
+        const char* unaccepted;  // the value that reads as neither, or null
     } cases[] = {
-        { "bare", true, true }, { "empty", true, true }, { "on", true, true }, { "yes", true, true },
-        { "no", false, false }, { "zero", false, false }, { "odd", false, true }, { "absent", false, true },
+        { "bare", true, true, nullptr }, { "empty", true, true, nullptr }, { "on", true, true, nullptr }, { "yes", true, true, nullptr },
+        { "no", false, false, nullptr }, { "zero", false, false, nullptr }, { "odd", false, true, "maybe" }, { "absent", false, true, nullptr },
     };
     for (const auto& row : cases)
     {
         EXPECT_EQ(BootConfigBoolParameter(config, row.key, false).Get(), row.whenDefaultFalse) << row.key;
         EXPECT_EQ(BootConfigBoolParameter(config, row.key, true).Get(), row.whenDefaultTrue) << row.key;
+        const char* unaccepted = BootConfigBoolParameter(config, row.key, false).UnacceptedValue();
+        EXPECT_STREQ(unaccepted, row.unaccepted) << row.key;
     }
 }
 
