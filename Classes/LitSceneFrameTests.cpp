@@ -117,12 +117,15 @@ protected:
 
     // Runs the player with the host's switch (headless unless told otherwise) on a 320 x 240
     // screen with llvmpipe on two threads; the log receives its output. environment goes before
-    // the command, as "env" takes it.
-    int RunPlayer(const std::string& arguments, std::string& log, const std::string& host = "-headless", const std::string& environment = "")
+    // the command, as "env" takes it. With a time limit (seconds), a player still running then is
+    // ended and the status is timeout's 124.
+    int RunPlayer(const std::string& arguments, std::string& log, const std::string& host = "-headless", const std::string& environment = "",
+        int timeLimit = 0)
     {
         const std::string logPath = m_Folder.Child("player.log");
-        const std::string run = "env " + environment + " LP_NUM_THREADS=2 VOREL_SANDBOX_ROOT='" + m_Folder.Path() + "' '" + VOREL_PLAYER_PATH + "' " + host +
-            " -script '" + m_Folder.Child("screen.txt") + "' " + arguments + " > '" + logPath + "' 2>&1 < /dev/null";
+        const std::string limit = timeLimit > 0 ? "timeout -k 10 " + std::to_string(timeLimit) + " " : "";
+        const std::string run = limit + "env " + environment + " LP_NUM_THREADS=2 VOREL_SANDBOX_ROOT='" + m_Folder.Path() + "' '" + VOREL_PLAYER_PATH + "' " +
+            host + " -script '" + m_Folder.Child("screen.txt") + "' " + arguments + " > '" + logPath + "' 2>&1 < /dev/null";
         const int status = std::system(run.c_str());
         log = ReadWholeFile(logPath);
         return status;
@@ -553,19 +556,25 @@ TEST_F(LitSceneFrame, MissingDefaultResourcesAreReportedAndTheRunGoesOn)
 }
 
 // Asked for a window where no display is, the player says so and plays the requested frames
-// headless, as a run without the switch would.
+// headless, as a run without the switch would, and ends by itself: whether SDL is left to choose
+// its video driver (it then falls back to one drawing into memory) or held to X11.
 TEST_F(LitSceneFrame, WindowedWithoutADisplayLogsItAndPlaysHeadless)
 {
     ASSERT_TRUE(BuildData());
-    std::string log;
-    ASSERT_EQ(RunPlayer("-frames 3 -screenshot '" + m_Folder.Child("last.png") + "'", log, "-windowed", "-u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11"), 0)
-        << log;
-    EXPECT_NE(DeviceLog().find("-windowed: no window can be opened"), std::string::npos) << DeviceLog();
-    EXPECT_NE(log.find("-> applicationWillTerminate()"), std::string::npos) << log;
-    Frame frame;
-    ASSERT_TRUE(ReadFrame(m_Folder.Child("last.png"), frame)) << log;
-    const uint8_t* pixel = frame.At(160, 5);
-    EXPECT_EQ(std::vector<uint8_t>(pixel, pixel + 3), (std::vector<uint8_t> { 51, 77, 128 }));
+    for (const char* driver : { "-u SDL_VIDEODRIVER", "SDL_VIDEODRIVER=x11" })
+    {
+        std::filesystem::remove(m_Folder.Child("last.png"));
+        std::filesystem::remove(m_Folder.Child("Library/Logs/system.log"));
+        std::string log;
+        const std::string environment = std::string("-u DISPLAY -u WAYLAND_DISPLAY ") + driver;
+        ASSERT_EQ(RunPlayer("-frames 3 -screenshot '" + m_Folder.Child("last.png") + "'", log, "-windowed", environment, 180), 0) << driver << "\n" << log;
+        EXPECT_NE(DeviceLog().find("-windowed: no window: "), std::string::npos) << driver << "\n" << DeviceLog();
+        EXPECT_NE(log.find("-> applicationWillTerminate()"), std::string::npos) << driver << "\n" << log;
+        Frame frame;
+        ASSERT_TRUE(ReadFrame(m_Folder.Child("last.png"), frame)) << driver << "\n" << log;
+        const uint8_t* pixel = frame.At(160, 5);
+        EXPECT_EQ(std::vector<uint8_t>(pixel, pixel + 3), (std::vector<uint8_t> { 51, 77, 128 })) << driver;
+    }
 }
 
 // The platform's own lines stay in the device's system log unless "-device-log" echoes them.
@@ -653,7 +662,7 @@ TEST_F(WindowedPlayer, ShowsTheFramesInAWindowOnAVirtualDisplay)
     const std::string log = ReadWholeFile(m_Folder.Child("player.log"));
     EXPECT_GE(skyPixels, 1000) << log;
     EXPECT_EQ(ReadWholeFile(m_Folder.Child("status")), "0\n") << log;
-    EXPECT_EQ(DeviceLog().find("no window can be opened"), std::string::npos) << DeviceLog();
+    EXPECT_EQ(DeviceLog().find("no window: "), std::string::npos) << DeviceLog();
     EXPECT_NE(log.find("-> applicationWillTerminate()"), std::string::npos) << log;
 }
 }

@@ -181,15 +181,31 @@ void SetShellGraphicsCallbacks(void (**afterPresentEntry)(), void (*notifyGfxIni
     SetGfxShellInterface(shell);
 }
 
-void StartEngineRuntime(int argc, const char* argv[])
+namespace
+{
+// The engine runtime start around its boot configuration, which loadBootConfig reads from where
+// (with the arguments after the program name); what it answers.
+bool StartEngineRuntimeReading(int argc, const char* argv[], bool (*loadBootConfig)(const char*, const char* const*, int), const char* where)
 {
     NSLog("Built from '%s' branch, Version '%s', Build type '%s', Scripting Backend '%s'",
         EngineBranchString(), EngineVersionString(), "Release", "orvane");
     const char* const* arguments = argc > 1 ? argv + 1 : nullptr;
     const int argumentCount = argc > 1 ? argc - 1 : 0;
-    LoadBootConfigAtStartup(VorelDataFolderPath().c_str(), arguments, argumentCount);
+    const bool read = loadBootConfig(where, arguments, argumentCount);
     SetupCommandLine(argc, argv);
     InitializeEngineRuntime();
+    return read;
+}
+}
+
+void StartEngineRuntime(int argc, const char* argv[])
+{
+    StartEngineRuntimeReading(argc, argv, LoadBootConfigAtStartup, VorelDataFolderPath().c_str());
+}
+
+bool StartEngineRuntimeWithBootConfig(int argc, const char* argv[], const char* bootConfigPath)
+{
+    return StartEngineRuntimeReading(argc, argv, LoadBootConfigFileAtStartup, bootConfigPath);
 }
 
 void PrepareEngineData(const char* bundlePath)

@@ -22,6 +22,10 @@ const ShellCallbacks& GetShellCallbacks();
 // Engine runtime start, before the application delegate exists: the build line, the boot
 // configuration, the command line, then the engine runtime itself.
 void StartEngineRuntime(int argc, const char* argv[]);
+// The same with the boot configuration read from bootConfigPath rather than the bundle's Data
+// folder (a tool that writes that folder reads its source's); true when the file was read, else
+// the warning is logged and the command line alone counts.
+bool StartEngineRuntimeWithBootConfig(int argc, const char* argv[], const char* bootConfigPath);
 
 // The rendering API the shell chose at launch (0 none, 2 and 3 OpenGL ES, 4 Metal); the graphics
 // stage creates its device for it.

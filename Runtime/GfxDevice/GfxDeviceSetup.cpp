@@ -26,9 +26,38 @@ bool IsRendererInRange(int32_t renderer)
     return renderer >= 0 && renderer < 32;
 }
 
+// A value that is neither a true nor a false word leaves the switch unset, with a warning, so
+// that a mistyped mode does not pass unnoticed.
 bool IsBootSwitchSet(const char* key)
 {
-    return BootConfigBoolParameter(key, false).Get();
+    const BootConfigBoolParameter parameter(key, false);
+    if (const char* value = parameter.UnacceptedValue())
+        LogFormatted(kLogModeScriptingWarning, 0, __LINE__,
+            "%s: \"%s\" is neither a true word (1, true, yes, on) nor a false one (0, false, no, off); the switch does not hold", key, value);
+    return parameter.Get();
+}
+
+const char* GfxThreadingModeName(int32_t mode)
+{
+    switch (mode)
+    {
+        case kGfxThreadingModeDirect: return "direct";
+        case kGfxThreadingModeNonThreadedClient: return "single-threaded client";
+        case kGfxThreadingModeThreaded: return "threaded";
+        case kGfxThreadingModeClientWorkerJobs: return "threaded with graphics jobs";
+        case kGfxThreadingModeClientWorkerNativeJobs: return "threaded with native graphics jobs";
+        default: return "unknown";
+    }
+}
+
+// The mode a created device runs in, and the one asked for when the renderer lowered it.
+void PrintGfxThreadingMode(int32_t mode, int32_t asked, int32_t renderer)
+{
+    if (mode == asked)
+        PrintToConsole("GfxDevice: threading mode %d (%s)\n", mode, GfxThreadingModeName(mode));
+    else
+        PrintToConsole("GfxDevice: threading mode %d (%s), lowered from %d (%s) for renderer %d\n", mode, GfxThreadingModeName(mode), asked,
+            GfxThreadingModeName(asked), renderer);
 }
 }
 
@@ -160,7 +189,11 @@ GfxDevice* CreateGfxDeviceWithThreadingMode(int32_t renderer, uint32_t flags)
     s_GfxThreadingMode = AdjustGfxThreadingModeForRenderer(previous, renderer);
     GfxDevice* device = CreateGfxDevice(renderer, flags);
     if (device == nullptr)
+    {
         s_GfxThreadingMode = previous;
+        return nullptr;
+    }
+    PrintGfxThreadingMode(s_GfxThreadingMode, previous, renderer);
     return device;
 }
 

@@ -24,7 +24,8 @@ bool IsGfxThreaded();
 // The mode the boot switches ask for; first match wins: "force-gfx-direct" 0, "force-gfx-st"
 // 1, "force-gfx-mt" 2; else an interactive session runs 0 with "gfx-disable-mt-rendering" or
 // one processor and 2 otherwise, and any other session 1. Each switch is a boolean boot key: a
-// bare switch or "true", "yes", "1", "on" sets it.
+// bare switch or "true", "yes", "1", "on" sets it; "false", "no", "0", "off" do not, and any
+// other value does not either, with a warning naming it.
 int32_t GetGfxThreadingModeFromBootConfig();
 // The same decision from given facts, for callers that already hold them.
 int32_t ChooseGfxThreadingMode(bool forceDirect, bool forceSingleThreaded, bool forceMultiThreaded, bool disableMultiThreaded,
@@ -51,8 +52,9 @@ GfxDevice* CreateRealGfxDevice(int32_t renderer);
 // threaded client in front of it, whose render thread runs in modes 2 to 4. Null when the real
 // device cannot be made.
 GfxDevice* CreateGfxDevice(int32_t renderer, uint32_t flags);
-// Adjusts the threading mode for the renderer and creates the device; on failure the mode
-// read before is put back.
+// Adjusts the threading mode for the renderer and creates the device, printing the mode it runs
+// in ("GfxDevice: threading mode 0 (direct)", and the mode asked for when the renderer lowered
+// it); on failure the mode read before is put back.
 GfxDevice* CreateGfxDeviceWithThreadingMode(int32_t renderer, uint32_t flags);
 // What the app shell hands the graphics start-up: the entry of its interface table that it calls
 // after presenting a frame, which the start-up fills with FinishPresentCallback, and its

@@ -57,7 +57,8 @@ std::string WithKey(const std::string& pattern, const std::string& key)
 // command line alike: a bare switch, "true", "yes", "1" and "on" set one; "false", "no", "0",
 // "off" and any other text leave it unset. A bare switch takes nothing from the switch after it,
 // and the command line wins over the file. Each case runs in both kinds of session, between which
-// every switch changes the mode.
+// every switch changes the mode. A value that is neither a true nor a false word is warned about,
+// naming the switch and the value.
 TEST(GfxDeviceSetup, ThreadingSwitchesReadAsBooleanBootKeysFromTheFileAndTheCommandLine)
 {
     const char* const keys[] = { "force-gfx-direct", "force-gfx-st", "force-gfx-mt", "gfx-disable-mt-rendering" };
@@ -66,25 +67,27 @@ TEST(GfxDeviceSetup, ThreadingSwitchesReadAsBooleanBootKeysFromTheFileAndTheComm
         const char* file;
         std::vector<const char*> arguments;
         bool set;
+        const char* unaccepted;  // the value warned about, or null
     } forms[] = {
-        { "", { "-KEY" }, true },
-        { "", { "-KEY", "-frames", "3" }, true },
-        { "", { "-metal", "-KEY", "-headless" }, true },
-        { "KEY\n", {}, true },
-        { "KEY =\n", {}, true },
-        { "KEY = yes\n", {}, true },
-        { "KEY=TRUE\n", {}, true },
-        { "KEY=1\n", {}, true },
-        { "KEY=On\n", {}, true },
-        { "KEY=off\n", {}, false },
-        { "KEY=No\n", {}, false },
-        { "KEY=0\n", {}, false },
-        { "KEY=false\n", {}, false },
-        { "KEY=3\n", {}, false },
-        { "KEY=maybe\n", {}, false },
-        { "KEY=1\n", { "-KEY", "off" }, false },
-        { "KEY=0\n", { "-KEY" }, true },
-        { "", { "-KEY", "2" }, false },
+        { "", { "-KEY" }, true, nullptr },
+        { "", { "-KEY", "-frames", "3" }, true, nullptr },
+        { "", { "-metal", "-KEY", "-headless" }, true, nullptr },
+        { "KEY\n", {}, true, nullptr },
+        { "KEY =\n", {}, true, nullptr },
+        { "KEY = yes\n", {}, true, nullptr },
+        { "KEY=TRUE\n", {}, true, nullptr },
+        { "KEY=1\n", {}, true, nullptr },
+        { "KEY=On\n", {}, true, nullptr },
+        { "KEY=off\n", {}, false, nullptr },
+        { "KEY=No\n", {}, false, nullptr },
+        { "KEY=0\n", {}, false, nullptr },
+        { "KEY=false\n", {}, false, nullptr },
+        { "KEY=3\n", {}, false, "3" },
+        { "KEY=maybe\n", {}, false, "maybe" },
+        { "KEY=1\n", { "-KEY", "off" }, false, nullptr },
+        { "KEY=0\n", { "-KEY" }, true, nullptr },
+        { "", { "-KEY", "2" }, false, "2" },
+        { "KEY=1\n", { "-KEY", "maybe" }, false, "maybe" },
     };
     TemporaryFolder bundle;
     const bool batchMode = IsBatchMode();
@@ -107,7 +110,12 @@ TEST(GfxDeviceSetup, ThreadingSwitchesReadAsBooleanBootKeysFromTheFileAndTheComm
                 const std::string name(key);
                 const int32_t expected = ChooseGfxThreadingMode(form.set && name == "force-gfx-direct", form.set && name == "force-gfx-st",
                     form.set && name == "force-gfx-mt", form.set && name == "gfx-disable-mt-rendering", IsInteractiveSession(), GetProcessorCount());
+                ConsoleCapture console;
                 EXPECT_EQ(GetGfxThreadingModeFromBootConfig(), expected) << what << (batch ? ", batch mode" : "");
+                const std::string warning = name + ": \"" + (form.unaccepted != nullptr ? form.unaccepted : "") +
+                    "\" is neither a true word (1, true, yes, on) nor a false one (0, false, no, off); the switch does not hold";
+                EXPECT_EQ(console.Contains(warning.c_str()), form.unaccepted != nullptr) << what << "\n" << console.Text();
+                EXPECT_EQ(console.Contains("is neither a true word"), form.unaccepted != nullptr) << what << "\n" << console.Text();
             }
         }
     }
@@ -270,6 +278,45 @@ TEST(GfxDeviceSetup, ClientModesPutAClientInFrontAndStartTheRenderThreadOnlyWhen
     SetGfxThreadingMode(0);
 }
 
+// The player prints the threading mode its device runs in, whichever it is, and the mode asked
+// for when the renderer lowered it (OpenGL ES always runs direct).
+TEST(GfxDeviceSetup, TheModeInUseIsPrintedInEveryMode)
+{
+    if (IsGfxDevice())
+        GTEST_SKIP() << "the engine runtime owns the device";
+    SetGfxBackendFactory(kGfxRendererMetal, MakeNullBackend);
+    SetGfxBackendFactory(kGfxRendererOpenGLES3x, MakeNullBackend);
+    ScopedShellInterface shell;
+    const struct
+    {
+        const char* key;
+        int32_t api;
+        const char* printed;
+    } cases[] = {
+        { "force-gfx-direct", 4, "GfxDevice: threading mode 0 (direct)\n" },
+        { "force-gfx-st", 4, "GfxDevice: threading mode 1 (single-threaded client)\n" },
+        { "force-gfx-mt", 4, "GfxDevice: threading mode 2 (threaded)\n" },
+        { "force-gfx-direct", 3, "GfxDevice: threading mode 0 (direct)\n" },
+        { "force-gfx-st", 3, "GfxDevice: threading mode 0 (direct), lowered from 1 (single-threaded client) for renderer 11\n" },
+        { "force-gfx-mt", 3, "GfxDevice: threading mode 0 (direct), lowered from 2 (threaded) for renderer 11\n" },
+    };
+    for (const auto& c : cases)
+    {
+        GetBootConfig().Set(c.key, "1");
+        ConsoleCapture console;
+        ASSERT_NE(InitializeGfxDeviceForShellAPI(c.api), nullptr) << c.key << " " << c.api;
+        DestroyGfxDevice();
+        GetBootConfig().Set(c.key, "0");
+        EXPECT_TRUE(console.Contains(c.printed)) << c.key << " " << c.api << "\n" << console.Text();
+        const std::string text = console.Text();
+        const size_t first = text.find("GfxDevice: threading mode");
+        EXPECT_EQ(text.find("GfxDevice: threading mode", first + 1), std::string::npos) << text;
+    }
+    SetGfxBackendFactory(kGfxRendererMetal, nullptr);
+    SetGfxBackendFactory(kGfxRendererOpenGLES3x, nullptr);
+    SetGfxThreadingMode(0);
+}
+
 TEST(GfxDeviceSetup, GraphicsJobModesRunThreadedLikeModeTwo)
 {
     if (IsGfxDevice())
@@ -285,6 +332,10 @@ TEST(GfxDeviceSetup, GraphicsJobModesRunThreadedLikeModeTwo)
         EXPECT_EQ(GetGfxThreadingMode(), 3);
         EXPECT_TRUE(IsGfxThreaded());
         EXPECT_TRUE(console.Contains("GfxDevice: creating device client; threaded=1\n"));
+        EXPECT_TRUE(console.Contains(mode == 3 ? "GfxDevice: threading mode 3 (threaded with graphics jobs)\n"
+                                               : "GfxDevice: threading mode 3 (threaded with graphics jobs), lowered from 4 (threaded with native "
+                                                 "graphics jobs) for renderer 16\n"))
+            << console.Text();
         ASSERT_TRUE(device->IsThreadedClient());
         GfxDeviceClient* client = static_cast<GfxDeviceClient*>(device);
         EXPECT_TRUE(client->IsThreaded());
@@ -305,7 +356,9 @@ TEST(GfxDeviceSetup, AFailingBackendGivesNoDeviceAndKeepsTheModeRead)
     GetBootConfig().Set("force-gfx-mt", "1");
     SetGfxBackendFactory(kGfxRendererMetal, FailBackend);
     ScopedShellInterface shell;
+    ConsoleCapture console;
     EXPECT_EQ(InitializeGfxDeviceForShellAPI(4), nullptr);
+    EXPECT_FALSE(console.Contains("GfxDevice: threading mode")) << console.Text();
     EXPECT_EQ(s_GfxInited, 0);
     EXPECT_EQ(s_AfterPresentEntry, nullptr);
     EXPECT_EQ(GetGfxThreadingMode(), 2);

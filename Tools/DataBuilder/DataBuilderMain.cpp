@@ -356,7 +356,14 @@ int main(int argc, const char* argv[])
         return 1;
     }
     const char* engineArguments[] = { argv[0] };
-    StartEngineRuntime(1, engineArguments);
+    // The engine starts from the boot configuration the Data folder gets, so its warning shows
+    // only when there is none.
+    const std::string bootConfig = content + "/boot.config";
+    const bool hasBootConfig = StartEngineRuntimeWithBootConfig(1, engineArguments, bootConfig.c_str());
+    if (hasBootConfig)
+        std::printf("vorel-databuilder: boot config %s\n", bootConfig.c_str());
+    else
+        std::fprintf(stderr, "vorel-databuilder: %s cannot be read; the Data folder gets no boot.config\n", bootConfig.c_str());
     // The built-in GUI skin is a managed object, written from the game's classes.
     MonoManager::InitializeScriptingRuntime((data + "/Managed").c_str(), data.c_str(), 0, nullptr);
     PlayerInitEngineWithoutData();
@@ -368,7 +375,7 @@ int main(int argc, const char* argv[])
     MetadataWriter metadata;
     bool written = AddGameLiterals(content + "/GameLiterals.txt", metadata) && metadata.WriteToDataFolder(staging)
         && OrvaneLoadMetadata(staging);
-    written = written && CopyFile(content + "/boot.config", writer.PathOf("boot.config"));
+    written = written && (!hasBootConfig || CopyFile(bootConfig, writer.PathOf("boot.config")));
     {
         BuiltinContent builtin;
         std::string error;

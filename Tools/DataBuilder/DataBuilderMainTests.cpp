@@ -127,6 +127,27 @@ TEST_F(DataBuilderRun, GoodBuildReplacesTheOldDataFolder)
     EXPECT_FALSE(Exists("Data.old"));
 }
 
+// The builder's engine starts from the content's boot configuration, which the Data folder gets
+// byte for byte, and names it; only without one does it warn, and the Data folder then has none.
+TEST_F(DataBuilderRun, NamesTheBootConfigItReadAndWarnsOnlyWithoutOne)
+{
+    m_Folder.WriteFile("Content/Scenes/Second.txt", "empty Second\n");
+    const std::string bootConfig = m_Folder.Child("Content/boot.config");
+    const std::string text = m_Folder.ReadFile("Content/boot.config");
+    ASSERT_FALSE(text.empty());
+    for (const bool present : { true, false })
+    {
+        if (!present)
+            std::filesystem::remove(bootConfig);
+        std::string output;
+        ASSERT_EQ(Build(output), 0) << present << "\n" << output;
+        EXPECT_EQ(output.find("vorel-databuilder: boot config " + bootConfig + "\n") != std::string::npos, present) << output;
+        EXPECT_EQ(output.find("no boot config - using default values") != std::string::npos, !present) << output;
+        EXPECT_EQ(Exists("Data/boot.config"), present) << output;
+        EXPECT_EQ(m_Folder.ReadFile("Data/boot.config"), present ? text : "");
+    }
+}
+
 // A malformed shadows line of the game file fails the build naming the file, its line and the
 // cause, and leaves no Data folder.
 TEST_F(DataBuilderRun, MalformedShadowsLineLeavesNoDataFolder)

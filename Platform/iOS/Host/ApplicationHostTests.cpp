@@ -210,36 +210,57 @@ TEST_F(ApplicationHostTest, ScriptLinesParseIntoEventsAndBadLinesAreLoggedWithTh
         "line 12: wrong number of arguments",
         "line 13: bad phase 'lifted'",
         "line 15: orientation 2.5 not in 1-4",
-        "line 16: bad number",
+        "line 16: bad number 'one'",
     };
     for (const char* report : bad)
         EXPECT_NE(logged.find(report), std::string::npos) << report << "\n" << logged;
 }
 
-TEST_F(ApplicationHostTest, TouchIdentitiesAndTapCountsPastTheirTypesAreBadNumbers)
+namespace
+{
+size_t CountOccurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+}
+
+// A touch's id is a whole number from 1 that 64 bits hold, its tap count one from 1 within int
+// range; a line with another is logged once, saying what is wrong with which, and skipped.
+TEST_F(ApplicationHostTest, TouchIdentitiesAndTapCountsOutsideTheirRangesAreLoggedWithWhy)
 {
     struct Case
     {
         const char* line;
-        bool good;
+        const char* why;  // null for a good line
     };
     const Case cases[] = {
-        { "1 touch 18446744073709549568 began 1 1", true },  // the largest 64 bits hold as a double
-        { "1 touch 18446744073709551616 began 1 1", false },
-        { "1 touch 1e30 began 1 1", false },
-        { "1 touch 1 began 1 1 2147483647", true },
-        { "1 touch 1 began 1 1 2147483648", false },
-        { "1 touch 1 began 1 1 1e300", false },
-        { "1 touch 1 began 1 1 0", false },
-        { "1 touch 1 began 1 1 -2", false },
-        { "1 touch 1 began 1 1 1.5", false },
+        { "1 touch 18446744073709549568 began 1 1", nullptr },  // the largest 64 bits hold as a double
+        { "1 touch 18446744073709551616 began 1 1", "touch id 18446744073709551616: beyond what a 64-bit number holds" },
+        { "1 touch 1e30 began 1 1", "touch id 1e30: beyond what a 64-bit number holds" },
+        { "1 touch 0 began 1 1", "touch id 0: touch ids start at 1" },
+        { "1 touch -3 began 1 1", "touch id -3: touch ids start at 1" },
+        { "1 touch 1.5 began 1 1", "touch id 1.5: not a whole number" },
+        { "1 touch x began 1 1", "bad number 'x'" },
+        { "1 touch 1 began 1 1 2147483647", nullptr },
+        { "1 touch 1 began 1 1 2147483648", "tap count 2147483648: beyond what an int holds" },
+        { "1 touch 1 began 1 1 1e300", "tap count 1e300: beyond what an int holds" },
+        { "1 touch 1 began 1 1 0", "tap count 0: tap counts start at 1" },
+        { "1 touch 1 began 1 1 -2", "tap count -2: tap counts start at 1" },
+        { "1 touch 1 began 1 1 1.5", "tap count 1.5: not a whole number" },
     };
     for (const Case& test : cases)
     {
         DeviceLogCapture log;
         const std::vector<HostScriptEvent> events = ParseHostScript(test.line);
-        EXPECT_EQ(events.size(), test.good ? 1u : 0u) << test.line;
-        EXPECT_EQ(log.Text().find("line 1: bad number") != std::string::npos, !test.good) << test.line << "\n" << log.Text();
+        EXPECT_EQ(events.size(), test.why == nullptr ? 1u : 0u) << test.line;
+        const std::string logged = log.Text();
+        EXPECT_EQ(CountOccurrences(logged, "host script line "), test.why == nullptr ? 0u : 1u) << test.line << "\n" << logged;
+        if (test.why == nullptr)
+            continue;
+        EXPECT_NE(logged.find(std::string("host script line 1: ") + test.why + ", skipped: " + test.line), std::string::npos) << test.line << "\n" << logged;
     }
 }
 
@@ -374,20 +395,33 @@ TEST_F(ApplicationHostTest, HeadlessRunAdvancesTimeByOneDisplayLinkFramePerFrame
     }
 }
 
-// Script touches beyond the 750 x 1334 screen's edge are logged and skipped; those on it, to its
-// last pixel, reach the application.
+// Script touches beyond the 750 x 1334 screen's edge are logged and skipped, each line once with
+// its number; those on it, to its last pixel, reach the application.
 TEST_F(ApplicationHostTest, ScriptTouchesOutsideTheScreenAreLoggedAndSkipped)
 {
     SendLaunch(kRecordingDelegate);
     s_Journal.clear();
     DeviceLogCapture log;
     for (const HostScriptEvent& event : ParseHostScript("1 touch 1 began 10 20\n1 touch 2 began 750 20\n1 touch 3 began -1 5\n"
-                                                        "1 touch 4 began 749 1333.5\n1 touch 5 began 20 1334\n"))
+                                                        "1 touch 4 began 749 1333.5\n1 touch 5 began 20 1334\n2 touch 5 ended 20 1334\n"))
         RaiseHostScriptEvent(event);
     EXPECT_EQ(s_Journal, (Entries { "touch 1 phase 0", "touch 4 phase 0" }));
-    for (const char* skipped : { "touch 2 at 750, 20 lies outside the screen, skipped", "touch 3 at -1, 5 lies outside the screen, skipped",
-             "touch 5 at 20, 1334 lies outside the screen, skipped" })
-        EXPECT_TRUE(log.Contains(skipped)) << skipped << "\n" << log.Text();
+    const std::string logged = log.Text();
+    for (const char* skipped : { "host script line 2: touch 2 at 750, 20 lies outside the screen, skipped\n",
+             "host script line 3: touch 3 at -1, 5 lies outside the screen, skipped\n",
+             "host script line 5: touch 5 at 20, 1334 lies outside the screen, skipped\n",
+             "host script line 6: touch 5 at 20, 1334 lies outside the screen, skipped\n" })
+        EXPECT_EQ(CountOccurrences(logged, skipped), 1u) << skipped << "\n" << logged;
+    EXPECT_EQ(CountOccurrences(logged, "lies outside the screen"), 4u) << logged;
+
+    // A touch made in code, not read from a script, has no line to name.
+    HostScriptEvent made {};
+    made.verb = HostScriptEvent::kTouch;
+    made.values[0] = 7;
+    made.values[2] = 800;
+    made.values[4] = 1;
+    RaiseHostScriptEvent(made);
+    EXPECT_TRUE(log.Contains("host script: touch 7 at 800, 0 lies outside the screen, skipped\n")) << log.Text();
 }
 
 TEST_F(ApplicationHostTest, TheMetalFlagTurnsOnTheHostsMetalSwitch)

@@ -98,6 +98,28 @@ void ReportBadLine(int lineNumber, const std::string& why, const std::string& li
 {
     NSLog("host script line %d: %s, skipped: %s", lineNumber, why.c_str(), line.c_str());
 }
+
+// What is wrong with a touch's id or tap count (named by what, a whole number from 1 up to
+// highest, which is what fits holds), or nothing.
+std::string TouchNumberProblem(const std::string& what, const std::string& word, double value, double highest, const char* fits)
+{
+    if (value != std::floor(value))
+        return what + " " + word + ": not a whole number";
+    if (value < 1.0)
+        return what + " " + word + ": " + what + "s start at 1";
+    if (value > highest)
+        return what + " " + word + ": beyond what " + fits + " holds";
+    return std::string();
+}
+
+// What is wrong with a parsed touch line's id or tap count, or nothing.
+std::string TouchProblem(const HostScriptEvent& event, const std::vector<std::string>& parts)
+{
+    const std::string identity = TouchNumberProblem("touch id", parts[2], event.values[0], kLargestTouchIdentity, "a 64-bit number");
+    if (!identity.empty() || parts.size() < 7)
+        return identity;
+    return TouchNumberProblem("tap count", parts[6], event.values[4], INT32_MAX, "an int");
+}
 }
 
 std::vector<const char*> HostScriptVerbNames()
@@ -151,6 +173,7 @@ std::vector<HostScriptEvent> ParseHostScript(const std::string& text)
         {
             HostScriptEvent event = {};
             event.frame = static_cast<int32_t>(frame);
+            event.line = lineNumber;
             event.verb = syntax->verb;
             event.text = RestOfLine(line, parts[0], parts[1]);
             if (event.text.empty())
@@ -171,6 +194,7 @@ std::vector<HostScriptEvent> ParseHostScript(const std::string& text)
 
         HostScriptEvent event = {};
         event.frame = static_cast<int32_t>(frame);
+        event.line = lineNumber;
         event.verb = syntax->verb;
         if (syntax->verb == HostScriptEvent::kScreenshot)
         {
@@ -186,8 +210,8 @@ std::vector<HostScriptEvent> ParseHostScript(const std::string& text)
             const std::string& word = parts[2 + index];
             const bool phase = syntax->verb == HostScriptEvent::kTouch && index == 1;
             good = phase ? ParseTouchPhase(word, &event.values[index]) : ParseNumber(word, &event.values[index]);
-            if (!good && phase)
-                why = "bad phase '" + word + "'";
+            if (!good)
+                why = phase ? "bad phase '" + word + "'" : "bad number '" + word + "'";
         }
         if (syntax->verb == HostScriptEvent::kRotate && !(good && IsWholeNumber(event.values[0], 1.0, 4.0)))
         {
@@ -199,7 +223,14 @@ std::vector<HostScriptEvent> ParseHostScript(const std::string& text)
         if (syntax->verb == HostScriptEvent::kScreen && arguments < 3)
             event.values[2] = GetHostConfiguration().screenScale;
         if (good && syntax->verb == HostScriptEvent::kTouch)
-            good = IsWholeNumber(event.values[0], 1.0, kLargestTouchIdentity) && IsWholeNumber(event.values[4], 1.0, INT32_MAX);
+        {
+            const std::string problem = TouchProblem(event, parts);
+            if (!problem.empty())
+            {
+                ReportBadLine(lineNumber, problem, line);
+                continue;
+            }
+        }
         if (good && syntax->verb == HostScriptEvent::kSensors && arguments != 3 && arguments != 6)
         {
             ReportBadLine(lineNumber, "rotation rate needs three numbers", line);
@@ -235,6 +266,13 @@ std::vector<HostScriptEvent> LoadHostScript(const char* path)
 
 namespace
 {
+// Where a raised event's report comes from: its script line, or the host script for an event
+// made in code.
+std::string ReportSource(const HostScriptEvent& event)
+{
+    return event.line > 0 ? "host script line " + std::to_string(event.line) : std::string("host script");
+}
+
 // Whether a touch at (x, y) pixels from the top left lies on the main screen as it is turned now.
 bool IsOnMainScreen(double x, double y)
 {
@@ -260,7 +298,7 @@ void RaiseHostScriptEvent(const HostScriptEvent& event)
         // No finger touches beyond the screen's edge.
         if (!IsOnMainScreen(values[2], values[3]))
         {
-            NSLog("host script: touch %.0f at %g, %g lies outside the screen, skipped", values[0], values[2], values[3]);
+            NSLog("%s: touch %.0f at %g, %g lies outside the screen, skipped", ReportSource(event).c_str(), values[0], values[2], values[3]);
             break;
         }
         const UITouch touch = { static_cast<uint64_t>(values[0]), static_cast<float>(values[2]), static_cast<float>(values[3]),
@@ -273,14 +311,14 @@ void RaiseHostScriptEvent(const HostScriptEvent& event)
     case HostScriptEvent::kScreenshot: WritePresentedFramePNG(event.text.c_str()); break;
     case HostScriptEvent::kType:
         if (CurrentFirstResponder() == nullptr)
-            NSLog("host script: no text input has the keyboard, \"%s\" not typed", event.text.c_str());
+            NSLog("%s: no text input has the keyboard, \"%s\" not typed", ReportSource(event).c_str(), event.text.c_str());
         else
             HostTypeText(event.text.c_str());
         break;
     case HostScriptEvent::kDone:
     case HostScriptEvent::kCancel:
         if (!HostPressKeyboardToolbarItem(event.verb == HostScriptEvent::kDone ? 0 : 1))
-            NSLog("host script: no keyboard toolbar to press %s on", event.verb == HostScriptEvent::kDone ? "Done" : "Cancel");
+            NSLog("%s: no keyboard toolbar to press %s on", ReportSource(event).c_str(), event.verb == HostScriptEvent::kDone ? "Done" : "Cancel");
         break;
     case HostScriptEvent::kKeyboard: HostSetKeyboardFrame(CGRectMake(values[0], values[1], values[2], values[3])); break;
     case HostScriptEvent::kAlert: AnswerAlert(event.text); break;

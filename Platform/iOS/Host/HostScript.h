@@ -24,9 +24,10 @@
 //   alert TITLE                    presses the button TITLE (the rest of the line) of the alert
 //                                  shown, or of the next alert shown instead of its first button;
 //                                  the alert lines of frame 0 answer alerts shown during launch
-// A bad line (unknown verb, bad number, a touch phase or orientation it names, a frame before the
-// previous line's) is logged through the platform log call with its line number and why, and
-// skipped; so is, when it is raised, a touch that lies outside the main screen as it is turned then.
+// A bad line (unknown verb, bad number, a touch phase or orientation it names, a touch id or tap
+// count below 1 or past its type, a frame before the previous line's) is logged through the
+// platform log call with its line number and why, and skipped; so is, when it is raised, a touch
+// that lies outside the main screen as it is turned then. Each line is logged once.
 struct HostScriptEvent
 {
     enum Verb
@@ -50,6 +51,7 @@ struct HostScriptEvent
     };
 
     int32_t frame;
+    int32_t line;      // the script line it was read from; 0 for an event made in code
     Verb verb;
     double values[6];  // the numeric arguments in order; phase as 0-4
     std::string text;  // the path of a screenshot, the typed text, the alert button's title

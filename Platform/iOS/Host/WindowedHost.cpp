@@ -134,6 +134,20 @@ bool NextEventUntil(SDL_Event& event, std::chrono::steady_clock::time_point dead
     }
 }
 
+// SDL falls back to drivers that draw into memory when it reaches no display; a window there
+// is seen by nobody and never closed, so the application would play on for ever.
+bool ShowsWindowsOnADisplay(const char* videoDriver)
+{
+    if (videoDriver == nullptr)
+        return false;
+    for (const char* unseen : { "offscreen", "dummy", "evdev" })
+    {
+        if (SDL_strcasecmp(videoDriver, unseen) == 0)
+            return false;
+    }
+    return true;
+}
+
 // Hands on events until deadline and those queued by then; false when one closes the window.
 bool HandleEventsUntil(WindowedHostEvents& events, std::chrono::steady_clock::time_point deadline)
 {
@@ -197,7 +211,14 @@ bool OpenHostWindow(double windowScale)
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     {
-        NSLog("-windowed: no window can be opened (%s); playing headless", SDL_GetError());
+        NSLog("-windowed: no window: %s; playing headless", SDL_GetError());
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!ShowsWindowsOnADisplay(driver))
+    {
+        NSLog("-windowed: no window: SDL reaches no display (its video driver is \"%s\"); playing headless", driver != nullptr ? driver : "");
+        SDL_Quit();
         return false;
     }
     const HostScreenSize screen = GetHostScreenSize();
@@ -214,7 +235,7 @@ bool OpenHostWindow(double windowScale)
         window.pixelHeight, SDL_WINDOW_SHOWN);
     if (s_Window.window == nullptr)
     {
-        NSLog("-windowed: no window can be opened (%s); playing headless", SDL_GetError());
+        NSLog("-windowed: no window: %s; playing headless", SDL_GetError());
         SDL_Quit();
         return false;
     }

@@ -33,7 +33,8 @@ double FitHostWindowScale(HostScreenSize screenPixels, double screenScale, int u
 // above 0 and up to 16 is logged and gives 0.
 double ParseHostWindowScale(int argc, const char* argv[]);
 // Opens the window at windowScale window pixels per screen point, or fitted to the desktop's
-// usable bounds when 0; false, logged, when SDL cannot open one (no display).
+// usable bounds when 0; false, logged as "-windowed: no window: ...", when SDL cannot open one
+// or reaches no display (it would draw a window into memory that nobody sees or closes).
 bool OpenHostWindow(double windowScale = 0.0);
 // Plays refreshes until the window is closed or the application ends.
 void PlayHostWindow();

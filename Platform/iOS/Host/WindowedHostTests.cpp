@@ -563,6 +563,23 @@ TEST(WindowedHostSmoke, WindowFitsTheDisplayOrTakesTheAskedScale)
     }
 }
 
+// Where SDL reaches no display, whether it then finds no video driver (x11 alone) or one that
+// draws into memory (what it falls back to by itself), no window opens and the log says why.
+TEST(WindowedHost, NoWindowOpensWhereSDLReachesNoDisplay)
+{
+    ScopedEnvironment x11Display("DISPLAY", nullptr);
+    ScopedEnvironment waylandDisplay("WAYLAND_DISPLAY", nullptr);
+    for (const char* driver : { "x11", "offscreen", "dummy" })
+    {
+        ScopedEnvironment videoDriver("SDL_VIDEODRIVER", driver);
+        DeviceLogCapture log;
+        const bool opened = OpenHostWindow(1.0);
+        CloseHostWindow();
+        EXPECT_FALSE(opened) << driver;
+        EXPECT_TRUE(log.Contains("-windowed: no window: ")) << driver << "\n" << log.Text();
+    }
+}
+
 TEST(WindowedHost, WindowedWithoutADisplayPlaysHeadless)
 {
     ScopedEnvironment x11Display("DISPLAY", nullptr);

@@ -354,32 +354,73 @@ void BootConfig::DeleteValues(KeyEntry& entry)
     entry.lastValue = nullptr;
 }
 
-bool BootConfigBoolParameter::Get(size_t index) const
+namespace
 {
-    if (table == nullptr || !table->HasKey(key))
-        return defaultValue;
-    const char* value = table->GetValue(key, index);
+enum BoolReading
+{
+    kReadsFalse,
+    kReadsTrue,
+    kReadsNeither,
+};
+
+// No value reads true, as a bare switch.
+BoolReading ReadBool(const char* value)
+{
     if (value == nullptr)
-        return true;
+        return kReadsTrue;
     static const char* const kTrueWords[] = { "", "true", "yes", "1", "on" };
     static const char* const kFalseWords[] = { "false", "no", "0", "off" };
     for (const char* word : kTrueWords)
     {
         if (StrICmp(value, word) == 0)
-            return true;
+            return kReadsTrue;
     }
     for (const char* word : kFalseWords)
     {
         if (StrICmp(value, word) == 0)
-            return false;
+            return kReadsFalse;
     }
-    return defaultValue;
+    return kReadsNeither;
+}
 }
 
-void LoadBootConfigAtStartup(const char* bundlePath, const char* const* arguments, int argumentCount)
+bool BootConfigBoolParameter::Get(size_t index) const
 {
-    if (bundlePath != nullptr && BootConfig::ReadFormattedPath(arguments, argumentCount, "%s/%s/%s", bundlePath, "Data", "boot.config"))
-        return;
+    if (table == nullptr || !table->HasKey(key))
+        return defaultValue;
+    const BoolReading reading = ReadBool(table->GetValue(key, index));
+    return reading == kReadsNeither ? defaultValue : reading == kReadsTrue;
+}
+
+const char* BootConfigBoolParameter::UnacceptedValue(size_t index) const
+{
+    if (table == nullptr)
+        return nullptr;
+    const char* value = table->GetValue(key, index);
+    return value != nullptr && ReadBool(value) == kReadsNeither ? value : nullptr;
+}
+
+namespace
+{
+// Without a boot configuration file the command line alone makes the table; false.
+bool UseCommandLineAlone(const char* const* arguments, int argumentCount)
+{
     LogFormatted(kLogModeScriptingWarning, 0, __LINE__, "no boot config - using default values");
     BootConfig::ParseCommandLineOnly(arguments, argumentCount);
+    return false;
+}
+}
+
+bool LoadBootConfigAtStartup(const char* bundlePath, const char* const* arguments, int argumentCount)
+{
+    if (bundlePath != nullptr && BootConfig::ReadFormattedPath(arguments, argumentCount, "%s/%s/%s", bundlePath, "Data", "boot.config"))
+        return true;
+    return UseCommandLineAlone(arguments, argumentCount);
+}
+
+bool LoadBootConfigFileAtStartup(const char* path, const char* const* arguments, int argumentCount)
+{
+    if (GetBootConfig().ReadFile(arguments, argumentCount, path))
+        return true;
+    return UseCommandLineAlone(arguments, argumentCount);
 }

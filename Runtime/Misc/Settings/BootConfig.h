@@ -66,6 +66,9 @@ struct BootConfigBoolParameter
     BootConfigBoolParameter(BootConfig& parameterTable, const char* parameterKey, bool parameterDefault) : table(&parameterTable), key(parameterKey), defaultValue(parameterDefault) {}
 
     bool Get(size_t index = 0) const;
+    // The index-th value when it reads as neither true nor false (Get then gives the default),
+    // for a caller to name it; null otherwise.
+    const char* UnacceptedValue(size_t index = 0) const;
 
     BootConfig* table;
     const char* key;
@@ -73,5 +76,7 @@ struct BootConfigBoolParameter
 };
 
 // Start-up: reads "<bundlePath>/Data/boot.config" merged with the command line; without the
-// file, logs a warning and keeps the command line alone.
-void LoadBootConfigAtStartup(const char* bundlePath, const char* const* arguments, int argumentCount);
+// file, logs a warning and keeps the command line alone. True when the file was read.
+bool LoadBootConfigAtStartup(const char* bundlePath, const char* const* arguments, int argumentCount);
+// The same from the file at path, for a tool whose boot configuration lies elsewhere.
+bool LoadBootConfigFileAtStartup(const char* path, const char* const* arguments, int argumentCount);

@@ -107,14 +107,17 @@ TEST(BootConfig, BooleanParameters)
         const char* key;
         bool whenDefaultFalse;
         bool whenDefaultTrue;
+        const char* unaccepted;  // the value that reads as neither, or null
     } cases[] = {
-        { "bare", true, true }, { "empty", true, true }, { "on", true, true }, { "yes", true, true },
-        { "no", false, false }, { "zero", false, false }, { "odd", false, true }, { "absent", false, true },
+        { "bare", true, true, nullptr }, { "empty", true, true, nullptr }, { "on", true, true, nullptr }, { "yes", true, true, nullptr },
+        { "no", false, false, nullptr }, { "zero", false, false, nullptr }, { "odd", false, true, "maybe" }, { "absent", false, true, nullptr },
     };
     for (const auto& row : cases)
     {
         EXPECT_EQ(BootConfigBoolParameter(config, row.key, false).Get(), row.whenDefaultFalse) << row.key;
         EXPECT_EQ(BootConfigBoolParameter(config, row.key, true).Get(), row.whenDefaultTrue) << row.key;
+        const char* unaccepted = BootConfigBoolParameter(config, row.key, false).UnacceptedValue();
+        EXPECT_STREQ(unaccepted, row.unaccepted) << row.key;
     }
 }
 
@@ -155,7 +158,7 @@ TEST(BootConfig, StartupWithoutFileWarnsAndUsesTheCommandLine)
     const char* arguments[] = { "-force-gfx-st", "-v", "2" };
     {
         ConsoleCapture console;
-        LoadBootConfigAtStartup(folder.Path().c_str(), arguments, 3);
+        EXPECT_FALSE(LoadBootConfigAtStartup(folder.Path().c_str(), arguments, 3));
         EXPECT_TRUE(console.Contains("no boot config - using default values"));
     }
     ExpectTable(GetBootConfig(), { { "force-gfx-st", {} }, { "v", { "2" } } }, "command line");
@@ -164,10 +167,35 @@ TEST(BootConfig, StartupWithoutFileWarnsAndUsesTheCommandLine)
     std::ofstream(folder.Child("Data/boot.config")) << "from-file=1\n";
     {
         ConsoleCapture console;
-        LoadBootConfigAtStartup(folder.Path().c_str(), arguments, 3);
+        EXPECT_TRUE(LoadBootConfigAtStartup(folder.Path().c_str(), arguments, 3));
         EXPECT_FALSE(console.Contains("no boot config"));
     }
     ExpectTable(GetBootConfig(), { { "from-file", { "1" } }, { "v", { "2" } } }, "file");
+    GetBootConfig().Clear();
+}
+
+// A tool names its boot configuration file itself: read when it is a readable file, else the
+// same warning and the command line alone.
+TEST(BootConfig, StartupFromANamedFileWarnsOnlyWhenItCannotBeRead)
+{
+    TemporaryFolder folder;
+    std::ofstream(folder.Child("tool.config")) << "from-file=1\n";
+    const char* arguments[] = { "-v", "2" };
+    struct Case
+    {
+        std::string path;
+        bool read;
+    };
+    for (const Case& c : { Case { folder.Child("tool.config"), true }, Case { folder.Child("missing.config"), false }, Case { folder.Path(), false } })
+    {
+        GetBootConfig().Set("stale", nullptr);
+        ConsoleCapture console;
+        EXPECT_EQ(LoadBootConfigFileAtStartup(c.path.c_str(), arguments, 2), c.read) << c.path;
+        EXPECT_EQ(console.Contains("no boot config - using default values"), !c.read) << c.path;
+        EXPECT_EQ(GetBootConfig().HasKey("from-file"), c.read) << c.path;
+        EXPECT_FALSE(GetBootConfig().HasKey("stale")) << c.path;
+        ExpectTable(GetBootConfig(), { { "v", { "2" } } }, c.path.c_str());
+    }
     GetBootConfig().Clear();
 }
 }
