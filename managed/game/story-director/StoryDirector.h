@@ -127,6 +127,8 @@ struct StoryDirector : VorelEngine::MonoBehaviour
     bool touchOnHud;                                         // run time: the touch down began on the HUD; it takes no walk or tap
     bool touchBeganHere;                                     // run time: a touch has begun since the scene started; one held across the load takes no walk or tap
     int32_t pendingTalk;                                     // run time: 1 + the character a far tap walks to, 0 when none
+    bool walkAimed;                                          // run time: the latest touch has sent the player walking on the ground; cleared when a touch begins
+    VorelEngine::Vector3 walkAim;                            // run time: the first ground point it sent the player to; an exit fires only for a walk aimed at it
 
     // First set-up message.
     void CacheComponents();

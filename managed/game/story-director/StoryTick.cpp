@@ -78,6 +78,7 @@ void FollowTouchStart(StoryDirector& director, int32_t touches)
         return;
     director.touchOnHud = HudUnder(ScreenPoint(touches));
     director.touchBeganHere = true;
+    director.walkAimed = false;
 }
 
 // The object under the screen point within reach of the main camera, on the default ray layers;
@@ -91,9 +92,16 @@ GameObject* CastTapRay(Vector3 screenPoint, Vector3* hitPoint)
     return Need(hit.get_collider())->get_gameObject();
 }
 
-// Shows the marker at the point, sends the agent there and starts the walk feedback.
+// Shows the marker at the point, sends the agent there and starts the walk feedback. The first
+// point a touch walks to is the walk's aim: a held finger's later points follow the view as it
+// moves, and a walk aimed off an exit's plate crosses the plate without leaving by it.
 void WalkToTappedPoint(StoryDirector& director, Vector3 point)
 {
+    if (!director.walkAimed)
+    {
+        director.walkAimed = true;
+        director.walkAim = point;
+    }
     GameObject* marker = Need(director.destinationMarker);
     marker->get_transform()->set_position(point);
     marker->SetActive(true);

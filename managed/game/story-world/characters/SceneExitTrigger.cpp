@@ -66,7 +66,7 @@ void SceneExitTrigger::Tick()
     const float d = Vector3::Distance(get_transform()->get_position(), player->get_transform()->get_position());
     if (d > 2.0f * radius && !armed)
         armed = true;
-    if (!(d < radius) || fired || !armed)
+    if (!(d < radius) || fired || !armed || WalkAimedElsewhere())
         return;
     fired = true;
     // An exit the table does not know would strand the player behind the transition flag with no
@@ -87,6 +87,19 @@ void SceneExitTrigger::Tick()
         Need(blinkerObject->GetComponent<BlinkMover>())->Recall();
     StoryGlobals::transitionFlag = true;
     StartCoroutine(Routine1());
+}
+
+bool SceneExitTrigger::WalkAimedElsewhere()
+{
+    const StoryDirector* director = player->GetComponent<StoryDirector>();
+    if (director == nullptr || !director->walkAimed)
+        return false;
+    const Vector3 position = get_transform()->get_position();
+    if (Vector3::Distance(position, director->walkAim) < radius)
+        return false;
+    // The marker shows where the walk goes now: a finger moved onto the plate ends the walk there.
+    GameObject* marker = director->destinationMarker;
+    return !Game::Alive(marker) || !(Vector3::Distance(position, marker->get_transform()->get_position()) < radius);
 }
 
 void SceneExitTrigger::DrawGizmos()

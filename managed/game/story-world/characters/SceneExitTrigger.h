@@ -1,7 +1,10 @@
 #pragma once
 // An exit of a play scene. Once the player has been farther than twice the radius away, coming
 // within the radius fires it: its cues, the scene-transition flag, and a second later the exit is
-// counted and the destination scene of its exit code is loaded at that code's spawn point.
+// counted and the destination scene of its exit code is loaded at that code's spawn point. A walk
+// that a touch sent to ground beyond the radius (the director's walk aim and its marker) crosses
+// it and goes on; a tap or a finger put down within the radius, a finger moved into it, and any
+// way in that no touch aimed, fire it.
 #include <span>
 
 #include "managed/game/GameScript.h"
@@ -29,6 +32,9 @@ struct SceneExitTrigger : VorelEngine::MonoBehaviour
 
     void SetUp();
     void Tick();
+    // Whether the player's walk is one a touch sent to ground beyond the radius: both the point the
+    // touch first sent it to and the one it goes to now lie beyond.
+    bool WalkAimedElsewhere();
     void DrawGizmos();
     System::Collections::IEnumerator* Routine1();
 

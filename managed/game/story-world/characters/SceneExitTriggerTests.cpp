@@ -2,7 +2,9 @@
 
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Platform/ManagedRuntime/ClassLibrary/String.h"
+#include "managed/engine-api/ai/NavMeshAgent.h"
 #include "managed/game/story-director/StoryDirector.h"
+#include "managed/game/story-director/StoryPlayerRigTest.h"
 #include "managed/game/story-world/characters/SceneExitTrigger.h"
 #include "managed/game/story-world/movers/RandomMovers.h"
 #include "managed/game/testing/StorySceneTest.h"
@@ -168,6 +170,94 @@ TEST_F(SceneExitTriggerTest, AnExitCodeOutsideTheTableIsReportedAndChangesNothin
     PlayerAt(10.0f);
     PlayerAt(0.0f);   // reported once
     EXPECT_FALSE(console.Contains(Lit(ExitCodeUnknownMessage).c_str()));
+}
+
+// The director's kit scene, seen from straight above, with an exit at (15, 15) on the straight way
+// from the player's (10, 10) to (20, 20).
+class SceneExitWalkTest : public GameTesting::StoryPlayerRigTest
+{
+protected:
+    SceneExitTrigger* MakePlate()
+    {
+        GameObject* object = MakeObject("Exit");
+        object->SetActive(false);
+        object->get_transform()->set_position(kPlate);
+        SceneExitTrigger* exit = Add<SceneExitTrigger>(object);
+        exit->exitCode = 22;
+        object->SetActive(true);
+        return exit;
+    }
+    // A finger put down over one point, then held and lifted over another (where a following view
+    // moves the ground under a still finger).
+    void TouchFor(Vector3 down, Vector3 held, int heldFrames)
+    {
+        TouchFrame({ Finger(down, 0) });
+        for (int n = 0; n < heldFrames; ++n)
+            TouchFrame({ Finger(held, 2) });
+        TouchFrame({ Finger(held, 3) });
+        TouchFrame({});
+    }
+    static constexpr Vector3 kPlate { 15, 0.05f, 15 };
+};
+
+// A walk that a tap or a held finger sent to the ground beyond the plate crosses it and ends where
+// it was sent, in the place; one whose finger went down on the plate, or moved onto it, leaves by
+// it, and so does the player put on it by other means.
+TEST_F(SceneExitWalkTest, OnlyAWalkSentOntoThePlateLeavesByIt)
+{
+    Begin();
+    VorelEngine::AI::NavMeshAgent* agent = player->GetComponent<VorelEngine::AI::NavMeshAgent>();
+    const Vector3 beyond { 20, 0, 20 };
+    const Vector3 onPlate { 15, 0, 15 };
+    struct Case
+    {
+        const char* what;
+        Vector3 down;
+        Vector3 target;  // where the finger lifts
+        int heldFrames;
+        bool leaves;
+    };
+    const Case cases[] = {
+        { "a tap beyond the plate", beyond, beyond, 1, false },
+        { "a finger held beyond the plate", beyond, beyond, 30, false },
+        { "a tap on the plate", onPlate, onPlate, 1, true },
+        { "a finger held on the plate, lifted on the way", onPlate, onPlate, 30, true },
+        { "a finger put down on the plate, the ground under it moving on beyond", onPlate, beyond, 30, true },
+        { "a finger put down beyond, then moved onto the plate", beyond, onPlate, 5, true },
+        { "a tap within the radius, off the middle", Vector3 { 16, 0, 14.5f }, Vector3 { 16, 0, 14.5f }, 1, true },
+    };
+    for (const Case& c : cases)
+    {
+        agent->Warp(Vector3 { 10, 0, 10 });
+        StoryGlobals::transitionFlag = false;
+        GameTesting::SceneLoads().clear();
+        SceneExitTrigger* exit = MakePlate();
+        Frame();
+        ASSERT_TRUE(exit->armed) << c.what;
+        TouchFor(c.down, c.target, c.heldFrames);
+        WalkFrames(900);
+        EXPECT_EQ(exit->fired, c.leaves) << c.what;
+        EXPECT_EQ(StoryGlobals::transitionFlag, c.leaves) << c.what;
+        if (!c.leaves)
+        {
+            EXPECT_LT(Vector3::Distance(Flat(player->get_transform()->get_position()), c.target), 0.1f) << c.what << ": walked where it was sent";
+        }
+        Frames(70);
+        EXPECT_EQ(GameTesting::SceneLoads().size(), c.leaves ? 1u : 0u) << c.what;
+        exit->get_gameObject()->SetActive(false);
+    }
+
+    // A touch that walks nobody leaves no aim: the player then put on the plate leaves by it.
+    StoryGlobals::transitionFlag = false;
+    director->groundTapPending = false;
+    TapAt(crate->get_transform()->get_position());
+    EXPECT_FALSE(director->walkAimed);
+    agent->Warp(Vector3 { 10, 0, 10 });
+    SceneExitTrigger* exit = MakePlate();
+    Frame();
+    agent->Warp(Vector3 { 15, 0, 15 });
+    Frame();
+    EXPECT_TRUE(exit->fired);
 }
 
 TEST_F(SceneExitTriggerTest, WithoutAPlayerTheExitDoesNothing)
