@@ -35,6 +35,9 @@ constexpr size_t kArenaSize = Padded(sizeof(MemoryManager)) + Padded(sizeof(Dyna
 alignas(kArenaAlignment) char s_Arena[kArenaSize];
 size_t s_ArenaUsed = 0;
 thread_local constinit uint64_t t_AllocationRequests = 0;
+// Set from the thread's AttachThread to its DetachThread: an engine thread, joined before the
+// teardown, whose requests skip the teardown's gate.
+thread_local constinit bool t_AttachedThread = false;
 
 void* TakeFromArena(size_t size)
 {
@@ -248,7 +251,7 @@ MemLabelId MemoryManager::GetSubstituteLabel(MemLabelId label) const
 }
 
 // The request paths, inline into the manager's methods and into the allocation entry points below.
-[[gnu::always_inline]] inline void* MemoryManager::AllocateInline(uint64_t size, uint64_t alignment, MemLabelId label, uint32_t options, const char* file, int line)
+[[gnu::always_inline]] inline void* MemoryManager::AllocateRouted(bool ready, uint64_t size, uint64_t alignment, MemLabelId label, uint32_t options, const char* file, int line)
 {
     ++t_AllocationRequests;
     if (size == 0)
@@ -262,7 +265,7 @@ MemLabelId MemoryManager::GetSubstituteLabel(MemLabelId label) const
     }
     if constexpr (kMemoryManagerUsesSystemHeap)
     {
-        if (m_Ready && GetAllocator(label) == nullptr)
+        if (ready && GetAllocator(label) == nullptr)
         {
             LogLabelWithoutAllocator(label);
             return nullptr;
@@ -271,9 +274,9 @@ MemLabelId MemoryManager::GetSubstituteLabel(MemLabelId label) const
         return pointer != nullptr ? pointer : ReportOutOfMemoryAndReturnNull(size, alignment, label, options, file, line);
     }
 
-    if (!m_Ready)
+    if (!ready)
     {
-        if (IsTemporaryLabel(label))
+        if (IsTemporaryLabel(label) && !m_AllocatorsCreated)
             m_EarlyTemporaryCount++;
         return m_FallbackAllocator->Allocate(size, alignment);
     }
@@ -298,6 +301,21 @@ MemLabelId MemoryManager::GetSubstituteLabel(MemLabelId label) const
     if (pointer == nullptr && (options & AllocateOptionMayFail) == 0)
         ReportOutOfMemory(size, alignment, label, line, file);
     return pointer;
+}
+
+[[gnu::noinline]] void* MemoryManager::AllocateOnUnattachedThread(uint64_t size, uint64_t alignment, MemLabelId label, uint32_t options, const char* file, int line)
+{
+    const int lane = m_UnattachedRequests.Enter();
+    void* pointer = AllocateRouted(m_Ready.load(std::memory_order_seq_cst), size, alignment, label, options, file, line);
+    m_UnattachedRequests.Leave(lane);
+    return pointer;
+}
+
+[[gnu::always_inline]] inline void* MemoryManager::AllocateInline(uint64_t size, uint64_t alignment, MemLabelId label, uint32_t options, const char* file, int line)
+{
+    if (__builtin_expect(!t_AttachedThread, 0))
+        return AllocateOnUnattachedThread(size, alignment, label, options, file, line);
+    return AllocateRouted(m_Ready.load(std::memory_order_relaxed), size, alignment, label, options, file, line);
 }
 
 void* MemoryManager::ReportOutOfMemoryAndReturnNull(uint64_t size, uint64_t alignment, MemLabelId label, uint32_t options, const char* file, int line)
@@ -327,6 +345,16 @@ void* MemoryManager::MoveToNewBlock(void* pointer, uint64_t size, uint64_t align
 
 void* MemoryManager::Reallocate(void* pointer, uint64_t size, uint64_t alignment, MemLabelId label, uint32_t options, const char* file, int line)
 {
+    if (t_AttachedThread)
+        return ReallocateRouted(m_Ready.load(std::memory_order_relaxed), pointer, size, alignment, label, options, file, line);
+    const int lane = m_UnattachedRequests.Enter();
+    void* result = ReallocateRouted(m_Ready.load(std::memory_order_seq_cst), pointer, size, alignment, label, options, file, line);
+    m_UnattachedRequests.Leave(lane);
+    return result;
+}
+
+void* MemoryManager::ReallocateRouted(bool ready, void* pointer, uint64_t size, uint64_t alignment, MemLabelId label, uint32_t options, const char* file, int line)
+{
     ++t_AllocationRequests;
     if (pointer == nullptr)
         return Allocate(size, alignment, label, options, file, line);
@@ -348,7 +376,7 @@ void* MemoryManager::Reallocate(void* pointer, uint64_t size, uint64_t alignment
         return result != nullptr ? result : ReportOutOfMemoryAndReturnNull(size, alignment, label, options, file, line);
     }
 
-    if (!m_Ready)
+    if (!ready)
         return m_FallbackAllocator->Reallocate(pointer, size, alignment);
 
     if (IsTemporaryLabel(label))
@@ -381,21 +409,16 @@ void* MemoryManager::Reallocate(void* pointer, uint64_t size, uint64_t alignment
     return ReportOutOfMemoryAndReturnNull(size, alignment, label, options, file, line);
 }
 
-[[gnu::always_inline]] inline void MemoryManager::DeallocateInline(void* pointer, MemLabelId label)
+[[gnu::always_inline]] inline void MemoryManager::DeallocateRouted(bool ready, void* pointer, MemLabelId label)
 {
-    if (pointer == nullptr)
-        return;
-    if constexpr (kMemoryManagerUsesSystemHeap)
+    // Before the set is chosen and after its teardown only the lasting allocators own blocks; the
+    // registered ones may be being destroyed.
+    if (!ready)
     {
-        free(pointer);
-        return;
-    }
-
-    if (!m_Ready)
-    {
-        if (IsTemporaryLabel(label))
+        if (IsTemporaryLabel(label) && !m_AllocatorsCreated)
             m_EarlyTemporaryCount--;
-        DeallocateUnknownOwner(pointer);
+        if (BaseAllocator* owner = FindLastingAllocatorContaining(pointer))
+            owner->Deallocate(pointer);
         return;
     }
 
@@ -425,6 +448,27 @@ void* MemoryManager::Reallocate(void* pointer, uint64_t size, uint64_t alignment
     }
     if (allocator == nullptr || !allocator->TryDeallocate(pointer))
         DeallocateUnknownOwner(pointer);
+}
+
+[[gnu::noinline]] void MemoryManager::DeallocateOnUnattachedThread(void* pointer, MemLabelId label)
+{
+    const int lane = m_UnattachedRequests.Enter();
+    DeallocateRouted(m_Ready.load(std::memory_order_seq_cst), pointer, label);
+    m_UnattachedRequests.Leave(lane);
+}
+
+[[gnu::always_inline]] inline void MemoryManager::DeallocateInline(void* pointer, MemLabelId label)
+{
+    if (pointer == nullptr)
+        return;
+    if constexpr (kMemoryManagerUsesSystemHeap)
+    {
+        free(pointer);
+        return;
+    }
+    if (__builtin_expect(!t_AttachedThread, 0))
+        return DeallocateOnUnattachedThread(pointer, label);
+    DeallocateRouted(m_Ready.load(std::memory_order_relaxed), pointer, label);
 }
 
 void* MemoryManager::Allocate(uint64_t size, uint64_t alignment, MemLabelId label, uint32_t options, const char* file, int line)
@@ -472,7 +516,7 @@ void MemoryManager::DeallocateUnknownOwner(void* pointer)
         return;
     }
     // Handing a foreign pointer to the system would corrupt its heap; report it and leave it.
-    if (m_Ready)
+    if (IsReady())
         LogFormatted(kLogModeError, 0, __LINE__, "Memory manager: %p was freed, but no allocator owns it; it is left alone.", pointer);
 }
 
@@ -484,20 +528,26 @@ BaseAllocator* MemoryManager::FindAllocatorContaining(const void* pointer)
         if (allocator->IsUsableOnThisThread() && allocator->Contains(pointer))
             return allocator;
     }
-    if (m_FallbackAllocator->Contains(pointer))
-        return m_FallbackAllocator;
-    {
-        ScopedMutexLock lock(m_CustomLabelMutex);
-        for (int32_t slot = 0; slot < kMemCustomLabelSlots; ++slot)
-        {
-            if (m_CustomLabels[slot].nextFree <= kMemCustomLabelSlots)
-                continue;
-            if (m_CustomLabels[slot].allocator->Contains(pointer))
-                return m_CustomLabels[slot].allocator;
-        }
-    }
+    if (BaseAllocator* lasting = FindLastingAllocatorContaining(pointer))
+        return lasting;
     if (m_TempAllocator != nullptr && m_TempAllocator->Contains(pointer))
         return m_TempAllocator;
+    return nullptr;
+}
+
+// The allocators that the teardown leaves: the fallback heap and the custom labels' allocators.
+BaseAllocator* MemoryManager::FindLastingAllocatorContaining(const void* pointer)
+{
+    if (m_FallbackAllocator->Contains(pointer))
+        return m_FallbackAllocator;
+    ScopedMutexLock lock(m_CustomLabelMutex);
+    for (int32_t slot = 0; slot < kMemCustomLabelSlots; ++slot)
+    {
+        if (m_CustomLabels[slot].nextFree <= kMemCustomLabelSlots)
+            continue;
+        if (m_CustomLabels[slot].allocator->Contains(pointer))
+            return m_CustomLabels[slot].allocator;
+    }
     return nullptr;
 }
 
@@ -512,6 +562,7 @@ void MemoryManager::AttachThread(uint64_t tempBlockSize)
     bool mainThread = IsMainThread();
     if (mainThread && !m_AllocatorsCreated)
         InitializeAllocators();
+    t_AttachedThread = true;
     if (m_OneAllocatorForAllLabels || m_TempAllocator == nullptr)
         return;
 
@@ -527,11 +578,19 @@ void MemoryManager::DetachThread()
 {
     for (int32_t index = 0; index < m_RegisteredAllocatorCount; ++index)
         m_RegisteredAllocators[index]->DetachThread();
-    if (!IsMainThread())
-        return;
+    if (IsMainThread())
+        TearDown();
+    t_AttachedThread = false;
+}
 
+// From the ready flag's clearing on, every request goes to the fallback heap; the requests of
+// unattached threads that saw it set are waited out before the allocators they may use are
+// destroyed.
+void MemoryManager::TearDown()
+{
+    m_Ready.store(false, std::memory_order_seq_cst);
+    m_UnattachedRequests.WaitUntilEmpty();
     m_TempAllocator = nullptr;
-    m_Ready = false;
     for (int32_t index = m_RegisteredAllocatorCount - 1; index >= 0; --index)
         m_RegisteredAllocators[index]->~BaseAllocator();
     m_RegisteredAllocatorCount = 0;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Allocator/UnattachedRequestGate.h"
 #include "Runtime/Threads/Mutex.h"
 
 class BaseAllocator;
@@ -24,6 +26,9 @@ class LowLevelAllocator;
 // The one process-wide owner of the allocators: maps labels to allocators, routes every request
 // and gives each thread its temporary stack. Built on the first allocation; serves from its
 // fallback heap until the engine start chooses the allocator set, and again after teardown.
+// Threads that attached are joined before the teardown; the requests of any other thread pass a
+// gate that the teardown waits out, so they are served by the chosen set or by the fallback heap
+// and never reach a destroyed allocator.
 class MemoryManager
 {
 public:
@@ -56,7 +61,7 @@ public:
     void BeforeUnusedAssetCollection() {}
     void AfterUnusedAssetCollection() {}
 
-    bool IsReady() const { return m_Ready; }
+    bool IsReady() const { return m_Ready.load(std::memory_order_relaxed); }
     bool HasOneAllocatorForAllLabels() const { return m_OneAllocatorForAllLabels; }
     int32_t GetRegisteredAllocatorCount() const { return m_RegisteredAllocatorCount; }
     BaseAllocator* GetRegisteredAllocator(int32_t index) const { return m_RegisteredAllocators[index]; }
@@ -71,6 +76,13 @@ private:
     friend void DeleteWithLabel(void* pointer, MemLabelId label);
     inline void* AllocateInline(uint64_t size, uint64_t alignment, MemLabelId label, uint32_t options, const char* file, int line);
     inline void DeallocateInline(void* pointer, MemLabelId label);
+    // The routing itself, given the ready flag as the caller read it.
+    inline void* AllocateRouted(bool ready, uint64_t size, uint64_t alignment, MemLabelId label, uint32_t options, const char* file, int line);
+    inline void DeallocateRouted(bool ready, void* pointer, MemLabelId label);
+    void* ReallocateRouted(bool ready, void* pointer, uint64_t size, uint64_t alignment, MemLabelId label, uint32_t options, const char* file, int line);
+    // The same requests from a thread that never attached, through the teardown's gate.
+    void* AllocateOnUnattachedThread(uint64_t size, uint64_t alignment, MemLabelId label, uint32_t options, const char* file, int line);
+    void DeallocateOnUnattachedThread(void* pointer, MemLabelId label);
 
     struct LabelEntry
     {
@@ -94,15 +106,17 @@ private:
     void AssignLabelToDefaultHeap(MemLabelIdentifier label, DefaultHeap* heap);
     DefaultHeap* GetDefaultHeap(MemLabelId label) const;
     BaseAllocator* GetCustomAllocator(MemLabelId label);
+    BaseAllocator* FindLastingAllocatorContaining(const void* pointer);
+    void TearDown();
     void* MoveToNewBlock(void* pointer, uint64_t size, uint64_t alignment, MemLabelId label, uint32_t options, const char* file, int line);
     void* ReportOutOfMemoryAndReturnNull(uint64_t size, uint64_t alignment, MemLabelId label, uint32_t options, const char* file, int line);
 
     bool m_AllocatorsCreated = false;
-    bool m_Ready = false;
+    std::atomic<bool> m_Ready = false;
     bool m_OneAllocatorForAllLabels = false;
     TLSAllocator<StackAllocator>* m_TempAllocator = nullptr;
     DynamicHeapAllocator<LowLevelAllocator>* m_FallbackAllocator = nullptr;
-    int32_t m_EarlyTemporaryCount = 0;
+    int32_t m_EarlyTemporaryCount = 0;  // counts only until the allocator set is chosen
     BaseAllocator* m_RegisteredAllocators[kMaxRegisteredAllocators] = {};
     int32_t m_RegisteredAllocatorCount = 0;
     Mutex m_CustomLabelMutex;
@@ -110,6 +124,7 @@ private:
     LabelEntry m_Labels[kMemLabelCount];
     // The label's allocator when it is a default heap, called without dispatch; else null.
     DefaultHeap* m_DefaultHeaps[kMemLabelCount] = {};
+    UnattachedRequestGate m_UnattachedRequests;
 };
 
 namespace MemoryManagerDetail

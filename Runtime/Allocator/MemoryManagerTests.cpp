@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <malloc.h>
 #include <string>
 #include <new>
@@ -18,6 +20,7 @@
 #include "Runtime/Testing/ChildProcess.h"
 #include "Runtime/Testing/ConsoleCapture.h"
 #include "Runtime/Testing/SystemHeapBuild.h"
+#include "Runtime/Testing/WaitUntil.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -268,6 +271,63 @@ TEST(MemoryManager, AllocationWorksAfterMainThreadCleanup)
     ChildProcessResult child = RunTestInChildProcess("MemoryManager.DISABLED_ChildAllocatesAfterCleanup");
     EXPECT_EQ(child.exitCode, 0) << child.output;
     EXPECT_NE(child.output.find("cleanup-ok"), std::string::npos) << child.output;
+}
+
+// A thread that never attached to the manager, as a library's or a test's own, allocates, grows
+// and frees blocks without pause while the main thread tears the manager down: every request is
+// served, none through a destroyed allocator, and those made after the teardown come from the
+// fallback heap. It leaves the process itself, as the clean-up child above does.
+TEST(MemoryManager, DISABLED_ChildAllocatesOnAnUnattachedThreadThroughTheTeardown)
+{
+    std::atomic<bool> tornDown = false;
+    std::atomic<bool> stop = false;
+    std::atomic<uint64_t> servedBefore = 0;
+    std::atomic<uint64_t> servedAfter = 0;
+    std::atomic<const char*> failure = nullptr;
+    std::thread unattached([&] {
+        const MemLabelId labels[] = { kMemNewDelete, kMemString, kMemTempAlloc, kMemTempJobAlloc, kMemBaseObject };
+        MemoryManager& manager = GetMemoryManager();
+        for (uint64_t request = 0; !stop && failure == nullptr; ++request)
+        {
+            const bool afterTeardown = tornDown;
+            const MemLabelId label = labels[request % std::size(labels)];
+            const size_t size = 16 + request % 500;
+            char* block = static_cast<char*>(AllocateWithLabel(size, 16, label, 0, "", __LINE__));
+            if (block == nullptr)
+            {
+                failure = "a request was not served";
+                break;
+            }
+            memset(block, 0x5A, size);
+            // A block whose allocator the teardown destroyed cannot grow; it stays as it was.
+            if (char* grown = static_cast<char*>(ReallocateWithLabel(block, size * 2, 16, label, 0, "", __LINE__)))
+                block = grown;
+            else if (afterTeardown)
+                failure = "a reallocation after the teardown was not served";
+            if (afterTeardown && !kMemoryManagerUsesSystemHeap && manager.FindAllocatorContaining(block) != manager.GetFallbackAllocator())
+                failure = "a request after the teardown was not served by the fallback heap";
+            FreeWithLabel(block, label);
+            ++(afterTeardown ? servedAfter : servedBefore);
+        }
+    });
+    const bool allocatingBefore = WaitUntil([&] { return servedBefore > 1000 || failure != nullptr; });
+    PlayerShutdownEngineWithoutData();
+    tornDown = true;
+    const bool allocatingAfter = WaitUntil([&] { return servedAfter > 1000 || failure != nullptr; });
+    stop = true;
+    unattached.join();
+    if (failure == nullptr && !(allocatingBefore && allocatingAfter))
+        failure = "the thread stopped allocating";
+    printf("%s\n", failure != nullptr ? failure.load() : "teardown-ok");
+    fflush(stdout);
+    _exit(failure != nullptr ? 1 : 0);
+}
+
+TEST(MemoryManager, AnUnattachedThreadAllocatesSafelyThroughTheTeardown)
+{
+    ChildProcessResult child = RunTestInChildProcess("MemoryManager.DISABLED_ChildAllocatesOnAnUnattachedThreadThroughTheTeardown");
+    EXPECT_EQ(child.exitCode, 0) << child.output;
+    EXPECT_NE(child.output.find("teardown-ok"), std::string::npos) << child.output;
 }
 
 TEST(MemoryManager, DISABLED_ChildReportsDebugSet)
