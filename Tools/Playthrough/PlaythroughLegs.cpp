@@ -120,6 +120,7 @@ const std::map<std::string, PlaythroughStep::Verb>& ExpectVerbs()
         { "shows", PlaythroughStep::kExpectShows },
         { "touching", PlaythroughStep::kExpectTouching },
         { "no-seam", PlaythroughStep::kExpectNoSeam },
+        { "lit", PlaythroughStep::kExpectLit },
     };
     return verbs;
 }
@@ -243,6 +244,7 @@ bool ReadExpectation(const Words& split, PlaythroughStep& step, std::string& cau
     case PlaythroughStep::kExpectAbsent:
     case PlaythroughStep::kExpectParticles:
     case PlaythroughStep::kExpectShows:
+    case PlaythroughStep::kExpectLit:
         if (count != 1)
             return (cause = words[1] + " takes one name"), false;
         step.name = words[2];

@@ -63,6 +63,7 @@ struct PlaythroughStep
         kExpectShows,
         kExpectTouching,
         kExpectNoSeam,
+        kExpectLit,
     };
 
     Verb verb;
