@@ -687,35 +687,40 @@ private:
         return std::memcmp(&one.rgba[pixel * 4], &other.rgba[pixel * 4], 3) == 0;
     }
 
-    // The pixels of the view the renderers draw: frames drawn with them before and after one
-    // drawn with them off (the game's time held still) agree there and differ from the one
-    // between, so that a change landing between frames (real-time GI's background solve) does not
-    // count; with is the last frame.
-    static std::vector<size_t> PixelsDrawnBy(const std::vector<Renderer*>& renderers, HostFrameImage& with)
+    // A frame drawn with the renderers off, the game's time held still.
+    static void DrawStillFrameWithout(const std::vector<Renderer*>& renderers, HostFrameImage& frame)
     {
-        HostFrameImage before, without;
-        DrawStillFrame(before);
         for (Renderer* renderer : renderers)
             renderer->SetEnabled(false);
-        DrawStillFrame(without);
+        DrawStillFrame(frame);
         for (Renderer* renderer : renderers)
             renderer->SetEnabled(true);
-        DrawStillFrame(with);
+    }
+
+    // The pixels some renderers draw: the frames drawn with them before and after the one drawn
+    // without them agree there and differ from it, so that a change landing between frames
+    // (real-time GI's background solve) does not count.
+    static std::vector<size_t> DrawnPixels(const HostFrameImage& before, const HostFrameImage& without, const HostFrameImage& after)
+    {
         std::vector<size_t> drawn;
-        const size_t bytes = with.rgba.size();
+        const size_t bytes = after.rgba.size();
         const size_t pixels = before.rgba.size() == bytes && without.rgba.size() == bytes ? bytes / 4 : 0;
         for (size_t pixel = 0; pixel < pixels; ++pixel)
         {
-            if (SamePixel(before, with, pixel) && !SamePixel(with, without, pixel))
+            if (SamePixel(before, after, pixel) && !SamePixel(after, without, pixel))
                 drawn.push_back(pixel);
         }
         return drawn;
     }
 
+    // How many pixels of the view the renderers draw: a drawn frame differs from one drawn with
+    // them off there.
     static size_t CountPixelsDrawnBy(const std::vector<Renderer*>& renderers)
     {
-        HostFrameImage with;
-        return PixelsDrawnBy(renderers, with).size();
+        HostFrameImage with, without;
+        DrawStillFrame(with);
+        DrawStillFrameWithout(renderers, without);
+        return DrawnPixels(with, without, with).size();
     }
 
     // The object's particle system holds particles, and they show.
@@ -748,16 +753,16 @@ private:
         }
     }
 
-    // The enabled renderers of the step's object and of the objects below it; false, with the
-    // failure, when there is no such active object or it draws with no renderer.
-    bool FindRenderers(const PlaythroughStep& step, std::vector<Renderer*>& renderers)
+    // The enabled renderers of the object and of the objects below it; false, with the failure at
+    // the line, when there is no such active object or it draws with no renderer.
+    bool FindRenderers(const std::string& name, int32_t line, std::vector<Renderer*>& renderers)
     {
-        Transform* transform = FindPlaythroughObject(step.name);
+        Transform* transform = FindPlaythroughObject(name);
         if (transform == nullptr)
-            return Fail(step.line, "no active object '" + step.name + "'"), false;
+            return Fail(line, "no active object '" + name + "'"), false;
         CollectRenderers(*transform, renderers);
         if (renderers.empty())
-            return Fail(step.line, "'" + step.name + "' draws with no renderer"), false;
+            return Fail(line, "'" + name + "' draws with no renderer"), false;
         return true;
     }
 
@@ -765,7 +770,7 @@ private:
     void ExpectShows(const PlaythroughStep& step)
     {
         std::vector<Renderer*> renderers;
-        if (FindRenderers(step, renderers) && CountPixelsDrawnBy(renderers) == 0)
+        if (FindRenderers(step.name, step.line, renderers) && CountPixelsDrawnBy(renderers) == 0)
             Fail(step.line, "'" + step.name + "' draws no pixel of the view");
     }
 
@@ -784,27 +789,42 @@ private:
             light->GetWritableLightData().cullingMask = mask;
     }
 
-    // Some light of the scene reaches what the object and the objects below it draw in the view:
+    // Some light of the scene reaches what each object and the objects below it draw in the view:
     // of their pixels, no more than a hundredth show as they do without direct light (the ambient
     // and the real-time GI's indirect light alone).
     void ExpectLit(const PlaythroughStep& step)
     {
-        std::vector<Renderer*> renderers;
-        if (!FindRenderers(step, renderers))
-            return;
-        HostFrameImage lit, unlit;
-        const std::vector<size_t> drawn = PixelsDrawnBy(renderers, lit);
-        if (drawn.empty())
-            return Fail(step.line, "'" + step.name + "' draws no pixel of the view");
+        const size_t count = step.items.size();
+        std::vector<std::vector<Renderer*>> renderers(count);
+        for (size_t object = 0; object < count; ++object)
+        {
+            if (!FindRenderers(step.items[object], step.line, renderers[object]))
+                return;
+        }
+        HostFrameImage before, after, unlit;
+        std::vector<HostFrameImage> without(count);
+        DrawStillFrame(before);
+        for (size_t object = 0; object < count; ++object)
+            DrawStillFrameWithout(renderers[object], without[object]);
+        DrawStillFrame(after);
         DrawFrameWithoutDirectLight(unlit);
-        if (unlit.rgba.size() != lit.rgba.size())
+        if (unlit.rgba.size() != after.rgba.size())
             return Fail(step.line, "no frame was presented");
+        for (size_t object = 0; object < count; ++object)
+            ExpectPixelsLit(step.line, step.items[object], DrawnPixels(before, without[object], after), after, unlit);
+    }
+
+    // No more than a hundredth of the pixels the object draws show alike in the two frames.
+    void ExpectPixelsLit(int32_t line, const std::string& name, const std::vector<size_t>& drawn, const HostFrameImage& lit, const HostFrameImage& unlit)
+    {
+        if (drawn.empty())
+            return Fail(line, "'" + name + "' draws no pixel of the view");
         std::vector<size_t> dark;
         std::copy_if(drawn.begin(), drawn.end(), std::back_inserter(dark), [&](size_t pixel) { return SamePixel(lit, unlit, pixel); });
         if (dark.size() * kLitShareDenominator <= drawn.size())
             return;
         const PlaythroughTapPoint first { float(dark[0] % size_t(lit.width)), float(dark[0] / size_t(lit.width)) };
-        Fail(step.line, "no light reaches " + std::to_string(dark.size()) + " of the " + std::to_string(drawn.size()) + " pixels '" + step.name + "' draws, the first at "
+        Fail(line, "no light reaches " + std::to_string(dark.size()) + " of the " + std::to_string(drawn.size()) + " pixels '" + name + "' draws, the first at "
             + ScreenText(first));
     }
 

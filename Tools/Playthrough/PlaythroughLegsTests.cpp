@@ -361,7 +361,7 @@ TEST(PlaythroughLegs, RotationAndScreenChecks)
                                      "  expect no-background\n"
                                      "  expect shows Flower(Clone)\n"
                                      "  expect touching Head BodyD\n"
-                                     "  expect lit CaveWallEast\n",
+                                     "  expect lit CaveWallEast \"Gift Shelf\"\n",
                                      "legs.txt", legs, error))
         << error;
     const std::vector<PlaythroughStep>& steps = legs.launches[0].legs[0].steps;
@@ -386,7 +386,7 @@ TEST(PlaythroughLegs, RotationAndScreenChecks)
     EXPECT_EQ(steps[7].name, "Head");
     EXPECT_EQ(steps[7].other, "BodyD");
     EXPECT_EQ(steps[8].verb, PlaythroughStep::kExpectLit);
-    EXPECT_EQ(steps[8].name, "CaveWallEast");
+    EXPECT_EQ(steps[8].items, std::vector<std::string>({ "CaveWallEast", "Gift Shelf" }));
 
     const struct
     {
@@ -400,8 +400,7 @@ TEST(PlaythroughLegs, RotationAndScreenChecks)
         { "expect no-background 1.5", "legs.txt:3: no-background takes nothing (the whole frame) or a row, 0 to 1 of the height from the top" },
         { "expect no-background 0.1 0.2", "legs.txt:3: no-background takes nothing (the whole frame) or a row, 0 to 1 of the height from the top" },
         { "expect on-screen", "legs.txt:3: on-screen takes one name" },
-        { "expect lit", "legs.txt:3: lit takes one name" },
-        { "expect lit CaveWallEast CaveWallNorth", "legs.txt:3: lit takes one name" },
+        { "expect lit", "legs.txt:3: lit takes one or more objects" },
         { "expect apart MusicKnob", "legs.txt:3: apart takes two objects" },
         { "expect shown StatusText TitleText", "legs.txt:3: shown takes one name" },
         { "expect shows", "legs.txt:3: shows takes one name" },
