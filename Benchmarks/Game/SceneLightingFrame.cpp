@@ -1,5 +1,5 @@
 // The game's lit scenes frame by frame, beside the same content without its lighting lines: the
-// hub (the suns' soft shadows in two cascades) and the cave (nine lamps on the deferred path,
+// hub (the suns' soft shadows in two cascades) and the cave (thirteen lamps on the deferred path,
 // light probes). Both Data folders are written once by the data builder of this build; the
 // playthrough harness plays each scene from a new game or a saved one and draws 240 frames, and
 // the figure is the scene's median frame as the harness prints it ("playthrough scene ... median

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -31,6 +32,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Managers/ManagerContext.h"
 #include "Runtime/BaseClasses/Managers/TagManager.h"
+#include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Camera/Lighting/LightManager.h"
 #include "Runtime/Callbacks/StaticInitRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -74,6 +77,8 @@ constexpr int kEventWaitFrames = 600;
 constexpr std::chrono::seconds kEventWaitTime { 10 };
 // Renderers whose bounds lie less than this apart touch.
 constexpr float kTouchingGap = 0.01f;
+// expect lit: at most one pixel in this many of what the object draws may show no light.
+constexpr size_t kLitShareDenominator = 100;
 
 // What the launch records as it runs besides the preference calls of script code: the console,
 // the one-shot sounds and the captions, each since the leg began.
@@ -674,27 +679,57 @@ private:
             GetGfxDevice().FinishRendering();
     }
 
-    // How many pixels of the view the renderers draw: a drawn frame differs from one drawn with
-    // them off there, the game's time held still between the two.
-    static size_t PixelsDrawnBy(const std::vector<Renderer*>& renderers)
+    // A frame drawn and copied into frame, the game's time held still for it.
+    static void DrawStillFrame(HostFrameImage& frame)
     {
         TimeManager* time = GetTimeManager();
         const float timeScale = time->GetTimeScale();
         time->SetTimeScale(0.0f);
-        HostFrameImage with, without;
         DrawFrame();
-        CopyPresentedHostFrame(with);
+        CopyPresentedHostFrame(frame);
+        time->SetTimeScale(timeScale);
+    }
+
+    // Whether the frames show the pixel alike.
+    static bool SamePixel(const HostFrameImage& one, const HostFrameImage& other, size_t pixel)
+    {
+        return std::memcmp(&one.rgba[pixel * 4], &other.rgba[pixel * 4], 3) == 0;
+    }
+
+    // A frame drawn with the renderers off, the game's time held still.
+    static void DrawStillFrameWithout(const std::vector<Renderer*>& renderers, HostFrameImage& frame)
+    {
         for (Renderer* renderer : renderers)
             renderer->SetEnabled(false);
-        DrawFrame();
-        CopyPresentedHostFrame(without);
+        DrawStillFrame(frame);
         for (Renderer* renderer : renderers)
             renderer->SetEnabled(true);
-        time->SetTimeScale(timeScale);
-        size_t differing = 0;
-        for (size_t pixel = 0; pixel + 3 < with.rgba.size() && with.rgba.size() == without.rgba.size(); pixel += 4)
-            differing += std::memcmp(&with.rgba[pixel], &without.rgba[pixel], 3) != 0 ? 1 : 0;
-        return differing;
+    }
+
+    // The pixels some renderers draw: the frames drawn with them before and after the one drawn
+    // without them agree there and differ from it, so that a change landing between frames
+    // (real-time GI's background solve) does not count.
+    static std::vector<size_t> DrawnPixels(const HostFrameImage& before, const HostFrameImage& without, const HostFrameImage& after)
+    {
+        std::vector<size_t> drawn;
+        const size_t bytes = after.rgba.size();
+        const size_t pixels = before.rgba.size() == bytes && without.rgba.size() == bytes ? bytes / 4 : 0;
+        for (size_t pixel = 0; pixel < pixels; ++pixel)
+        {
+            if (SamePixel(before, after, pixel) && !SamePixel(after, without, pixel))
+                drawn.push_back(pixel);
+        }
+        return drawn;
+    }
+
+    // How many pixels of the view the renderers draw: a drawn frame differs from one drawn with
+    // them off there.
+    static size_t CountPixelsDrawnBy(const std::vector<Renderer*>& renderers)
+    {
+        HostFrameImage with, without;
+        DrawStillFrame(with);
+        DrawStillFrameWithout(renderers, without);
+        return DrawnPixels(with, without, with).size();
     }
 
     // The object's particle system holds particles, and they show.
@@ -709,7 +744,7 @@ private:
         const size_t count = system->GetParticleCount();
         if (count == 0)
             return Fail(step.line, "'" + step.name + "' holds no particles");
-        if (PixelsDrawnBy({ renderer }) == 0)
+        if (CountPixelsDrawnBy({ renderer }) == 0)
             Fail(step.line, "'" + step.name + "' holds " + std::to_string(count) + " particles but draws no pixel of the view");
     }
 
@@ -727,18 +762,79 @@ private:
         }
     }
 
+    // The enabled renderers of the object and of the objects below it; false, with the failure at
+    // the line, when there is no such active object or it draws with no renderer.
+    bool FindRenderers(const std::string& name, int32_t line, std::vector<Renderer*>& renderers)
+    {
+        Transform* transform = FindPlaythroughObject(name);
+        if (transform == nullptr)
+            return Fail(line, "no active object '" + name + "'"), false;
+        CollectRenderers(*transform, renderers);
+        if (renderers.empty())
+            return Fail(line, "'" + name + "' draws with no renderer"), false;
+        return true;
+    }
+
     // What the object and the objects below it draw shows in the view: nothing else covers it all.
     void ExpectShows(const PlaythroughStep& step)
     {
-        Transform* transform = FindPlaythroughObject(step.name);
-        if (transform == nullptr)
-            return Fail(step.line, "no active object '" + step.name + "'");
         std::vector<Renderer*> renderers;
-        CollectRenderers(*transform, renderers);
-        if (renderers.empty())
-            return Fail(step.line, "'" + step.name + "' draws with no renderer");
-        if (PixelsDrawnBy(renderers) == 0)
+        if (FindRenderers(step.name, step.line, renderers) && CountPixelsDrawnBy(renderers) == 0)
             Fail(step.line, "'" + step.name + "' draws no pixel of the view");
+    }
+
+    // A frame drawn with the game's time held still where no light lights the view directly: the
+    // lights leave every camera's culling mask, so that real-time GI, which does not look at the
+    // masks, keeps its light.
+    static void DrawFrameWithoutDirectLight(HostFrameImage& frame)
+    {
+        std::vector<std::pair<Light*, uint32_t>> masks;
+        for (Light* light = GetLightManager().GetNext(GetLightManager().GetHead()); light != nullptr; light = GetLightManager().GetNext(*light))
+            masks.emplace_back(light, light->GetLightData().cullingMask);
+        for (const auto& [light, mask] : masks)
+            light->GetWritableLightData().cullingMask = 0;
+        DrawStillFrame(frame);
+        for (const auto& [light, mask] : masks)
+            light->GetWritableLightData().cullingMask = mask;
+    }
+
+    // Some light of the scene reaches what each object and the objects below it draw in the view:
+    // of their pixels, no more than a hundredth show as they do without direct light (the ambient
+    // and the real-time GI's indirect light alone).
+    void ExpectLit(const PlaythroughStep& step)
+    {
+        const size_t count = step.items.size();
+        std::vector<std::vector<Renderer*>> renderers(count);
+        for (size_t object = 0; object < count; ++object)
+        {
+            if (!FindRenderers(step.items[object], step.line, renderers[object]))
+                return;
+        }
+        HostFrameImage before, after, unlit;
+        std::vector<HostFrameImage> without(count);
+        DrawStillFrame(before);
+        for (size_t object = 0; object < count; ++object)
+            DrawStillFrameWithout(renderers[object], without[object]);
+        DrawStillFrame(after);
+        DrawFrameWithoutDirectLight(unlit);
+        if (unlit.rgba.size() != after.rgba.size())
+            return Fail(step.line, "no frame was presented");
+        for (size_t object = 0; object < count; ++object)
+            ExpectPixelsLit(step.line, step.items[object], DrawnPixels(before, without[object], after), after, unlit);
+    }
+
+    // No more than a hundredth of the pixels the object draws show alike in the two frames.
+    void ExpectPixelsLit(int32_t line, const std::string& name, const std::vector<size_t>& drawn, const HostFrameImage& lit, const HostFrameImage& unlit)
+    {
+        if (drawn.empty())
+            return Fail(line, "'" + name + "' draws no pixel of the view");
+        std::vector<size_t> dark;
+        std::copy_if(drawn.begin(), drawn.end(), std::back_inserter(dark), [&](size_t pixel) { return SamePixel(lit, unlit, pixel); });
+        if (dark.size() * kLitShareDenominator <= drawn.size())
+            return;
+        const PlaythroughTapPoint first { float(dark[0] % size_t(lit.width)), float(dark[0] / size_t(lit.width)) };
+        Fail(line, "no light reaches " + std::to_string(dark.size()) + " of the " + std::to_string(drawn.size()) + " pixels '" + name + "' draws, the first at "
+            + ScreenText(first));
     }
 
     // The world bounds of the two objects' renderers meet: they overlap, or lie less than a
@@ -1056,6 +1152,7 @@ private:
         case PlaythroughStep::kExpectApart: return ExpectApart(step);
         case PlaythroughStep::kExpectShown: return ExpectShown(step);
         case PlaythroughStep::kExpectShows: return ExpectShows(step);
+        case PlaythroughStep::kExpectLit: return ExpectLit(step);
         case PlaythroughStep::kExpectTouching: return ExpectTouching(step);
         case PlaythroughStep::kExpectNoSeam: return ExpectNoSeam(step);
         case PlaythroughStep::kKill: return;

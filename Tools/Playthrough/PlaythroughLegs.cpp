@@ -120,6 +120,7 @@ const std::map<std::string, PlaythroughStep::Verb>& ExpectVerbs()
         { "shows", PlaythroughStep::kExpectShows },
         { "touching", PlaythroughStep::kExpectTouching },
         { "no-seam", PlaythroughStep::kExpectNoSeam },
+        { "lit", PlaythroughStep::kExpectLit },
     };
     return verbs;
 }
@@ -205,6 +206,11 @@ bool ReadExpectation(const Words& split, PlaythroughStep& step, std::string& cau
         if (words.size() != 8 || words[5] != "to")
             return (cause = "no-seam takes an object and X Z to X Z"), false;
         return ReadGroundPoints(words, step, cause);
+    case PlaythroughStep::kExpectLit:
+        if (count == 0)
+            return (cause = "lit takes one or more objects"), false;
+        step.items.assign(words.begin() + 2, words.end());
+        return true;
     case PlaythroughStep::kExpectTag:
         if (count != 2)
             return (cause = "tag takes an object and a tag"), false;

@@ -63,6 +63,7 @@ struct PlaythroughStep
         kExpectShows,
         kExpectTouching,
         kExpectNoSeam,
+        kExpectLit,
     };
 
     Verb verb;
@@ -70,7 +71,7 @@ struct PlaythroughStep
     std::string name;                // object, scene, key, file, parameter or event name
     std::string other;               // the second object of near, apart and touching
     std::string text;                // the text argument
-    std::vector<std::string> items;  // journal entries, captions, event parameters "K=V"
+    std::vector<std::string> items;  // journal entries, captions, event parameters "K=V", lit's objects
     double numbers[3] = {};          // seconds; slot and value; the tap's FX FY; a hold's seconds, FX and FY; a distance, count or value; a distance and seconds; an orientation or a row
     bool hasNumbers = false;         // a tap's FX FY or a no-background row were given; a pref value was not "none"
     std::vector<double> offsets;     // darker's and no-seam's two ground points beside the object, X Z each, empty: its shade; a tap's world offset DX DY DZ, empty: none

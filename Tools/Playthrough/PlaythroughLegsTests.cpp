@@ -391,7 +391,7 @@ TEST(PlaythroughLegs, ShadeAndDarkerChecks)
 
 // A turn of the device and the checks of what the screen shows: a PNG row without the
 // background, an object on screen, two UI objects apart, a UI object shown, what an object draws
-// showing, two objects' bounds touching; each malformed form fails with its cause.
+// showing, two objects' bounds touching, an object lit; each malformed form fails with its cause.
 TEST(PlaythroughLegs, RotationAndScreenChecks)
 {
     PlaythroughLegs legs;
@@ -405,11 +405,12 @@ TEST(PlaythroughLegs, RotationAndScreenChecks)
                                      "  expect shown StatusText\n"
                                      "  expect no-background\n"
                                      "  expect shows Flower(Clone)\n"
-                                     "  expect touching Head BodyD\n",
+                                     "  expect touching Head BodyD\n"
+                                     "  expect lit CaveWallEast \"Gift Shelf\"\n",
                                      "legs.txt", legs, error))
         << error;
     const std::vector<PlaythroughStep>& steps = legs.launches[0].legs[0].steps;
-    ASSERT_EQ(steps.size(), 8u);
+    ASSERT_EQ(steps.size(), 9u);
     EXPECT_EQ(steps[0].verb, PlaythroughStep::kRotate);
     EXPECT_EQ(steps[0].numbers[0], 3);
     EXPECT_EQ(steps[1].verb, PlaythroughStep::kExpectNoBackground);
@@ -429,6 +430,8 @@ TEST(PlaythroughLegs, RotationAndScreenChecks)
     EXPECT_EQ(steps[7].verb, PlaythroughStep::kExpectTouching);
     EXPECT_EQ(steps[7].name, "Head");
     EXPECT_EQ(steps[7].other, "BodyD");
+    EXPECT_EQ(steps[8].verb, PlaythroughStep::kExpectLit);
+    EXPECT_EQ(steps[8].items, std::vector<std::string>({ "CaveWallEast", "Gift Shelf" }));
 
     const struct
     {
@@ -442,6 +445,7 @@ TEST(PlaythroughLegs, RotationAndScreenChecks)
         { "expect no-background 1.5", "legs.txt:3: no-background takes nothing (the whole frame) or a row, 0 to 1 of the height from the top" },
         { "expect no-background 0.1 0.2", "legs.txt:3: no-background takes nothing (the whole frame) or a row, 0 to 1 of the height from the top" },
         { "expect on-screen", "legs.txt:3: on-screen takes one name" },
+        { "expect lit", "legs.txt:3: lit takes one or more objects" },
         { "expect apart MusicKnob", "legs.txt:3: apart takes two objects" },
         { "expect shown StatusText TitleText", "legs.txt:3: shown takes one name" },
         { "expect shows", "legs.txt:3: shows takes one name" },

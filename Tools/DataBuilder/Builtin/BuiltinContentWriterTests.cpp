@@ -491,11 +491,12 @@ TEST_F(SceneTextTest, SpritesShareTheStoredWhiteSprite)
     EXPECT_EQ(renderers[1]->GetMaterialID(0), Objects<Material>()[0]->GetInstanceID());
 }
 
-// Spot lights with their angle, shadows with their strength, and the level's flat ambient colour.
+// Spot lights with their angle, shadows with their strength and biases (the defaults without),
+// and the level's flat ambient colour; a negative bias is refused.
 TEST_F(SceneTextTest, LightsCastShadowsAndTheLevelTakesItsAmbientColour)
 {
     ASSERT_TRUE(Read("ambient 0 0.5 0\n"
-                     "light Lamp spot spotangle 70 range 9 shadows soft strength 0.25\n"
+                     "light Lamp spot spotangle 70 range 9 shadows soft strength 0.25 bias 0.125 normalbias 0.6\n"
                      "light Sun directional shadows hard\n"
                      "light Fill point\n"))
         << m_Error;
@@ -506,10 +507,16 @@ TEST_F(SceneTextTest, LightsCastShadowsAndTheLevelTakesItsAmbientColour)
     EXPECT_EQ(lamp.spotAngle, 70.0f);
     EXPECT_EQ(lamp.shadows.type, 2);
     EXPECT_EQ(lamp.shadows.strength, 0.25f);
+    EXPECT_EQ(lamp.shadows.bias, 0.125f);
+    EXPECT_EQ(lamp.shadows.normalBias, 0.6f);
     EXPECT_EQ(lights[1]->GetLightData().shadows.type, 1);
+    EXPECT_EQ(lights[1]->GetLightData().shadows.bias, 0.05f);
+    EXPECT_EQ(lights[1]->GetLightData().shadows.normalBias, 0.4f);
     EXPECT_EQ(lights[2]->GetLightData().shadows.type, 0);
     ASSERT_EQ(Objects<RenderSettings>().size(), 1u);
     EXPECT_EQ(Objects<RenderSettings>()[0]->GetAmbientSkyColor().g, 0.5f);
+    EXPECT_FALSE(Read("light Sun directional shadows soft bias -0.1\n"));
+    EXPECT_FALSE(Read("light Sun directional shadows soft normalbias\n"));
 }
 
 // A camera's rendering path and an important light; a path outside 0 to 3 is refused.

@@ -596,6 +596,10 @@ private:
                 read = ReadShadowType(words, *light);
             else if (key == "strength" && (read = ReadFloats(words, values, 1)))
                 light->SetShadowStrength(values[0]);
+            else if (key == "bias" && (read = ReadFloats(words, values, 1) && values[0] >= 0.0f))
+                light->SetShadowBias(values[0]);
+            else if (key == "normalbias" && (read = ReadFloats(words, values, 1) && values[0] >= 0.0f))
+                light->SetShadowNormalBias(values[0]);
             else if (key == "important")
                 read = MakeImportant(*light);
             else if (key == "bounce" && (read = ReadFloats(words, values, 1) && values[0] >= 0.0f))
